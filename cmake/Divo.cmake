@@ -1,0 +1,31 @@
+# Each source folder is one library; its files are picked up by glob so that
+# adding a file needs no CMake edit.
+function(divo_library name dir)
+  cmake_parse_arguments(ARG "CORE_ONLY" "" "DEPS" ${ARGN})
+  file(GLOB _src CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
+  add_library(${name} STATIC ${_src})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+  if(ARG_CORE_ONLY)
+    target_precompile_headers(${name} PRIVATE <QtCore>)
+  else()
+    target_precompile_headers(${name} PRIVATE <QtCore> <QtWidgets>)
+  endif()
+endfunction()
+
+# Every tests/<folder>/tst_*.cpp becomes one test executable linked with the
+# given libraries and the shared test support library.
+function(divo_tests dir)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB _tests CONFIGURE_DEPENDS ${dir}/tst_*.cpp)
+  foreach(_t ${_tests})
+    get_filename_component(_n ${_t} NAME_WE)
+    string(REPLACE "/" "_" _prefix "${dir}")
+    set(_exe "${_prefix}_${_n}")
+    add_executable(${_exe} ${_t})
+    target_link_libraries(${_exe} PRIVATE ${ARG_DEPS} divo_testsupport Qt6::Test)
+    target_precompile_headers(${_exe} REUSE_FROM divo_pch_tests)
+    add_test(NAME ${_exe} COMMAND ${_exe})
+    set_tests_properties(${_exe} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endforeach()
+endfunction()

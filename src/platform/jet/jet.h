@@ -1,0 +1,186 @@
+// Jet/DAO compatibility layer on SQLite: the public interface.
+//
+// The rest of the program speaks DAO and Jet SQL; this layer makes that true
+// on an SQLite file. SQL text in the Jet dialect is translated (see
+// jettranslate.h) before SQLite sees it, Jet's functions are registered on
+// every connection (jetfunctions.h), and table definitions keep their DAO
+// field types, sizes, attributes and per-table index names.
+//
+// No exceptions cross this interface: every operation returns a success flag
+// (or an empty pointer) and leaves its failure in lastError().
+#pragma once
+
+#include "platform/jet/jetvalue.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+
+namespace jet {
+
+// DAO error numbers used where the program shows or tests them.
+enum ErrorNumber : int {
+    ErrNone = 0,
+    ErrGeneric = 3000,          // reserved error (anything without a DAO number)
+    ErrNoCurrentRecord = 3021,
+    ErrFileNotFound = 3024,     // could not find file
+    ErrNotADatabase = 3343,     // unrecognized database format
+    ErrFileInUse = 3045,        // could not use; file already in use
+    ErrFileExists = 3204,       // database already exists
+    ErrSyntax = 3075,           // syntax error in query expression
+    ErrTableNotFound = 3078,    // cannot find the input table or query
+    ErrFieldNotFound = 3265,    // item not found in this collection
+    ErrTypeMismatch = 3464,     // data type mismatch in criteria expression
+    ErrNoUpdate = 3020,         // Update or CancelUpdate without AddNew or Edit
+    ErrDuplicateKey = 3022,     // changes would create duplicate values in an index
+    ErrUpdateNotSupported = 3027, // cannot update; database or object is read-only
+    ErrObjectExists = 3010,     // table or query already exists
+    ErrDataConversion = 3421,   // data type conversion error
+    ErrRequired = 3314,         // the field cannot contain a Null value
+};
+
+struct Error {
+    int number = ErrNone;
+    QString description;
+    bool isError() const { return number != ErrNone; }
+};
+
+// DAO field type codes.
+enum class FieldType : int {
+    Boolean = 1, Byte = 2, Integer = 3, Long = 4, Currency = 5,
+    Single = 6, Double = 7, Date = 8, Text = 10, Memo = 12,
+};
+
+// DAO field attribute bits: a counter is AutoIncrField | FixedField (17).
+enum FieldAttribute : int { FixedField = 1, VariableField = 2, AutoIncrField = 16 };
+
+struct FieldDef {
+    QString name;
+    FieldType type = FieldType::Text;
+    int size = 0;          // as DAO reports it: Text its length, Long 4, Date 8, Memo 0, ...
+    int attributes = 0;    // as DAO reports it: counter 17, other fixed-size 1, Text 2
+};
+
+struct IndexDef {
+    QString name;          // per table, as in Jet: every table may have "PrimaryKey"
+    QString fields;        // DAO text: "+IDTG", "-a;+b"
+    bool primary = false;
+    bool unique = false;
+};
+
+struct TableDef {
+    QString name;
+    QVector<FieldDef> fields;
+    QVector<IndexDef> indexes;
+    int fieldIndex(const QString &name) const;   // case-insensitive, -1 when absent
+};
+
+class Database;
+
+enum class RecordsetType { Snapshot, Dynaset };
+
+// A recordset holds the rows of one query or table, read when it opens.
+// A dynaset can change rows of the table each field comes from.
+class Recordset {
+public:
+    virtual ~Recordset() = default;
+
+    virtual bool isOpen() const = 0;
+    virtual void close() = 0;
+
+    virtual bool bof() const = 0;
+    virtual bool eof() const = 0;
+    virtual void moveFirst() = 0;
+    virtual void moveNext() = 0;
+    virtual void movePrevious() = 0;
+    virtual void moveLast() = 0;
+    virtual int recordCount() const = 0;
+    virtual int absolutePosition() const = 0;   // -1 when there is no current row
+    virtual bool setAbsolutePosition(int row) = 0;
+
+    virtual int fieldCount() const = 0;
+    virtual QString fieldName(int index) const = 0;
+    // Case-insensitive; also accepts Jet's names for duplicated result
+    // columns ("j2.jtgdate") and a bracketed name ("[CountID]"). -1 when absent.
+    virtual int fieldIndex(const QString &name) const = 0;
+    // The value of the current row; Null when there is no current row or no
+    // such field (lastError() then tells which).
+    virtual Value field(int index) const = 0;
+    virtual Value field(const QString &name) const = 0;
+
+    // Editing (dynasets only). After addNew() a counter field already holds
+    // the new key; it is kept even if the row is then cancelled.
+    virtual bool addNew() = 0;
+    virtual bool edit() = 0;
+    virtual bool setField(const QString &name, const Value &value) = 0;
+    virtual bool setField(int index, const Value &value) = 0;
+    virtual bool update() = 0;
+    virtual void cancelUpdate() = 0;
+    virtual bool deleteRow() = 0;
+    virtual bool isEditing() const = 0;   // between addNew()/edit() and update()/cancelUpdate()
+
+    virtual Error lastError() const = 0;
+};
+
+// One database file, opened for exclusive use.
+class Database {
+public:
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // Creates a new empty file; fails with ErrFileExists (file left untouched)
+    // when something is already at the path.
+    static std::unique_ptr<Database> create(const QString &path, Error *error = nullptr);
+    // Opens an existing file for exclusive use. A file held by another
+    // connection or process fails with ErrFileInUse; a file that is not a
+    // database fails with ErrNotADatabase and is never written to.
+    static std::unique_ptr<Database> open(const QString &path, Error *error = nullptr);
+
+    QString path() const;
+    bool isOpen() const;
+    void close();
+
+    // Runs one Jet statement (INSERT, UPDATE, DELETE, DDL, SELECT ... INTO).
+    bool execute(const QString &jetSql, int *rowsAffected = nullptr);
+
+    // Opens a SELECT (Jet text) or a bare table or saved-query name.
+    std::unique_ptr<Recordset> openRecordset(const QString &jetSqlOrName,
+                                             RecordsetType type = RecordsetType::Dynaset);
+
+    // Transactions (DAO's BeginTrans/CommitTrans/Rollback); they nest.
+    bool beginTrans();
+    bool commitTrans();
+    bool rollback();
+
+    // Table definitions as DAO shows them.
+    QStringList tableNames() const;                   // user tables only, in creation order
+    std::optional<TableDef> tableDef(const QString &name) const;   // case-insensitive
+    bool createTable(const TableDef &def);            // fields and indexes at once
+    bool appendField(const QString &table, const FieldDef &field);
+    bool createIndex(const QString &table, const IndexDef &index);
+    bool deleteTable(const QString &table);
+
+    // Saved queries: views whose text is translated too; names ignore case.
+    bool createQueryDef(const QString &name, const QString &jetSql);   // fails when it exists
+    bool deleteQueryDef(const QString &name);                           // fails when absent
+    bool hasQueryDef(const QString &name) const;
+    QStringList queryDefNames() const;
+
+    Error lastError() const;
+    void clearError();
+
+    // For the layer's own parts and its benchmark; the rest of the program never needs it.
+    sqlite3 *handle() const;
+
+    struct Impl;
+private:
+    explicit Database(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace jet

@@ -1,0 +1,57 @@
+// A Variant-like value as DAO hands it out: null, Yes/No, whole number,
+// floating-point number, text or date.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+
+namespace jet {
+
+class Value {
+public:
+    enum class Kind { Null, Bool, Int, Double, Text, Date };
+
+    Value() = default;                       // Null
+    Value(bool b);
+    Value(int i);
+    Value(qint64 i);
+    Value(double d);
+    Value(const QString &s);
+    Value(const char *utf8);
+    Value(const QDate &d);                   // a date without a time
+    Value(const QDateTime &dt);
+    static Value null() { return Value(); }
+    static Value time(const QTime &t);       // time-only value (on 1899-12-30, as in Jet)
+
+    Kind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == Kind::Null; }
+    bool isText() const { return m_kind == Kind::Text; }
+    bool isDate() const { return m_kind == Kind::Date; }
+    bool isNumber() const { return m_kind == Kind::Int || m_kind == Kind::Double || m_kind == Kind::Bool; }
+
+    // Conversions as VB/Jet would make them; neutral results (0, "", invalid
+    // date) when the value cannot be converted.
+    bool toBool() const;               // non-zero numbers and "True"/"-1" are true
+    qint64 toInt() const;              // rounds half to even, as CLng does
+    double toDouble() const;           // accepts "7,5" and "7.5"
+    QString toString() const;          // Jet's text form with Russian regional settings:
+                                       // "15.03.2024", "15.03.2024 9:30:00", "7,5", "-1" for True
+    QDateTime toDateTime() const;      // text in "dd.MM.yyyy" or ISO form is read too
+    QDate toDate() const;
+
+    QVariant toVariant() const;
+    static Value fromVariant(const QVariant &v);
+
+    bool operator==(const Value &o) const;   // same kind and same value
+    bool operator!=(const Value &o) const { return !(*this == o); }
+
+private:
+    Kind m_kind = Kind::Null;
+    qint64 m_int = 0;
+    double m_double = 0.0;
+    QString m_text;
+    QDateTime m_date;
+};
+
+} // namespace jet

@@ -1,0 +1,1 @@
+// Anchor of the precompiled headers shared by the test executables.
