@@ -1,0 +1,123 @@
+#include "platform/ui/datepicker.h"
+
+#include "platform/ui/clock.h"
+#include "platform/ui/locale.h"
+
+#include <QCalendarWidget>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QToolButton>
+
+namespace ui {
+
+DatePicker::DatePicker(QWidget *parent)
+    : QWidget(parent),
+      edit_(new QLineEdit(this)),
+      button_(new QToolButton(this)),
+      popup_(new QWidget(this, Qt::Popup)),
+      calendar_(new QCalendarWidget(popup_)),
+      minimum_(1601, 1, 1),
+      maximum_(9999, 12, 31)
+{
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(edit_);
+    layout->addWidget(button_);
+    setFocusProxy(edit_);
+
+    // Digits and dots only, at most "dd.MM.yyyy"; the date is read when the
+    // typing ends.
+    edit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,2}(\\.[0-9]{0,2}(\\.[0-9]{0,4})?)?")), edit_));
+    button_->setArrowType(Qt::DownArrow);
+    button_->setFocusPolicy(Qt::NoFocus);
+
+    auto *popupLayout = new QHBoxLayout(popup_);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->addWidget(calendar_);
+    calendar_->setLocale(russianLocale());
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setGridVisible(true);
+    calendar_->setDateRange(minimum_, maximum_);
+
+    connect(edit_, &QLineEdit::editingFinished, this, &DatePicker::commitText);
+    connect(button_, &QToolButton::clicked, this, &DatePicker::showCalendar);
+    connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::pick);
+    connect(calendar_, &QCalendarWidget::activated, this, &DatePicker::pick);
+}
+
+DatePicker::~DatePicker() = default;
+
+void DatePicker::setDate(const QDate &date)
+{
+    const QDate d = date.isValid() && date >= minimum_ && date <= maximum_ ? date : QDate();
+    const bool changed = d != date_;
+    date_ = d;
+    showDate();
+    if (changed)
+        Q_EMIT dateChanged(date_);
+}
+
+void DatePicker::setDateRange(const QDate &minimum, const QDate &maximum)
+{
+    if (!minimum.isValid() || !maximum.isValid() || maximum < minimum)
+        return;
+    minimum_ = minimum;
+    maximum_ = maximum;
+    calendar_->setDateRange(minimum, maximum);
+    if (!date_.isNull())
+        setDate(qBound(minimum, date_, maximum));
+}
+
+void DatePicker::showCalendar()
+{
+    // An empty field opens the calendar on today.
+    const QDate shown = date_.isNull() ? qBound(minimum_, today(), maximum_) : date_;
+    calendar_->setSelectedDate(shown);
+    calendar_->setCurrentPage(shown.year(), shown.month());
+    popup_->adjustSize();
+    popup_->move(mapToGlobal(QPoint(0, height())));
+    popup_->show();
+    calendar_->setFocus();
+}
+
+void DatePicker::hideCalendar()
+{
+    popup_->hide();
+}
+
+bool DatePicker::isCalendarShown() const
+{
+    return popup_->isVisible();
+}
+
+void DatePicker::commitText()
+{
+    const QString text = edit_->text().trimmed();
+    if (text.isEmpty()) {
+        setDate({});
+        return;
+    }
+    const QDate typed = parseDate(text);
+    if (typed.isValid() && typed >= minimum_ && typed <= maximum_)
+        setDate(typed);
+    else
+        showDate(); // not a date: the field goes back to what it held
+}
+
+void DatePicker::pick(const QDate &date)
+{
+    hideCalendar();
+    setDate(date);
+    Q_EMIT datePicked(date_);
+}
+
+void DatePicker::showDate()
+{
+    edit_->setText(formatDate(date_));
+}
+
+} // namespace ui

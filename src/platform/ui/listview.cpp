@@ -1,0 +1,109 @@
+#include "platform/ui/listview.h"
+
+#include <QHeaderView>
+#include <algorithm>
+
+namespace ui {
+namespace {
+char16_t fold(QChar c)
+{
+    const char16_t lower = c.toLower().unicode();
+    return lower == u'ё' ? u'е' : lower;
+}
+} // namespace
+
+int compareListText(const QString &a, const QString &b)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t x = fold(a.at(i));
+        const char16_t y = fold(b.at(i));
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+ListView::ListView(QWidget *parent) : QTreeWidget(parent)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setItemsExpandable(false);
+    setAllColumnsShowFocus(true);
+    setSortingEnabled(false); // the rows move only through sortRows()
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(true); // the window sorts on header clicks
+    header()->setSortIndicatorShown(false);
+}
+
+void ListView::setColumns(const QStringList &captions, const QList<Qt::Alignment> &alignments)
+{
+    clear();
+    setColumnCount(int(captions.size()));
+    setHeaderLabels(captions);
+    for (int i = 0; i < captions.size(); ++i) {
+        const Qt::Alignment a = i < alignments.size() ? alignments.at(i) : Qt::AlignLeft;
+        headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
+    }
+    hideSpecialColumns();
+}
+
+QTreeWidgetItem *ListView::addRow(const QStringList &texts)
+{
+    auto *item = new QTreeWidgetItem(texts);
+    for (int i = 0; i < texts.size() && i < columnCount(); ++i)
+        item->setTextAlignment(i, Qt::Alignment(headerItem()->textAlignment(i)));
+    addTopLevelItem(item);
+    return item;
+}
+
+void ListView::setKeyColumn(int column)
+{
+    if (keyColumn_ >= 0 && keyColumn_ != kSortColumn)
+        setColumnHidden(keyColumn_, false);
+    keyColumn_ = column;
+    hideSpecialColumns();
+}
+
+QString ListView::rowKey(const QTreeWidgetItem *row) const
+{
+    return row && keyColumn_ >= 0 ? row->text(keyColumn_) : QString();
+}
+
+QTreeWidgetItem *ListView::findRowByKey(const QString &key) const
+{
+    if (keyColumn_ < 0)
+        return nullptr;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        if (topLevelItem(i)->text(keyColumn_) == key)
+            return topLevelItem(i);
+    return nullptr;
+}
+
+void ListView::sortRows(Qt::SortOrder order)
+{
+    order_ = order;
+    QTreeWidgetItem *current = currentItem();
+    const QList<QTreeWidgetItem *> selected = selectedItems();
+    QList<QTreeWidgetItem *> rows = invisibleRootItem()->takeChildren();
+    std::stable_sort(rows.begin(), rows.end(), [order](QTreeWidgetItem *a, QTreeWidgetItem *b) {
+        const int c = compareListText(a->text(kSortColumn), b->text(kSortColumn));
+        return order == Qt::AscendingOrder ? c < 0 : c > 0;
+    });
+    addTopLevelItems(rows);
+    // Taking the rows out lost the current row and the selection.
+    if (current)
+        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
+    for (QTreeWidgetItem *item : selected)
+        item->setSelected(true);
+}
+
+void ListView::hideSpecialColumns()
+{
+    if (columnCount() > kSortColumn)
+        setColumnHidden(kSortColumn, true);
+    if (keyColumn_ >= 0 && keyColumn_ < columnCount())
+        setColumnHidden(keyColumn_, true);
+}
+
+} // namespace ui

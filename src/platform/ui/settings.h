@@ -1,0 +1,25 @@
+// The per-user settings store: text values by section and key, each read
+// with a default.
+#pragma once
+
+#include <QString>
+
+namespace ui {
+
+// The names the store (and the per-user data folder) are filed under; the
+// start routine gives them to the application with setApplicationNames().
+inline constexpr char16_t kOrganisationName[] = u"Зелбрин";
+inline constexpr char16_t kApplicationName[] = u"DIVO";
+void setApplicationNames();
+
+QString getSetting(const QString &section, const QString &key, const QString &defaultValue = {});
+void saveSetting(const QString &section, const QString &key, const QString &value);
+void deleteSetting(const QString &section, const QString &key);
+
+// Keeps the store in the given ini file instead of the per-user one (an
+// empty path restores it); returns the previous file.
+QString setSettingsFile(const QString &iniPath);
+// The file the store lives in.
+QString settingsFile();
+
+} // namespace ui

@@ -1,0 +1,162 @@
+#include "platform/ui/clock.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/yearspinner.h"
+
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestDatePicker : public QObject {
+    Q_OBJECT
+private:
+    // Types into the field and leaves it, as a user does.
+    static void type(ui::DatePicker &picker, const QString &text)
+    {
+        picker.lineEdit()->selectAll();
+        QTest::keyClick(picker.lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(picker.lineEdit(), text);
+        QTest::keyClick(picker.lineEdit(), Qt::Key_Return);
+    }
+
+private Q_SLOTS:
+    void init() { ui::setClockSource([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }); }
+    void cleanup() { ui::setClockSource({}); }
+
+    void startsEmpty()
+    {
+        ui::DatePicker picker;
+        QVERIFY(picker.isEmpty());
+        QVERIFY(picker.date().isNull());
+        QCOMPARE(picker.lineEdit()->text(), QString());
+    }
+
+    void emptyStateRoundTrip()
+    {
+        ui::DatePicker picker;
+        QSignalSpy changed(&picker, &ui::DatePicker::dateChanged);
+
+        picker.setDate(QDate(2024, 3, 5));
+        QCOMPARE(picker.date(), QDate(2024, 3, 5));
+        QCOMPARE(picker.lineEdit()->text(), QStringLiteral("05.03.2024"));
+
+        picker.setDate(QDate());
+        QVERIFY(picker.isEmpty());
+        QCOMPARE(picker.lineEdit()->text(), QString());
+
+        picker.setDate(QDate(2023, 9, 1));
+        picker.clear();
+        QVERIFY(picker.date().isNull());
+
+        QCOMPARE(changed.size(), 4);
+        QCOMPARE(changed.at(1).at(0).toDate(), QDate());
+        QCOMPARE(changed.at(2).at(0).toDate(), QDate(2023, 9, 1));
+
+        // Setting what it already holds is no change.
+        picker.clear();
+        QCOMPARE(changed.size(), 4);
+    }
+
+    void typing_data()
+    {
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("after");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("full date") << QDate() << "15.03.2024" << QDate(2024, 3, 15) << "15.03.2024";
+        QTest::newRow("short parts") << QDate() << "1.9.2023" << QDate(2023, 9, 1) << "01.09.2023";
+        QTest::newRow("two-digit year") << QDate() << "01.09.23" << QDate(2023, 9, 1) << "01.09.2023";
+        QTest::newRow("emptied") << QDate(2024, 1, 1) << "" << QDate() << "";
+        QTest::newRow("no such day keeps the date") << QDate(2024, 1, 1) << "31.02.2024" << QDate(2024, 1, 1) << "01.01.2024";
+        QTest::newRow("half typed keeps empty") << QDate() << "15.03" << QDate() << "";
+        QTest::newRow("letters are not taken") << QDate() << "1a.0b.2c02d4" << QDate() << "";
+    }
+
+    void typing()
+    {
+        QFETCH(QDate, before);
+        QFETCH(QString, typed);
+        QFETCH(QDate, after);
+        QFETCH(QString, shown);
+        ui::DatePicker picker;
+        picker.setDate(before);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        type(picker, typed);
+        QCOMPARE(picker.date(), after);
+        QCOMPARE(picker.lineEdit()->text(), shown);
+    }
+
+    void calendarPicksADay()
+    {
+        ui::DatePicker picker;
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QSignalSpy picked(&picker, &ui::DatePicker::datePicked);
+        QSignalSpy changed(&picker, &ui::DatePicker::dateChanged);
+
+        // An empty field opens on today.
+        picker.showCalendar();
+        QVERIFY(picker.isCalendarShown());
+        QCOMPARE(picker.calendarWidget()->selectedDate(), QDate(2024, 3, 15));
+        QCOMPARE(picker.calendarWidget()->firstDayOfWeek(), Qt::Monday);
+
+        Q_EMIT picker.calendarWidget()->clicked(QDate(2024, 3, 20));
+        QVERIFY(!picker.isCalendarShown());
+        QCOMPARE(picker.date(), QDate(2024, 3, 20));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(picked.size(), 1);
+
+        // Picking the same day again is a pick but no change.
+        picker.showCalendar();
+        QCOMPARE(picker.calendarWidget()->selectedDate(), QDate(2024, 3, 20));
+        Q_EMIT picker.calendarWidget()->clicked(QDate(2024, 3, 20));
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(picked.size(), 2);
+    }
+
+    void range()
+    {
+        ui::DatePicker picker;
+        picker.setDateRange(QDate(2000, 1, 1), QDate(2030, 12, 31));
+        picker.setDate(QDate(1999, 12, 31));
+        QVERIFY(picker.isEmpty());
+        picker.setDate(QDate(2030, 12, 31));
+        QCOMPARE(picker.date(), QDate(2030, 12, 31));
+        // Narrowing the range brings the date inside it.
+        picker.setDateRange(QDate(2000, 1, 1), QDate(2025, 6, 30));
+        QCOMPARE(picker.date(), QDate(2025, 6, 30));
+        // A reversed range is ignored.
+        picker.setDateRange(QDate(2026, 1, 1), QDate(2025, 1, 1));
+        QCOMPARE(picker.minimumDate(), QDate(2000, 1, 1));
+    }
+
+    // --- the year spinner
+
+    void yearSpinner()
+    {
+        ui::YearSpinner spinner;
+        QCOMPARE(spinner.year(), 2024); // this year by the program's clock
+        QCOMPARE(spinner.text(), QStringLiteral("2024"));
+        spinner.setLocale(QLocale(QLocale::Russian, QLocale::Russia));
+        spinner.setYear(2025);
+        QCOMPARE(spinner.text(), QStringLiteral("2025")); // never "2 025"
+
+        spinner.setRange(1999, 2050);
+        spinner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&spinner));
+        QSignalSpy changed(&spinner, &QSpinBox::valueChanged);
+        QTest::keyClick(&spinner, Qt::Key_Up);
+        QCOMPARE(spinner.year(), 2026);
+        QTest::keyClick(&spinner, Qt::Key_Down);
+        QTest::keyClick(&spinner, Qt::Key_Down);
+        QCOMPARE(spinner.year(), 2024);
+        QCOMPARE(changed.size(), 3);
+        spinner.setYear(2050);
+        QTest::keyClick(&spinner, Qt::Key_Up);
+        QCOMPARE(spinner.year(), 2050); // stops at the end of the range
+    }
+};
+
+QTEST_MAIN(TestDatePicker)
+#include "tst_datepicker.moc"

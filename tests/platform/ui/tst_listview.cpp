@@ -1,0 +1,163 @@
+#include "platform/ui/listview.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+class TestListView : public QObject {
+    Q_OBJECT
+private:
+    // The visible texts of column 1, top to bottom.
+    static QStringList column1(const ui::ListView &list)
+    {
+        QStringList out;
+        for (int i = 0; i < list.rowCount(); ++i)
+            out << list.row(i)->text(1);
+        return out;
+    }
+
+    // Fills rows whose sort key is the visible text itself.
+    static void fill(ui::ListView &list, const QStringList &texts)
+    {
+        list.setColumns({QString(), QStringLiteral("Имя")});
+        for (const QString &t : texts)
+            list.addRow({t, t});
+    }
+
+private Q_SLOTS:
+    void compareIgnoresCaseAndYo_data()
+    {
+        QTest::addColumn<QString>("a");
+        QTest::addColumn<QString>("b");
+        QTest::addColumn<int>("sign");
+        QTest::newRow("cyrillic case") << "иванов" << "ИВАНОВ" << 0;
+        QTest::newRow("latin case") << "Abc" << "aBC" << 0;
+        QTest::newRow("yo is ye") << "Ёлкин" << "елкин" << 0;
+        QTest::newRow("yo between ye and zh") << "ёж" << "жук" << -1;
+        QTest::newRow("yo not after ya") << "Ёж" << "Як" << -1;
+        QTest::newRow("prefix first") << "Петр" << "Петров" << -1;
+        QTest::newRow("digits before letters") << "000000100000000000,000" << "Ааа" << -1;
+        QTest::newRow("number keys") << "000000099999999995,000" << "000000100000000000,000" << -1;
+        QTest::newRow("ya is the greatest letter") << "яяяя" << "Юрий" << 1;
+        QTest::newRow("empty first") << "" << "а" << -1;
+    }
+
+    void compareIgnoresCaseAndYo()
+    {
+        QFETCH(QString, a);
+        QFETCH(QString, b);
+        QFETCH(int, sign);
+        const int c = ui::compareListText(a, b);
+        QCOMPARE((c > 0) - (c < 0), sign);
+        const int r = ui::compareListText(b, a);
+        QCOMPARE((r > 0) - (r < 0), -sign);
+    }
+
+    void sortsMixedCaseAndYo()
+    {
+        ui::ListView list;
+        fill(list, {"петров", "Ёлкин", "Абрамов", "ЖУКОВ", "елагин", "абаев", "Яковлев", "Ефимов"});
+        list.sortRows(Qt::AscendingOrder);
+        QCOMPARE(column1(list), (QStringList{"абаев", "Абрамов", "елагин", "Ёлкин", "Ефимов", "ЖУКОВ",
+                                             "петров", "Яковлев"}));
+        list.sortRows(Qt::DescendingOrder);
+        QCOMPARE(column1(list), (QStringList{"Яковлев", "петров", "ЖУКОВ", "Ефимов", "Ёлкин", "елагин",
+                                             "Абрамов", "абаев"}));
+        QCOMPARE(list.rowOrder(), Qt::DescendingOrder);
+    }
+
+    void equalKeysKeepTheirOrder()
+    {
+        ui::ListView list;
+        list.setColumns({QString(), QStringLiteral("Имя")});
+        list.addRow({"Б", "first"});
+        list.addRow({"а", "second"});
+        list.addRow({"б", "third"});
+        list.addRow({"А", "fourth"});
+        list.sortRows(Qt::AscendingOrder);
+        QCOMPARE(column1(list), (QStringList{"second", "fourth", "first", "third"}));
+    }
+
+    void sortsByTheHiddenKeyNotTheShownText()
+    {
+        // Numbers come with keys prepared as text: 9, 10 and an empty cell.
+        ui::ListView list;
+        list.setColumns({QString(), QStringLiteral("Количество")});
+        list.addRow({"000000100000000010,000", "10"});
+        list.addRow({"000000100000000000,000", ""});
+        list.addRow({"000000100000000009,000", "9"});
+        list.sortRows(Qt::AscendingOrder);
+        QCOMPARE(column1(list), (QStringList{"", "9", "10"}));
+        list.sortRows(Qt::DescendingOrder);
+        QCOMPARE(column1(list), (QStringList{"10", "9", ""}));
+    }
+
+    void sortColumnAndKeyColumnAreHidden()
+    {
+        ui::ListView list;
+        list.setKeyColumn(3); // before the columns exist
+        list.setColumns({QString(), QStringLiteral("Имя"), QStringLiteral("Группа"), QStringLiteral("id")},
+                        {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignLeft});
+        QVERIFY(list.isColumnHidden(0));
+        QVERIFY(!list.isColumnHidden(1));
+        QVERIFY(!list.isColumnHidden(2));
+        QVERIFY(list.isColumnHidden(3));
+        QCOMPARE(list.headerItem()->text(2), QStringLiteral("Группа"));
+        QVERIFY(list.headerItem()->textAlignment(2) & Qt::AlignRight);
+
+        QTreeWidgetItem *row = list.addRow({"", "Иванов", "3", "17"});
+        QVERIFY(row->textAlignment(2) & Qt::AlignRight);
+        list.addRow({"", "Петров", "1", "18"});
+        QCOMPARE(list.rowKey(row), QStringLiteral("17"));
+        QCOMPARE(list.findRowByKey(QStringLiteral("18"))->text(1), QStringLiteral("Петров"));
+        QCOMPARE(list.findRowByKey(QStringLiteral("99")), nullptr);
+
+        list.setKeyColumn(2); // moving the key column shows the old one
+        QVERIFY(!list.isColumnHidden(3));
+        QVERIFY(list.isColumnHidden(2));
+    }
+
+    void setColumnsRemovesTheRows()
+    {
+        ui::ListView list;
+        fill(list, {"a", "b"});
+        list.setColumns({QString(), "x", "y"});
+        QCOMPARE(list.rowCount(), 0);
+        QCOMPARE(list.columnCount(), 3);
+    }
+
+    void sortingKeepsCurrentAndSelectedRows()
+    {
+        ui::ListView list;
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        fill(list, {"в", "а", "б"});
+        list.setCurrentItem(list.row(0)); // "в"
+        list.row(2)->setSelected(true);    // "б"
+        list.sortRows(Qt::AscendingOrder);
+        QCOMPARE(list.currentItem()->text(1), QStringLiteral("в"));
+        QStringList selected;
+        for (auto *item : list.selectedItems())
+            selected << item->text(1);
+        selected.sort();
+        QCOMPARE(selected, (QStringList{"б", "в"}));
+    }
+
+    void headerClicksDoNotReorder()
+    {
+        // The window decides what a header click does; the list never sorts
+        // by itself.
+        ui::ListView list;
+        fill(list, {"в", "а", "б"});
+        QSignalSpy clicked(list.header(), &QHeaderView::sectionClicked);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QTest::mouseClick(list.header()->viewport(), Qt::LeftButton, {},
+                          QPoint(list.header()->sectionViewportPosition(1) + list.header()->sectionSize(1) / 2,
+                                 list.header()->height() / 2));
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(column1(list), (QStringList{"в", "а", "б"}));
+    }
+};
+
+QTEST_MAIN(TestListView)
+#include "tst_listview.moc"
