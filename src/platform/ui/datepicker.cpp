@@ -43,6 +43,8 @@ DatePicker::DatePicker(QWidget *parent)
     calendar_->setGridVisible(true);
     calendar_->setDateRange(minimum_, maximum_);
 
+    edit_->installEventFilter(this);
+    calendar_->installEventFilter(this);
     connect(edit_, &QLineEdit::editingFinished, this, &DatePicker::commitText);
     connect(button_, &QToolButton::clicked, this, &DatePicker::showCalendar);
     connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::pick);
@@ -94,6 +96,26 @@ bool DatePicker::isCalendarShown() const
     return popup_->isVisible();
 }
 
+bool DatePicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto *key = static_cast<QKeyEvent *>(event);
+    // F4 or Alt+Down opens the calendar from the field; Esc closes it.
+    if (watched == edit_ && (key->key() == Qt::Key_F4 ||
+                             (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
+        commitText();
+        showCalendar();
+        return true;
+    }
+    if (watched == calendar_ && key->key() == Qt::Key_Escape) {
+        hideCalendar();
+        edit_->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void DatePicker::commitText()
 {
     const QString text = edit_->text().trimmed();
@@ -111,6 +133,7 @@ void DatePicker::commitText()
 void DatePicker::pick(const QDate &date)
 {
     hideCalendar();
+    edit_->setFocus();
     setDate(date);
     Q_EMIT datePicked(date_);
 }

@@ -41,6 +41,9 @@ Q_SIGNALS:
     // The user picked a day in the calendar, even the date already shown.
     void datePicked(const QDate &date);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void commitText();
     void pick(const QDate &date);

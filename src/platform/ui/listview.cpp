@@ -45,7 +45,7 @@ void ListView::setColumns(const QStringList &captions, const QList<Qt::Alignment
         const Qt::Alignment a = i < alignments.size() ? alignments.at(i) : Qt::AlignLeft;
         headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
     }
-    hideSpecialColumns();
+    hideSortAndKeyColumns();
 }
 
 QTreeWidgetItem *ListView::addRow(const QStringList &texts)
@@ -62,7 +62,7 @@ void ListView::setKeyColumn(int column)
     if (keyColumn_ >= 0 && keyColumn_ != kSortColumn)
         setColumnHidden(keyColumn_, false);
     keyColumn_ = column;
-    hideSpecialColumns();
+    hideSortAndKeyColumns();
 }
 
 QString ListView::rowKey(const QTreeWidgetItem *row) const
@@ -98,7 +98,7 @@ void ListView::sortRows(Qt::SortOrder order)
         item->setSelected(true);
 }
 
-void ListView::hideSpecialColumns()
+void ListView::hideSortAndKeyColumns()
 {
     if (columnCount() > kSortColumn)
         setColumnHidden(kSortColumn, true);

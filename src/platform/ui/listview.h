@@ -41,7 +41,7 @@ public:
     int rowCount() const { return topLevelItemCount(); }
 
 private:
-    void hideSpecialColumns();
+    void hideSortAndKeyColumns();
 
     int keyColumn_ = -1;
     Qt::SortOrder order_ = Qt::AscendingOrder;

@@ -23,6 +23,18 @@ int expandYear(const QString &digits)
     return y < 30 ? 2000 + y : 1900 + y;
 }
 
+// "7.500" -> "7.5", "7.000" -> "7"
+QString trimFraction(QString s)
+{
+    if (s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0')))
+            s.chop(1);
+        if (s.endsWith(QLatin1Char('.')))
+            s.chop(1);
+    }
+    return s;
+}
+
 } // namespace
 
 QLocale russianLocale()
@@ -91,22 +103,9 @@ QString formatNumber(double value, int precision)
         s = QString::number(value, 'E', precision - 1);
         // "1.500000E+20" -> "1,5E+20"
         const qsizetype e = s.indexOf(QLatin1Char('E'));
-        QString mantissa = s.left(e);
-        if (mantissa.contains(QLatin1Char('.'))) {
-            while (mantissa.endsWith(QLatin1Char('0')))
-                mantissa.chop(1);
-            if (mantissa.endsWith(QLatin1Char('.')))
-                mantissa.chop(1);
-        }
-        s = mantissa + s.mid(e);
+        s = trimFraction(s.left(e)) + s.mid(e);
     } else {
-        s = QString::number(value, 'f', qMax(0, precision - 1 - magnitude));
-        if (s.contains(QLatin1Char('.'))) {
-            while (s.endsWith(QLatin1Char('0')))
-                s.chop(1);
-            if (s.endsWith(QLatin1Char('.')))
-                s.chop(1);
-        }
+        s = trimFraction(QString::number(value, 'f', qMax(0, precision - 1 - magnitude)));
         if (s == QLatin1String("-0"))
             s = QStringLiteral("0");
     }

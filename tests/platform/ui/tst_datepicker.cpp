@@ -115,6 +115,30 @@ private Q_SLOTS:
         QCOMPARE(picked.size(), 2);
     }
 
+    void keyboardOpensAndClosesTheCalendar_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("F4") << int(Qt::Key_F4) << int(Qt::NoModifier);
+        QTest::newRow("Alt+Down") << int(Qt::Key_Down) << int(Qt::AltModifier);
+    }
+
+    void keyboardOpensAndClosesTheCalendar()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        ui::DatePicker picker;
+        picker.setDate(QDate(2023, 5, 2));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QTest::keyClick(picker.lineEdit(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QVERIFY(picker.isCalendarShown());
+        QCOMPARE(picker.calendarWidget()->selectedDate(), QDate(2023, 5, 2));
+        QTest::keyClick(picker.calendarWidget(), Qt::Key_Escape);
+        QVERIFY(!picker.isCalendarShown());
+        QCOMPARE(picker.date(), QDate(2023, 5, 2));
+    }
+
     void range()
     {
         ui::DatePicker picker;
