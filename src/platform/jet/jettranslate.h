@@ -12,6 +12,47 @@
 // - Text compares through the collation JETTEXT (case-insensitive in every
 //   alphabet), LIKE through Jet's wildcards; both are registered on every
 //   connection by registerJetFunctions().
+//
+// SQLite functions the translated text calls (registerJetFunctions() must
+// provide exactly these; "n-m" is the range of argument counts, so register
+// each count or use -1):
+//   Operators:
+//     jet_concat 2    a & b: Null counts as ""; numbers and dates as Jet's text
+//     jet_add 2       a + b when not both known numbers: text+text joins,
+//                     date+number is a date, Null propagates
+//     jet_sub 2       a - b likewise: date-date = days, date-number = date
+//     jet_div 2       a / b when not both known numbers (else CAST(a AS REAL) / b)
+//     jet_intdiv 2    a \ b      jet_mod 2   a Mod b      jet_pow 2   a ^ b
+//     (* is SQLite's; Like is SQLite's LIKE, whose
+//     like(pattern, text) the runtime replaces with Jet's wildcards;
+//     Between uses min()/max() with two arguments, SQLite's own.)
+//   Scalar functions (Jet name = name without "jet_"):
+//     jet_iif 3, jet_isnull 1, jet_nz 1-2,
+//     jet_year 1, jet_month 1, jet_day 1, jet_hour 1, jet_minute 1, jet_second 1,
+//     jet_weekday 1-2, jet_dateserial 3, jet_timeserial 3,
+//     jet_date 0, jet_now 0, jet_time 0, jet_timevalue 1, jet_datevalue 1,
+//     jet_cdate 1, jet_dateadd 3, jet_datediff 3-5, jet_datepart 2-4,
+//     jet_format 1-4, jet_left 2, jet_right 2, jet_mid 2-3, jet_len 1,
+//     jet_instr 2-4 (InStr(text, part) or InStr(start, text, part[, compare])),
+//     jet_lcase 1, jet_ucase 1, jet_trim 1, jet_ltrim 1, jet_rtrim 1,
+//     jet_space 1, jet_string 2, jet_replace 3-6, jet_strcomp 2-3, jet_chr 1,
+//     jet_asc 1, jet_val 1, jet_cstr 1, jet_cint 1, jet_clng 1, jet_cdbl 1,
+//     jet_csng 1, jet_cbool 1, jet_cbyte 1, jet_int 1, jet_fix 1, jet_abs 1, jet_sgn 1,
+//     jet_round 1-2, jet_isnumeric 1, jet_isdate 1
+//   Aggregates: jet_first 1, jet_last 1 (Sum, Count, Avg, Min, Max are SQLite's).
+//   Collation: JETTEXT (also put on ISO date texts, so it must order digits,
+//   '-', ':' and ' ' as plain code point order does).
+// A function name outside this list is a translation error (ErrSyntax).
+//
+// Other rules of the produced text:
+// - Every name is a double-quoted SQLite identifier; the connection should
+//   switch off SQLite's double-quoted-string fallback
+//   (SQLITE_DBCONFIG_DQS_DML/DDL = 0) so a misspelt name fails loudly.
+// - A comparison gets "COLLATE JETTEXT" on its right operand when neither
+//   side is a plain column; ORDER BY and GROUP BY terms and, under DISTINCT
+//   or UNION, result columns get it when they are not plain columns.
+// - A comparison or logical result in the select list is negated so it reads
+//   as Jet's True (-1).
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -36,6 +77,9 @@ struct ColumnOrigin {
     QString table;      // base table name as stored (empty for an expression)
     QString column;     // column name in that table
     FieldType type = FieldType::Text;   // DAO type of the origin column (Text for expressions)
+    // With withRowIds: index into Translation::rowIdTables of the hidden
+    // rowid column of the row this column comes from; -1 when none.
+    int rowIdIndex = -1;
 };
 
 struct Translation {
@@ -58,7 +102,12 @@ struct Translation {
     QVector<ColumnOrigin> origins;   // parallel to columnNames
     // With withRowIds, one hidden column per base table of the FROM clause
     // follows the visible ones: the rowid of that table's row (NULL when an
-    // outer join gave none). rowIdTables names those tables in order.
+    // outer join gave none, and for a saved query, which has no rowid).
+    // rowIdTables names those tables in order (as written in the statement;
+    // a table joined twice appears twice); the hidden columns are named
+    // "__rowid_0", "__rowid_1", ... Queries with DISTINCT, GROUP BY, HAVING,
+    // aggregates or UNION get none (their rows cannot be changed).
+    // columnNames and origins list the visible columns only.
     QStringList rowIdTables;
 
     // DDL

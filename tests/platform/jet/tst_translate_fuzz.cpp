@@ -1,0 +1,203 @@
+// Jet SQL translation under random input: user text quoted the way the
+// program quotes it never leaves its literal, and no input crashes the
+// tokenizer, parser or builder.
+#include "platform/jet/jettranslate.h"
+
+#include <QRandomGenerator>
+#include <QtTest>
+#include <sqlite3.h>
+
+using jet::Translation;
+
+namespace {
+
+int testCollate(void *, int n1, const void *a, int n2, const void *b)
+{
+    return QString::fromUtf8(static_cast<const char *>(a), n1)
+        .compare(QString::fromUtf8(static_cast<const char *>(b), n2), Qt::CaseInsensitive);
+}
+
+// The program's quoting of user text into Jet SQL: inner quotes doubled.
+QString sqlQuote(const QString &text, QChar quote = u'"')
+{
+    QString s = text;
+    s.replace(quote, QString(2, quote));
+    return quote + s + quote;
+}
+
+} // namespace
+
+class TestTranslateFuzz : public QObject {
+    Q_OBJECT
+
+private:
+    sqlite3 *m_db = nullptr;
+    jet::SchemaLookup m_schema;
+    QRandomGenerator m_random{20240315};
+
+    QString randomText(int maxLength)
+    {
+        static const QString alphabet = QStringLiteral(
+            "\"\"\"'''##&&--;;[]()*%_?!.,\\/ \n\tабвАБВёЁabcXYZ019=<>|`$@{}");
+        const int length = int(m_random.bounded(maxLength + 1));
+        QString s;
+        for (int i = 0; i < length; ++i) {
+            if (m_random.bounded(10) == 0) {
+                char16_t c;
+                do {
+                    c = char16_t(m_random.bounded(0x20, 0xFFFE));
+                } while (QChar::isSurrogate(c));
+                s += QChar(c);
+            } else {
+                s += alphabet.at(int(m_random.bounded(int(alphabet.size()))));
+            }
+        }
+        return s;
+    }
+
+    // Prepares one statement; false when SQLite refuses it. A statement
+    // that prepares must use the whole text.
+    bool prepareWhole(const QString &sql, sqlite3_stmt **stmt)
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), stmt, &tail) != SQLITE_OK)
+            return false;
+        if (tail && *tail && QByteArray(tail).trimmed().size() > 0) {
+            sqlite3_finalize(*stmt);
+            *stmt = nullptr;
+            [&] { QFAIL(qPrintable(QStringLiteral("text after the first statement: ") + sql)); }();
+            return false;
+        }
+        return true;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+        QCOMPARE(sqlite3_create_collation_v2(m_db, "JETTEXT", SQLITE_UTF8, nullptr, testCollate, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_exec(m_db, "CREATE TABLE child (IDCH INTEGER, fam TEXT COLLATE JETTEXT, name_sh TEXT);"
+                                    "INSERT INTO child VALUES (1, 'a', 'b');",
+                              nullptr, nullptr, nullptr), SQLITE_OK);
+        m_schema = [](const QString &name) -> std::optional<QVector<jet::SchemaColumn>> {
+            if (name.compare(QLatin1String("child"), Qt::CaseInsensitive) != 0)
+                return std::nullopt;
+            return QVector<jet::SchemaColumn>{{QStringLiteral("IDCH"), jet::FieldType::Long},
+                                              {QStringLiteral("fam"), jet::FieldType::Text},
+                                              {QStringLiteral("name_sh"), jet::FieldType::Text}};
+        };
+    }
+
+    void cleanupTestCase() { sqlite3_close(m_db); }
+
+    void quotedUserTextStaysALiteral()
+    {
+        for (int i = 0; i < 2000; ++i) {
+            const QString text = randomText(24);
+            const QString jetSql = QStringLiteral("SELECT ") + sqlQuote(text) + QStringLiteral(" AS v, ")
+                                 + sqlQuote(text, u'\'') + QStringLiteral(" AS w FROM child WHERE fam <> ")
+                                 + sqlQuote(text) + QStringLiteral(" OR IDCH = 1;");
+            const Translation t = jet::translate(jetSql, m_schema);
+            QVERIFY2(t.kind == Translation::Kind::Select, qPrintable(jetSql + QStringLiteral(": ") + t.error.description));
+            QCOMPARE(t.columnNames, (QStringList{"v", "w"}));
+            sqlite3_stmt *stmt = nullptr;
+            QVERIFY2(prepareWhole(t.sql, &stmt), qPrintable(t.sql + QStringLiteral(": ") + QString::fromUtf8(sqlite3_errmsg(m_db))));
+            QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
+            const QString v = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+            const QString w = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+            QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
+            sqlite3_finalize(stmt);
+            QCOMPARE(v, text);
+            QCOMPARE(w, text);
+        }
+    }
+
+    void randomBytesNeverCrash()
+    {
+        int valid = 0;
+        for (int i = 0; i < 3000; ++i) {
+            QByteArray bytes(int(m_random.bounded(80)), Qt::Uninitialized);
+            for (char &b : bytes)
+                b = char(m_random.bounded(256));
+            const QString text = i % 2 ? QString::fromUtf8(bytes) : QString::fromLatin1(bytes);
+            const Translation t = jet::translate(text, m_schema);
+            if (t.kind == Translation::Kind::Invalid) {
+                QCOMPARE(t.error.number, int(jet::ErrSyntax));
+                QVERIFY(!t.error.description.isEmpty());
+            } else {
+                ++valid;
+            }
+        }
+        QVERIFY(valid < 3000);
+    }
+
+    void randomTokensNeverCrash()
+    {
+        static const char *const vocabulary[] = {
+            "select", "*", "from", "child", "where", "(", ")", ",", "and", "or", "not", "=", "<>", "<",
+            "\"x'\"", "'y\"'", "#1/1/2024#", "#9:30#", "1", "2.5", "IDCH", "fam", "&", "+", "-", "\\", "mod",
+            "^", "in", "between", "is", "null", "union", "all", "order", "by", "group", "having", "iif",
+            "[a b]", ".", "!", "as", "left", "inner", "join", "on", "top", "distinct", "delete", "update",
+            "set", "insert", "into", "values", "create", "table", "index", "count", ";", "c", "exists",
+            "like", "true", "desc", "with", "primary", "alter", "drop", "column", "text", "counter", "?",
+        };
+        const int n = int(std::size(vocabulary));
+        int prepared = 0;
+        for (int i = 0; i < 4000; ++i) {
+            QStringList parts;
+            if (i % 3 == 0)
+                parts << QStringLiteral("select");
+            const int length = 1 + int(m_random.bounded(25));
+            for (int k = 0; k < length; ++k)
+                parts << QString::fromLatin1(vocabulary[m_random.bounded(n)]);
+            const Translation t = jet::translate(parts.join(QLatin1Char(' ')), m_schema);
+            if (t.kind == Translation::Kind::Invalid || t.sql.isEmpty())
+                continue;
+            sqlite3_stmt *stmt = nullptr;
+            if (prepareWhole(t.sql, &stmt)) {
+                ++prepared;
+                sqlite3_finalize(stmt);
+            }
+        }
+        QVERIFY(prepared > 0);
+    }
+
+    void deepNestingIsRefused()
+    {
+        const QString deep = QStringLiteral("select ") + QString(100000, u'(') + QStringLiteral("1")
+                           + QString(100000, u')');
+        const Translation t = jet::translate(deep, m_schema);
+        QCOMPARE(t.kind, Translation::Kind::Invalid);
+        QVERIFY2(t.error.description.contains(QLatin1String("nested")), qPrintable(t.error.description));
+        const Translation notChain = jet::translate(QStringLiteral("select ") + QStringLiteral("not ").repeated(50000)
+                                                    + QStringLiteral("1"), m_schema);
+        QCOMPARE(notChain.kind, Translation::Kind::Invalid);
+    }
+
+    void longFlatStatementsTranslate()
+    {
+        // Long but flat texts (many terms) are fine and linear; a chain beyond
+        // any real query is refused, not a stack overflow.
+        QStringList terms;
+        for (int i = 0; i < 500; ++i)
+            terms << QStringLiteral("IDCH = %1").arg(i);
+        QElapsedTimer timer;
+        timer.start();
+        const Translation t = jet::translate(QStringLiteral("select IDCH from child where ") + terms.join(QStringLiteral(" or ")),
+                                             m_schema);
+        QVERIFY2(t.kind == Translation::Kind::Select, qPrintable(t.error.description));
+        QVERIFY(timer.elapsed() < 2000);
+        QStringList many;
+        for (int i = 0; i < 20000; ++i)
+            many << QStringLiteral("IDCH = %1").arg(i);
+        const Translation tooLong = jet::translate(QStringLiteral("select IDCH from child where ") + many.join(QStringLiteral(" or ")),
+                                                   m_schema);
+        QCOMPARE(tooLong.kind, Translation::Kind::Invalid);
+        QVERIFY2(tooLong.error.description.contains(QLatin1String("complex")), qPrintable(tooLong.error.description));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTranslateFuzz)
+#include "tst_translate_fuzz.moc"
