@@ -1,0 +1,1 @@
+// The list window library; its sources arrive with the list window.
