@@ -1088,7 +1088,7 @@ void Builder::buildDelete(const Statement &st, Translation *t)
     } else if (scope.sources.size() == 1) {
         target = 0;
     } else {
-        fail(ErrSyntax, QStringLiteral("Specify the table containing the records you want to delete."));
+        fail(ErrSyntax, QStringLiteral("Name the table whose records are to be deleted (DELETE t.* FROM ...)."));
         return;
     }
     const Source &tsrc = scope.sources.at(target);

@@ -1,37 +1,14 @@
 // Jet SQL translation: the produced SQLite text where its form matters, and
 // above all the rows it gives when run on a small SQLite database.
-#include "platform/jet/jettranslate.h"
 #include "platform/jet/jettokenizer.h"
+#include "tst_translate_fixture.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
-#include <sqlite3.h>
 
 using jet::FieldType;
 using jet::Translation;
 
 namespace {
-
-int testCollate(void *, int n1, const void *a, int n2, const void *b)
-{
-    const QString x = QString::fromUtf8(static_cast<const char *>(a), n1);
-    const QString y = QString::fromUtf8(static_cast<const char *>(b), n2);
-    return x.compare(y, Qt::CaseInsensitive);
-}
-
-FieldType typeFromDecl(const QString &decl)
-{
-    const QString d = decl.toUpper();
-    if (d == QLatin1String("INTEGER"))
-        return FieldType::Long;
-    if (d == QLatin1String("REAL"))
-        return FieldType::Double;
-    if (d == QLatin1String("DATETIME"))
-        return FieldType::Date;
-    if (d == QLatin1String("BIT"))
-        return FieldType::Boolean;
-    return FieldType::Text;
-}
 
 const char *const fixtureSql = R"(
 CREATE TABLE child (IDCH INTEGER PRIMARY KEY, fam TEXT COLLATE JETTEXT, name_sh TEXT COLLATE JETTEXT,
@@ -63,93 +40,24 @@ class TestTranslate : public QObject {
     Q_OBJECT
 
 private:
-    sqlite3 *m_db = nullptr;
-    jet::SchemaLookup m_schema;
+    TranslateDb m_fixture;
+    sqlite3 *m_db = m_fixture.handle();
 
-    Translation tr(const QString &jet, bool rowIds = false)
-    {
-        jet::TranslateOptions o;
-        o.withRowIds = rowIds;
-        return jet::translate(jet, m_schema, o);
-    }
-
-    // Runs SQLite text and gives its rows as "a|b;c|d" (NULL as empty).
-    QString run(const QString &sql, QString *error = nullptr)
-    {
-        sqlite3_stmt *stmt = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        const char *tail = nullptr;
-        if (sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, &tail) != SQLITE_OK) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            return QStringLiteral("<error: %1>").arg(QString::fromUtf8(sqlite3_errmsg(m_db)));
-        }
-        if (tail && *tail) {
-            sqlite3_finalize(stmt);
-            return QStringLiteral("<more than one statement>");
-        }
-        QStringList rows;
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            QStringList cells;
-            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, i))));
-            rows.append(cells.join(QLatin1Char('|')));
-        }
-        if (rc != SQLITE_DONE) {
-            if (error)
-                *error = QString::fromUtf8(sqlite3_errmsg(m_db));
-            rows.append(QStringLiteral("<error: %1>").arg(QString::fromUtf8(sqlite3_errmsg(m_db))));
-        }
-        sqlite3_finalize(stmt);
-        return rows.join(QLatin1Char(';'));
-    }
-
-    QString runJet(const QString &jet)
-    {
-        const Translation t = tr(jet);
-        if (t.kind == Translation::Kind::Invalid)
-            return QStringLiteral("<invalid: %1>").arg(t.error.description);
-        return run(t.sql);
-    }
-
+    Translation tr(const QString &jet, bool rowIds = false) { return m_fixture.translate(jet, rowIds); }
+    QString run(const QString &sql, QString *error = nullptr) { return m_fixture.run(sql, error); }
+    QString runJet(const QString &jet) { return m_fixture.runJet(jet); }
     void exec(const char *sql)
     {
-        char *msg = nullptr;
-        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, &msg);
-        const QString text = QString::fromUtf8(msg ? msg : "");
-        sqlite3_free(msg);
-        QVERIFY2(rc == SQLITE_OK, qPrintable(text));
+        const QString message = m_fixture.exec(QString::fromUtf8(sql));
+        QVERIFY2(message.isEmpty(), qPrintable(message));
     }
 
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
-        QCOMPARE(sqlite3_create_collation_v2(m_db, "JETTEXT", SQLITE_UTF8, nullptr, testCollate, nullptr), SQLITE_OK);
+        QVERIFY(m_fixture.ready());
         exec(fixtureSql);
-        m_schema = [this](const QString &name) -> std::optional<QVector<jet::SchemaColumn>> {
-            sqlite3_stmt *stmt = nullptr;
-            const QByteArray sql = "PRAGMA table_info(\"" + name.toUtf8().replace("\"", "\"\"") + "\")";
-            if (sqlite3_prepare_v2(m_db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK)
-                return std::nullopt;
-            QVector<jet::SchemaColumn> cols;
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                jet::SchemaColumn c;
-                c.name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-                c.type = typeFromDecl(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))));
-                cols.append(c);
-            }
-            sqlite3_finalize(stmt);
-            if (cols.isEmpty())
-                return std::nullopt;
-            return cols;
-        };
     }
-
-    void cleanupTestCase() { sqlite3_close(m_db); }
 
     // ---- literals ------------------------------------------------------
 

@@ -1,21 +1,14 @@
 // Jet SQL translation under random input: user text quoted the way the
 // program quotes it never leaves its literal, and no input crashes the
 // tokenizer, parser or builder.
-#include "platform/jet/jettranslate.h"
+#include "tst_translate_fixture.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
-#include <sqlite3.h>
 
 using jet::Translation;
 
 namespace {
-
-int testCollate(void *, int n1, const void *a, int n2, const void *b)
-{
-    return QString::fromUtf8(static_cast<const char *>(a), n1)
-        .compare(QString::fromUtf8(static_cast<const char *>(b), n2), Qt::CaseInsensitive);
-}
 
 // The program's quoting of user text into Jet SQL: inner quotes doubled.
 QString sqlQuote(const QString &text, QChar quote = u'"')
@@ -31,8 +24,9 @@ class TestTranslateFuzz : public QObject {
     Q_OBJECT
 
 private:
-    sqlite3 *m_db = nullptr;
-    jet::SchemaLookup m_schema;
+    TranslateDb m_fixture;
+    sqlite3 *m_db = m_fixture.handle();
+    const jet::SchemaLookup &m_schema = m_fixture.schema();
     QRandomGenerator m_random{20240315};
 
     QString randomText(int maxLength)
@@ -75,22 +69,11 @@ private:
 private Q_SLOTS:
     void initTestCase()
     {
-        QCOMPARE(sqlite3_open(":memory:", &m_db), SQLITE_OK);
-        sqlite3_db_config(m_db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
-        QCOMPARE(sqlite3_create_collation_v2(m_db, "JETTEXT", SQLITE_UTF8, nullptr, testCollate, nullptr), SQLITE_OK);
-        QCOMPARE(sqlite3_exec(m_db, "CREATE TABLE child (IDCH INTEGER, fam TEXT COLLATE JETTEXT, name_sh TEXT);"
-                                    "INSERT INTO child VALUES (1, 'a', 'b');",
-                              nullptr, nullptr, nullptr), SQLITE_OK);
-        m_schema = [](const QString &name) -> std::optional<QVector<jet::SchemaColumn>> {
-            if (name.compare(QLatin1String("child"), Qt::CaseInsensitive) != 0)
-                return std::nullopt;
-            return QVector<jet::SchemaColumn>{{QStringLiteral("IDCH"), jet::FieldType::Long},
-                                              {QStringLiteral("fam"), jet::FieldType::Text},
-                                              {QStringLiteral("name_sh"), jet::FieldType::Text}};
-        };
+        QVERIFY(m_fixture.ready());
+        QCOMPARE(m_fixture.exec(QStringLiteral("CREATE TABLE child (IDCH INTEGER, fam TEXT COLLATE JETTEXT, name_sh TEXT);"
+                                               "INSERT INTO child VALUES (1, 'a', 'b');")),
+                 QString());
     }
-
-    void cleanupTestCase() { sqlite3_close(m_db); }
 
     void quotedUserTextStaysALiteral()
     {
