@@ -126,6 +126,11 @@ public:
     virtual Error lastError() const = 0;
 };
 
+// Whether every commit waits until its data is on the disk (on by default).
+// It applies to connections opened afterwards. Only tests switch it off,
+// for files they throw away: it makes each commit far cheaper.
+void setDurableWrites(bool durable);
+
 // One database file, opened for exclusive use.
 class Database {
 public:

@@ -1,0 +1,436 @@
+#include "platform/jet/jetcache.h"
+
+#include "platform/jet/jetschema.h"
+#include "platform/jet/jetstorage.h"
+
+#include <QRegularExpression>
+#include <sqlite3.h>
+
+namespace jet::detail {
+
+namespace {
+
+constexpr int MaxCachedStatements = 400;
+constexpr int MaxCachedTranslations = 2000;
+
+QString descriptionOf(int number)
+{
+    switch (number) {
+    case ErrNoCurrentRecord: return QStringLiteral("Нет текущей записи.");
+    case ErrFileNotFound: return QStringLiteral("Не удается найти файл.");
+    case ErrNotADatabase: return QStringLiteral("Нераспознаваемый формат базы данных.");
+    case ErrFileInUse: return QStringLiteral("Не удается использовать файл; он уже используется.");
+    case ErrFileExists: return QStringLiteral("База данных уже существует.");
+    case ErrSyntax: return QStringLiteral("Синтаксическая ошибка в выражении запроса.");
+    case ErrTableNotFound: return QStringLiteral("Не удается найти входную таблицу или запрос.");
+    case ErrFieldNotFound: return QStringLiteral("Элемент не найден в этом семействе.");
+    case ErrTypeMismatch: return QStringLiteral("Несоответствие типов данных в выражении условия отбора.");
+    case ErrNoUpdate: return QStringLiteral("Update или CancelUpdate без AddNew или Edit.");
+    case ErrDuplicateKey:
+        return QStringLiteral("Изменения не были внесены: они привели бы к появлению повторяющихся "
+                              "значений в индексе или ключевом поле.");
+    case ErrUpdateNotSupported:
+        return QStringLiteral("Не удается обновить. База данных или объект доступны только для чтения.");
+    case ErrObjectExists: return QStringLiteral("Таблица или запрос уже существует.");
+    case ErrDataConversion: return QStringLiteral("Ошибка преобразования типа данных.");
+    case ErrRequired: return QStringLiteral("Поле не может содержать значение Null.");
+    case ErrInvalidArgument: return QStringLiteral("Недопустимый аргумент.");
+    case ErrNoTransaction: return QStringLiteral("Фиксация или откат транзакции без ее начала.");
+    case ErrInvalidPath: return QStringLiteral("Путь к файлу указан неверно.");
+    case ErrCannotOpen: return QStringLiteral("Не удается открыть файл.");
+    case ErrTooFewParameters: return QStringLiteral("Слишком мало параметров: неизвестное имя в запросе.");
+    case ErrSelectNotExecutable: return QStringLiteral("Не удается выполнить запрос на выборку.");
+    case ErrFieldTooSmall:
+        return QStringLiteral("Поле слишком мало для принятия такого количества данных.");
+    case ErrFieldNotUpdatable: return QStringLiteral("Поле не может быть обновлено.");
+    case ErrRecordDeleted: return QStringLiteral("Запись удалена.");
+    case ErrFieldDefinedTwice: return QStringLiteral("Поле уже определено.");
+    case ErrInvalidOperation: return QStringLiteral("Недопустимая операция.");
+    case ErrFieldInIndex: return QStringLiteral("Невозможно удалить поле, являющееся частью индекса.");
+    case ErrPrimaryKeyExists: return QStringLiteral("Первичный ключ уже существует.");
+    case ErrIndexExists: return QStringLiteral("Таблица уже содержит индекс с этим именем.");
+    case ErrObjectInvalid: return QStringLiteral("Объект недопустим или больше не задан.");
+    default: return QStringLiteral("Зарезервированная ошибка.");
+    }
+}
+
+} // namespace
+
+Error makeError(int number, const QString &detail)
+{
+    Error e;
+    e.number = number;
+    e.description = descriptionOf(number);
+    if (!detail.isEmpty())
+        e.description += QLatin1Char(' ') + detail;
+    return e;
+}
+
+Connection::Connection(sqlite3 *db) : m_db(db) {}
+
+Connection::~Connection() { close(); }
+
+void Connection::close()
+{
+    for (sqlite3_stmt *s : std::as_const(m_statements))
+        sqlite3_finalize(s);
+    m_statements.clear();
+    schemaChanged();
+    if (m_db)
+        sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
+
+Error Connection::errorFrom(int rc) const
+{
+    const QString message = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QString();
+    const int extended = m_db ? sqlite3_extended_errcode(m_db) : rc;
+    // A registered function may name a DAO number itself: "3464: ...".
+    static const QRegularExpression numbered(QStringLiteral(R"(^(3\d{3}):\s*(.*)$)"));
+    const QRegularExpressionMatch m = numbered.match(message);
+    if (m.hasMatch())
+        return Error{m.captured(1).toInt(), m.captured(2)};
+    switch (extended) {
+    case SQLITE_CONSTRAINT_UNIQUE:
+    case SQLITE_CONSTRAINT_PRIMARYKEY:
+    case SQLITE_CONSTRAINT_ROWID:
+        return makeError(ErrDuplicateKey, message);
+    case SQLITE_CONSTRAINT_NOTNULL: return makeError(ErrRequired, message);
+    case SQLITE_CONSTRAINT_CHECK: return makeError(ErrFieldTooSmall, message);
+    default: break;
+    }
+    switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return makeError(ErrFileInUse, message);
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT: return makeError(ErrNotADatabase, message);
+    case SQLITE_MISMATCH: return makeError(ErrTypeMismatch, message);
+    case SQLITE_CANTOPEN: return makeError(ErrCannotOpen, message);
+    case SQLITE_READONLY: return makeError(ErrUpdateNotSupported, message);
+    default: break;
+    }
+    if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))
+        return makeError(ErrTableNotFound, message);
+    if (message.startsWith(QLatin1String("no such column")))
+        return makeError(ErrTooFewParameters, message);
+    if (message.contains(QLatin1String("syntax error")))
+        return makeError(ErrSyntax, message);
+    return makeError(ErrGeneric, message);
+}
+
+sqlite3_stmt *Connection::statement(const QString &sql, Error *error)
+{
+    if (!m_db) {
+        if (error)
+            *error = makeError(ErrObjectInvalid);
+        return nullptr;
+    }
+    if (sqlite3_stmt *cached = m_statements.value(sql)) {
+        sqlite3_reset(cached);
+        sqlite3_clear_bindings(cached);
+        return cached;
+    }
+    if (m_statements.size() >= MaxCachedStatements) {
+        for (sqlite3_stmt *s : std::as_const(m_statements))
+            sqlite3_finalize(s);
+        m_statements.clear();
+    }
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                      &stmt, &tail);
+    if (rc != SQLITE_OK || !stmt) {
+        if (error)
+            *error = rc != SQLITE_OK ? errorFrom(rc) : makeError(ErrSyntax);
+        sqlite3_finalize(stmt);
+        return nullptr;
+    }
+    if (tail && QByteArray(tail).trimmed() != "" && QByteArray(tail).trimmed() != ";") {
+        // One statement per text: a second one is never run silently.
+        sqlite3_finalize(stmt);
+        if (error)
+            *error = makeError(ErrSyntax, QStringLiteral("(лишний текст после инструкции)"));
+        return nullptr;
+    }
+    m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+bool Connection::run(const QString &sql, const QVector<Value> &values, Error *error, int *changes)
+{
+    sqlite3_stmt *stmt = statement(sql, error);
+    if (!stmt)
+        return false;
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(stmt, i + 1, values.at(i));
+    int rc = sqlite3_step(stmt);
+    while (rc == SQLITE_ROW)
+        rc = sqlite3_step(stmt);
+    if (rc != SQLITE_DONE) {
+        if (error)
+            *error = errorFrom(rc);
+        sqlite3_reset(stmt);
+        return false;
+    }
+    if (changes)
+        *changes = sqlite3_changes(m_db);
+    sqlite3_reset(stmt);
+    return true;
+}
+
+bool Connection::exec(const QString &sql, Error *error)
+{
+    if (!m_db) {
+        if (error)
+            *error = makeError(ErrObjectInvalid);
+        return false;
+    }
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        if (error)
+            *error = errorFrom(rc);
+        return false;
+    }
+    return true;
+}
+
+QStringList Connection::column(const QString &sql, const QVector<Value> &values)
+{
+    QStringList out;
+    sqlite3_stmt *stmt = statement(sql, nullptr);
+    if (!stmt)
+        return out;
+    for (int i = 0; i < values.size(); ++i)
+        bindValue(stmt, i + 1, values.at(i));
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        out << QString::fromUtf8(text ? text : "");
+    }
+    sqlite3_reset(stmt);
+    return out;
+}
+
+Translation Connection::translation(const QString &jetSql, bool withRowIds)
+{
+    const QString key = (withRowIds ? QLatin1Char('1') : QLatin1Char('0')) + jetSql;
+    const auto it = m_translations.constFind(key);
+    if (it != m_translations.constEnd())
+        return *it;
+    TranslateOptions options;
+    options.withRowIds = withRowIds;
+    Translation t = translate(jetSql, [this](const QString &name) { return columns(name); }, options);
+    if (t.kind == Translation::Kind::Invalid && !t.error.isError())
+        t.error = makeError(ErrSyntax);
+    if (m_translations.size() >= MaxCachedTranslations)
+        m_translations.clear();
+    m_translations.insert(key, t);
+    return t;
+}
+
+std::optional<QVector<SchemaColumn>> Connection::columns(const QString &tableOrView)
+{
+    if (const std::optional<TableDef> def = tableDef(tableOrView)) {
+        QVector<SchemaColumn> out;
+        for (const FieldDef &f : def->fields)
+            out.append(SchemaColumn{f.name, f.type});
+        return out;
+    }
+    const QString view = viewName(tableOrView);
+    if (view.isEmpty())
+        return std::nullopt;
+    const auto it = m_columns.constFind(view);
+    if (it != m_columns.constEnd())
+        return *it;
+    sqlite3_stmt *stmt = statement(QStringLiteral("SELECT name, type FROM pragma_table_info(?1)"), nullptr);
+    if (!stmt)
+        return std::nullopt;
+    bindValue(stmt, 1, Value(view));
+    QVector<SchemaColumn> out;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+        const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
+        // A computed column has no declared type: the translator treats it as text.
+        out.append(SchemaColumn{name, type.isEmpty() ? FieldType::Text
+                                                     : schema::fieldFromColumn(name, type, false).type});
+    }
+    sqlite3_reset(stmt);
+    if (out.isEmpty())
+        return std::nullopt;   // a view that no longer compiles
+    m_columns.insert(view, out);
+    return out;
+}
+
+QStringList Connection::objectNames(const char *type)
+{
+    return column(QStringLiteral("SELECT name FROM sqlite_master WHERE type=?1 AND substr(name,1,7)<>'sqlite_' "
+                                 "ORDER BY rowid"),
+                  {Value(QString::fromLatin1(type))});
+}
+
+QStringList Connection::tableNames()
+{
+    if (!m_tables)
+        m_tables = objectNames("table");
+    return *m_tables;
+}
+
+QStringList Connection::viewNames()
+{
+    if (!m_views)
+        m_views = objectNames("view");
+    return *m_views;
+}
+
+namespace {
+QString findName(const QStringList &names, QString name)
+{
+    name = name.trimmed();
+    if (name.startsWith(QLatin1Char('[')) && name.endsWith(QLatin1Char(']')))
+        name = name.mid(1, name.size() - 2);
+    if (names.contains(name))
+        return name;
+    for (const QString &n : names)
+        if (QString::compare(n, name, Qt::CaseInsensitive) == 0)
+            return n;
+    return QString();
+}
+} // namespace
+
+QString Connection::tableName(const QString &name) { return findName(tableNames(), name); }
+QString Connection::viewName(const QString &name) { return findName(viewNames(), name); }
+
+QVector<QPair<QString, IndexDef>> Connection::storedIndexes(const QString &table)
+{
+    QVector<QPair<QString, IndexDef>> out;
+    const QStringList names = column(
+        QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name=?1 ORDER BY rowid"),
+        {Value(table)});
+    for (const QString &sqliteName : names)
+        if (const std::optional<IndexDef> index = schema::indexFromSqliteName(sqliteName))
+            out.append({sqliteName, *index});
+    return out;
+}
+
+std::optional<TableDef> Connection::tableDef(const QString &name)
+{
+    const QString table = tableName(name);
+    if (table.isEmpty())
+        return std::nullopt;
+    const auto it = m_tableDefs.constFind(table);
+    if (it != m_tableDefs.constEnd())
+        return *it;
+
+    TableDef def;
+    def.name = table;
+    sqlite3_stmt *stmt = statement(QStringLiteral("SELECT name, type, pk FROM pragma_table_info(?1) ORDER BY cid"),
+                                   nullptr);
+    if (!stmt)
+        return std::nullopt;
+    bindValue(stmt, 1, Value(table));
+    struct Column { QString name, type; bool pk; };
+    QVector<Column> cols;
+    int keyColumns = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        Column c{QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                 QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))),
+                 sqlite3_column_int(stmt, 2) > 0};
+        keyColumns += c.pk ? 1 : 0;
+        cols.append(c);
+    }
+    sqlite3_reset(stmt);
+    for (const Column &c : cols) {
+        // Only a counter is stored as the table's own key: INTEGER PRIMARY KEY.
+        const bool counter = c.pk && keyColumns == 1 && c.type.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        def.fields.append(schema::fieldFromColumn(c.name, c.type, counter));
+    }
+
+    for (const auto &[sqliteName, stored] : storedIndexes(table)) {
+        IndexDef index = stored;
+        sqlite3_stmt *cols = statement(
+            QStringLiteral("SELECT name, desc FROM pragma_index_xinfo(?1) WHERE key=1 ORDER BY seqno"), nullptr);
+        if (!cols)
+            continue;
+        bindValue(cols, 1, Value(sqliteName));
+        QVector<schema::IndexColumn> columns;
+        while (sqlite3_step(cols) == SQLITE_ROW)
+            columns.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(cols, 0))),
+                            sqlite3_column_int(cols, 1) != 0});
+        sqlite3_reset(cols);
+        index.fields = schema::indexFieldsText(columns);
+        def.indexes.append(index);
+    }
+    m_tableDefs.insert(table, def);
+    return def;
+}
+
+void Connection::schemaChanged()
+{
+    m_translations.clear();
+    m_tableDefs.clear();
+    m_columns.clear();
+    m_tables.reset();
+    m_views.reset();
+}
+
+std::optional<qint64> Connection::reserveCounter(const QString &table, Error *error)
+{
+    const QStringList seq = column(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name=?1"), {Value(table)});
+    const QStringList max = column(QStringLiteral("SELECT max(rowid) FROM ") + schema::quoteIdentifier(table));
+    const qint64 next = std::max(seq.value(0).toLongLong(), max.value(0).toLongLong()) + 1;
+    const QString sql = seq.isEmpty() ? QStringLiteral("INSERT INTO sqlite_sequence(name, seq) VALUES (?1, ?2)")
+                                      : QStringLiteral("UPDATE sqlite_sequence SET seq=?2 WHERE name=?1");
+    if (!run(sql, {Value(table), Value(next)}, error))
+        return std::nullopt;
+    return next;
+}
+
+bool Connection::withViewsSetAside(const std::function<bool()> &op, Error *error)
+{
+    struct View { QString name, sql; };
+    QVector<View> views;
+    sqlite3_stmt *stmt = statement(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='view' ORDER BY rowid"),
+                                   error);
+    if (!stmt)
+        return false;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        views.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
+                      QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))});
+    sqlite3_reset(stmt);
+    for (const View &v : views)
+        if (!exec(QStringLiteral("DROP VIEW ") + schema::quoteIdentifier(v.name), error))
+            return false;
+    if (!op())
+        return false;
+    for (const View &v : views)
+        if (!exec(v.sql, error))
+            return false;
+    return true;
+}
+
+QString Connection::nextSavepointName() { return QStringLiteral("jet_sp%1").arg(++m_savepointSerial); }
+
+Atomic::Atomic(Connection &connection) : m_connection(connection)
+{
+    m_name = connection.nextSavepointName();
+    m_started = connection.exec(QStringLiteral("SAVEPOINT ") + m_name);
+}
+
+Atomic::~Atomic()
+{
+    if (!m_started || m_done)
+        return;
+    m_connection.exec(QStringLiteral("ROLLBACK TO ") + m_name);
+    m_connection.exec(QStringLiteral("RELEASE ") + m_name);
+    m_connection.schemaChanged();
+}
+
+bool Atomic::commit(Error *error)
+{
+    if (!m_started)
+        return false;
+    m_done = m_connection.exec(QStringLiteral("RELEASE ") + m_name, error);
+    return m_done;
+}
+
+} // namespace jet::detail

@@ -1,0 +1,118 @@
+// One open SQLite connection of the layer with what it keeps between
+// statements: prepared statements by text, translations by text, and the
+// table definitions and object names read from the schema. Everything read
+// from the schema is dropped whenever the schema changes.
+#pragma once
+
+#include "platform/jet/jet.h"
+#include "platform/jet/jettranslate.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace jet::detail {
+
+// Numbers the layer uses besides those of jet.h (DAO's own numbers).
+inline constexpr int ErrInvalidArgument = 3001;
+inline constexpr int ErrNoTransaction = 3034;
+inline constexpr int ErrInvalidPath = 3044;
+inline constexpr int ErrCannotOpen = 3051;
+inline constexpr int ErrTooFewParameters = 3061;
+inline constexpr int ErrSelectNotExecutable = 3065;
+inline constexpr int ErrFieldTooSmall = 3163;
+inline constexpr int ErrFieldNotUpdatable = 3164;
+inline constexpr int ErrRecordDeleted = 3167;
+inline constexpr int ErrFieldDefinedTwice = 3191;
+inline constexpr int ErrInvalidOperation = 3219;
+inline constexpr int ErrFieldInIndex = 3280;
+inline constexpr int ErrPrimaryKeyExists = 3283;
+inline constexpr int ErrIndexExists = 3375;
+inline constexpr int ErrObjectInvalid = 3420;
+
+// An error with DAO's number and a description in the program's language;
+// detail (a name, or the engine's own message) is added where it helps.
+Error makeError(int number, const QString &detail = QString());
+
+class Connection {
+public:
+    explicit Connection(sqlite3 *db);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    sqlite3 *db() const { return m_db; }
+    void close();
+
+    // The statement for this SQLite text, prepared once and kept; handed out
+    // reset and with its bindings cleared. Null on failure (error filled).
+    sqlite3_stmt *statement(const QString &sql, Error *error);
+    // Runs one statement that returns no rows, with bound values.
+    bool run(const QString &sql, const QVector<Value> &values, Error *error, int *changes = nullptr);
+    // Runs the layer's own text (no values; several statements allowed).
+    bool exec(const QString &sql, Error *error = nullptr);
+    // A query of the layer's own returning its first column of every row.
+    QStringList column(const QString &sql, const QVector<Value> &values = {});
+
+    Translation translation(const QString &jetSql, bool withRowIds);
+    std::optional<QVector<SchemaColumn>> columns(const QString &tableOrView);
+
+    // Names as stored, found without regard to case; empty when absent.
+    QString tableName(const QString &name);
+    QString viewName(const QString &name);
+    QStringList tableNames();   // in creation order, without SQLite's own
+    QStringList viewNames();
+    std::optional<TableDef> tableDef(const QString &name);
+    // The SQLite names of a table's Jet indexes, by Jet name.
+    QVector<QPair<QString, IndexDef>> storedIndexes(const QString &table);
+    void schemaChanged();
+
+    // The next number of a table's counter, taken at once so that it is
+    // never given again, even when the row is not saved.
+    std::optional<qint64> reserveCounter(const QString &table, Error *error);
+
+    // Views are set aside while op changes a table (SQLite checks every view
+    // when a column is dropped or renamed, and a saved query may already
+    // read something that is gone) and put back unchanged afterwards.
+    bool withViewsSetAside(const std::function<bool()> &op, Error *error);
+
+    Error errorFrom(int rc) const;
+    QString nextSavepointName();
+
+private:
+    QStringList objectNames(const char *type);
+
+    sqlite3 *m_db = nullptr;
+    QHash<QString, sqlite3_stmt *> m_statements;
+    QHash<QString, Translation> m_translations;
+    QHash<QString, TableDef> m_tableDefs;
+    QHash<QString, QVector<SchemaColumn>> m_columns;
+    std::optional<QStringList> m_tables;
+    std::optional<QStringList> m_views;
+    int m_savepointSerial = 0;
+};
+
+// Everything done while it lives is undone unless commit() is called.
+class Atomic {
+public:
+    explicit Atomic(Connection &connection);
+    ~Atomic();
+    Atomic(const Atomic &) = delete;
+    Atomic &operator=(const Atomic &) = delete;
+    bool started() const { return m_started; }
+    bool commit(Error *error);
+
+private:
+    Connection &m_connection;
+    QString m_name;
+    bool m_started = false;
+    bool m_done = false;
+};
+
+} // namespace jet::detail

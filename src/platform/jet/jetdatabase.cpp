@@ -1,0 +1,710 @@
+#include "platform/jet/jet.h"
+
+#include "platform/jet/jetcache.h"
+#include "platform/jet/jetfunctions.h"
+#include "platform/jet/jetrecordset.h"
+#include "platform/jet/jetschema.h"
+#include "platform/jet/jetstorage.h"
+#include "platform/jet/jettranslate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <atomic>
+#include <sqlite3.h>
+
+namespace jet {
+
+using namespace detail;
+using schema::quoteIdentifier;
+
+namespace {
+
+// Written into every file this layer makes ("JetD"), so the file is never an
+// empty shell that SQLite would take for any database.
+constexpr int ApplicationId = 0x4A657444;
+
+std::atomic<bool> durableWrites{true};
+
+bool failWith(Error *out, const Error &error)
+{
+    if (out)
+        *out = error;
+    return false;
+}
+
+std::unique_ptr<Database> none(Error *out, const Error &error)
+{
+    failWith(out, error);
+    return nullptr;
+}
+
+bool hasSqliteHeader(const QString &path, Error *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return failWith(error, makeError(ErrCannotOpen, path));
+    const QByteArray header = file.read(16);
+    if (header != QByteArray("SQLite format 3\0", 16))
+        return failWith(error, makeError(ErrNotADatabase, path));
+    return true;
+}
+
+} // namespace
+
+void setDurableWrites(bool durable) { durableWrites = durable; }
+
+int TableDef::fieldIndex(const QString &name) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (QString::compare(fields.at(i).name, name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+struct Database::Impl {
+    QString path;
+    std::shared_ptr<Connection> connection;
+    Error error;
+    int transactions = 0;
+
+    bool fail(int number, const QString &detail = QString())
+    {
+        error = makeError(number, detail);
+        return false;
+    }
+    bool fail(const Error &e)
+    {
+        error = e.isError() ? e : makeError(ErrGeneric);
+        return false;
+    }
+    // Resets the last error for a new operation; false when closed.
+    bool begin()
+    {
+        error = Error();
+        return (connection && connection->db()) || fail(ErrObjectInvalid);
+    }
+    Connection &c() { return *connection; }
+    // Runs one statement that changes the schema.
+    bool changeSchema(const QString &sql)
+    {
+        Error e;
+        const bool ok = connection->exec(sql, &e);
+        connection->schemaChanged();
+        return ok || fail(e);
+    }
+    std::optional<TableDef> table(const QString &name)
+    {
+        std::optional<TableDef> def = connection->tableDef(name);
+        if (!def)
+            fail(ErrTableNotFound, name);
+        return def;
+    }
+
+    bool createTable(TableDef def);
+    bool createIndex(const QString &table, const IndexDef &index);
+    bool appendField(const QString &table, const FieldDef &field);
+    bool dropColumn(const QString &table, const QString &column);
+    bool alterColumn(const QString &table, const FieldDef &field);
+    bool dropTable(const QString &table);
+    bool dropIndex(const QString &table, const QString &index);
+    bool selectInto(const Translation &t, int *rowsAffected);
+    std::optional<FieldDef> checkedField(const FieldDef &field);
+};
+
+// Opens the connection the way every file of the layer is used: exclusive
+// for as long as it is open, Jet's functions registered.
+static std::unique_ptr<Database::Impl> openConnection(const QString &path, bool fresh, Error *error)
+{
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    auto impl = std::make_unique<Database::Impl>();
+    impl->path = path;
+    impl->connection = std::make_shared<Connection>(db);
+    if (rc != SQLITE_OK) {
+        failWith(error, impl->connection->errorFrom(rc));
+        return nullptr;
+    }
+    Connection &c = *impl->connection;
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 0);
+    // Translated text quotes names with double quotes; a misspelt name must
+    // fail rather than silently become a string.
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    if (!registerJetFunctions(db)) {
+        failWith(error, makeError(ErrGeneric, QStringLiteral("(функции Jet не зарегистрированы)")));
+        return nullptr;
+    }
+    Error e;
+    // The lock is taken now and kept: another connection, in this process
+    // or another, gets "in use" until this one closes.
+    const QString setup = fresh ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                                 "PRAGMA application_id=%1; COMMIT;").arg(ApplicationId)
+                                : QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                                 "SELECT count(*) FROM sqlite_master; COMMIT;");
+    if (!durableWrites)
+        c.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    if (!c.exec(setup, &e)) {
+        c.exec(QStringLiteral("ROLLBACK"));
+        failWith(error, e);
+        return nullptr;
+    }
+    return impl;
+}
+
+Database::Database(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+
+Database::~Database() { close(); }
+
+std::unique_ptr<Database> Database::create(const QString &path, Error *error)
+{
+    const QFileInfo info(path);
+    if (info.exists() || info.isSymLink())
+        return none(error, makeError(ErrFileExists, path));
+    if (path.isEmpty() || !info.absoluteDir().exists())
+        return none(error, makeError(ErrInvalidPath, path));
+    {
+        // Made here with O_EXCL, so a file that appears meanwhile is never taken over.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return none(error, makeError(QFileInfo::exists(path) ? int(ErrFileExists) : int(ErrInvalidPath), path));
+    }
+    std::unique_ptr<Impl> impl = openConnection(path, true, error);
+    if (!impl) {
+        QFile::remove(path);
+        return nullptr;
+    }
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::unique_ptr<Database> Database::open(const QString &path, Error *error)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return none(error, makeError(ErrFileNotFound, path));
+    // An empty file is something SQLite would quietly make a database of;
+    // anything without SQLite's header is refused before SQLite sees it.
+    if (!info.isFile() || info.size() == 0)
+        return none(error, makeError(ErrNotADatabase, path));
+    if (!hasSqliteHeader(path, error))
+        return nullptr;
+    std::unique_ptr<Impl> impl = openConnection(path, false, error);
+    if (!impl)
+        return nullptr;
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+QString Database::path() const { return d->path; }
+
+bool Database::isOpen() const { return d->connection && d->connection->db(); }
+
+void Database::close()
+{
+    if (d->connection)
+        d->connection->close();
+    d->connection.reset();
+    d->transactions = 0;
+}
+
+Error Database::lastError() const { return d->error; }
+void Database::clearError() { d->error = Error(); }
+sqlite3 *Database::handle() const { return d->connection ? d->connection->db() : nullptr; }
+
+bool Database::execute(const QString &jetSql, int *rowsAffected)
+{
+    if (rowsAffected)
+        *rowsAffected = 0;
+    if (!d->begin())
+        return false;
+    const Translation t = d->c().translation(jetSql, false);
+    using K = Translation::Kind;
+    switch (t.kind) {
+    case K::Invalid: return d->fail(t.error);
+    case K::Select: return d->fail(ErrSelectNotExecutable);
+    case K::Insert:
+    case K::Update:
+    case K::Delete: {
+        Error e;
+        int changes = 0;
+        if (!d->c().run(t.sql, {}, &e, &changes))
+            return d->fail(e);
+        if (rowsAffected)
+            *rowsAffected = changes;
+        return true;
+    }
+    case K::SelectInto: return d->selectInto(t, rowsAffected);
+    case K::CreateTable: {
+        TableDef def = t.tableDef;
+        if (def.name.isEmpty())
+            def.name = t.table;
+        return d->createTable(def);
+    }
+    case K::CreateIndex: return d->createIndex(t.table, t.index);
+    case K::AlterAddColumn: return d->appendField(t.table, t.field);
+    case K::AlterDropColumn: return d->dropColumn(t.table, t.columnName);
+    case K::AlterColumn: return d->alterColumn(t.table, t.field);
+    case K::DropTable: return d->dropTable(t.table);
+    case K::DropIndex: return d->dropIndex(t.table, t.index.name);
+    }
+    return d->fail(ErrSyntax);
+}
+
+std::unique_ptr<Recordset> Database::openRecordset(const QString &jetSqlOrName, RecordsetType type)
+{
+    if (!d->begin())
+        return nullptr;
+    Error e;
+    std::unique_ptr<Recordset> rs = SqlRecordset::open(d->connection, jetSqlOrName, type, &e);
+    if (!rs)
+        d->fail(e);
+    return rs;
+}
+
+bool Database::beginTrans()
+{
+    if (!d->begin())
+        return false;
+    Error e;
+    if (!d->c().exec(QStringLiteral("SAVEPOINT jet_trans%1").arg(d->transactions + 1), &e))
+        return d->fail(e);
+    ++d->transactions;
+    return true;
+}
+
+bool Database::commitTrans()
+{
+    if (!d->begin())
+        return false;
+    if (d->transactions == 0)
+        return d->fail(ErrNoTransaction);
+    Error e;
+    if (!d->c().exec(QStringLiteral("RELEASE jet_trans%1").arg(d->transactions), &e))
+        return d->fail(e);
+    --d->transactions;
+    return true;
+}
+
+bool Database::rollback()
+{
+    if (!d->begin())
+        return false;
+    if (d->transactions == 0)
+        return d->fail(ErrNoTransaction);
+    Error e;
+    const QString name = QStringLiteral("jet_trans%1").arg(d->transactions);
+    if (!d->c().exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name, &e))
+        return d->fail(e);
+    --d->transactions;
+    d->c().schemaChanged();
+    return true;
+}
+
+QStringList Database::tableNames() const
+{
+    return isOpen() ? d->connection->tableNames() : QStringList();
+}
+
+std::optional<TableDef> Database::tableDef(const QString &name) const
+{
+    if (!isOpen())
+        return std::nullopt;
+    std::optional<TableDef> def = d->connection->tableDef(name);
+    if (!def)
+        d->error = makeError(ErrTableNotFound, name);
+    return def;
+}
+
+bool Database::createTable(const TableDef &def) { return d->begin() && d->createTable(def); }
+
+bool Database::appendField(const QString &table, const FieldDef &field)
+{
+    return d->begin() && d->appendField(table, field);
+}
+
+bool Database::createIndex(const QString &table, const IndexDef &index)
+{
+    return d->begin() && d->createIndex(table, index);
+}
+
+bool Database::deleteTable(const QString &table) { return d->begin() && d->dropTable(table); }
+
+bool Database::createQueryDef(const QString &name, const QString &jetSql)
+{
+    if (!d->begin())
+        return false;
+    Connection &c = d->c();
+    if (name.trimmed().isEmpty())
+        return d->fail(ErrInvalidArgument);
+    if (!c.tableName(name).isEmpty() || !c.viewName(name).isEmpty())
+        return d->fail(ErrObjectExists, name);
+    const Translation t = c.translation(jetSql, false);
+    if (t.kind == Translation::Kind::Invalid)
+        return d->fail(t.error);
+    if (t.kind != Translation::Kind::Select)
+        return d->fail(ErrInvalidOperation, QStringLiteral("(сохраняются только запросы на выборку)"));
+    // The view's columns carry Jet's result names, so that queries reading
+    // it see what Jet would show.
+    QStringList columns;
+    for (const QString &n : t.columnNames)
+        columns << quoteIdentifier(n);
+    return d->changeSchema(QStringLiteral("CREATE VIEW ") + quoteIdentifier(name.trimmed())
+                           + (columns.isEmpty() ? QString()
+                                                : QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'))
+                           + QStringLiteral(" AS ") + t.sql);
+}
+
+bool Database::deleteQueryDef(const QString &name)
+{
+    if (!d->begin())
+        return false;
+    const QString view = d->c().viewName(name);
+    if (view.isEmpty())
+        return d->fail(ErrFieldNotFound, name);
+    return d->changeSchema(QStringLiteral("DROP VIEW ") + quoteIdentifier(view));
+}
+
+bool Database::hasQueryDef(const QString &name) const
+{
+    return isOpen() && !d->connection->viewName(name).isEmpty();
+}
+
+QStringList Database::queryDefNames() const
+{
+    return isOpen() ? d->connection->viewNames() : QStringList();
+}
+
+// --- table definitions -------------------------------------------------
+
+std::optional<FieldDef> Database::Impl::checkedField(const FieldDef &field)
+{
+    std::optional<FieldDef> f = schema::normalizedField(field);
+    if (!f)
+        fail(ErrInvalidArgument, QStringLiteral("(определение поля %1)").arg(field.name));
+    return f;
+}
+
+bool Database::Impl::createTable(TableDef def)
+{
+    Connection &db = c();
+    def.name = def.name.trimmed();
+    if (def.name.isEmpty() || def.fields.isEmpty())
+        return fail(ErrInvalidArgument, def.name);
+    if (!db.tableName(def.name).isEmpty() || !db.viewName(def.name).isEmpty())
+        return fail(ErrObjectExists, def.name);
+    QStringList columns;
+    QStringList seen;
+    int counters = 0;
+    for (const FieldDef &given : std::as_const(def.fields)) {
+        const std::optional<FieldDef> f = checkedField(given);
+        if (!f)
+            return false;
+        if (seen.contains(f->name, Qt::CaseInsensitive))
+            return fail(ErrFieldDefinedTwice, f->name);
+        seen << f->name;
+        counters += schema::isCounter(*f) ? 1 : 0;
+        columns << schema::columnDefinition(*f);
+    }
+    if (counters > 1)
+        return fail(ErrInvalidArgument, QStringLiteral("(в таблице может быть только один счетчик)"));
+    Atomic atomic(db);
+    Error e;
+    if (!db.exec(QStringLiteral("CREATE TABLE ") + quoteIdentifier(def.name) + QStringLiteral(" (")
+                     + columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                 &e))
+        return fail(e);
+    db.schemaChanged();
+    for (const IndexDef &index : std::as_const(def.indexes))
+        if (!createIndex(def.name, index))
+            return false;
+    return atomic.commit(&e) || fail(e);
+}
+
+bool Database::Impl::createIndex(const QString &tableName, const IndexDef &index)
+{
+    const std::optional<TableDef> def = table(tableName);
+    if (!def)
+        return false;
+    const QString name = index.name.trimmed();
+    if (name.isEmpty())
+        return fail(ErrInvalidArgument, QStringLiteral("(имя индекса)"));
+    for (const IndexDef &existing : def->indexes) {
+        if (QString::compare(existing.name, name, Qt::CaseInsensitive) == 0)
+            return fail(ErrIndexExists, name);
+        if (existing.primary && index.primary)
+            return fail(ErrPrimaryKeyExists, def->name);
+    }
+    const QVector<schema::IndexColumn> parts = schema::parseIndexFields(index.fields);
+    if (parts.isEmpty())
+        return fail(ErrInvalidArgument, QStringLiteral("(поля индекса %1)").arg(name));
+    QStringList columns;
+    for (const schema::IndexColumn &part : parts) {
+        const int f = def->fieldIndex(part.name);
+        if (f < 0)
+            return fail(ErrFieldNotFound, part.name);
+        columns << quoteIdentifier(def->fields.at(f).name) + (part.descending ? QStringLiteral(" DESC") : QString());
+    }
+    IndexDef stored = index;
+    stored.name = name;
+    return changeSchema(QStringLiteral("CREATE ") + (index.primary || index.unique ? QStringLiteral("UNIQUE ") : QString())
+                        + QStringLiteral("INDEX ") + quoteIdentifier(schema::sqliteIndexName(def->name, stored))
+                        + QStringLiteral(" ON ") + quoteIdentifier(def->name) + QStringLiteral(" (")
+                        + columns.join(QStringLiteral(", ")) + QLatin1Char(')'));
+}
+
+bool Database::Impl::appendField(const QString &tableName, const FieldDef &given)
+{
+    const std::optional<TableDef> def = table(tableName);
+    if (!def)
+        return false;
+    const std::optional<FieldDef> f = checkedField(given);
+    if (!f)
+        return false;
+    if (def->fieldIndex(f->name) >= 0)
+        return fail(ErrFieldDefinedTwice, f->name);
+    if (schema::isCounter(*f))
+        return fail(ErrInvalidOperation, QStringLiteral("(счетчик добавляется только при создании таблицы)"));
+    return changeSchema(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def->name) + QStringLiteral(" ADD COLUMN ")
+                        + schema::columnDefinition(*f));
+}
+
+bool Database::Impl::dropColumn(const QString &tableName, const QString &column)
+{
+    Connection &db = c();
+    const std::optional<TableDef> def = table(tableName);
+    if (!def)
+        return false;
+    const int f = def->fieldIndex(column.trimmed());
+    if (f < 0)
+        return fail(ErrFieldNotFound, column);
+    const FieldDef &field = def->fields.at(f);
+    for (const IndexDef &index : def->indexes)
+        for (const schema::IndexColumn &part : schema::parseIndexFields(index.fields))
+            if (QString::compare(part.name, field.name, Qt::CaseInsensitive) == 0)
+                return fail(ErrFieldInIndex, field.name + QStringLiteral(" (") + index.name + QLatin1Char(')'));
+    if (schema::isCounter(field))
+        return fail(ErrInvalidOperation, QStringLiteral("(счетчик нельзя удалить)"));
+    Atomic atomic(db);
+    Error e;
+    const bool ok = db.withViewsSetAside(
+        [&] {
+            return db.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def->name) + QStringLiteral(" DROP COLUMN ")
+                               + quoteIdentifier(field.name),
+                           &e);
+        },
+        &e);
+    db.schemaChanged();
+    if (!ok)
+        return fail(e);
+    return atomic.commit(&e) || fail(e);
+}
+
+bool Database::Impl::alterColumn(const QString &tableName, const FieldDef &given)
+{
+    Connection &db = c();
+    const std::optional<TableDef> def = table(tableName);
+    if (!def)
+        return false;
+    const int f = def->fieldIndex(given.name.trimmed());
+    if (f < 0)
+        return fail(ErrFieldNotFound, given.name);
+    const FieldDef old = def->fields.at(f);
+    std::optional<FieldDef> wanted = checkedField(given);
+    if (!wanted)
+        return false;
+    wanted->name = old.name;
+    if (schema::isCounter(old) || schema::isCounter(*wanted))
+        return fail(ErrInvalidOperation, QStringLiteral("(тип счетчика не меняется)"));
+    if (wanted->type == old.type && wanted->size == old.size)
+        return true;
+
+    // Every value is converted first: a value the new type cannot hold
+    // stops the change before anything is written.
+    QVector<QPair<qint64, Value>> converted;
+    const QString table = quoteIdentifier(def->name);
+    Error e;
+    sqlite3_stmt *stmt = db.statement(QStringLiteral("SELECT rowid, ") + quoteIdentifier(old.name)
+                                          + QStringLiteral(" FROM ") + table,
+                                      &e);
+    if (!stmt)
+        return fail(e);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        const Value v = columnValue(stmt, 1, old.type);
+        Value out;
+        if (!v.isNull() && !coerceForField(v, wanted->type, wanted->size, &out, &e)) {
+            sqlite3_reset(stmt);
+            return fail(ErrDataConversion, QStringLiteral("%1.%2 = \"%3\"").arg(def->name, old.name, v.toString()));
+        }
+        if (!out.isNull())
+            converted.append({sqlite3_column_int64(stmt, 0), out});
+    }
+    sqlite3_reset(stmt);
+
+    QVector<IndexDef> indexes;
+    QStringList sqliteIndexes;
+    for (const auto &[sqliteName, stored] : db.storedIndexes(def->name)) {
+        for (const IndexDef &index : def->indexes) {
+            if (index.name != stored.name)
+                continue;
+            for (const schema::IndexColumn &part : schema::parseIndexFields(index.fields))
+                if (QString::compare(part.name, old.name, Qt::CaseInsensitive) == 0
+                    && !sqliteIndexes.contains(sqliteName)) {
+                    indexes << index;
+                    sqliteIndexes << sqliteName;
+                }
+        }
+    }
+
+    // Add the new column, copy, drop the old one, give the new one its name.
+    QString temporary = old.name + QStringLiteral("_jetnew");
+    while (def->fieldIndex(temporary) >= 0)
+        temporary += QLatin1Char('_');
+    FieldDef column = *wanted;
+    column.name = temporary;
+    Atomic atomic(db);
+    const QString alter = QStringLiteral("ALTER TABLE ") + table;
+    if (!db.exec(alter + QStringLiteral(" ADD COLUMN ") + schema::columnDefinition(column), &e))
+        return fail(e);
+    const QString copy = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + quoteIdentifier(temporary)
+                         + QStringLiteral("=?2 WHERE rowid=?1");
+    for (const auto &[rowId, value] : std::as_const(converted))
+        if (!db.run(copy, {Value(rowId), value}, &e))
+            return fail(e);
+    for (const QString &sqliteName : std::as_const(sqliteIndexes))
+        if (!db.exec(QStringLiteral("DROP INDEX ") + quoteIdentifier(sqliteName), &e))
+            return fail(e);
+    const bool ok = db.withViewsSetAside(
+        [&] {
+            return db.exec(alter + QStringLiteral(" DROP COLUMN ") + quoteIdentifier(old.name), &e)
+                   && db.exec(alter + QStringLiteral(" RENAME COLUMN ") + quoteIdentifier(temporary)
+                                  + QStringLiteral(" TO ") + quoteIdentifier(old.name),
+                              &e);
+        },
+        &e);
+    db.schemaChanged();
+    if (!ok)
+        return fail(e);
+    for (const IndexDef &index : std::as_const(indexes))
+        if (!createIndex(def->name, index))
+            return false;
+    return atomic.commit(&e) || fail(e);
+}
+
+bool Database::Impl::dropTable(const QString &tableName)
+{
+    Connection &db = c();
+    const QString name = db.tableName(tableName);
+    if (name.isEmpty())
+        return fail(ErrTableNotFound, tableName);
+    return changeSchema(QStringLiteral("DROP TABLE ") + quoteIdentifier(name));
+}
+
+bool Database::Impl::dropIndex(const QString &tableName, const QString &index)
+{
+    Connection &db = c();
+    const QString stored = db.tableName(tableName);
+    if (stored.isEmpty())
+        return fail(ErrTableNotFound, tableName);
+    for (const auto &[sqliteName, def] : db.storedIndexes(stored)) {
+        if (QString::compare(def.name, index.trimmed(), Qt::CaseInsensitive) != 0)
+            continue;
+        return changeSchema(QStringLiteral("DROP INDEX ") + quoteIdentifier(sqliteName));
+    }
+    return fail(ErrFieldNotFound, index);
+}
+
+bool Database::Impl::selectInto(const Translation &t, int *rowsAffected)
+{
+    Connection &db = c();
+    if (!db.tableName(t.table).isEmpty() || !db.viewName(t.table).isEmpty())
+        return fail(ErrObjectExists, t.table);
+    Error e;
+    sqlite3_stmt *stmt = db.statement(t.sql, &e);
+    if (!stmt)
+        return fail(e);
+    const int columns = sqlite3_column_count(stmt);
+    QVector<std::optional<FieldType>> originTypes(columns);
+    for (int i = 0; i < columns && i < t.origins.size(); ++i)
+        if (!t.origins.at(i).table.isEmpty())
+            originTypes[i] = t.origins.at(i).type;
+    QVector<QVector<Value>> rows;
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        QVector<Value> row(columns);
+        for (int i = 0; i < columns; ++i)
+            row[i] = columnValue(stmt, i, originTypes.at(i));
+        rows.append(row);
+    }
+    sqlite3_reset(stmt);
+    if (rc != SQLITE_DONE)
+        return fail(db.errorFrom(rc));
+
+    // A field copied from a table keeps its type and size (a counter becomes
+    // a plain Long); a computed one gets the type its values have.
+    TableDef def;
+    def.name = t.table;
+    for (int i = 0; i < columns; ++i) {
+        FieldDef f;
+        f.name = i < t.columnNames.size() ? t.columnNames.at(i) : QString::fromUtf8(sqlite3_column_name(stmt, i));
+        const ColumnOrigin origin = t.origins.value(i);
+        const std::optional<TableDef> source = origin.table.isEmpty() ? std::nullopt : db.tableDef(origin.table);
+        const int sf = source ? source->fieldIndex(origin.column) : -1;
+        if (sf >= 0) {
+            f = FieldDef{f.name, source->fields.at(sf).type, source->fields.at(sf).size, 0};
+        } else {
+            bool ints = true, numbers = true, dates = true, any = false;
+            int longest = 0;
+            for (const QVector<Value> &row : std::as_const(rows)) {
+                const Value &v = row.at(i);
+                if (v.isNull())
+                    continue;
+                any = true;
+                ints = ints && (v.kind() == Value::Kind::Int || v.kind() == Value::Kind::Bool)
+                       && v.toInt() >= INT_MIN && v.toInt() <= INT_MAX;
+                numbers = numbers && v.isNumber();
+                dates = dates && v.isDate();
+                if (v.isText())
+                    longest = std::max(longest, int(v.toString().size()));
+            }
+            f.type = !any ? origin.type
+                     : ints ? FieldType::Long
+                     : numbers ? FieldType::Double
+                     : dates ? FieldType::Date
+                     : longest > 255 ? FieldType::Memo : FieldType::Text;
+            f.size = f.type == FieldType::Text ? 255 : 0;
+        }
+        def.fields.append(f);
+    }
+    Atomic atomic(db);
+    if (!createTable(def))
+        return false;
+    const std::optional<TableDef> made = db.tableDef(def.name);
+    if (!made)
+        return fail(ErrTableNotFound, def.name);
+    QStringList names, marks;
+    for (int i = 0; i < made->fields.size(); ++i) {
+        names << quoteIdentifier(made->fields.at(i).name);
+        marks << QLatin1Char('?') + QString::number(i + 1);
+    }
+    const QString insert = QStringLiteral("INSERT INTO ") + quoteIdentifier(made->name) + QStringLiteral(" (")
+                           + names.join(QLatin1Char(',')) + QStringLiteral(") VALUES (") + marks.join(QLatin1Char(','))
+                           + QLatin1Char(')');
+    for (const QVector<Value> &row : std::as_const(rows)) {
+        QVector<Value> values;
+        for (int i = 0; i < row.size(); ++i) {
+            Value stored;
+            if (!coerceForField(row.at(i), made->fields.at(i).type, made->fields.at(i).size, &stored, &e))
+                return fail(e.isError() ? e : makeError(ErrDataConversion, made->fields.at(i).name));
+            values << stored;
+        }
+        if (!db.run(insert, values, &e))
+            return fail(e);
+    }
+    if (!atomic.commit(&e))
+        return fail(e);
+    if (rowsAffected)
+        *rowsAffected = int(rows.size());
+    return true;
+}
+
+} // namespace jet

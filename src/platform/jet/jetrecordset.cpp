@@ -1,0 +1,540 @@
+#include "platform/jet/jetrecordset.h"
+
+#include "platform/jet/jetcache.h"
+#include "platform/jet/jetschema.h"
+#include "platform/jet/jetstorage.h"
+
+#include <sqlite3.h>
+
+namespace jet::detail {
+
+namespace {
+
+QString foldedName(QString name)
+{
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return name.trimmed().toCaseFolded();
+}
+
+QString withoutTrailingSemicolons(QString text)
+{
+    text = text.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text = text.chopped(1).trimmed();
+    return text;
+}
+
+} // namespace
+
+bool SqlRecordset::Target::counter() const { return slot >= 0 && schema::isCounter(def); }
+
+std::unique_ptr<Recordset> SqlRecordset::open(const std::shared_ptr<Connection> &connection, const QString &source,
+                                              RecordsetType type, Error *error)
+{
+    QString jet = withoutTrailingSemicolons(source);
+    QString stored = connection->tableName(jet);
+    if (stored.isEmpty())
+        stored = connection->viewName(jet);
+    if (!stored.isEmpty()) {
+        jet = QStringLiteral("SELECT * FROM [") + stored + QLatin1Char(']');
+    } else if (!jet.isEmpty() && !jet.contains(QLatin1Char(' ')) && !jet.contains(QLatin1Char('\n'))
+               && !jet.contains(QLatin1Char('\t')) && !jet.contains(QLatin1Char('('))) {
+        *error = makeError(ErrTableNotFound, jet);
+        return nullptr;
+    }
+
+    const bool dynaset = type == RecordsetType::Dynaset;
+    Translation t = connection->translation(jet, dynaset);
+    if (t.kind == Translation::Kind::Invalid) {
+        *error = t.error;
+        return nullptr;
+    }
+    if (t.kind != Translation::Kind::Select) {
+        *error = makeError(ErrInvalidOperation, QStringLiteral("(не запрос на выборку)"));
+        return nullptr;
+    }
+    std::unique_ptr<SqlRecordset> rs(new SqlRecordset);
+    rs->m_connection = connection;
+    rs->m_dynaset = dynaset;
+    if (!rs->load(t, error)) {
+        // A source the rowids cannot be taken from (a saved query) is still
+        // readable; its fields then refuse changes.
+        if (!dynaset || t.rowIdTables.isEmpty())
+            return nullptr;
+        t = connection->translation(jet, false);
+        if (t.kind != Translation::Kind::Select || !rs->load(t, error))
+            return nullptr;
+    }
+    if (dynaset)
+        rs->describeTargets(t);
+    *error = Error();
+    return rs;
+}
+
+bool SqlRecordset::load(const Translation &t, Error *error)
+{
+    auto connection = m_connection.lock();
+    sqlite3_stmt *stmt = connection ? connection->statement(t.sql, error) : nullptr;
+    if (!stmt)
+        return false;
+    const int columns = sqlite3_column_count(stmt);
+    int hidden = int(t.rowIdTables.size());
+    int visible = t.columnNames.isEmpty() ? columns - hidden : int(t.columnNames.size());
+    const bool described = visible >= 0 && visible + hidden == columns;
+    if (!described) {
+        // The translation does not describe this result: read it as SQLite
+        // names it, without anything to write back to.
+        visible = columns;
+        hidden = 0;
+    }
+    m_names.clear();
+    m_nameIndex.clear();
+    QVector<std::optional<FieldType>> originTypes(visible);
+    for (int i = 0; i < visible; ++i) {
+        const QString name = described && i < t.columnNames.size()
+                                 ? t.columnNames.at(i)
+                                 : QString::fromUtf8(sqlite3_column_name(stmt, i));
+        m_names << name;
+        m_nameIndex.insert(foldedName(name), m_nameIndex.value(foldedName(name), i));
+        if (described && i < t.origins.size() && !t.origins.at(i).table.isEmpty())
+            originTypes[i] = t.origins.at(i).type;
+    }
+    m_slotTables = described ? t.rowIdTables : QStringList();
+    m_visible = visible;
+    m_stride = visible + hidden;
+
+    m_cells.clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        for (int c = 0; c < visible; ++c)
+            m_cells.append(columnValue(stmt, c, originTypes.at(c)));
+        for (int c = visible; c < m_stride; ++c)
+            m_cells.append(sqlite3_column_type(stmt, c) == SQLITE_NULL ? Value()
+                                                                        : Value(qint64(sqlite3_column_int64(stmt, c))));
+    }
+    if (rc != SQLITE_DONE) {
+        *error = connection->errorFrom(rc);
+        sqlite3_reset(stmt);
+        m_cells.clear();
+        return false;
+    }
+    sqlite3_reset(stmt);
+    m_pos = 0;
+    m_currentDeleted = false;
+    m_open = true;
+    return true;
+}
+
+void SqlRecordset::describeTargets(const Translation &t)
+{
+    m_targets = QVector<Target>(m_visible);
+    auto connection = m_connection.lock();
+    if (!connection)
+        return;
+    for (int i = 0; i < m_visible && i < t.origins.size(); ++i) {
+        const ColumnOrigin &origin = t.origins.at(i);
+        if (origin.table.isEmpty())
+            continue;
+        int slot = origin.rowIdIndex;
+        for (int s = 0; s < m_slotTables.size() && slot < 0; ++s)
+            if (QString::compare(m_slotTables.at(s), origin.table, Qt::CaseInsensitive) == 0)
+                slot = s;
+        if (slot < 0 || slot >= m_slotTables.size())
+            continue;
+        const std::optional<TableDef> def = connection->tableDef(m_slotTables.at(slot));
+        const int f = def ? def->fieldIndex(origin.column) : -1;
+        if (f < 0)
+            continue;
+        m_targets[i].slot = slot;
+        m_targets[i].def = def->fields.at(f);
+    }
+}
+
+std::shared_ptr<Connection> SqlRecordset::liveConnection() const
+{
+    auto connection = m_connection.lock();
+    return connection && connection->db() ? connection : nullptr;
+}
+
+bool SqlRecordset::fail(int number, const QString &detail) const
+{
+    m_error = makeError(number, detail);
+    return false;
+}
+
+bool SqlRecordset::checkOpen() const { return m_open || fail(ErrObjectInvalid); }
+
+void SqlRecordset::close()
+{
+    m_open = false;
+    leaveEditing();
+    m_cells.clear();
+    m_names.clear();
+    m_nameIndex.clear();
+    m_targets.clear();
+    m_slotTables.clear();
+    m_visible = m_stride = 0;
+    m_pos = 0;
+}
+
+bool SqlRecordset::hasCurrentRow() const
+{
+    return m_open && !m_currentDeleted && m_pos >= 0 && m_pos < recordCount();
+}
+
+bool SqlRecordset::bof() const { return !m_open || recordCount() == 0 || m_pos < 0; }
+bool SqlRecordset::eof() const { return !m_open || recordCount() == 0 || m_pos >= recordCount(); }
+
+int SqlRecordset::recordCount() const { return m_stride > 0 ? int(m_cells.size() / m_stride) : 0; }
+
+int SqlRecordset::absolutePosition() const { return hasCurrentRow() ? m_pos : -1; }
+
+void SqlRecordset::leaveEditing()
+{
+    m_mode = Mode::None;
+    m_buffer.clear();
+    m_dirty.clear();
+}
+
+void SqlRecordset::moveToEnd(bool last)
+{
+    if (!checkOpen())
+        return;
+    leaveEditing();
+    m_currentDeleted = false;
+    if (recordCount() == 0) {
+        fail(ErrNoCurrentRecord);
+        return;
+    }
+    m_pos = last ? recordCount() - 1 : 0;
+}
+
+void SqlRecordset::moveFirst() { moveToEnd(false); }
+void SqlRecordset::moveLast() { moveToEnd(true); }
+
+void SqlRecordset::moveNext()
+{
+    if (!checkOpen())
+        return;
+    leaveEditing();
+    if (m_currentDeleted) {
+        // The rows after a deleted one have moved up into its place.
+        m_currentDeleted = false;
+        return;
+    }
+    if (eof()) {
+        fail(ErrNoCurrentRecord);
+        return;
+    }
+    ++m_pos;
+}
+
+void SqlRecordset::movePrevious()
+{
+    if (!checkOpen())
+        return;
+    leaveEditing();
+    m_currentDeleted = false;
+    if (bof()) {
+        fail(ErrNoCurrentRecord);
+        return;
+    }
+    m_pos = std::min(m_pos, recordCount()) - 1;
+}
+
+bool SqlRecordset::setAbsolutePosition(int row)
+{
+    if (!checkOpen())
+        return false;
+    if (row < 0 || row >= recordCount())
+        return fail(ErrInvalidArgument);
+    leaveEditing();
+    m_currentDeleted = false;
+    m_pos = row;
+    return true;
+}
+
+int SqlRecordset::fieldCount() const { return m_visible; }
+
+QString SqlRecordset::fieldName(int index) const { return m_names.value(index); }
+
+int SqlRecordset::fieldIndex(const QString &name) const
+{
+    const QString folded = foldedName(name);
+    const auto it = m_nameIndex.constFind(folded);
+    if (it != m_nameIndex.constEnd())
+        return *it;
+    // "t.f" for a field the query names plainly "f", when only one has that name.
+    const int dot = folded.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return -1;
+    const QString bare = folded.mid(dot + 1);
+    int found = -1;
+    for (int i = 0; i < m_names.size(); ++i) {
+        if (foldedName(m_names.at(i)) != bare)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
+Value SqlRecordset::field(int index) const
+{
+    if (!checkOpen())
+        return Value();
+    if (index < 0 || index >= m_visible) {
+        fail(ErrFieldNotFound, QString::number(index));
+        return Value();
+    }
+    if (m_mode != Mode::None)
+        return m_buffer.at(index);
+    if (!hasCurrentRow()) {
+        fail(m_currentDeleted ? ErrRecordDeleted : ErrNoCurrentRecord);
+        return Value();
+    }
+    if (m_error.isError())
+        m_error = Error();
+    return m_cells.at(m_pos * m_stride + index);
+}
+
+Value SqlRecordset::field(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0 && m_open) {
+        fail(ErrFieldNotFound, name);
+        return Value();
+    }
+    return field(index);
+}
+
+bool SqlRecordset::addNew()
+{
+    if (!checkOpen())
+        return false;
+    if (!m_dynaset)
+        return fail(ErrUpdateNotSupported);
+    auto connection = liveConnection();
+    if (!connection)
+        return fail(ErrObjectInvalid);
+    leaveEditing();
+    QVector<Value> buffer(m_stride);
+    QHash<int, qint64> reserved;
+    for (int i = 0; i < m_visible; ++i) {
+        const Target &t = m_targets.at(i);
+        if (t.slot >= 0 && t.def.type == FieldType::Boolean)
+            buffer[i] = Value(false);   // Yes/No is never Null
+        if (!t.counter())
+            continue;
+        if (!reserved.contains(t.slot)) {
+            Error error;
+            const std::optional<qint64> key = connection->reserveCounter(m_slotTables.at(t.slot), &error);
+            if (!key) {
+                m_error = error;
+                return false;
+            }
+            reserved.insert(t.slot, *key);
+        }
+        buffer[i] = Value(reserved.value(t.slot));
+    }
+    m_buffer = buffer;
+    m_dirty = QVector<bool>(m_visible, false);
+    m_mode = Mode::Adding;
+    m_error = Error();
+    return true;
+}
+
+bool SqlRecordset::edit()
+{
+    if (!checkOpen())
+        return false;
+    if (!m_dynaset)
+        return fail(ErrUpdateNotSupported);
+    if (!hasCurrentRow())
+        return fail(m_currentDeleted ? ErrRecordDeleted : ErrNoCurrentRecord);
+    leaveEditing();
+    m_buffer = m_cells.mid(m_pos * m_stride, m_stride);
+    m_dirty = QVector<bool>(m_visible, false);
+    m_mode = Mode::Editing;
+    m_error = Error();
+    return true;
+}
+
+bool SqlRecordset::setField(const QString &name, const Value &value)
+{
+    const int index = fieldIndex(name);
+    if (index < 0 && m_open)
+        return fail(ErrFieldNotFound, name);
+    return setField(index, value);
+}
+
+bool SqlRecordset::setField(int index, const Value &value)
+{
+    if (!checkOpen())
+        return false;
+    if (m_mode == Mode::None)
+        return fail(ErrNoUpdate);
+    if (index < 0 || index >= m_visible)
+        return fail(ErrFieldNotFound, QString::number(index));
+    const Target &t = m_targets.at(index);
+    if (t.slot < 0 || (t.counter() && m_mode == Mode::Editing))
+        return fail(ErrFieldNotUpdatable, m_names.at(index));
+    Value stored;
+    Error error;
+    if (!coerceForField(value, t.def.type, t.def.size, &stored, &error)) {
+        m_error = error.isError() ? error : makeError(ErrDataConversion, m_names.at(index));
+        return false;
+    }
+    for (int i = 0; i < m_visible; ++i) {
+        // Another result column showing the same field shows the new value too.
+        const Target &other = m_targets.at(i);
+        if (other.slot == t.slot && QString::compare(other.def.name, t.def.name, Qt::CaseInsensitive) == 0)
+            m_buffer[i] = stored;
+    }
+    m_dirty[index] = true;
+    m_error = Error();
+    return true;
+}
+
+bool SqlRecordset::writeRow(Connection &connection)
+{
+    bool anyDirty = false;
+    for (bool d : std::as_const(m_dirty))
+        anyDirty = anyDirty || d;
+    if (m_mode == Mode::Adding && m_slotTables.isEmpty())
+        return fail(ErrUpdateNotSupported);
+
+    for (int slot = 0; slot < m_slotTables.size(); ++slot) {
+        QStringList columns;
+        QVector<Value> values;
+        bool slotDirty = false;
+        for (int i = 0; i < m_visible; ++i) {
+            const Target &t = m_targets.at(i);
+            if (t.slot != slot)
+                continue;
+            const bool reservedKey = m_mode == Mode::Adding && t.counter() && !m_buffer.at(i).isNull();
+            const QString column = schema::quoteIdentifier(t.def.name);
+            slotDirty = slotDirty || m_dirty.at(i);
+            if ((!m_dirty.at(i) && !reservedKey) || columns.contains(column, Qt::CaseInsensitive))
+                continue;
+            columns << column;
+            values << m_buffer.at(i);
+        }
+        const QString table = schema::quoteIdentifier(m_slotTables.at(slot));
+        Error error;
+        if (m_mode == Mode::Adding) {
+            if (!slotDirty && !(slot == 0 && !anyDirty))
+                continue;
+            QStringList marks;
+            for (int i = 1; i <= columns.size(); ++i)
+                marks << QLatin1Char('?') + QString::number(i);
+            const QString sql = columns.isEmpty()
+                                    ? QStringLiteral("INSERT INTO ") + table + QStringLiteral(" DEFAULT VALUES")
+                                    : QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (")
+                                          + columns.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                                          + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (!connection.run(sql, values, &error)) {
+                m_error = error;
+                return false;
+            }
+            m_buffer[m_visible + slot] = Value(qint64(sqlite3_last_insert_rowid(connection.db())));
+            continue;
+        }
+        if (!slotDirty)
+            continue;
+        const Value rowId = m_buffer.at(m_visible + slot);
+        if (rowId.isNull())
+            return fail(ErrNoCurrentRecord, m_slotTables.at(slot));
+        QStringList sets;
+        for (int i = 0; i < columns.size(); ++i)
+            sets << columns.at(i) + QStringLiteral("=?") + QString::number(i + 2);
+        values.prepend(rowId);
+        int changes = 0;
+        if (!connection.run(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+                                + QStringLiteral(" WHERE rowid=?1"),
+                            values, &error, &changes)) {
+            m_error = error;
+            return false;
+        }
+        if (changes == 0)
+            return fail(ErrRecordDeleted);
+    }
+    return true;
+}
+
+bool SqlRecordset::update()
+{
+    if (!checkOpen())
+        return false;
+    if (m_mode == Mode::None)
+        return fail(ErrNoUpdate);
+    auto connection = liveConnection();
+    if (!connection)
+        return fail(ErrObjectInvalid);
+    Atomic atomic(*connection);
+    Error error;
+    if (!atomic.started())
+        return fail(ErrGeneric);
+    if (!writeRow(*connection))
+        return false;   // the row stays in edit mode; nothing was written
+    if (!atomic.commit(&error)) {
+        m_error = error;
+        return false;
+    }
+    if (m_mode == Mode::Adding) {
+        // The new row becomes current, so its key reads back after Update.
+        m_cells += m_buffer;
+        m_pos = recordCount() - 1;
+    } else {
+        std::copy(m_buffer.cbegin(), m_buffer.cend(), m_cells.begin() + m_pos * m_stride);
+    }
+    m_currentDeleted = false;
+    leaveEditing();
+    m_error = Error();
+    return true;
+}
+
+void SqlRecordset::cancelUpdate()
+{
+    if (!checkOpen())
+        return;
+    if (m_mode == Mode::None) {
+        fail(ErrNoUpdate);
+        return;
+    }
+    leaveEditing();
+    m_error = Error();
+}
+
+bool SqlRecordset::deleteRow()
+{
+    if (!checkOpen())
+        return false;
+    if (!m_dynaset)
+        return fail(ErrUpdateNotSupported);
+    leaveEditing();
+    if (!hasCurrentRow())
+        return fail(m_currentDeleted ? ErrRecordDeleted : ErrNoCurrentRecord);
+    auto connection = liveConnection();
+    if (!connection)
+        return fail(ErrObjectInvalid);
+    int slot = 0;
+    while (slot < m_slotTables.size() && m_cells.at(m_pos * m_stride + m_visible + slot).isNull())
+        ++slot;
+    if (slot >= m_slotTables.size())
+        return fail(ErrUpdateNotSupported);
+    Error error;
+    if (!connection->run(QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(m_slotTables.at(slot))
+                             + QStringLiteral(" WHERE rowid=?1"),
+                         {m_cells.at(m_pos * m_stride + m_visible + slot)}, &error)) {
+        m_error = error;
+        return false;
+    }
+    m_cells.remove(m_pos * m_stride, m_stride);
+    m_currentDeleted = true;
+    m_error = Error();
+    return true;
+}
+
+} // namespace jet::detail

@@ -1,0 +1,94 @@
+// The layer's recordset: every row is read when it opens (as DAO's
+// snapshot would after MoveLast); a dynaset writes its changes to the base
+// table each field comes from, found through the hidden rowid columns the
+// translator adds.
+#pragma once
+
+#include "platform/jet/jet.h"
+#include "platform/jet/jettranslate.h"
+
+#include <QHash>
+#include <memory>
+
+namespace jet::detail {
+
+class Connection;
+
+class SqlRecordset final : public Recordset {
+public:
+    // Source: a Jet SELECT, or the bare name of a table or saved query.
+    static std::unique_ptr<Recordset> open(const std::shared_ptr<Connection> &connection, const QString &source,
+                                           RecordsetType type, Error *error);
+
+    bool isOpen() const override { return m_open; }
+    void close() override;
+
+    bool bof() const override;
+    bool eof() const override;
+    void moveFirst() override;
+    void moveNext() override;
+    void movePrevious() override;
+    void moveLast() override;
+    int recordCount() const override;
+    int absolutePosition() const override;
+    bool setAbsolutePosition(int row) override;
+
+    int fieldCount() const override;
+    QString fieldName(int index) const override;
+    int fieldIndex(const QString &name) const override;
+    Value field(int index) const override;
+    Value field(const QString &name) const override;
+
+    bool addNew() override;
+    bool edit() override;
+    bool setField(const QString &name, const Value &value) override;
+    bool setField(int index, const Value &value) override;
+    bool update() override;
+    void cancelUpdate() override;
+    bool deleteRow() override;
+    bool isEditing() const override { return m_mode != Mode::None; }
+
+    Error lastError() const override { return m_error; }
+
+private:
+    enum class Mode { None, Adding, Editing };
+
+    // Where a visible field is written: the base table (by its position
+    // among the hidden rowid columns) and the field's definition there.
+    struct Target {
+        int slot = -1;
+        FieldDef def;
+        bool counter() const;
+    };
+
+    SqlRecordset() = default;
+    bool load(const Translation &t, Error *error);
+    void describeTargets(const Translation &t);
+    bool hasCurrentRow() const;
+    bool checkOpen() const;
+    bool fail(int number, const QString &detail = QString()) const;
+    void leaveEditing();
+    void moveToEnd(bool last);
+    std::shared_ptr<Connection> liveConnection() const;
+    bool writeRow(Connection &connection);
+
+    std::weak_ptr<Connection> m_connection;
+    bool m_open = false;
+    bool m_dynaset = false;
+    QStringList m_names;
+    QHash<QString, int> m_nameIndex;    // folded name -> first field of that name
+    QStringList m_slotTables;           // base tables of the hidden rowid columns
+    QVector<Target> m_targets;          // one per visible field
+    int m_visible = 0;
+    int m_stride = 0;                   // visible + hidden columns per row
+    QVector<Value> m_cells;             // rows one after another
+    int m_pos = 0;
+    bool m_currentDeleted = false;
+
+    Mode m_mode = Mode::None;
+    QVector<Value> m_buffer;            // the row being added or edited
+    QVector<bool> m_dirty;
+    mutable Error m_error;
+};
+
+} // namespace jet::detail

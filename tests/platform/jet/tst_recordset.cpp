@@ -1,0 +1,459 @@
+// Recordsets: moving, reading fields by name, typed values, and a dynaset's
+// AddNew / Edit / Update / CancelUpdate / Delete on tables and joins.
+#include "platform/jet/jet.h"
+#include "support/tempdatabase.h"
+
+#include <QtTest>
+
+using namespace jet;
+
+namespace {
+
+// type_group with three rows and its history table, as the program has them.
+void makeGroups(TempDatabase &t)
+{
+    QVERIFY2(t.execute({"CREATE TABLE type_group ([IDTG] COUNTER, [tgname] STRING(255), [status] BIT);",
+                        "CREATE INDEX PrimaryKey ON type_group (IDTG) WITH PRIMARY;",
+                        "INSERT INTO type_group (tgname, status) VALUES (\"Ясли\", True);",
+                        "INSERT INTO type_group (tgname, status) VALUES (\"Младшая\", False);",
+                        "INSERT INTO type_group (tgname, status) VALUES (\"Старшая\", False);",
+                        "CREATE TABLE j_tgroup ([id] COUNTER, [IDG] INTEGER, [idtg1] INTEGER, [idtg2] INTEGER, "
+                        "[jtgdate] DATETIME);",
+                        "INSERT INTO j_tgroup (IDG, idtg1, idtg2, jtgdate) VALUES (1, 1, 2, #09/01/2022#);",
+                        "INSERT INTO j_tgroup (IDG, idtg1, idtg2, jtgdate) VALUES (1, 2, 3, #09/01/2023#);"}),
+             qPrintable(t->lastError().description));
+}
+
+QStringList names(Recordset &rs, const QString &field)
+{
+    QStringList out;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        out << rs.field(field).toString();
+    return out;
+}
+
+} // namespace
+
+class TestRecordset : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void moving();
+    void emptyRecordset();
+    void absolutePosition();
+    void fieldsByName();
+    void duplicatedColumnNames();
+    void typedValues();
+    void sources_data();
+    void sources();
+    void snapshotIsReadOnly();
+    void addNewGivesKeyAtOnce();
+    void cancelledKeyIsNeverReused();
+    void editAndUpdate();
+    void refusedValueLeavesRowAlone();
+    void failedUpdateStaysInEditMode();
+    void deleteRows();
+    void joinUpdatesEachTable();
+    void expressionFieldIsNotUpdatable();
+    void misuseNeverCrashes();
+    void outlivesItsDatabase();
+    void readsTenThousandRowsFast();
+};
+
+void TestRecordset::moving()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM type_group ORDER BY IDTG", RecordsetType::Snapshot);
+    QVERIFY(rs);
+    QCOMPARE(rs->recordCount(), 3);
+    QVERIFY(!rs->bof());
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Ясли"));
+    rs->moveLast();
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Старшая"));
+    rs->moveNext();
+    QVERIFY(rs->eof());
+    rs->moveNext();   // past the end: an error, not a crash
+    QCOMPARE(rs->lastError().number, int(ErrNoCurrentRecord));
+    QVERIFY(rs->eof());
+    QVERIFY(rs->field("tgname").isNull());
+    rs->movePrevious();
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Старшая"));
+    rs->movePrevious();
+    rs->movePrevious();
+    QVERIFY(!rs->bof());
+    rs->movePrevious();
+    QVERIFY(rs->bof());
+    QVERIFY(!rs->eof());
+    rs->movePrevious();
+    QCOMPARE(rs->lastError().number, int(ErrNoCurrentRecord));
+    rs->moveNext();
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Ясли"));
+    QCOMPARE(names(*rs, "tgname"), (QStringList{"Ясли", "Младшая", "Старшая"}));
+}
+
+void TestRecordset::emptyRecordset()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM type_group WHERE IDTG > 100", RecordsetType::Snapshot);
+    QVERIFY(rs);
+    QVERIFY(rs->bof());
+    QVERIFY(rs->eof());
+    QCOMPARE(rs->recordCount(), 0);
+    QCOMPARE(rs->absolutePosition(), -1);
+    rs->moveLast();
+    QCOMPARE(rs->lastError().number, int(ErrNoCurrentRecord));
+    QVERIFY(rs->field("tgname").isNull());
+    QCOMPARE(rs->fieldCount(), 3);
+}
+
+void TestRecordset::absolutePosition()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT tgname FROM type_group ORDER BY tgname DESC", RecordsetType::Snapshot);
+    QCOMPARE(rs->absolutePosition(), 0);
+    QVERIFY(rs->setAbsolutePosition(2));
+    QCOMPARE(rs->field(0).toString(), QStringLiteral("Младшая"));
+    QCOMPARE(rs->absolutePosition(), 2);
+    QVERIFY(!rs->setAbsolutePosition(3));
+    QVERIFY(!rs->setAbsolutePosition(-1));
+    QCOMPARE(rs->absolutePosition(), 2);
+    rs->moveNext();
+    QCOMPARE(rs->absolutePosition(), -1);
+}
+
+void TestRecordset::fieldsByName()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT count(*) AS CountID, max(tgname) FROM type_group", RecordsetType::Snapshot);
+    QVERIFY(rs);
+    QCOMPARE(rs->fieldIndex("countid"), 0);
+    QCOMPARE(rs->fieldIndex("[CountID]"), 0);
+    QCOMPARE(rs->field("[CountID]").toInt(), 3);
+    QCOMPARE(rs->fieldIndex("nothere"), -1);
+    QVERIFY(rs->field("nothere").isNull());
+    QCOMPARE(rs->lastError().number, int(ErrFieldNotFound));
+    QVERIFY(rs->field(5).isNull());
+    QCOMPARE(rs->lastError().number, int(ErrFieldNotFound));
+    auto all = t->openRecordset("type_group", RecordsetType::Snapshot);
+    QCOMPARE(all->fieldName(0), QStringLiteral("IDTG"));
+    QCOMPARE(all->field("idtg").toInt(), 1);
+    QCOMPARE(all->field("TGNAME").toString(), QStringLiteral("Ясли"));
+}
+
+void TestRecordset::duplicatedColumnNames()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM j_tgroup AS j1, j_tgroup AS j2 WHERE j1.idtg2 = j2.idtg1",
+                               RecordsetType::Snapshot);
+    QVERIFY2(rs, qPrintable(t->lastError().description));
+    QCOMPARE(rs->fieldCount(), 10);
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->field("j1.jtgdate").toDate(), QDate(2022, 9, 1));
+    QCOMPARE(rs->field("J2.JTGDATE").toDate(), QDate(2023, 9, 1));
+    QCOMPARE(rs->fieldIndex("jtgdate"), -1);   // ambiguous, as in Jet
+}
+
+void TestRecordset::typedValues()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE v ([b] BIT, [l] INTEGER, [d] DOUBLE, [dt] DATETIME, [s] STRING(10), [m] MEMO);",
+                       "INSERT INTO v (b, l, d, dt, s, m) VALUES (True, 7, 7.5, #12/31/2023 09:30:00#, \"0015\", Null);"}));
+    auto rs = t->openRecordset("v", RecordsetType::Snapshot);
+    QVERIFY(rs);
+    QCOMPARE(rs->field("b").kind(), Value::Kind::Bool);
+    QVERIFY(rs->field("b").toBool());
+    QCOMPARE(rs->field("l").kind(), Value::Kind::Int);
+    QCOMPARE(rs->field("d").toDouble(), 7.5);
+    QCOMPARE(rs->field("dt").kind(), Value::Kind::Date);
+    QCOMPARE(rs->field("dt").toDateTime(), QDateTime(QDate(2023, 12, 31), QTime(9, 30)));
+    QCOMPARE(rs->field("s").kind(), Value::Kind::Text);
+    QCOMPARE(rs->field("s").toString(), QStringLiteral("0015"));
+    QVERIFY(rs->field("m").isNull());
+}
+
+void TestRecordset::sources_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("bare table") << "type_group" << 3;
+    QTest::newRow("bare table, other case") << "TYPE_GROUP" << 3;
+    QTest::newRow("bracketed") << "[type_group]" << 3;
+    QTest::newRow("saved query") << "YoungOnes" << 2;
+    QTest::newRow("select with semicolon") << "select * from type_group where status = 0;" << 2;
+    QTest::newRow("missing table") << "nothere" << -1;
+    QTest::newRow("bad sql") << "select from where" << -1;
+    QTest::newRow("not a select") << "DELETE * FROM type_group" << -1;
+}
+
+void TestRecordset::sources()
+{
+    QFETCH(QString, source);
+    QFETCH(int, rows);
+    TempDatabase t;
+    makeGroups(t);
+    QVERIFY(t->createQueryDef("youngones", "SELECT * FROM type_group WHERE IDTG <= 2"));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Dynaset}) {
+        auto rs = t->openRecordset(source, type);
+        if (rows < 0) {
+            QVERIFY(!rs);
+            QVERIFY(t->lastError().isError());
+            if (source == "nothere")
+                QCOMPARE(t->lastError().number, int(ErrTableNotFound));
+            continue;
+        }
+        QVERIFY2(rs, qPrintable(t->lastError().description));
+        QCOMPARE(rs->recordCount(), rows);
+    }
+    QCOMPARE(t.column("SELECT count(*) FROM type_group"), QStringList{"3"});
+}
+
+void TestRecordset::snapshotIsReadOnly()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("type_group", RecordsetType::Snapshot);
+    QVERIFY(!rs->edit());
+    QCOMPARE(rs->lastError().number, int(ErrUpdateNotSupported));
+    QVERIFY(!rs->addNew());
+    QVERIFY(!rs->deleteRow());
+    QVERIFY(!rs->setField("tgname", Value("x")));
+    QVERIFY(!rs->update());
+    QCOMPARE(rs->lastError().number, int(ErrNoUpdate));
+}
+
+void TestRecordset::addNewGivesKeyAtOnce()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM type_group WHERE IDTG = 1");
+    QVERIFY(rs->addNew());
+    QVERIFY(rs->isEditing());
+    QCOMPARE(rs->field("IDTG").toInt(), 4);   // before Update
+    QCOMPARE(rs->field("status").kind(), Value::Kind::Bool);
+    QVERIFY(!rs->field("status").toBool());
+    QVERIFY(rs->setField("tgname", Value("Подготовительная")));
+    QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+    QVERIFY(!rs->isEditing());
+    QCOMPARE(rs->recordCount(), 2);
+    QCOMPARE(rs->field("IDTG").toInt(), 4);   // the new row is current
+    QCOMPARE(t.rows("SELECT IDTG, tgname, status FROM type_group WHERE IDTG = 4"),
+             (QList<QStringList>{{"4", "Подготовительная", "0"}}));
+}
+
+void TestRecordset::cancelledKeyIsNeverReused()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("type_group");
+    QVERIFY(rs->addNew());
+    QCOMPARE(rs->field("IDTG").toInt(), 4);
+    rs->cancelUpdate();
+    QVERIFY(!rs->isEditing());
+    QCOMPARE(rs->recordCount(), 3);
+    QVERIFY(t->execute("INSERT INTO type_group (tgname) VALUES (\"Через SQL\");"));
+    QCOMPARE(t.column("SELECT max(IDTG) FROM type_group"), QStringList{"5"});
+    QVERIFY(rs->addNew());
+    QCOMPARE(rs->field("IDTG").toInt(), 6);
+    QVERIFY(rs->update());
+    rs->cancelUpdate();
+    QCOMPARE(rs->lastError().number, int(ErrNoUpdate));
+    QCOMPARE(t.column("SELECT IDTG FROM type_group ORDER BY IDTG"), (QStringList{"1", "2", "3", "5", "6"}));
+}
+
+void TestRecordset::editAndUpdate()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM type_group ORDER BY IDTG");
+    rs->moveNext();
+    QVERIFY(!rs->setField("tgname", Value("x")));   // not in edit mode
+    QCOMPARE(rs->lastError().number, int(ErrNoUpdate));
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setField("TGNAME", Value("Средняя")));
+    QVERIFY(rs->setField("status", Value(1)));   // any true value is stored as -1
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Средняя"));
+    QVERIFY(rs->update());
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Средняя"));
+    QCOMPARE(rs->absolutePosition(), 1);
+    QCOMPARE(t.rows("SELECT tgname, status FROM type_group WHERE IDTG = 2"), (QList<QStringList>{{"Средняя", "-1"}}));
+    // Null into Yes/No stays No; the counter cannot be changed.
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setField("status", Value()));
+    QVERIFY(!rs->setField("IDTG", Value(99)));
+    QVERIFY(rs->update());
+    QCOMPARE(t.column("SELECT status FROM type_group WHERE IDTG = 2"), QStringList{"0"});
+    // Moving away drops an unfinished edit.
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setField("tgname", Value("брошено")));
+    rs->moveFirst();
+    QVERIFY(!rs->isEditing());
+    QCOMPARE(t.column("SELECT tgname FROM type_group WHERE IDTG = 2"), QStringList{"Средняя"});
+}
+
+void TestRecordset::refusedValueLeavesRowAlone()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE n ([id] COUNTER, [l] INTEGER, [s] STRING(3), [d] DATETIME);",
+                       "INSERT INTO n (l, s) VALUES (1, \"abc\");"}));
+    auto rs = t->openRecordset("n");
+    QVERIFY(rs->edit());
+    QVERIFY(!rs->setField("l", Value("не число")));
+    QCOMPARE(rs->lastError().number, int(ErrDataConversion));
+    QVERIFY(!rs->setField("s", Value("длинно")));
+    QVERIFY(rs->lastError().isError());
+    QVERIFY(rs->setField("d", Value("01.02.2015")));
+    QVERIFY(rs->setField("l", Value("7")));
+    QVERIFY(rs->update());
+    QCOMPARE(t.rows("SELECT l, s, d FROM n"), (QList<QStringList>{{"7", "abc", "01.02.2015"}}));
+}
+
+void TestRecordset::failedUpdateStaysInEditMode()
+{
+    TempDatabase t;
+    makeGroups(t);
+    QVERIFY(t->execute("CREATE UNIQUE INDEX nm ON type_group (tgname);"));
+    auto rs = t->openRecordset("SELECT * FROM type_group ORDER BY IDTG");
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setField("tgname", Value("МЛАДШАЯ")));   // equal to another row's name, ignoring case
+    QVERIFY(!rs->update());
+    QCOMPARE(rs->lastError().number, int(ErrDuplicateKey));
+    QVERIFY(rs->isEditing());
+    QCOMPARE(t.column("SELECT tgname FROM type_group WHERE IDTG = 1"), QStringList{"Ясли"});
+    QVERIFY(rs->setField("tgname", Value("Ясельная")));
+    QVERIFY(rs->update());
+    QCOMPARE(t.column("SELECT tgname FROM type_group WHERE IDTG = 1"), QStringList{"Ясельная"});
+
+    QVERIFY(rs->addNew());
+    QVERIFY(rs->setField("tgname", Value("старшая")));
+    QVERIFY(!rs->update());
+    QVERIFY(rs->isEditing());
+    QCOMPARE(t.column("SELECT count(*) FROM type_group"), QStringList{"3"});
+}
+
+void TestRecordset::deleteRows()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM type_group ORDER BY IDTG");
+    rs->moveNext();
+    QVERIFY(rs->deleteRow());
+    QCOMPARE(rs->recordCount(), 2);
+    QVERIFY(rs->field("tgname").isNull());   // the deleted row is no longer there
+    QVERIFY(!rs->deleteRow());
+    rs->moveNext();
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Старшая"));
+    QVERIFY(rs->deleteRow());
+    rs->moveNext();
+    QVERIFY(rs->eof());
+    QCOMPARE(t.column("SELECT tgname FROM type_group"), QStringList{"Ясли"});
+
+    // Deleting every row the usual way: Delete, MoveNext until EOF.
+    auto all = t->openRecordset("type_group");
+    int deleted = 0;
+    while (!all->eof() && deleted < 10) {
+        QVERIFY(all->deleteRow());
+        all->moveNext();
+        ++deleted;
+    }
+    QCOMPARE(deleted, 1);
+    QCOMPARE(t.column("SELECT count(*) FROM type_group"), QStringList{"0"});
+}
+
+void TestRecordset::joinUpdatesEachTable()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT j.idtg1, j.jtgdate, tg.tgname, tg.status FROM j_tgroup AS j "
+                               "INNER JOIN type_group AS tg ON tg.IDTG = j.idtg2 WHERE j.idtg2 = 3");
+    QVERIFY2(rs, qPrintable(t->lastError().description));
+    QCOMPARE(rs->recordCount(), 1);
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setField("jtgdate", Value(QDate(2023, 9, 4))));
+    QVERIFY(rs->setField("tgname", Value("Старшая А")));
+    QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+    QCOMPARE(t.column("SELECT jtgdate FROM j_tgroup WHERE idtg2 = 3"), QStringList{"04.09.2023"});
+    QCOMPARE(t.column("SELECT tgname FROM type_group WHERE IDTG = 3"), QStringList{"Старшая А"});
+    QCOMPARE(t.column("SELECT count(*) FROM type_group"), QStringList{"3"});
+}
+
+void TestRecordset::expressionFieldIsNotUpdatable()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT IDTG, tgname & \"!\" AS shout FROM type_group");
+    QVERIFY(rs->edit());
+    QVERIFY(!rs->setField("shout", Value("x")));
+    QVERIFY(rs->lastError().isError());
+    auto grouped = t->openRecordset("SELECT status, count(*) AS n FROM type_group GROUP BY status");
+    QVERIFY(grouped);
+    QCOMPARE(grouped->recordCount(), 2);
+}
+
+void TestRecordset::misuseNeverCrashes()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("type_group");
+    rs->close();
+    QVERIFY(!rs->isOpen());
+    QVERIFY(rs->bof());
+    QVERIFY(rs->eof());
+    rs->moveNext();
+    rs->movePrevious();
+    rs->moveFirst();
+    rs->moveLast();
+    QVERIFY(rs->field(0).isNull());
+    QVERIFY(rs->field("IDTG").isNull());
+    QVERIFY(rs->lastError().isError());
+    QVERIFY(!rs->addNew());
+    QVERIFY(!rs->edit());
+    QVERIFY(!rs->update());
+    QVERIFY(!rs->deleteRow());
+    rs->cancelUpdate();
+    QCOMPARE(rs->recordCount(), 0);
+    QCOMPARE(rs->fieldCount(), 0);
+    QCOMPARE(rs->fieldName(0), QString());
+    rs->close();
+}
+
+void TestRecordset::outlivesItsDatabase()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT * FROM type_group ORDER BY IDTG");
+    t.close();
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Ясли"));
+    QVERIFY(rs->edit());
+    QVERIFY(rs->setField("tgname", Value("x")));
+    QVERIFY(!rs->update());
+    QVERIFY(rs->lastError().isError());
+}
+
+void TestRecordset::readsTenThousandRowsFast()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE big ([id] COUNTER, [name] STRING(50), [n] INTEGER, [x] DOUBLE, [d] DATETIME);"}));
+    QVERIFY(t->beginTrans());
+    for (int i = 0; i < 10000; ++i)
+        QVERIFY(t->execute(QStringLiteral("INSERT INTO big (name, n, x, d) VALUES (\"Имя %1\", %1, %1.5, #01/%2/2024#);")
+                               .arg(i)
+                               .arg(i % 28 + 1)));
+    QVERIFY(t->commitTrans());
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        auto rs = t->openRecordset("SELECT * FROM big ORDER BY id", RecordsetType::Dynaset);
+        QVERIFY(rs);
+        QCOMPARE(rs->recordCount(), 10000);
+        best = std::min(best, timer.elapsed());
+    }
+    QVERIFY2(best < 100, qPrintable(QStringLiteral("%1 ms").arg(best)));
+}
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"
