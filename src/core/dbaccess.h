@@ -1,0 +1,43 @@
+// Shared database routines. They work on the shared connection Db unless a
+// connection is given, never show a message, and give neutral results when a
+// step fails.
+#pragma once
+
+#include "platform/jet/jet.h"
+
+#include <QString>
+#include <memory>
+
+namespace core {
+
+// Closes the recordset when the variable holds one and empties the variable.
+void CloseRecordset(std::unique_ptr<jet::Recordset> &recordset);
+
+// Closes Db when it holds a connection and empties it.
+void CloseDatabase();
+
+// The named field of the first row of the query (or bare table name), as
+// the database gives it (text, number, date or Null); the empty text when
+// the query cannot be opened, yields no row or lacks the field.
+jet::Value LookupValue(const QString &sql, const QString &fieldName, jet::Database *db = nullptr);
+
+// The number of rows the query yields; 0 for an empty text, a query that
+// cannot be opened, or no rows.
+int CountRows(const QString &sql, jet::Database *db = nullptr);
+
+// The text with every double quote doubled, for use between double quotes
+// in Jet SQL.
+QString SqlQuote(const QString &text);
+
+// Recomputes and stores the total (field "sum") of a stock document of kind
+// 23 to 26 from its lines: cost times quantity, a missing quantity counting
+// 0, rounded to two places; 0 when no line counts. Other kinds, or a key
+// that matches no document, change nothing.
+void RecalcDocumentSum(int kind, qint32 documentId);
+
+// Moves a group to another age group and records the move in the group's
+// history row of today (added, or overwritten by a second move on the same
+// day). A key that matches no group changes nothing.
+void SetGroupAgeCategory(qint32 groupId, qint32 fromAgeGroupId, qint32 toAgeGroupId);
+
+} // namespace core

@@ -1,0 +1,122 @@
+#include "core/listsort.h"
+
+#include "platform/ui/listview.h"
+#include "platform/ui/locale.h"
+#include "platform/ui/twips.h"
+
+#include <algorithm>
+
+namespace core {
+namespace {
+
+constexpr double kNumberOffset = 100000000000.0;   // makes numbers down to -1e11 non-negative
+constexpr int kHeaderWidthTwips = 10;
+
+const QStringList &weekdays()
+{
+    static const QStringList days = {QStringLiteral("Пн"), QStringLiteral("Вт"), QStringLiteral("Ср"),
+                                     QStringLiteral("Чт"), QStringLiteral("Пт"), QStringLiteral("Сб"),
+                                     QStringLiteral("Вс")};
+    return days;
+}
+
+Qt::Alignment alignmentOf(const QVariant &v)
+{
+    switch (v.toInt()) {
+    case 1: return Qt::AlignRight;
+    case 2: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
+}
+
+// The number format "000000000000000.000" with the Russian decimal comma.
+QString numberKey(double value)
+{
+    QString digits = QString::number(value, 'f', 3);
+    digits.replace(QLatin1Char('.'), QLatin1Char(','));
+    const bool negative = digits.startsWith(QLatin1Char('-'));
+    if (negative)
+        digits.remove(0, 1);
+    digits = digits.rightJustified(19, QLatin1Char('0'));
+    return negative ? QLatin1Char('-') + digits : digits;
+}
+
+} // namespace
+
+void SetListColumns(ui::ListView *list, const QVariantList &captions, const QVariantList &alignments)
+{
+    if (!list)
+        return;
+    list->hide();
+    QStringList headers;
+    QList<Qt::Alignment> aligns;
+    for (int i = 0; i < captions.size(); ++i) {
+        const QVariant &caption = captions.at(i);
+        const QVariant alignment = alignments.value(i);
+        if (caption.typeId() == QMetaType::QStringList || caption.typeId() == QMetaType::QVariantList) {
+            const QVariantList inner = caption.toList();
+            const QVariantList innerAlign = alignment.toList();
+            for (int j = 0; j < inner.size(); ++j) {
+                headers << inner.at(j).toString();
+                aligns << alignmentOf(innerAlign.value(j));
+            }
+        } else {
+            headers << caption.toString();
+            aligns << alignmentOf(alignment);
+        }
+    }
+    list->setColumns(headers, aligns);
+    const int width = std::max(1, ui::twipsToPixels(kHeaderWidthTwips));
+    for (int c = 0; c < headers.size(); ++c)
+        list->setColumnWidth(c, width);
+}
+
+QString ListSortKey(const QString &text, int sortType, bool totalsRow)
+{
+    switch (sortType) {
+    case SortText:
+        return totalsRow ? QString(100, QChar(0xFFFF)) : text;
+    case SortNumber: {
+        if (totalsRow)
+            return numberKey(999999999999.0);
+        if (text.trimmed().isEmpty())
+            return numberKey(kNumberOffset);
+        // A cell that is no number sorts as an empty cell would after a load.
+        const std::optional<double> value = ui::parseNumber(text);
+        return value ? numberKey(*value + kNumberOffset) : QString();
+    }
+    case SortDate: {
+        if (totalsRow)
+            return QStringLiteral("99999999");
+        if (text.trimmed().startsWith(QStringLiteral("Нед")) || text.isEmpty())
+            return text;
+        const QDate date = ui::parseDate(text);
+        return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : text;
+    }
+    case SortWeekday: {
+        if (totalsRow)
+            return QStringLiteral("99");
+        const int index = int(weekdays().indexOf(text));
+        return index >= 0 ? QStringLiteral("0") + QString::number(index) : QString();
+    }
+    default:
+        return text;
+    }
+}
+
+void SortListByColumn(ui::ListView *list, int column, bool descending, int sortType, int totalsColumn)
+{
+    if (!list || column < 2)
+        return;
+    if (sortType >= SortText && sortType <= SortWeekday) {
+        for (int i = 0; i < list->rowCount(); ++i) {
+            QTreeWidgetItem *row = list->row(i);
+            const bool totals = totalsColumn > 0
+                                && row->text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
+            row->setText(ui::ListView::kSortColumn, ListSortKey(row->text(column - 1), sortType, totals));
+        }
+    }
+    list->sortRows(descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+} // namespace core

@@ -1,0 +1,42 @@
+// The window opener: the one way a directory or journal window is opened.
+// The window classes live in the window libraries, which register a factory
+// for their class here; the main window hands over its MDI area.
+#pragma once
+
+#include "core/registry.h"
+
+#include <functional>
+
+class QMdiArea;
+class QWidget;
+
+namespace core {
+
+enum class WindowClass {
+    List,                 // frmSprav: every kind without a window of its own
+    MonthJournal,         // frmHPos: kinds 9, 10, 35, 47, 63, 71
+    DevelopmentJournal,   // frmJrazv: kind 39
+};
+
+// Creates a new window of the class for the kind. The window takes its kind
+// from CurrentKind while it loads and carries KindCaptions of that kind as its
+// caption while it is open; the opener shows it as a child of the MDI area.
+using WindowFactory = std::function<QWidget *(RecordKind kind)>;
+void registerWindowFactory(WindowClass windowClass, WindowFactory factory);
+
+// The main window's MDI area that new windows go into (nullptr: none; they
+// are then shown as top-level windows).
+void setMdiArea(QMdiArea *area);
+QMdiArea *mdiArea();
+
+// Which class of window serves a kind.
+WindowClass WindowClassOfKind(int kind);
+
+// Opens the window of the kind in CurrentKind: writes "Открытие окна " +
+// caption + " (" + kind + ")" to the event log, brings every open window
+// with that caption to the front, and when there is none creates one by
+// kind. Returns the window that ended up in front, or nullptr when the kind
+// is not a registered one (nothing is logged then) or no factory serves it.
+QWidget *OpenKindWindow();
+
+} // namespace core
