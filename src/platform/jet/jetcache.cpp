@@ -90,6 +90,17 @@ Error Connection::errorFrom(int rc) const
     const QRegularExpressionMatch m = numbered.match(message);
     if (m.hasMatch())
         return Error{m.captured(1).toInt(), m.captured(2)};
+    // The messages of the registered functions, with VB's numbers.
+    static const QList<QPair<QLatin1String, int>> runtimeMessages = {
+        {QLatin1String("Data type mismatch"), ErrTypeMismatch},
+        {QLatin1String("Invalid use of Null"), 94},
+        {QLatin1String("Invalid procedure call"), 5},
+        {QLatin1String("Overflow"), 6},
+        {QLatin1String("Division by zero"), 11},
+    };
+    for (const auto &[text, number] : runtimeMessages)
+        if (message.startsWith(text))
+            return Error{number, message};
     switch (extended) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:

@@ -110,6 +110,7 @@ struct Database::Impl {
     bool dropIndex(const QString &table, const QString &index);
     bool selectInto(const Translation &t, int *rowsAffected);
     std::optional<FieldDef> checkedField(const FieldDef &field);
+    bool yesNoTriggers(const QString &table, const FieldDef &field, bool make);
 };
 
 // Opens the connection the way every file of the layer is used: exclusive
@@ -126,6 +127,12 @@ static std::unique_ptr<Database::Impl> openConnection(const QString &path, bool 
         return nullptr;
     }
     Connection &c = *impl->connection;
+    if (sqlite3_db_readonly(db, "main") == 1) {
+        // SQLite falls back to reading a file it may not write; the program
+        // needs to write, so this is a failed open.
+        failWith(error, makeError(ErrCannotOpen, path));
+        return nullptr;
+    }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 0);
     // Translated text quotes names with double quotes; a misspelt name must
@@ -384,6 +391,24 @@ std::optional<FieldDef> Database::Impl::checkedField(const FieldDef &field)
     return f;
 }
 
+// Makes or removes the triggers of a Yes/No field; nothing for other types.
+bool Database::Impl::yesNoTriggers(const QString &table, const FieldDef &field, bool make)
+{
+    if (field.type != FieldType::Boolean)
+        return true;
+    Error e;
+    const QStringList statements = make ? schema::yesNoTriggers(table, field.name) : [&] {
+        QStringList drops;
+        for (const QString &name : schema::yesNoTriggerNames(table, field.name))
+            drops << QStringLiteral("DROP TRIGGER IF EXISTS ") + quoteIdentifier(name);
+        return drops;
+    }();
+    for (const QString &sql : statements)
+        if (!c().exec(sql, &e))
+            return fail(e);
+    return true;
+}
+
 bool Database::Impl::createTable(TableDef def)
 {
     Connection &db = c();
@@ -414,6 +439,9 @@ bool Database::Impl::createTable(TableDef def)
                  &e))
         return fail(e);
     db.schemaChanged();
+    for (const FieldDef &f : std::as_const(def.fields))
+        if (!yesNoTriggers(def.name, f, true))
+            return false;
     for (const IndexDef &index : std::as_const(def.indexes))
         if (!createIndex(def.name, index))
             return false;
@@ -464,8 +492,13 @@ bool Database::Impl::appendField(const QString &tableName, const FieldDef &given
         return fail(ErrFieldDefinedTwice, f->name);
     if (schema::isCounter(*f))
         return fail(ErrInvalidOperation, QStringLiteral("(счетчик добавляется только при создании таблицы)"));
-    return changeSchema(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def->name) + QStringLiteral(" ADD COLUMN ")
-                        + schema::columnDefinition(*f));
+    Atomic atomic(c());
+    Error e;
+    if (!changeSchema(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def->name) + QStringLiteral(" ADD COLUMN ")
+                      + schema::columnDefinition(*f))
+        || !yesNoTriggers(def->name, *f, true))
+        return false;
+    return atomic.commit(&e) || fail(e);
 }
 
 bool Database::Impl::dropColumn(const QString &tableName, const QString &column)
@@ -486,6 +519,8 @@ bool Database::Impl::dropColumn(const QString &tableName, const QString &column)
         return fail(ErrInvalidOperation, QStringLiteral("(счетчик нельзя удалить)"));
     Atomic atomic(db);
     Error e;
+    if (!yesNoTriggers(def->name, field, false))
+        return false;
     const bool ok = db.withViewsSetAside(
         [&] {
             return db.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def->name) + QStringLiteral(" DROP COLUMN ")
@@ -573,6 +608,8 @@ bool Database::Impl::alterColumn(const QString &tableName, const FieldDef &given
     for (const QString &sqliteName : std::as_const(sqliteIndexes))
         if (!db.exec(QStringLiteral("DROP INDEX ") + quoteIdentifier(sqliteName), &e))
             return fail(e);
+    if (!yesNoTriggers(def->name, old, false))
+        return false;
     const bool ok = db.withViewsSetAside(
         [&] {
             return db.exec(alter + QStringLiteral(" DROP COLUMN ") + quoteIdentifier(old.name), &e)
@@ -584,6 +621,8 @@ bool Database::Impl::alterColumn(const QString &tableName, const FieldDef &given
     db.schemaChanged();
     if (!ok)
         return fail(e);
+    if (!yesNoTriggers(def->name, *wanted, true))
+        return false;
     for (const IndexDef &index : std::as_const(indexes))
         if (!createIndex(def->name, index))
             return false;

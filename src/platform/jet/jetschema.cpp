@@ -177,11 +177,37 @@ QString indexFieldsText(const QVector<IndexColumn> &columns)
     return parts.join(QLatin1Char(';'));
 }
 
+namespace {
+QString qualifiedName(const QString &prefix, const QString &table, const QString &name)
+{
+    return prefix + QLatin1Char('_') + QString::number(table.size()) + QLatin1Char('_') + table + QLatin1Char('_')
+           + name;
+}
+} // namespace
+
+QStringList yesNoTriggerNames(const QString &table, const QString &column)
+{
+    return {qualifiedName(QStringLiteral("jbI"), table, column), qualifiedName(QStringLiteral("jbU"), table, column)};
+}
+
+QStringList yesNoTriggers(const QString &table, const QString &column)
+{
+    const QString t = quoteIdentifier(table);
+    const QString c = quoteIdentifier(column);
+    const QString fix = QStringLiteral(" FOR EACH ROW WHEN NEW.%2 NOT IN (0,-1) BEGIN UPDATE %1 SET %2 = "
+                                       "CASE WHEN upper(trim(NEW.%2))='TRUE' OR CAST(NEW.%2 AS REAL)<>0 THEN -1 ELSE 0 END "
+                                       "WHERE rowid = NEW.rowid; END")
+                            .arg(t, c);
+    const QStringList names = yesNoTriggerNames(table, column);
+    return {QStringLiteral("CREATE TRIGGER ") + quoteIdentifier(names.at(0)) + QStringLiteral(" AFTER INSERT ON ") + t + fix,
+            QStringLiteral("CREATE TRIGGER ") + quoteIdentifier(names.at(1)) + QStringLiteral(" AFTER UPDATE OF ") + c
+                + QStringLiteral(" ON ") + t + fix};
+}
+
 QString sqliteIndexName(const QString &table, const IndexDef &index)
 {
     const QChar flag = index.primary ? QLatin1Char('P') : index.unique ? QLatin1Char('U') : QLatin1Char('N');
-    return QLatin1String("jx") + flag + QLatin1Char('_') + QString::number(table.size())
-           + QLatin1Char('_') + table + QLatin1Char('_') + index.name;
+    return qualifiedName(QLatin1String("jx") + flag, table, index.name);
 }
 
 std::optional<IndexDef> indexFromSqliteName(const QString &sqliteName)

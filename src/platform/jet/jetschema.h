@@ -14,6 +14,8 @@
 // Jet index names belong to their table, SQLite's to the whole file, so an
 // index is stored as "jx" + flag + "_" + length of the table name + "_" +
 // table + "_" + Jet name, the flag being P (primary), U (unique) or N.
+// A Yes/No column has two triggers, "jbI_..." and "jbU_...", named the same
+// way after its table and column.
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -46,6 +48,11 @@ struct IndexColumn {
 // DAO's field text "+a;-b" (a part without a sign is ascending).
 QVector<IndexColumn> parseIndexFields(const QString &daoText);
 QString indexFieldsText(const QVector<IndexColumn> &columns);
+
+// Jet stores every true value written into a Yes/No field as -1; these
+// triggers do the same for values that SQL text writes (1, 5, "True").
+QStringList yesNoTriggers(const QString &table, const QString &column);
+QStringList yesNoTriggerNames(const QString &table, const QString &column);
 
 QString sqliteIndexName(const QString &table, const IndexDef &index);
 // Name and flags of a Jet index stored under sqliteName; nullopt for an

@@ -34,6 +34,7 @@ private Q_SLOTS:
     void openMissingFile();
     void openRefusesNonDatabase_data();
     void openRefusesNonDatabase();
+    void openRefusesReadOnlyFile();
     void reopenKeepsData();
     void executeCountsRows();
     void executeRefusals_data();
@@ -121,6 +122,22 @@ void TestDatabase::openRefusesNonDatabase()
     QCOMPARE(error.number, int(ErrNotADatabase));
     QCOMPARE(readAll(path), content);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"kelmo.mdb"});   // no journal left
+}
+
+void TestDatabase::openRefusesReadOnlyFile()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);"}));
+    t.close();
+    const QByteArray before = readAll(t.path());
+    QVERIFY(QFile::setPermissions(t.path(), QFileDevice::ReadOwner));
+    QFile probe(t.path());
+    if (probe.open(QIODevice::ReadWrite))
+        QSKIP("this user may write any file");
+    Error error;
+    QVERIFY(!Database::open(t.path(), &error));
+    QCOMPARE(error.number, 3051);
+    QCOMPARE(readAll(t.path()), before);
 }
 
 void TestDatabase::reopenKeepsData()

@@ -48,6 +48,7 @@ private Q_SLOTS:
     void textKeepsLeadingZeros();
     void textLengthIsEnforced();
     void yesNoIsNeverNull();
+    void yesIsStoredAsMinusOne();
     void counterNeverReusesNumbers();
     void createTableRefusals();
     void appendFieldToExistingRows();
@@ -242,6 +243,28 @@ void TestTableDef::yesNoIsNeverNull()
                        "UPDATE b SET flag = Null WHERE n = 3;", "INSERT INTO b (n, flag) VALUES (4, True);"}));
     QCOMPARE(t.column("SELECT n FROM b WHERE flag = 0 ORDER BY n"), (QStringList{"1", "2", "3"}));
     QCOMPARE(t.column("SELECT n FROM b WHERE flag = -1"), QStringList{"4"});
+}
+
+void TestTableDef::yesIsStoredAsMinusOne()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE b ([id] COUNTER, [flag] BIT, [n] INTEGER);"}));
+    QVERIFY(t->appendField("b", field("added", FieldType::Boolean)));
+    // Seed texts and imports write 1 for yes; the program asks for = -1.
+    QVERIFY(t.execute({"INSERT INTO b (n, flag, added) VALUES (1, 1, 1);", "INSERT INTO b (n, flag) VALUES (2, 0);",
+                       "INSERT INTO b (n, flag) VALUES (3, True);", "UPDATE b SET added = 5 WHERE n = 2;",
+                       "INSERT INTO b (n, flag) VALUES (4, \"True\");"}));
+    QCOMPARE(t.column("SELECT n FROM b WHERE flag = -1 ORDER BY n"), (QStringList{"1", "3", "4"}));
+    QCOMPARE(t.column("SELECT n FROM b WHERE added = -1 ORDER BY n"), (QStringList{"1", "2"}));
+    // The rule follows the field through changes of the table.
+    QVERIFY(t->execute("ALTER TABLE b DROP COLUMN added;"));
+    QVERIFY(t->execute("ALTER TABLE b ALTER COLUMN n SMALLINT;"));
+    QVERIFY(t->execute("ALTER TABLE b ALTER COLUMN flag INTEGER;"));
+    QVERIFY(t->execute("UPDATE b SET flag = 7 WHERE n = 2;"));
+    QCOMPARE(t.column("SELECT flag FROM b ORDER BY n"), (QStringList{"-1", "7", "-1", "-1"}));
+    QVERIFY(t->execute("ALTER TABLE b ALTER COLUMN flag BIT;"));
+    QCOMPARE(t.column("SELECT n FROM b WHERE flag = -1 ORDER BY n"), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(t->tableDef("b")->fields.size(), 3);
 }
 
 void TestTableDef::counterNeverReusesNumbers()
