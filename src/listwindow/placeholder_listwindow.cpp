@@ -1,1 +1,0 @@
-// The list window library; its sources arrive with the list window.
