@@ -311,9 +311,9 @@ void TestProgrammeImport::fileChoice()
     QFETCH(int, messages);
     Fixture fx;
     QVERIFY(fx.db);
-    for (const QString &spec : files) {
-        QString name = spec.section(QLatin1Char('='), 0, 0);
-        const QString code = spec.section(QLatin1Char('='), 1);
+    for (const QString &entry : files) {
+        QString name = entry.section(QLatin1Char('='), 0, 0);
+        const QString code = entry.section(QLatin1Char('='), 1);
         const QString sub = name.startsWith(QLatin1Char('~')) ? QStringLiteral("/sub") : QString();
         name.remove(QLatin1Char('~'));
         QString body;

@@ -334,25 +334,21 @@ void TestSampleData::stockDocumentsAddUp()
     QCOMPARE(count(batches, "id_receipt", "4"), 12);
     QCOMPARE(count(batches, "id_receipt", "0"), 2);
     QCOMPARE(count(batches, "quantity1", "100"), 3);
-    const QList<Row> receipts = rowsOf(46);
-    for (int r = 1; r <= 4; ++r) {
-        double total = 0;
-        for (const Row &b : batches) {
-            if (b.value("id_receipt") == QString::number(r))
-                total += b.value("quantity").toDouble() * b.value("cost").toDouble();
-        }
-        QCOMPARE(receipts[r - 1].value("sum").toDouble(), total);
-    }
-    const QList<Row> orders = rowsOf(41);
-    const QList<Row> lines = rowsOf(43);
-    for (int o = 1; o <= 3; ++o) {
-        double total = 0;
+    // quantity times cost over the lines that link to the document
+    auto total = [](const QList<Row> &lines, const char *link, int document) {
+        double sum = 0;
         for (const Row &l : lines) {
-            if (l.value("id_orders") == QString::number(o))
-                total += l.value("quantity").toDouble() * l.value("cost").toDouble();
+            if (l.value(link) == QString::number(document))
+                sum += l.value("quantity").toDouble() * l.value("cost").toDouble();
         }
-        QCOMPARE(orders[o - 1].value("sum").toDouble(), total);
-    }
+        return sum;
+    };
+    const QList<Row> receipts = rowsOf(46);
+    for (int r = 1; r <= 4; ++r)
+        QCOMPARE(receipts[r - 1].value("sum").toDouble(), total(batches, "id_receipt", r));
+    const QList<Row> orders = rowsOf(41);
+    for (int o = 1; o <= 3; ++o)
+        QCOMPARE(orders[o - 1].value("sum").toDouble(), total(rowsOf(43), "id_orders", o));
     const QList<Row> writeOffLines = rowsOf(44);
     QCOMPARE(writeOffLines[0].value("id_storage"), QStringLiteral("10"));
     QCOMPARE(writeOffLines[0].value("why"), QStringLiteral("Истек срок реализации"));
