@@ -113,7 +113,10 @@ public:
     virtual Value field(const QString &name) const = 0;
 
     // Editing (dynasets only). After addNew() a counter field already holds
-    // the new key; it is kept even if the row is then cancelled.
+    // the new key; the number is used up even if the row is then cancelled.
+    // After update() of an added row, that row is the current one (so its
+    // key reads back); a failed update() writes nothing and stays in edit
+    // mode. Moving to another row drops an unfinished edit.
     virtual bool addNew() = 0;
     virtual bool edit() = 0;
     virtual bool setField(const QString &name, const Value &value) = 0;
