@@ -1,0 +1,223 @@
+// The window opener with fake window factories.
+#include "core/eventlog.h"
+#include "core/globals.h"
+#include "core/opener.h"
+#include "testenv.h"
+
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+using namespace core;
+
+namespace {
+
+// Creates plain widgets that behave as the window classes do: the kind from
+// CurrentKind, its caption as the window title. Records what it made.
+struct FakeWindows {
+    QList<QPair<WindowClass, int>> made;
+
+    void install()
+    {
+        for (WindowClass c : {WindowClass::List, WindowClass::MonthJournal, WindowClass::DevelopmentJournal}) {
+            registerWindowFactory(c, [this, c](RecordKind kind) {
+                made.append({c, int(kind)});
+                auto *w = new QWidget;
+                w->setWindowTitle(KindCaptions(CurrentKind));
+                return w;
+            });
+        }
+    }
+};
+
+QStringList logLines()
+{
+    QFile f(EventLogPath());
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList lines;
+    for (const QByteArray &l : f.readAll().split('\n')) {
+        const QString s = QString::fromUtf8(l).trimmed();
+        if (!s.isEmpty())
+            lines << s;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestOpener : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void windowClassByKind_data();
+    void windowClassByKind();
+    void secondOpeningActivatesTheFirst();
+    void renamedWindowIsNotFound();
+    void everyMatchingWindowIsBroughtForward();
+    void topLevelWindowsAreFound();
+    void kindOutsideTheRegistry();
+    void kindWithoutFactory();
+    void closedWindowIsOpenedAgain();
+
+private:
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<QMdiArea> area;
+    FakeWindows fake;
+};
+
+void TestOpener::init()
+{
+    env = std::make_unique<TestEnv>();
+    area = std::make_unique<QMdiArea>();
+    area->show();
+    setMdiArea(area.get());
+    fake = {};
+    fake.install();
+}
+
+void TestOpener::cleanup()
+{
+    setMdiArea(nullptr);
+    area.reset();
+    for (WindowClass c : {WindowClass::List, WindowClass::MonthJournal, WindowClass::DevelopmentJournal})
+        registerWindowFactory(c, {});
+    env.reset();
+}
+
+void TestOpener::windowClassByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("windowClass");
+    const int list = int(WindowClass::List);
+    const int month = int(WindowClass::MonthJournal);
+    QTest::newRow("9 morbidity") << 9 << month;
+    QTest::newRow("10 attendance") << 10 << month;
+    QTest::newRow("35 days off") << 35 << month;
+    QTest::newRow("47 fridge temperatures") << 47 << month;
+    QTest::newRow("63 staff hygiene") << 63 << month;
+    QTest::newRow("71 warehouse climate") << 71 << month;
+    QTest::newRow("39 development journal") << 39 << int(WindowClass::DevelopmentJournal);
+    QTest::newRow("4 children") << 4 << list;
+    QTest::newRow("45 admission (no table)") << 45 << list;
+    QTest::newRow("67 individual development") << 67 << list;
+}
+
+void TestOpener::windowClassByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, windowClass);
+    CurrentKind = qint16(kind);
+    QWidget *w = OpenKindWindow();
+    QVERIFY(w);
+    QCOMPARE(fake.made.size(), 1);
+    QCOMPARE(int(fake.made.first().first), windowClass);
+    QCOMPARE(fake.made.first().second, kind);
+    QCOMPARE(area->subWindowList().size(), 1);
+    QCOMPARE(area->activeSubWindow()->widget()->windowTitle(), KindCaptions(kind));
+}
+
+void TestOpener::secondOpeningActivatesTheFirst()
+{
+    CurrentKind = KindChildren;
+    QWidget *first = OpenKindWindow();
+    CurrentKind = KindGroups;
+    OpenKindWindow();
+    QCOMPARE(area->activeSubWindow()->widget()->windowTitle(), QStringLiteral("Группы"));
+
+    CurrentKind = KindChildren;
+    QCOMPARE(OpenKindWindow(), first);
+    QCOMPARE(area->subWindowList().size(), 2);
+    QCOMPARE(fake.made.size(), 2);
+    QCOMPARE(area->activeSubWindow(), first);
+
+    const QStringList lines = logLines();
+    QCOMPARE(lines.size(), 3);
+    QVERIFY(lines.at(0).endsWith(QStringLiteral("): Открытие окна Дети (4)")));
+    QVERIFY(lines.at(1).endsWith(QStringLiteral("): Открытие окна Группы (3)")));
+    QVERIFY(lines.at(2).endsWith(QStringLiteral("): Открытие окна Дети (4)")));
+}
+
+void TestOpener::renamedWindowIsNotFound()
+{
+    CurrentKind = KindChildren;
+    auto *first = qobject_cast<QMdiSubWindow *>(OpenKindWindow());
+    QVERIFY(first);
+    first->widget()->setWindowTitle(QStringLiteral("Дети (группа 1)"));
+    QWidget *second = OpenKindWindow();
+    QVERIFY(second != first);
+    QCOMPARE(area->subWindowList().size(), 2);
+}
+
+void TestOpener::everyMatchingWindowIsBroughtForward()
+{
+    // Two windows that carry the caption (one made by other means): both are
+    // treated, the last one ends up in front, none is created.
+    auto *a = new QWidget;
+    a->setWindowTitle(QStringLiteral("Дети"));
+    area->addSubWindow(a)->show();
+    auto *b = new QWidget;
+    b->setWindowTitle(QStringLiteral("Дети"));
+    QMdiSubWindow *subB = area->addSubWindow(b);
+    subB->show();
+    auto *other = new QWidget;
+    other->setWindowTitle(QStringLiteral("Группы"));
+    QMdiSubWindow *subOther = area->addSubWindow(other);
+    subOther->show();
+    area->setActiveSubWindow(subOther);
+
+    CurrentKind = KindChildren;
+    QCOMPARE(OpenKindWindow(), subB);
+    QCOMPARE(area->activeSubWindow(), subB);
+    QVERIFY(fake.made.isEmpty());
+}
+
+void TestOpener::topLevelWindowsAreFound()
+{
+    setMdiArea(nullptr);
+    CurrentKind = KindRooms;
+    QWidget *w = OpenKindWindow();
+    QVERIFY(w);
+    QVERIFY(w->isWindow());
+    QCOMPARE(w->windowTitle(), QStringLiteral("Помещения"));
+    QCOMPARE(OpenKindWindow(), w);
+    QCOMPARE(fake.made.size(), 1);
+    delete w;
+}
+
+void TestOpener::kindOutsideTheRegistry()
+{
+    for (int kind : {-1, 72, int(KindDevelopmentMark)}) {
+        CurrentKind = qint16(kind);
+        QCOMPARE(OpenKindWindow(), nullptr);
+    }
+    QVERIFY(fake.made.isEmpty());
+    QVERIFY(logLines().isEmpty());   // nothing is logged for them
+}
+
+void TestOpener::kindWithoutFactory()
+{
+    registerWindowFactory(WindowClass::MonthJournal, {});
+    CurrentKind = KindAttendanceJournal;
+    QCOMPARE(OpenKindWindow(), nullptr);
+    QCOMPARE(area->subWindowList().size(), 0);
+    QCOMPARE(logLines().size(), 1);
+}
+
+void TestOpener::closedWindowIsOpenedAgain()
+{
+    CurrentKind = KindChildren;
+    auto *first = qobject_cast<QMdiSubWindow *>(OpenKindWindow());
+    QVERIFY(first);
+    QPointer<QMdiSubWindow> watch(first);
+    first->close();
+    QTRY_VERIFY(watch.isNull());   // closed windows are deleted
+    QVERIFY(OpenKindWindow());
+    QCOMPARE(fake.made.size(), 2);
+    QCOMPARE(area->subWindowList().size(), 1);
+}
+
+QTEST_MAIN(TestOpener)
+#include "tst_opener.moc"
