@@ -1,0 +1,402 @@
+#include "database/opencheck.h"
+
+#include "database/schemacatalogue.h"
+#include "database/upgradefields.h"
+#include "database/upgradetables.h"
+#include "platform/jet/jetcompare.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+namespace database {
+
+QString missingTableMessage(const QString &table)
+{
+    return QStringLiteral("Обнаружены ошибки в структуре файла базы данных! Отсутствует таблица: ")
+           + table + QStringLiteral(". Продолжение работы с этим файлом невозможно.");
+}
+
+QString tableUpdateFailedMessage(const QString &table)
+{
+    return QStringLiteral("Не удалось обновить структуру таблицы ") + table
+           + QStringLiteral(". Продолжение работы с базой данных невозможно!");
+}
+
+QString tableCreateFailedMessage(const QString &table)
+{
+    return QStringLiteral("Не удалось создать таблицу ") + table
+           + QStringLiteral(". Продолжение работы с базой данных невозможно!");
+}
+
+QString findTableIgnoringCase(const jet::Database &db, const QString &wanted)
+{
+    const QString upper = wanted.toUpper();
+    const QStringList names = db.tableNames();
+    for (const QString &name : names) {
+        if (name.toUpper() == upper)
+            return name;
+    }
+    return QString();
+}
+
+namespace {
+
+constexpr qint32 programVersion = AppMajor * 1000000 + AppMinor * 1000 + AppRevision;
+
+void show(const QString &text, ui::Icon icon)
+{
+    ui::messageBox(text, ui::Buttons::Ok, icon);
+}
+
+void show(const UpgradeFailure &failure)
+{
+    show(failure.text, failure.icon);
+}
+
+QString creationFailedMessage(const jet::Error &error)
+{
+    return QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")
+           + QString::number(error.number) + QLatin1Char(' ') + error.description;
+}
+
+QString unexpectedCheckFailureMessage()
+{
+    return QStringLiteral("Возникли непредвиденные ошибки при проверке файла базы данных на "
+                          "соответствие формату. Продолжение работы с этим файлом невозможно.");
+}
+
+// ---- create mode -----------------------------------------------------------
+
+// A free name beside path for building the new file, so that a creation that
+// fails half-way leaves nothing at path.
+QString buildingPath(const QString &path)
+{
+    const QFileInfo target(path);
+    for (;;) {
+        const QString candidate = target.dir().filePath(
+            QLatin1Char('.') + target.fileName() + QStringLiteral(".new-")
+            + QString::number(QRandomGenerator::global()->generate(), 16));
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+}
+
+void removeBuildingFile(const QString &file)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// The base tables with their indexes, the keyed tables and the one INF row.
+StepResult buildNewFile(jet::Database &db)
+{
+    const auto creationFailure = [&] { return UpgradeFailure{creationFailedMessage(db.lastError())}; };
+    return inTransaction(db, creationFailure, [&]() -> StepResult {
+        for (int number = 1; number <= BaseTableCount; ++number) {
+            const SchemaCatalogueEntry t = SchemaCatalogue(number);
+            if (!db.execute(createTableStatement(t.name, t.FieldNames, t.FieldTypes, t.FieldSizes,
+                                                 t.FieldAttributes)))
+                return creationFailure();
+            for (int i = 0; i < t.IndexNames.size(); ++i) {
+                const QString sql = createIndexStatement(t.name, t.IndexNames.at(i), t.IndexFields.at(i));
+                if (!sql.isEmpty() && !db.execute(sql))
+                    return creationFailure();
+            }
+        }
+        if (StepResult failure = runKeyedTablePass(db))
+            return failure;
+        auto inf = db.openRecordset(QStringLiteral("INF"), jet::RecordsetType::Dynaset);
+        const bool rowAdded = inf && inf->isOpen() && inf->addNew() && inf->update();
+        if (inf)
+            inf->close();
+        if (!rowAdded)
+            return creationFailure();
+        return std::nullopt;
+    });
+}
+
+bool createMode(const QString &path)
+{
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
+        show(creationFailedMessage({jet::ErrFileExists, QStringLiteral("База данных уже существует.")}),
+             ui::Icon::Critical);
+        return false;
+    }
+    const QString building = buildingPath(path);
+    jet::Error error;
+    std::unique_ptr<jet::Database> db = jet::Database::create(building, &error);
+    if (!db) {
+        removeBuildingFile(building);
+        show(creationFailedMessage(error), ui::Icon::Critical);
+        return false;
+    }
+    StepResult failure = buildNewFile(*db);
+    db->close();
+    db.reset();
+    if (!failure && !QFile::rename(building, path))
+        failure = UpgradeFailure{creationFailedMessage(
+            {jet::ErrGeneric, QStringLiteral("Не удалось записать файл ") + path})};
+    if (failure) {
+        removeBuildingFile(building);
+        show(*failure);
+        return false;
+    }
+    return true;
+}
+
+// ---- open mode -------------------------------------------------------------
+
+// An SQLite file starts with this header; an empty file, a text or random
+// bytes do not, and such a file is never handed to the engine.
+bool looksLikeDatabaseFile(const QString &path, bool *readable)
+{
+    QFile file(path);
+    *readable = file.open(QIODevice::ReadOnly);
+    if (!*readable)
+        return false;
+    static const QByteArray header("SQLite format 3\0", 16);
+    return file.read(header.size()) == header;
+}
+
+QString notADatabaseMessage(const QString &path)
+{
+    return QStringLiteral("Файл ") + path
+           + QStringLiteral(" не является файлом базы данных. Продолжение работы с этим файлом невозможно.");
+}
+
+QString exclusiveAccessMessage(const QString &path)
+{
+    return QStringLiteral("Для открытия базы данных: ") + path
+           + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
+                            "базу данных, после чего запустите программу \"")
+           + ui::programTitle() + QStringLiteral("\" заново.");
+}
+
+// True when INF holds the version of a newer program.
+bool fileIsNewer(jet::Database &db)
+{
+    auto inf = db.openRecordset(QStringLiteral("select * from INF"), jet::RecordsetType::Snapshot);
+    bool newer = false;
+    if (inf && inf->isOpen() && !inf->eof()) {
+        const int major = inf->fieldIndex(QStringLiteral("appMajor"));
+        const int minor = inf->fieldIndex(QStringLiteral("appMinor"));
+        const int revision = inf->fieldIndex(QStringLiteral("appRevision"));
+        if (major >= 0 && minor >= 0 && revision >= 0) {
+            const double fileVersion = inf->field(major).toDouble() * 1000000.0
+                                       + inf->field(minor).toDouble() * 1000.0
+                                       + inf->field(revision).toDouble();
+            newer = fileVersion > double(programVersion);
+        }
+    }
+    if (inf)
+        inf->close();
+    db.clearError();
+    return newer;
+}
+
+// Every base table, field and index of the catalogue must be in the file as
+// the catalogue gives it; more tables, fields and indexes are allowed.
+StepResult checkStructure(jet::Database &db)
+{
+    const QStringList tables = db.tableNames();
+    for (int number = 1; number <= BaseTableCount; ++number) {
+        const SchemaCatalogueEntry t = SchemaCatalogue(number);
+        if (!tables.contains(t.name, Qt::CaseSensitive))
+            return UpgradeFailure{missingTableMessage(t.name)};
+        const std::optional<jet::TableDef> def = db.tableDef(t.name);
+        if (!def)
+            return UpgradeFailure{unexpectedCheckFailureMessage()};
+        for (int i = 0; i < t.FieldNames.size(); ++i) {
+            const QString &field = t.FieldNames.at(i);
+            const int index = def->fieldIndex(field);
+            if (index < 0)
+                return UpgradeFailure{QStringLiteral("Обнаружены ошибки в структуре файла базы данных! В таблице: ")
+                                      + t.name + QStringLiteral(" отсутствует поле: ") + field
+                                      + QStringLiteral(". Продолжение работы с этим файлом невозможно.")};
+            const jet::FieldDef &f = def->fields.at(index);
+            const QString where = field + QStringLiteral(" таблицы ") + t.name;
+            if (int(f.type) != t.FieldTypes.at(i))
+                return UpgradeFailure{QStringLiteral("Тип данных поля ") + where
+                                      + QStringLiteral(" не соответствует формату. Продолжение работы невозможно.")};
+            if (f.size != t.FieldSizes.at(i))
+                return UpgradeFailure{QStringLiteral("Размер поля ") + where
+                                      + QStringLiteral(" не соответствует формату. Продолжение работы невозможно.")};
+            if (f.attributes != t.FieldAttributes.at(i))
+                return UpgradeFailure{QStringLiteral("Параметры поля ") + where
+                                      + QStringLiteral(" не соответствуют формату. Продолжение работы невозможно.")};
+        }
+        for (int j = 0; j < t.IndexNames.size(); ++j) {
+            const QString &name = t.IndexNames.at(j);
+            if (name == QLatin1String(" "))
+                continue;
+            const auto found = std::find_if(def->indexes.cbegin(), def->indexes.cend(),
+                                            [&](const jet::IndexDef &x) {
+                                                return x.name.compare(name, Qt::CaseInsensitive) == 0;
+                                            });
+            if (found == def->indexes.cend())
+                return UpgradeFailure{QStringLiteral("Обнаружены ошибки в структуре файла базы данных! В таблице: ")
+                                      + t.name + QStringLiteral(" отсутствует индекс: ") + name
+                                      + QStringLiteral(". Продолжение работы с этим файлом невозможно.")};
+            if (found->fields != t.IndexFields.at(j))
+                return UpgradeFailure{QStringLiteral("Параметры индекса ") + name + QStringLiteral(" таблицы ")
+                                      + t.name
+                                      + QStringLiteral(" не соответствует формату. Продолжение работы невозможно.")};
+        }
+    }
+    return std::nullopt;
+}
+
+// Every indicator group without a code gets one; errors are passed over.
+void codeIndicatorGroups(jet::Database &db)
+{
+    auto rows = db.openRecordset(QStringLiteral("select * from PARAM"), jet::RecordsetType::Dynaset);
+    if (rows && rows->isOpen()) {
+        for (; !rows->eof(); rows->moveNext()) {
+            const jet::Value code = rows->field(QStringLiteral("KratOp"));
+            if (!code.isNull() && !code.toString().isEmpty())
+                continue;
+            const jet::Value name = rows->field(QStringLiteral("parname"));
+            const jet::Value idgp = rows->field(QStringLiteral("idgp"));
+            const jet::Value idtg = rows->field(QStringLiteral("idtg"));
+            if (name.isNull() || name.toString().isEmpty() || idgp.isNull() || idtg.isNull())
+                continue;
+            const QString newCode = UniqueIndicatorCode(db, name.toString().left(255),
+                                                        qint32(idgp.toInt()), qint32(idtg.toInt()));
+            if (newCode.isEmpty())
+                continue;
+            if (!(rows->edit() && rows->setField(QStringLiteral("KratOp"), newCode) && rows->update()))
+                rows->cancelUpdate();
+        }
+        rows->close();
+    }
+    db.clearError();
+}
+
+void writeVersion(jet::Database &db)
+{
+    auto inf = db.openRecordset(QStringLiteral("select * from INF"), jet::RecordsetType::Dynaset);
+    if (inf && inf->isOpen() && !inf->eof() && inf->edit()) {
+        if (!(inf->setField(QStringLiteral("appMajor"), AppMajor)
+              && inf->setField(QStringLiteral("appMinor"), AppMinor)
+              && inf->setField(QStringLiteral("appRevision"), AppRevision) && inf->update()))
+            inf->cancelUpdate();
+    }
+    if (inf)
+        inf->close();
+    db.clearError();
+}
+
+bool openMode(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isHidden()) {
+        show(QStringLiteral("Файл базы данных ") + path + QStringLiteral(" не найден!"), ui::Icon::Critical);
+        return false;
+    }
+    bool readable = false;
+    if (!looksLikeDatabaseFile(path, &readable) && readable) {
+        show(notADatabaseMessage(path), ui::Icon::Critical);
+        return false;
+    }
+    jet::Error error;
+    std::unique_ptr<jet::Database> db = jet::Database::open(path, &error);
+    if (!db) {
+        if (error.number == jet::ErrNotADatabase)
+            show(notADatabaseMessage(path), ui::Icon::Critical);
+        else
+            show(exclusiveAccessMessage(path), ui::Icon::Exclamation);
+        return false;
+    }
+
+    const bool newer = fileIsNewer(*db);
+    if (newer)
+        show(QStringLiteral("Версия базы данных новее, чем версия программы. Для работы с этой базой "
+                            "рекомендуется обновить программу."),
+             ui::Icon::Information);
+
+    StepResult failure = checkStructure(*db);
+    if (failure) {
+        db.reset();
+        show(*failure);
+        return false;
+    }
+    // Each step below is a transaction of its own, nested in this one so
+    // that the file is written once; a failed step is rolled back alone and
+    // the steps before it are kept.
+    const bool outer = db->beginTrans();
+    failure = runKeyedTablePass(*db);
+    if (!failure)
+        failure = runPlainTablePass(*db);
+    if (!failure)
+        failure = runAddedFieldPass(*db);
+    if (!failure)
+        failure = runRetypingPass(*db, newer);
+    if (!failure)
+        failure = runResizingPass(*db, newer);
+    if (!failure) {
+        codeIndicatorGroups(*db);
+        if (!newer)
+            writeVersion(*db);
+    }
+    if (outer && !db->commitTrans()) {
+        db->rollback();
+        failure = UpgradeFailure{unexpectedCheckFailureMessage()};
+    }
+    db.reset();
+    if (failure) {
+        show(*failure);
+        return false;
+    }
+    return true;
+}
+
+// The try-th candidate code: the name itself, then the name with the try
+// number, cut so that the code fits KratOp (Text of 255).
+QString candidateCode(const QString &paramName, int attempt)
+{
+    if (attempt == 0)
+        return paramName;
+    const QString suffix = QLatin1Char('_') + QString::number(attempt);
+    return (paramName.size() + suffix.size() <= 255 ? paramName : paramName.left(251)) + suffix;
+}
+
+} // namespace
+
+QString UniqueIndicatorCode(jet::Database &db, const QString &paramName, qint32 idgp, qint32 idtg)
+{
+    // The codes already given in this programme group and age group, read
+    // once; a candidate is taken when it equals one of them as Jet compares
+    // text (ignoring case).
+    auto rs = db.openRecordset(QStringLiteral("select KratOp from param where idtg =") + QString::number(idtg)
+                                   + QStringLiteral(" and idgp=") + QString::number(idgp) + QLatin1Char(';'),
+                               jet::RecordsetType::Snapshot);
+    if (!rs || !rs->isOpen()) {
+        db.clearError();
+        return QString();   // a lookup that fails proves nothing free
+    }
+    QStringList taken;
+    for (; !rs->eof(); rs->moveNext()) {
+        const jet::Value code = rs->field(0);
+        if (!code.isNull() && !code.toString().isEmpty())
+            taken << code.toString();
+    }
+    rs->close();
+    for (int attempt = 0; attempt <= 99; ++attempt) {
+        const QString candidate = candidateCode(paramName, attempt);
+        const bool used = std::any_of(taken.cbegin(), taken.cend(), [&](const QString &code) {
+            return jet::compareText(code, candidate) == 0;
+        });
+        if (!used)
+            return candidate;
+    }
+    return QString();
+}
+
+bool OpenCheckUpgradeDatabase(const QString &path, bool create)
+{
+    return create ? createMode(path) : openMode(path);
+}
+
+} // namespace database

@@ -1,0 +1,65 @@
+// Creating a database file, and checking and upgrading an existing one.
+#pragma once
+
+#include "platform/jet/jet.h"
+#include "platform/ui/messagebox.h"
+
+#include <QString>
+#include <optional>
+
+namespace database {
+
+// The program's own version, written into INF after a successful opening.
+constexpr int AppMajor = 6;
+constexpr int AppMinor = 1;
+constexpr int AppRevision = 8;
+
+// Create mode (create = true) makes a new file at path with the base tables
+// and the keyed tables; open mode checks an existing file against the
+// catalogue, upgrades it and writes the version. Works on a connection of its
+// own; the caller must not hold the file open. Shows its own messages; false
+// means the file cannot be used.
+bool OpenCheckUpgradeDatabase(const QString &path, bool create);
+
+// A code for an indicator group (PARAM) not yet used by another indicator
+// group of the same programme group and age group (letter case ignored),
+// looked up on db: the name itself, else the name with a try number. Empty
+// when all 100 candidates are taken or the lookup failed.
+QString UniqueIndicatorCode(jet::Database &db, const QString &paramName, qint32 idgp, qint32 idtg);
+
+// What ends an opening: the message shown and its icon. The conversion
+// message has no icon and the OK button only.
+struct UpgradeFailure {
+    QString text;
+    ui::Icon icon = ui::Icon::Critical;
+};
+using StepResult = std::optional<UpgradeFailure>;   // empty: the step went through
+
+QString missingTableMessage(const QString &table);
+QString tableUpdateFailedMessage(const QString &table);
+QString tableCreateFailedMessage(const QString &table);
+
+// The stored name of the table whose name, upper-cased, equals wanted
+// upper-cased; empty when there is none.
+QString findTableIgnoringCase(const jet::Database &db, const QString &wanted);
+
+// Runs fn inside a transaction: commits when it returns no failure, rolls
+// back otherwise, so a step that changes a table completes or leaves it as
+// it was. A transaction that cannot be begun or committed ends with
+// txFailure(), called while the database's error is still set.
+template <typename Fn, typename TxFailure>
+StepResult inTransaction(jet::Database &db, TxFailure &&txFailure, Fn &&fn)
+{
+    if (!db.beginTrans())
+        return txFailure();
+    StepResult result = fn();
+    if (!result) {
+        if (db.commitTrans())
+            return result;
+        result = txFailure();
+    }
+    db.rollback();
+    return result;
+}
+
+} // namespace database
