@@ -1,0 +1,250 @@
+#include "platform/jet/jetvalue.h"
+
+#include "platform/jet/jetdate.h"
+#include "platform/jet/jetformat.h"
+
+#include <cmath>
+
+namespace jet {
+
+namespace {
+
+// A whole number from a double as CLng makes it; nullopt when out of range.
+std::optional<qint64> wholeFromDouble(double d)
+{
+    const double r = roundHalfEven(d);
+    if (!std::isfinite(r) || r < -9.2e18 || r > 9.2e18)
+        return std::nullopt;
+    return qint64(r);
+}
+
+// The local-time QDateTime handed out for an inner date, keeping its wall-clock reading.
+QDateTime outerDateTime(const QDateTime &inner)
+{
+    if (!inner.isValid())
+        return QDateTime();
+    QDateTime local(inner.date(), inner.time());
+    return local.isValid() ? local : inner;
+}
+
+} // namespace
+
+Value::Value(bool b) : m_kind(Kind::Bool), m_int(b ? -1 : 0) {}
+Value::Value(int i) : m_kind(Kind::Int), m_int(i) {}
+Value::Value(qint64 i) : m_kind(Kind::Int), m_int(i) {}
+Value::Value(double d) : m_kind(Kind::Double), m_double(d) {}
+Value::Value(const QString &s) : m_kind(Kind::Text), m_text(s) {}
+
+Value::Value(const char *utf8)
+{
+    if (utf8) {
+        m_kind = Kind::Text;
+        m_text = QString::fromUtf8(utf8);
+    }
+}
+
+Value::Value(const QDate &d)
+{
+    if (d.isValid()) {
+        m_kind = Kind::Date;
+        m_date = innerDateTime(d, QTime(0, 0));
+    }
+}
+
+Value::Value(const QDateTime &dt)
+{
+    if (dt.isValid()) {
+        m_kind = Kind::Date;
+        m_date = innerDateTime(dt);
+    }
+}
+
+Value Value::time(const QTime &t)
+{
+    if (!t.isValid())
+        return Value();
+    return Value(QDateTime(jetBaseDate(), t));
+}
+
+bool Value::toBool() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return false;
+    case Kind::Bool:
+    case Kind::Int:
+        return m_int != 0;
+    case Kind::Double:
+        return m_double != 0.0;
+    case Kind::Text:
+        return parseBooleanText(m_text).value_or(false);
+    case Kind::Date:
+        return serialFromDateTime(m_date) != 0.0;
+    }
+    return false;
+}
+
+qint64 Value::toInt() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return 0;
+    case Kind::Bool:
+    case Kind::Int:
+        return m_int;
+    case Kind::Double:
+        return wholeFromDouble(m_double).value_or(0);
+    case Kind::Text:
+        if (const auto d = parseNumberText(m_text))
+            return wholeFromDouble(*d).value_or(0);
+        return 0;
+    case Kind::Date:
+        return wholeFromDouble(serialFromDateTime(m_date)).value_or(0);
+    }
+    return 0;
+}
+
+double Value::toDouble() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return 0.0;
+    case Kind::Bool:
+    case Kind::Int:
+        return double(m_int);
+    case Kind::Double:
+        return m_double;
+    case Kind::Text:
+        return parseNumberText(m_text).value_or(0.0);
+    case Kind::Date:
+        return serialFromDateTime(m_date);
+    }
+    return 0.0;
+}
+
+QString Value::toString() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return QString();
+    case Kind::Bool:
+    case Kind::Int:
+        return QString::number(m_int);
+    case Kind::Double:
+        return generalNumberText(m_double);
+    case Kind::Text:
+        return m_text;
+    case Kind::Date:
+        return generalDateText(m_date);
+    }
+    return QString();
+}
+
+QDateTime Value::toDateTime() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return QDateTime();
+    case Kind::Date:
+        return outerDateTime(m_date);
+    case Kind::Text:
+        if (const auto dt = parseDateText(m_text))
+            return outerDateTime(*dt);
+        if (const auto d = parseNumberText(m_text))
+            return outerDateTime(dateTimeFromSerial(*d));
+        return QDateTime();
+    case Kind::Bool:
+    case Kind::Int:
+    case Kind::Double:
+        return outerDateTime(dateTimeFromSerial(toDouble()));
+    }
+    return QDateTime();
+}
+
+QDate Value::toDate() const
+{
+    return toDateTime().date();
+}
+
+QVariant Value::toVariant() const
+{
+    switch (m_kind) {
+    case Kind::Null:
+        return QVariant();
+    case Kind::Bool:
+        return QVariant(m_int != 0);
+    case Kind::Int:
+        return QVariant(qlonglong(m_int));
+    case Kind::Double:
+        return QVariant(m_double);
+    case Kind::Text:
+        return QVariant(m_text);
+    case Kind::Date:
+        return QVariant(outerDateTime(m_date));
+    }
+    return QVariant();
+}
+
+Value Value::fromVariant(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return Value();
+    switch (v.metaType().id()) {
+    case QMetaType::Bool:
+        return Value(v.toBool());
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return Value(qint64(v.toLongLong()));
+    case QMetaType::ULong:
+    case QMetaType::ULongLong: {
+        const qulonglong u = v.toULongLong();
+        return u > qulonglong(std::numeric_limits<qint64>::max()) ? Value(double(u)) : Value(qint64(u));
+    }
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Value(v.toDouble());
+    case QMetaType::QString:
+        return Value(v.toString());
+    case QMetaType::QByteArray:
+        return Value(QString::fromUtf8(v.toByteArray()));
+    case QMetaType::QDate:
+        return Value(v.toDate());
+    case QMetaType::QDateTime:
+        return Value(v.toDateTime());
+    case QMetaType::QTime:
+        return Value::time(v.toTime());
+    default:
+        if (v.canConvert<QString>())
+            return Value(v.toString());
+        return Value();
+    }
+}
+
+bool Value::operator==(const Value &o) const
+{
+    if (m_kind != o.m_kind)
+        return false;
+    switch (m_kind) {
+    case Kind::Null:
+        return true;
+    case Kind::Bool:
+    case Kind::Int:
+        return m_int == o.m_int;
+    case Kind::Double:
+        return m_double == o.m_double;
+    case Kind::Text:
+        return m_text == o.m_text;
+    case Kind::Date:
+        return m_date == o.m_date;
+    }
+    return false;
+}
+
+} // namespace jet

@@ -1,0 +1,215 @@
+// The Variant-like value: conversions as VB/Jet make them with Russian
+// regional settings.
+#include "platform/jet/jetvalue.h"
+
+#include <QtTest>
+
+using jet::Value;
+
+Q_DECLARE_METATYPE(jet::Value)
+
+namespace {
+QDateTime at(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s));
+}
+} // namespace
+
+class TestValue : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void toString_data()
+    {
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("null") << Value() << "";
+        QTest::newRow("text") << Value("абв") << "абв";
+        QTest::newRow("int") << Value(42) << "42";
+        QTest::newRow("negative int") << Value(qint64(-7)) << "-7";
+        QTest::newRow("true") << Value(true) << "-1";
+        QTest::newRow("false") << Value(false) << "0";
+        QTest::newRow("decimal comma") << Value(7.5) << "7,5";
+        QTest::newRow("negative double") << Value(-1.25) << "-1,25";
+        QTest::newRow("whole double") << Value(12.0) << "12";
+        QTest::newRow("no binary noise") << Value(0.1 + 0.2) << "0,3";
+        QTest::newRow("fifteen digits") << Value(1.0 / 3.0) << "0,333333333333333";
+        QTest::newRow("large whole") << Value(123456789012345.0) << "123456789012345";
+        QTest::newRow("very large") << Value(1e16) << "1E+16";
+        QTest::newRow("very small") << Value(0.00001) << "1E-05";
+        QTest::newRow("small") << Value(0.0001) << "0,0001";
+        QTest::newRow("date") << Value(QDate(2024, 3, 15)) << "15.03.2024";
+        QTest::newRow("date and time") << Value(at(2024, 3, 15, 9, 30)) << "15.03.2024 9:30:00";
+        QTest::newRow("evening") << Value(at(2024, 3, 15, 21, 5, 7)) << "15.03.2024 21:05:07";
+        QTest::newRow("time only") << Value::time(QTime(9, 30)) << "9:30:00";
+        QTest::newRow("midnight time") << Value::time(QTime(0, 0)) << "0:00:00";
+    }
+    void toString()
+    {
+        QFETCH(Value, value);
+        QFETCH(QString, expected);
+        QCOMPARE(value.toString(), expected);
+    }
+
+    // CLng: half to even; texts read with either decimal separator.
+    void toInt_data()
+    {
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<qint64>("expected");
+        QTest::newRow("2.5") << Value(2.5) << qint64(2);
+        QTest::newRow("3.5") << Value(3.5) << qint64(4);
+        QTest::newRow("-2.5") << Value(-2.5) << qint64(-2);
+        QTest::newRow("-3.5") << Value(-3.5) << qint64(-4);
+        QTest::newRow("2.4") << Value(2.4) << qint64(2);
+        QTest::newRow("2.6") << Value(2.6) << qint64(3);
+        QTest::newRow("text comma") << Value("7,5") << qint64(8);
+        QTest::newRow("text point") << Value("6.5") << qint64(6);
+        QTest::newRow("not a number") << Value("abc") << qint64(0);
+        QTest::newRow("true") << Value(true) << qint64(-1);
+        QTest::newRow("null") << Value() << qint64(0);
+        QTest::newRow("date serial") << Value(QDate(1900, 1, 1)) << qint64(2);
+        QTest::newRow("out of range") << Value(1e300) << qint64(0);
+    }
+    void toInt()
+    {
+        QFETCH(Value, value);
+        QFETCH(qint64, expected);
+        QCOMPARE(value.toInt(), expected);
+    }
+
+    void toDouble_data()
+    {
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("comma") << Value("7,5") << 7.5;
+        QTest::newRow("point") << Value("7.5") << 7.5;
+        QTest::newRow("blanks and sign") << Value("  -7,25 ") << -7.25;
+        QTest::newRow("grouped") << Value(QString::fromUtf8("1\u00A0234,5")) << 1234.5;
+        QTest::newRow("exponent") << Value("1,5e3") << 1500.0;
+        QTest::newRow("leading separator") << Value(",5") << 0.5;
+        QTest::newRow("two separators") << Value("7,5,1") << 0.0;
+        QTest::newRow("trailing text") << Value("7 кг") << 0.0;
+        QTest::newRow("empty") << Value("") << 0.0;
+        QTest::newRow("bool") << Value(true) << -1.0;
+        QTest::newRow("date noon") << Value(at(2024, 3, 15, 12)) << 45366.5;
+        QTest::newRow("day zero time") << Value::time(QTime(6, 0)) << 0.25;
+        QTest::newRow("before day zero") << Value(at(1899, 12, 29, 6)) << -1.25;
+    }
+    void toDouble()
+    {
+        QFETCH(Value, value);
+        QFETCH(double, expected);
+        QCOMPARE(value.toDouble(), expected);
+    }
+
+    void toBool_data()
+    {
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("True") << Value("True") << true;
+        QTest::newRow("false") << Value("false") << false;
+        QTest::newRow("-1 text") << Value("-1") << true;
+        QTest::newRow("0 text") << Value("0") << false;
+        QTest::newRow("other text") << Value("abc") << false;
+        QTest::newRow("zero double") << Value(0.0) << false;
+        QTest::newRow("two") << Value(2) << true;
+        QTest::newRow("half") << Value(0.5) << true;
+        QTest::newRow("null") << Value() << false;
+        QTest::newRow("day zero") << Value(QDate(1899, 12, 30)) << false;
+    }
+    void toBool()
+    {
+        QFETCH(Value, value);
+        QFETCH(bool, expected);
+        QCOMPARE(value.toBool(), expected);
+    }
+
+    void toDateTime_data()
+    {
+        QTest::addColumn<Value>("value");
+        QTest::addColumn<QDateTime>("expected");
+        QTest::newRow("regional date") << Value("15.03.2024") << at(2024, 3, 15);
+        QTest::newRow("regional date time") << Value("15.03.2024 9:30:00") << at(2024, 3, 15, 9, 30);
+        QTest::newRow("regional no seconds") << Value("15.03.2024 9:30") << at(2024, 3, 15, 9, 30);
+        QTest::newRow("single digits") << Value("5.3.2024") << at(2024, 3, 5);
+        QTest::newRow("iso date") << Value("2024-03-15") << at(2024, 3, 15);
+        QTest::newRow("iso date time") << Value("2024-03-15 09:30:00") << at(2024, 3, 15, 9, 30);
+        QTest::newRow("time alone") << Value("9:30") << at(1899, 12, 30, 9, 30);
+        QTest::newRow("two-digit year 24") << Value("15.03.24") << at(2024, 3, 15);
+        QTest::newRow("two-digit year 30") << Value("15.03.30") << at(1930, 3, 15);
+        QTest::newRow("no such day") << Value("31.02.2024") << QDateTime();
+        QTest::newRow("not a date") << Value("abc") << QDateTime();
+        QTest::newRow("hour 24") << Value("15.03.2024 24:00") << QDateTime();
+        QTest::newRow("serial") << Value(45366.5) << at(2024, 3, 15, 12);
+        QTest::newRow("negative serial") << Value(-1.25) << at(1899, 12, 29, 6);
+        QTest::newRow("null") << Value() << QDateTime();
+    }
+    void toDateTime()
+    {
+        QFETCH(Value, value);
+        QFETCH(QDateTime, expected);
+        QCOMPARE(value.toDateTime(), expected);
+        QCOMPARE(value.toDate(), expected.date());
+    }
+
+    void variantRoundTrip_data()
+    {
+        QTest::addColumn<Value>("value");
+        QTest::newRow("null") << Value();
+        QTest::newRow("bool") << Value(true);
+        QTest::newRow("int") << Value(qint64(1) << 40);
+        QTest::newRow("double") << Value(7.5);
+        QTest::newRow("text") << Value("Ёлка");
+        QTest::newRow("empty text") << Value("");
+        QTest::newRow("date") << Value(QDate(2024, 3, 15));
+        QTest::newRow("date time") << Value(at(2024, 3, 15, 9, 30, 5));
+        QTest::newRow("time") << Value::time(QTime(9, 30));
+    }
+    void variantRoundTrip()
+    {
+        QFETCH(Value, value);
+        QCOMPARE(Value::fromVariant(value.toVariant()), value);
+    }
+
+    void fromVariantTypes()
+    {
+        QCOMPARE(Value::fromVariant(QVariant(QTime(9, 30))), Value::time(QTime(9, 30)));
+        QCOMPARE(Value::fromVariant(QVariant(QDate(2024, 3, 15))).kind(), Value::Kind::Date);
+        QCOMPARE(Value::fromVariant(QVariant(3.5f)), Value(3.5));
+        QCOMPARE(Value::fromVariant(QVariant(short(-3))), Value(-3));
+        QCOMPARE(Value::fromVariant(QVariant(QByteArray("abc"))), Value("abc"));
+        QVERIFY(Value::fromVariant(QVariant()).isNull());
+        QVERIFY(Value(QDate()).isNull());
+        QVERIFY(Value(QDateTime()).isNull());
+        QVERIFY(Value::time(QTime()).isNull());
+        QVERIFY(Value(static_cast<const char *>(nullptr)).isNull());
+    }
+
+    void equality()
+    {
+        QVERIFY(Value() == Value());
+        QVERIFY(Value(1) != Value(1.0));          // same number, different kinds
+        QVERIFY(Value(true) != Value(-1));
+        QVERIFY(Value("a") != Value("A"));
+        QVERIFY(Value(7.5) == Value(7.5));
+        // Dates count to the second, as they are stored.
+        QVERIFY(Value(QDateTime(QDate(2024, 3, 15), QTime(9, 30, 0, 500))) == Value(at(2024, 3, 15, 9, 30)));
+        QVERIFY(Value(QDate(2024, 3, 15)) == Value(at(2024, 3, 15)));
+        QVERIFY(Value(QDate(2024, 3, 15)) != Value(at(2024, 3, 15, 0, 0, 1)));
+    }
+
+    void kinds()
+    {
+        QVERIFY(Value(true).isNumber());
+        QVERIFY(Value(7.5).isNumber());
+        QVERIFY(!Value("7").isNumber());
+        QVERIFY(Value(QDate(2024, 1, 1)).isDate());
+        QVERIFY(Value::null().isNull());
+        // A date handed out keeps its wall-clock reading in local time.
+        const QDateTime dt = Value(at(2024, 3, 15, 9, 30)).toDateTime();
+        QCOMPARE(dt, QDateTime(QDate(2024, 3, 15), QTime(9, 30)));
+        QCOMPARE(dt.time(), QTime(9, 30));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestValue)
+#include "tst_value.moc"
