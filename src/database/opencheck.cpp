@@ -108,11 +108,13 @@ StepResult buildNewFile(jet::Database &db)
         if (StepResult failure = runKeyedTablePass(db))
             return failure;
         auto inf = db.openRecordset(QStringLiteral("INF"), jet::RecordsetType::Dynaset);
-        const bool rowAdded = inf && inf->isOpen() && inf->addNew() && inf->update();
-        if (inf)
-            inf->close();
-        if (!rowAdded)
+        if (!inf || !inf->isOpen())
             return creationFailure();
+        const bool rowAdded = inf->addNew() && inf->update();
+        const jet::Error rowError = inf->lastError();
+        inf->close();
+        if (!rowAdded)
+            return UpgradeFailure{creationFailedMessage(rowError)};
         return std::nullopt;
     });
 }

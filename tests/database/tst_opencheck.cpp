@@ -373,6 +373,7 @@ void TestOpenCheck::notADatabase_data()
     QTest::newRow("random bytes") << random;
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("text") << QByteArray("Список детей\nИванов Иван\n");
+    QTest::newRow("database header, random rest") << QByteArray("SQLite format 3\0", 16) + random;
     QTest::newRow("spoiled header") << QByteArray("SQLite format 2\0 and more text to fill the page", 48);
 }
 

@@ -258,8 +258,9 @@ void TestUpgrade::presentTablesAndFieldsAreLeftAlone()
              (QList<QVariantList>{{QVariant(), false}}));
 }
 
-// The conversion passes on old files: the field takes its wanted type or size
-// with its values trimmed, a left-over temporary column is dropped first, and
+// The conversion passes on old files (PARNAME and STATUS of an old file are
+// also converted in oldFileIsBroughtUpToDate): the field takes its wanted
+// type or size with its values trimmed, a left-over temporary column is dropped first, and
 // values stranded in a temporary column come back into the field.
 void TestUpgrade::conversions_data()
 {
@@ -270,9 +271,6 @@ void TestUpgrade::conversions_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QList<int>>("typeSize");  // after the opening
     QTest::addColumn<QVariantList>("after");
-    QTest::newRow("PARNAME to memo") << QStringList{"ALTER TABLE param ADD COLUMN PARNAME STRING(255);"}
-        << "param" << QStringList{"PARNAME"} << QVariantList{"  Речь ", "Счёт"} << "PARNAME"
-        << QList<int>{12, 0} << QVariantList{"Речь", "Счёт"};
     QTest::newRow("left-over PARNAME2 dropped")
         << QStringList{"ALTER TABLE param ADD COLUMN PARNAME STRING(100);",
                        "ALTER TABLE param ADD COLUMN PARNAME2 MEMO;"}
@@ -282,9 +280,6 @@ void TestUpgrade::conversions_data()
         << QStringList{"ALTER TABLE param ADD COLUMN PARNAME2 MEMO;"}
         << "param" << QStringList{"PARNAME2"} << QVariantList{"Речь ", "Счёт"} << "PARNAME"
         << QList<int>{12, 0} << QVariantList{"Речь", "Счёт"};
-    QTest::newRow("STATUS Integer to Long") << QStringList{"ALTER TABLE meds ADD COLUMN STATUS SMALLINT;"}
-        << "meds" << QStringList{"STATUS"} << QVariantList{0, 1, 2} << "STATUS"
-        << QList<int>{4, 4} << QVariantList{0, 1, 2};
     QTest::newRow("STATUS of 4 bytes is left") << QStringList{"ALTER TABLE meds ADD COLUMN STATUS SINGLE;"}
         << "meds" << QStringList{"STATUS"} << QVariantList{1.5} << "STATUS"
         << QList<int>{6, 4} << QVariantList{1.5};
