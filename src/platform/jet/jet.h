@@ -41,6 +41,8 @@ enum ErrorNumber : int {
     ErrObjectExists = 3010,     // table or query already exists
     ErrDataConversion = 3421,   // data type conversion error
     ErrRequired = 3314,         // the field cannot contain a Null value
+    ErrFieldTooSmall = 3163,    // the field is too small to accept the data
+    ErrNumericOverflow = 3349,  // numeric field overflow
 };
 
 struct Error {

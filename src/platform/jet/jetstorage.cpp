@@ -13,7 +13,6 @@ namespace jet {
 namespace {
 
 // Jet's own number for a value outside the range of a numeric field.
-constexpr int ErrNumericOverflow = 3349;
 
 bool refuse(Error *error, int number, const QString &description)
 {
@@ -141,7 +140,7 @@ bool coerceForField(const Value &in, FieldType type, int size, Value *out, Error
         const QString text = in.toString();
         const int limit = size > 0 ? size : 255;
         if (text.size() > limit)
-            return refuse(error, 3163,
+            return refuse(error, ErrFieldTooSmall,
                           QStringLiteral("The field is too small to accept the amount of data you attempted to add. "
                                          "Try inserting or pasting less data."));
         *out = Value(text);
