@@ -94,6 +94,8 @@ bool OpenSharedDatabase(const QString &path, QString *error)
 
 bool StartProgram(const StartHooks &hooks, const QStringList &arguments)
 {
+    // The settings store and the data folder are filed under the program's names.
+    ui::setApplicationNames();
     // Exclusive use is the rule anyway; the switch is passed on to the opener.
     ExclusiveOpenSwitch = arguments.join(QLatin1Char(' ')).contains(QStringLiteral("/m"));
     ProgramTitle = QStringLiteral("Зелбрин DIVO");
