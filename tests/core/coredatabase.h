@@ -67,15 +67,15 @@ public:
             "CREATE TABLE zavod ([IDZ] COUNTER, [zname] STRING(255), [zshname] STRING(50))",
             "CREATE TABLE receipt ([id] COUNTER, [rdate] DATETIME, [status] BIT, [№docum] STRING(20), [IDS] LONG, "
             "[sum] SINGLE)",
-            "CREATE TABLE storage ([id] COUNTER, [IDM] LONG, [id_receipt] LONG, [quantity] DOUBLE, [cost] DOUBLE, "
+            "CREATE TABLE storage ([id] COUNTER, [IDM] LONG, [id_receipt] LONG, [quantity] SINGLE, [cost] SINGLE, "
             "[status] BIT, [rddate] DATETIME, [seria] STRING(50), [IDZ] LONG, [date_realization] DATETIME)",
             "CREATE TABLE expence_docum ([id] COUNTER, [ddate] DATETIME, [status] BIT, [sum] SINGLE)",
-            "CREATE TABLE expense ([id] COUNTER, [id_expence_docum] LONG, [id_storage] LONG, [quantity] DOUBLE)",
+            "CREATE TABLE expense ([id] COUNTER, [id_expence_docum] LONG, [id_storage] LONG, [quantity] SINGLE)",
             "CREATE TABLE spisanie ([id] COUNTER, [wdate] DATETIME, [status] BIT, [sum] SINGLE)",
-            "CREATE TABLE spisanie_point ([id] COUNTER, [id_spisanie] LONG, [id_storage] LONG, [quantity] DOUBLE)",
+            "CREATE TABLE spisanie_point ([id] COUNTER, [id_spisanie] LONG, [id_storage] LONG, [quantity] SINGLE)",
             "CREATE TABLE orders ([id] COUNTER, [odate] DATETIME, [IDS] LONG, [status] BIT, [status1] BIT, "
             "[№docum] STRING(20), [sum] SINGLE)",
-            "CREATE TABLE order_point ([id] COUNTER, [id_orders] LONG, [IDM] LONG, [quantity] DOUBLE, [cost] DOUBLE)",
+            "CREATE TABLE order_point ([id] COUNTER, [id_orders] LONG, [IDM] LONG, [quantity] SINGLE, [cost] SINGLE)",
             "CREATE TABLE room ([IDR] COUNTER, [rname] STRING(255))",
             "CREATE TABLE room_work ([IDRW] COUNTER, [rwname] STRING(255))",
             "CREATE TABLE personal ([IDP] COUNTER, [pname] STRING(255), [status] BIT)",
