@@ -1,0 +1,231 @@
+// The main window's commands that open no directory window: the database
+// file, reports, notices, settings and remote help.
+#include "mainwindow/frmmain.h"
+
+#include "core/eventlog.h"
+#include "core/globals.h"
+#include "core/manual.h"
+#include "core/opener.h"
+#include "core/registry.h"
+#include "database/grouphistory.h"
+#include "database/newdatabase.h"
+#include "mainwindow/frame.h"
+#include "mainwindow/frmparameters.h"
+#include "mainwindow/frmspros.h"
+#include "mainwindow/mainhooks.h"
+#include "mainwindow/remotehelp.h"
+#include "platform/crypto/password.h"
+#include "platform/net/http.h"
+#include "platform/ui/folders.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/process.h"
+#include "platform/ui/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QUrl>
+
+namespace mainwindow {
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+
+} // namespace
+
+void frmMain::logCaption(const QString &name) const
+{
+    if (QAction *a = action(name))
+        core::WriteLog(a->text());
+}
+
+void frmMain::openKind(int kind)
+{
+    core::CurrentKind = qint16(kind);
+    if (!core::OpenKindWindow())
+        setStatus(UnavailableText(core::KindCaptions(kind)));
+}
+
+void frmMain::unavailable(const QString &name)
+{
+    const QAction *a = action(name);
+    setStatus(UnavailableText(a ? a->text() : name));
+}
+
+void frmMain::loggedUnavailable(const QString &name)
+{
+    logCaption(name);
+    unavailable(name);
+}
+
+void frmMain::reportChooser(const QString &name)
+{
+    logCaption(name);
+    core::CurrentKind = core::KindReportChooser;
+    core::CopyMode = false;
+    core::RecordId = 0;
+    core::EditorCancelled = true;
+    if (!frame::RunService(frame::Service::RecordEditor)) {
+        unavailable(name);
+        return;
+    }
+    if (core::EditorCancelled)
+        return;
+    if (core::ReportVariant >= 0 && core::ReportVariant <= 3)
+        unavailable(name);
+}
+
+void frmMain::haccpNotice(const QString &firstSentence) const
+{
+    ui::messageBox(firstSentence + QLatin1Char(' ')
+                       + QStringLiteral("По вопросам приобретения программы \"Стравен\" обратитесь в отдел продаж по телефону ")
+                       + ContactText(kSalesPhoneKey) + QStringLiteral(" (звонок бесплатный) или по электронной почте ")
+                       + ContactText(kSalesEmailKey) + QLatin1Char('.'),
+                   ui::Buttons::Ok, ui::Icon::Information);
+}
+
+void frmMain::showSettings()
+{
+    frmParameters settings(this);
+    ui::execModal(&settings);
+    applyStockMenuMode();
+}
+
+void frmMain::openDatabaseLocation()
+{
+    logCaption(QStringLiteral("mnuFileOpenR"));
+    // The path goes as an argument of its own, never into a command line.
+#ifdef Q_OS_WIN
+    ui::startProgram(QStringLiteral("explorer.exe"),
+                     {QStringLiteral("/select,"), QDir::toNativeSeparators(core::DatabasePath)});
+#else
+    ui::openUrl(QUrl::fromLocalFile(QFileInfo(core::DatabasePath).absolutePath()));
+#endif
+}
+
+void frmMain::createDatabase()
+{
+    logCaption(QStringLiteral("mnuFileCr"));
+    const QString path = ChooseNewDatabaseFile(QFileInfo(core::DatabasePath).absolutePath());
+    if (path.isEmpty())
+        return;
+    // The windows of the old database close first; one that stays open
+    // keeps the old database.
+    mdiArea->closeAllSubWindows();
+    if (!mdiArea->subWindowList().isEmpty())
+        return;
+    const bool hadDatabase = core::DatabaseOpenFlag;
+    if (!database::CreateNewDatabase(path, true, &AskFirstRunQuestions))
+        return;
+    core::DatabasePath = path;
+    ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    core::DatabaseOpenFlag = true;
+    if (!hadDatabase) {
+        SetMenusEnabled(true);
+        setVisible(QStringLiteral("mnuHassp"), true);
+    }
+    applyStockMenuMode();
+    if (core::Db)
+        database::RepairHistoryTables(*core::Db);
+    setStatus(QStringLiteral("Готово"));
+}
+
+int frmMain::АрхивироватьБазу(int mode)
+{
+    Q_UNUSED(mode);
+    unavailable(QStringLiteral("mnuToolsArh"));
+    return 0;
+}
+
+void frmMain::СоздатьПисьмо()
+{
+    unavailable(QStringLiteral("mnuToolsMail"));
+}
+
+// --- Remote help -------------------------------------------------------------
+
+void frmMain::remoteTool()
+{
+    const RemoteToolConfig config = RemoteToolSettings();
+    if (!config.isComplete()) {
+        ui::messageBox(RemoteHelpNotConfiguredText(), ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    EnsureRemoteTool(RemoteToolPath(config.url), config.url);
+}
+
+void frmMain::EnsureRemoteTool(const QString &path, const QString &address)
+{
+    const RemoteToolConfig config = RemoteToolSettings();
+    // A file that is there but not the expected one counts as missing: it
+    // is never started.
+    if (QFileInfo::exists(path) && IsExpectedRemoteTool(path, config.sha256)) {
+        StartRemoteTool(path);
+        return;
+    }
+    if (ui::messageBox(QStringLiteral("К сожалению, программа для удаленного доступа не найдена. Скачать с официального "
+                                      "сайта и запустить программу AnyDesk?"),
+                       ui::Buttons::YesNo, ui::Icon::Question)
+        != ui::Button::Yes)
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    const QString partial = path + QStringLiteral(".download");
+    QFile::remove(partial);
+    if (!core::FetchUrlToFile(address, partial)) {
+        QFile::remove(partial);
+        ui::messageBox(QStringLiteral("Не удалось скачать программу удаленного доступа."), ui::Buttons::Ok,
+                       ui::Icon::Exclamation);
+        return;
+    }
+    if (!IsExpectedRemoteTool(partial, config.sha256)) {
+        QFile::remove(partial);
+        ui::messageBox(QStringLiteral("Скачанный файл не совпадает с ожидаемым (контрольная сумма SHA-256) и не будет "
+                                      "запущен."),
+                       ui::Buttons::Ok, ui::Icon::Critical);
+        return;
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        ui::messageBox(QStringLiteral("Не удалось сохранить программу удаленного доступа."), ui::Buttons::Ok,
+                       ui::Icon::Exclamation);
+        return;
+    }
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    StartRemoteTool(path);
+}
+
+void frmMain::StartRemoteTool(const QString &path)
+{
+    ShowSupportNotice(QStringLiteral("Cообщите нам название программы и данные для подключения к Вашему компьютеру по "
+                                     "бесплатному телефону "));
+    // The program file itself, with no arguments and no shell.
+    if (ui::startProgram(path))
+        setStatus(QStringLiteral("Запуск программы удаленного доступа..."));
+    else
+        setStatus(QStringLiteral("Не удалось запустить программу удаленного доступа."));
+}
+
+void frmMain::remoteWebPage()
+{
+    ShowSupportNotice(QStringLiteral("Скачайте с официального сайта программу для удаленного доступа, после сообщите нам "
+                                     "название программы и данные для подключения к Вашему компьютеру по бесплатному "
+                                     "телефону "));
+    ShowWebPage(QString::fromUtf16(kSecondToolPage));
+}
+
+void frmMain::remoteInstruction()
+{
+    const QString url = InstructionPageUrl(ui::getSetting(kSettings, QString::fromUtf16(core::kServiceHostKey)));
+    if (url.isEmpty()) {
+        setStatus(QStringLiteral("Адрес страницы инструкции не настроен."));
+        return;
+    }
+    ShowWebPage(url);
+}
+
+} // namespace mainwindow
