@@ -7,7 +7,7 @@
 #include "core/opener.h"
 #include "core/placement.h"
 #include "database/grouphistory.h"
-#include "mainwindow/frame.h"
+#include "core/frame.h"
 #include "mainwindow/frmabout.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/locale.h"

@@ -9,7 +9,7 @@
 #include "core/registry.h"
 #include "database/grouphistory.h"
 #include "database/newdatabase.h"
-#include "mainwindow/frame.h"
+#include "core/frame.h"
 #include "mainwindow/frmparameters.h"
 #include "mainwindow/frmspros.h"
 #include "mainwindow/mainhooks.h"

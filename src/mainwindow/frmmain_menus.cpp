@@ -8,7 +8,7 @@
 #include "core/manual.h"
 #include "core/registry.h"
 #include "mainwindow/artwork.h"
-#include "mainwindow/frame.h"
+#include "core/frame.h"
 #include "mainwindow/frmabout.h"
 #include "mainwindow/frmdrive.h"
 #include "mainwindow/frmlogin.h"

@@ -1,7 +1,7 @@
 #include "mainwindow/remotehelp.h"
 
 #include "core/globals.h"
-#include "mainwindow/frame.h"
+#include "core/frame.h"
 #include "platform/crypto/password.h"
 #include "platform/net/http.h"
 #include "platform/ui/folders.h"

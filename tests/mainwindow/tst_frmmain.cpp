@@ -7,7 +7,7 @@
 #include "core/opener.h"
 #include "core/placement.h"
 #include "core/registry.h"
-#include "mainwindow/frame.h"
+#include "core/frame.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/frmparameters.h"
 #include "platform/ui/twips.h"

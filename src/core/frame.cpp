@@ -1,4 +1,4 @@
-#include "mainwindow/frame.h"
+#include "core/frame.h"
 
 #include <QAction>
 #include <QMenu>
