@@ -1,0 +1,1 @@
+// The record editor library; its sources arrive with the editor.
