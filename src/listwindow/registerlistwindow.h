@@ -1,0 +1,14 @@
+// Makes the list window the window of every kind that has no window of its
+// own: the window opener creates a frmSprav through the factory registered
+// here.
+#pragma once
+
+#include "listwindow/listcommands.h"
+
+namespace listwindow {
+
+// Registers the list window's factory with the window opener and keeps the
+// host's hooks (status panel, row-action menu) for every list window.
+void registerListWindow(const ListWindowHost &host = {});
+
+} // namespace listwindow
