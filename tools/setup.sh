@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-dev-tools \
-libqt6sql6-sqlite libsqlite3-dev libcurl4-openssl-dev libssl-dev libgsf-1-dev libxlsxwriter-dev \
+qt6-translations-l10n libsqlite3-dev libcurl4-openssl-dev libssl-dev libgsf-1-dev libxlsxwriter-dev \
 xvfb xauth fonts-dejavu-core python3"
 missing=""
 for p in $PACKAGES; do

@@ -466,13 +466,22 @@ TableRefPtr Parser::parseTablePrimary()
     if (m_failed)
         return nullptr;
     if (acceptSymbol("(")) {
-        if (peek().isWord("select") || (peek().isSymbol("(") && peek(1).isWord("select"))) {
+        const bool selectNow = peek().isWord("select");
+        if (selectNow || (peek().isSymbol("(") && peek(1).isWord("select"))) {
+            // "((SELECT ...) ...": either a derived table over a parenthesised
+            // query, or a join group that begins with a derived table. Try the
+            // first reading and fall back to the second.
+            const int start = m_pos;
             auto t = std::make_shared<TableRef>();
             t->kind = TableRef::Kind::Derived;
             t->select = parseQuery();
             expectSymbol(")");
             parseOptionalAlias(&t->alias);
-            return m_failed ? nullptr : t;
+            if (!m_failed || selectNow)
+                return m_failed ? nullptr : t;
+            m_pos = start;
+            m_failed = false;
+            m_error = Error();
         }
         TableRefPtr inner = parseJoinedTable();
         expectSymbol(")");

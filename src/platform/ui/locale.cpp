@@ -1,5 +1,9 @@
 #include "platform/ui/locale.h"
 
+#include <QCoreApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
+
 #include <QRegularExpression>
 #include <cmath>
 
@@ -138,6 +142,17 @@ QString monthName(int month, MonthForm form)
     case MonthForm::Full: break;
     }
     return QString::fromUtf16(kFull[month - 1]);
+}
+
+void installRussianLocale()
+{
+    QLocale::setDefault(russianLocale());
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    auto *translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qtbase_ru"), folder))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
 }
 
 } // namespace ui

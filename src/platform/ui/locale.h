@@ -12,6 +12,11 @@ namespace ui {
 
 QLocale russianLocale();
 
+// Makes the Russian locale the default of every widget and loads Qt's own
+// Russian texts for its standard dialogs (file dialogs, context menus) when
+// the system has them. Called once at start.
+void installRussianLocale();
+
 // "dd.MM.yyyy"; a null date gives "".
 QString formatDate(const QDate &date);
 // "H:mm:ss"; a null time gives "".

@@ -22,14 +22,23 @@ MessageHandler &handler()
 struct ButtonMap {
     Button button;
     QMessageBox::StandardButton standard;
+    const char16_t *text;   // as the Russian system shows it, whatever Qt's translations
 };
 
 constexpr ButtonMap kButtonMap[] = {
-    {Button::Ok, QMessageBox::Ok},       {Button::Cancel, QMessageBox::Cancel},
-    {Button::Abort, QMessageBox::Abort}, {Button::Retry, QMessageBox::Retry},
-    {Button::Ignore, QMessageBox::Ignore}, {Button::Yes, QMessageBox::Yes},
-    {Button::No, QMessageBox::No},
+    {Button::Ok, QMessageBox::Ok, u"ОК"},          {Button::Cancel, QMessageBox::Cancel, u"Отмена"},
+    {Button::Abort, QMessageBox::Abort, u"Прервать"}, {Button::Retry, QMessageBox::Retry, u"Повторить"},
+    {Button::Ignore, QMessageBox::Ignore, u"Пропустить"}, {Button::Yes, QMessageBox::Yes, u"Да"},
+    {Button::No, QMessageBox::No, u"Нет"},
 };
+
+QString buttonText(Button b)
+{
+    for (const auto &m : kButtonMap)
+        if (m.button == b)
+            return QString::fromUtf16(m.text);
+    return QString();
+}
 
 QMessageBox::StandardButton toStandard(Button b)
 {
@@ -65,7 +74,7 @@ Button showRealBox(const Message &m)
                     QApplication::activeWindow());
     const QList<Button> offered = buttonsOf(m.buttons);
     for (Button b : offered)
-        box.addButton(toStandard(b));
+        box.addButton(toStandard(b))->setText(buttonText(b));
     const Button def = offered.contains(m.defaultButton) ? m.defaultButton : offered.first();
     box.setDefaultButton(toStandard(def));
     box.exec();

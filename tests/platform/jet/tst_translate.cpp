@@ -295,6 +295,11 @@ private Q_SLOTS:
         QTest::newRow("RIGHT JOIN")
             << "select g.gname, c.fam from child as c right join groupp as g on c.idg = g.idg and c.status = -1 order by g.IDG"
             << "Солнышко|петров;звёздочка|";
+        QTest::newRow("join group that begins with a derived table")
+            << "select gname, j2.jtgdate from ((select IDG, gname from groupp where IDG=1) as j left join j_tgroup as j2 on j2.idg = j.IDG) where j2.idjtgr = 1"
+            << "Солнышко|2023-09-01";
+        QTest::newRow("derived table over a parenthesised query")
+            << "select count(*) from ((select IDG from groupp)) as g" << "2";
         QTest::newRow("kind-3 style self joins and IN subqueries")
             << "select gname, j.IDG,num,j2.jtgdate ,j_tgroup.jtgdate from (groupp as j left join j_tgroup on  j_tgroup.idg= j.IDG ) left join j_tgroup as j2 on  j2.idg= j.IDG where j2.idjtgr in(select min(idjtgr)  from j_tgroup group by idg)  and j_tgroup.idjtgr in(select max(idjtgr)  from j_tgroup group by idg) and j.idg=1 group by  j.IDG,gname,num,j2.jtgdate ,j_tgroup.jtgdate"
             << "Солнышко|1|1|2023-09-01|2024-09-01";
