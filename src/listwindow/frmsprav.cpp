@@ -27,6 +27,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -124,12 +125,12 @@ void applyWidths(ui::ListView *list, const QVector<double> &divisors, const QVec
     }
 }
 
-// The rows of a source, one list row each: texts[0] is the empty sort key.
-struct LoadedRows {
-    QList<QTreeWidgetItem *> items;
-    jet::Error error;
-    bool opened = false;
-};
+// Narrow fields show the beginning of their text unless the user types in them.
+void showTextStart(QLineEdit *edit)
+{
+    if (edit && !edit->hasFocus())
+        edit->setCursorPosition(0);
+}
 
 } // namespace
 
@@ -206,6 +207,7 @@ void frmSprav::buildControls()
     for (ui::ListView *list : {Спр, Спр2}) {
         list->setSelectionMode(QAbstractItemView::ExtendedSelection);
         list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        list->header()->setTextElideMode(Qt::ElideRight);
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
@@ -657,6 +659,10 @@ void frmSprav::placeFilterControls()
     Frame1->setGeometry(tw(frame1_.left) + shift, top, tw(frame1_.width), height);
     Ob1[0]->setGeometry(tw(1600), 0, tw(1335), height);
     Ob1[1]->setGeometry(0, 0, tw(1575), height);
+    for (ui::ComboBox *list : Cm1)
+        showTextStart(list->lineEdit());
+    showTextStart(DTPicker2->lineEdit());
+    showTextStart(DTPicker3->lineEdit());
 }
 
 // --- Layout -------------------------------------------------------------------
@@ -696,6 +702,7 @@ void frmSprav::Form_Resize()
     applyWidths(Спр, table_.ColumnWidthDivisors, table_.ColumnMinWidths, int(table_.ColumnCaptions.size()));
     Спр->setUpdatesEnabled(true);
     Спр->show();
+    Спр->horizontalScrollBar()->setValue(0);
     if (!detail)
         return;
 
@@ -742,6 +749,11 @@ void frmSprav::subWindowActivated(QMdiSubWindow *window)
     if (!window)
         return;
     if (window == subWindow_) {
+        // The load gave the main list the focus before the window was shown.
+        if (focusPending_) {
+            focusPending_ = false;
+            Спр->setFocus();
+        }
         if (!active_) {
             // The window that loses the activation hands over first, as
             // the window system orders deactivation before activation.
@@ -972,6 +984,8 @@ void frmSprav::setPeriod(bool admissionPreset)
     }
     DTPicker2->setDate(begin);
     DTPicker3->setDate(end);
+    showTextStart(DTPicker2->lineEdit());
+    showTextStart(DTPicker3->lineEdit());
 }
 
 // --- Filter selection and saving ------------------------------------------------
@@ -1036,6 +1050,8 @@ void frmSprav::Cm1_Click(int i)
         chooseFirst(2);
     }
 
+    for (ui::ComboBox *list : Cm1)
+        showTextStart(list->lineEdit());
     // 3 Reload; the activation loads once, after every list is restored.
     if (!restoring_)
         ref();
@@ -1064,6 +1080,8 @@ void frmSprav::DTPicker_Change()
         DTPicker2->setDate(end);
         settingDates_ = false;
     }
+    showTextStart(DTPicker2->lineEdit());
+    showTextStart(DTPicker3->lineEdit());
     ui::saveSetting(kUser, keyFor(QStringLiteral("DTP"), kind_, QStringLiteral("_1")), ui::formatDate(DTPicker2->date()));
     ui::saveSetting(kUser, keyFor(QStringLiteral("DTP"), kind_, QStringLiteral("_2")), ui::formatDate(DTPicker3->date()));
     ref();
@@ -1204,8 +1222,10 @@ void frmSprav::loadMainList()
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();
+    // The first visible column: the hidden sort column would scroll the list sideways.
     if (Спр->rowCount() > 0)
-        Спр->setCurrentItem(Спр->row(0));
+        Спр->setCurrentItem(Спр->row(0), 1);
+    Спр->horizontalScrollBar()->setValue(0);
 }
 
 void frmSprav::markMasterRow(qint32 masterKey)

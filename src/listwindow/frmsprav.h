@@ -142,6 +142,7 @@ private:
     QTime LastActivationTime = QTime(0, 0);
     bool active_ = false;
     bool restoring_ = false;
+    bool focusPending_ = true;
     bool settingDates_ = false;
     std::array<bool, 2> changeRan_{};
     QList<QTreeWidgetItem *> markedRows_;

@@ -1,0 +1,127 @@
+// Times the list window on a generated database: loading and sorting the
+// children of one group, 10,000 rows of 24 columns, against the time the
+// bare query takes to deliver the same rows.
+#include "core/globals.h"
+#include "core/registry.h"
+#include "database/opencheck.h"
+#include "listwindow/frmsprav.h"
+#include "listwindow/kindtable.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/settings.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+bool fill(jet::Database &db, int children)
+{
+    db.beginTrans();
+    auto t = db.openRecordset(QStringLiteral("type_group"), jet::RecordsetType::Dynaset);
+    t->addNew();
+    t->setField(QStringLiteral("tgname"), QStringLiteral("Старшая группа"));
+    t->setField(QStringLiteral("yj"), 6);
+    t->setField(QStringLiteral("status"), 0);
+    if (!t->update())
+        return false;
+    auto g = db.openRecordset(QStringLiteral("groupp"), jet::RecordsetType::Dynaset);
+    g->addNew();
+    g->setField(QStringLiteral("gname"), QStringLiteral("Большая"));
+    g->setField(QStringLiteral("IDTG"), 1);
+    g->setField(QStringLiteral("num"), 1);
+    if (!g->update())
+        return false;
+    auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
+    const QStringList names = {QStringLiteral("Иванов"), QStringLiteral("Петрова"), QStringLiteral("Сидоров"),
+                               QStringLiteral("Кузнецова"), QStringLiteral("Смирнов"), QStringLiteral("Орлова")};
+    for (int i = 0; i < children; ++i) {
+        c->addNew();
+        c->setField(QStringLiteral("fam"), names.at(i % names.size()) + QString::number((i * 7919) % children));
+        c->setField(QStringLiteral("name_sh"), QStringLiteral("Имя%1").arg(i % 97));
+        c->setField(QStringLiteral("otch"), QStringLiteral("Отчество"));
+        c->setField(QStringLiteral("IDG"), 1);
+        c->setField(QStringLiteral("pol"), i % 2);
+        c->setField(QStringLiteral("status"), 0);
+        c->setField(QStringLiteral("date_ofbirth"), QDate(2015, 1, 1).addDays((i * 37) % 2500));
+        c->setField(QStringLiteral("date_arrival"), QDate(2019, 9, 1).addDays(i % 700));
+        c->setField(QStringLiteral("adress"), QStringLiteral("ул. Длинная, д. %1\r\nкв. %2").arg(i % 50).arg(i % 200));
+        c->setField(QStringLiteral("parents"), QStringLiteral("Родитель %1").arg(i));
+        if (!c->update())
+            return false;
+    }
+    return db.commitTrans();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    ui::setMessageHandler([&](const ui::Message &m) {
+        out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;
+    });
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
+        return 1;
+    core::Db = jet::Database::open(path);
+    if (!core::Db || !fill(*core::Db, children)) {
+        out << "cannot fill the database" << Qt::endl;
+        return 1;
+    }
+
+    core::CurrentKind = core::KindChildren;
+    listwindow::frmSprav window;
+    window.resize(1200, 700);
+    window.show();
+    if (window.Спр->rowCount() != children || window.lastLoadError().isError()) {
+        out << "the list shows " << window.Спр->rowCount() << " rows: " << window.lastLoadError().description
+            << Qt::endl;
+        return 1;
+    }
+
+    // The bare query: open it and read every field the list shows.
+    const QString sql = window.kindTable().ListRecordSource;
+    const QStringList fields = window.kindTable().ColumnFields;
+    QElapsedTimer timer;
+    timer.start();
+    auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
+    QVector<int> index;
+    for (const QString &f : fields)
+        index << (f.isEmpty() ? -1 : rs->fieldIndex(f));
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        for (int i : index) {
+            if (i >= 0)
+                rs->field(i);
+        }
+    }
+    rs.reset();
+    const qint64 raw = std::max<qint64>(1, timer.elapsed());
+
+    timer.restart();
+    window.ref();
+    const qint64 load = timer.elapsed();
+    timer.restart();
+    window.Спр->header()->sectionClicked(4);   // "Имя", a text column
+    window.Спр->header()->sectionClicked(5);   // "Дата рождения", a date column
+    const qint64 sort = timer.elapsed();
+
+    out << "rows: " << rows << Qt::endl;
+    out << "raw query (open and read every shown field): " << raw << " ms" << Qt::endl;
+    out << "ref (query, fill, sort, select): " << load << " ms, " << QString::number(double(load) / raw, 'f', 2)
+        << " x the raw query" << Qt::endl;
+    out << "two header-click sorts: " << sort << " ms" << Qt::endl;
+    out << (load < 500 ? "within" : "OVER") << " the 500 ms budget" << Qt::endl;
+    return load < 500 ? 0 : 2;
+}
