@@ -261,9 +261,9 @@ std::optional<QVector<SchemaColumn>> Connection::columns(const QString &tableOrV
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         const QString name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
         const QString type = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)));
-        // A computed column has no declared type: the translator treats it as text.
-        out.append(SchemaColumn{name, type.isEmpty() ? FieldType::Text
-                                                     : schema::fieldFromColumn(name, type, false).type});
+        // A computed column has no declared type.
+        out.append(type.isEmpty() ? SchemaColumn{name, FieldType::Text, true}
+                                  : SchemaColumn{name, schema::fieldFromColumn(name, type, false).type, false});
     }
     sqlite3_reset(stmt);
     if (out.isEmpty())

@@ -1249,6 +1249,40 @@ void fnRound(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     });
 }
 
+// A value that SQL writes into a field of a number or date type, converted
+// as Jet converts it ("7,5" into a number, "15.03.2024" into a date); what
+// Jet refuses fails the statement with DAO's number.
+void fnStore(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    Value out;
+    Error error;
+    if (!coerceForField(arg(argv, 0), FieldType(sqlite3_value_int(argv[1])), 0, &out, &error)) {
+        const QByteArray message = QStringLiteral("%1: %2").arg(error.number).arg(error.description).toUtf8();
+        sqlite3_result_error(ctx, message.constData(), int(message.size()));
+        return;
+    }
+    switch (out.kind()) {
+    case Value::Kind::Null:
+        sqlite3_result_null(ctx);
+        break;
+    case Value::Kind::Bool:
+        setBool(ctx, out.toBool());
+        break;
+    case Value::Kind::Int:
+        sqlite3_result_int64(ctx, out.toInt());
+        break;
+    case Value::Kind::Double:
+        sqlite3_result_double(ctx, out.toDouble());
+        break;
+    case Value::Kind::Date:
+        setDate(ctx, innerDateTimeOf(out));
+        break;
+    case Value::Kind::Text:
+        setText(ctx, out.toString());
+        break;
+    }
+}
+
 // ------------------------------------------------------------ registration
 
 struct Definition {
@@ -1327,6 +1361,7 @@ const Definition Definitions[] = {
     {"jet_abs", 1, 1, true, fnAbs},
     {"jet_sgn", 1, 1, true, fnSgn},
     {"jet_round", 1, 2, true, fnRound},
+    {"jet_store", 2, 2, true, fnStore},
 };
 
 } // namespace

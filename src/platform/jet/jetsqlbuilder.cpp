@@ -1,6 +1,7 @@
 #include "platform/jet/jetsqlbuilder.h"
 
 #include <QHash>
+#include <utility>
 
 namespace jet::sql {
 
@@ -179,6 +180,21 @@ const FunctionInfo *findFunction(const QString &name)
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// What INSERT or UPDATE writes into a field: a value not known to have the
+// number or date type of its field goes through Jet's conversion, as it
+// would through a recordset ("7,5", "15.03.2024"). Yes/No fields convert in
+// their triggers, text fields keep any value.
+// A target of 0 is a field of unknown type.
+QString storedValue(const QString &sql, VType type, int target)
+{
+    const auto field = FieldType(target);
+    if (target == 0 || field == FieldType::Boolean || field == FieldType::Text || field == FieldType::Memo)
+        return sql;
+    if (type == vtypeOf(field) || sql == QLatin1String("NULL"))
+        return sql;
+    return QStringLiteral("jet_store(%1, %2)").arg(sql).arg(target);
+}
+
 class Builder {
 public:
     Builder(const SchemaLookup &schema, const TranslateOptions &options)
@@ -190,6 +206,9 @@ private:
     const SchemaLookup &m_schema;
     const TranslateOptions &m_options;
     QHash<QString, std::optional<QVector<SchemaColumn>>> m_schemaCache;
+    // The field types that the next SELECT's result columns are written
+    // into (INSERT ... SELECT); taken by that SELECT alone.
+    QVector<int> m_itemTargets;   // DAO type codes, 0 when unknown
     bool m_failed = false;
     Error m_error;
 
@@ -226,8 +245,7 @@ private:
 
     // SELECT
     SelectResult buildSelect(const Select &s, const Scope *outer, bool topLevel);
-    SelectResult buildSelectCore(const Select &s, const Scope *outer, bool topLevel, bool collateItems,
-                                 bool withOrderAndTop);
+    SelectResult buildSelectCore(const Select &s, const Scope *outer, bool topLevel, bool withOrderAndTop);
     void nameColumns(QVector<OutputColumn> *columns);
 
     // Expressions
@@ -263,8 +281,11 @@ void Builder::collectSources(const TableRef &ref, Scope *scope, QHash<const Tabl
                 SourceColumn sc;
                 sc.name = c.name;
                 sc.type = c.type;
-                sc.vtype = vtypeOf(c.type);
-                sc.origin = ColumnOrigin{ref.name, c.name, c.type};
+                // A saved query's computed column is an expression: its values
+                // are read as they come, not as text.
+                sc.vtype = c.computed ? VType::Unknown : vtypeOf(c.type);
+                if (!c.computed)
+                    sc.origin = ColumnOrigin{ref.name, c.name, c.type};
                 src.columns.append(sc);
             }
         }
@@ -442,9 +463,11 @@ Built Builder::function(const Expr &e, const Scope &scope)
     }
     QStringList args;
     QVector<VType> types;
+    // Min and Max order texts by the collation of their argument.
+    const bool ordering = qstrcmp(f->jet, "min") == 0 || qstrcmp(f->jet, "max") == 0;
     for (const ExprPtr &a : e.args) {
         const Built arg = expr(a, scope);
-        args.append(arg.sql);
+        args.append(ordering && !arg.plainColumn ? arg.sql + Collate : arg.sql);
         types.append(arg.type);
     }
     b.sql = QLatin1String(f->sqlite) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
@@ -784,20 +807,17 @@ QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVec
 SelectResult Builder::buildSelect(const Select &s, const Scope *outer, bool topLevel)
 {
     if (s.unions.isEmpty())
-        return buildSelectCore(s, outer, topLevel, s.quantifier == Select::Quantifier::Distinct, true);
+        return buildSelectCore(s, outer, topLevel, true);
 
     // A compound SELECT: every member alone, then the ORDER BY of the whole,
     // which SQLite takes by result column number.
-    bool distinct = false;
-    for (const Select::UnionPart &p : s.unions)
-        distinct = distinct || !p.all;
-    SelectResult result = buildSelectCore(s, outer, false, distinct, false);
+    SelectResult result = buildSelectCore(s, outer, false, false);
     if (s.hasTop)
         result.sql = QStringLiteral("SELECT * FROM (") + result.sql + QStringLiteral(" LIMIT ") + s.top + QLatin1Char(')');
     for (const Select::UnionPart &p : s.unions) {
         if (m_failed)
             return result;
-        SelectResult part = buildSelectCore(*p.select, outer, false, distinct, false);
+        SelectResult part = buildSelectCore(*p.select, outer, false, false);
         if (!m_failed && part.columns.size() != result.columns.size()) {
             fail(ErrSyntax, QStringLiteral("The number of columns in the two selected tables or queries of a union query do not match."));
             return result;
@@ -833,8 +853,7 @@ SelectResult Builder::buildSelect(const Select &s, const Scope *outer, bool topL
     return result;
 }
 
-SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool topLevel, bool collateItems,
-                                      bool withOrderAndTop)
+SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool topLevel, bool withOrderAndTop)
 {
     SelectResult r;
     if (m_failed)
@@ -911,12 +930,17 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         return r;
     nameColumns(&r.columns);
 
+    const QVector<int> targets = std::exchange(m_itemTargets, {});
     QStringList items;
     for (const OutputColumn &c : r.columns) {
-        QString sql = c.sql;
-        if (c.boolean && topLevel)
-            sql = QStringLiteral("(- ") + sql + QLatin1Char(')');   // Jet's True is -1
-        if (collateItems && !c.plain)
+        QString sql = storedValue(c.sql, c.type, targets.value(int(items.size())));
+        // Jet's True is -1, also in a derived table, a subquery or a union member.
+        if (c.boolean)
+            sql = QStringLiteral("(- ") + sql + QLatin1Char(')');
+        // A computed text keeps Jet's compare wherever it is used next: under
+        // DISTINCT or UNION, and in the query that reads a derived table or
+        // a saved query.
+        if (!c.plain && c.type != VType::Number && c.type != VType::Date)
             sql += Collate;
         items.append(sql + QStringLiteral(" AS ") + sqliteIdentifier(c.jetName));
     }
@@ -1021,7 +1045,9 @@ void Builder::buildUpdate(const Statement &st, Translation *t)
     for (const Assignment &a : st.assignments) {
         const int c = tsrc.columnIndex(a.column);
         const QString name = c >= 0 ? tsrc.columns.at(c).name : a.column;
-        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + expr(a.value, scope).sql);
+        const Built value = expr(a.value, scope);
+        const int target = c >= 0 ? int(tsrc.columns.at(c).type) : 0;
+        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(value.sql, value.type, target));
     }
     QString sql = QStringLiteral("UPDATE ") + sqliteIdentifier(tsrc.tableName);
     if (!tsrc.alias.isEmpty())
@@ -1139,13 +1165,33 @@ Translation Builder::build(const Statement &st)
         QString sql = QStringLiteral("INSERT INTO ") + sqliteIdentifier(st.table);
         if (!cols.isEmpty())
             sql += QStringLiteral(" (") + cols.join(QStringLiteral(", ")) + QLatin1Char(')');
+        // The type of each field written, in the order of the values.
+        QVector<int> targets;
+        if (const auto tableColumns = lookup(st.table)) {
+            if (st.columns.isEmpty()) {
+                for (const SchemaColumn &c : *tableColumns)
+                    targets.append(int(c.type));
+            } else {
+                for (const QString &name : st.columns) {
+                    int type = 0;
+                    for (const SchemaColumn &c : *tableColumns)
+                        if (sameName(c.name, name))
+                            type = int(c.type);
+                    targets.append(type);
+                }
+            }
+        }
         if (st.select) {
+            if (st.select->unions.isEmpty())
+                m_itemTargets = targets;
             sql += QLatin1Char(' ') + buildSelect(*st.select, nullptr, false).sql;
         } else {
             const Scope empty;
             QStringList values;
-            for (const ExprPtr &v : st.values)
-                values.append(expr(v, empty).sql);
+            for (const ExprPtr &v : st.values) {
+                const Built b = expr(v, empty);
+                values.append(storedValue(b.sql, b.type, targets.value(int(values.size()))));
+            }
             sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
         }
         t.kind = Translation::Kind::Insert;

@@ -40,6 +40,9 @@
 //     jet_csng 1, jet_cbool 1, jet_cbyte 1, jet_int 1, jet_fix 1, jet_abs 1, jet_sgn 1,
 //     jet_round 1-2, jet_isnumeric 1, jet_isdate 1
 //   Aggregates: jet_first 1, jet_last 1 (Sum, Count, Avg, Min, Max are SQLite's).
+//   Writes: jet_store 2 (value, DAO type code): a value that INSERT or UPDATE
+//     writes into a number or date field and that is not known to have that
+//     type already, converted as a recordset converts it (or refused).
 //   Collation: JETTEXT (also put on ISO date texts, so it must order digits,
 //   '-', ':' and ' ' as plain code point order does).
 // A function name outside this list is a translation error (ErrSyntax).
@@ -49,10 +52,11 @@
 //   switch off SQLite's double-quoted-string fallback
 //   (SQLITE_DBCONFIG_DQS_DML/DDL = 0) so a misspelt name fails loudly.
 // - A comparison gets "COLLATE JETTEXT" on its right operand when neither
-//   side is a plain column; ORDER BY and GROUP BY terms and, under DISTINCT
-//   or UNION, result columns get it when they are not plain columns.
-// - A comparison or logical result in the select list is negated so it reads
-//   as Jet's True (-1).
+//   side is a plain column; ORDER BY and GROUP BY terms, the argument of Min
+//   and Max, and result columns get it when they are not plain columns (so a
+//   computed text of a derived table or saved query compares as Jet's too).
+// - A comparison or logical result in a select list (also of a subquery,
+//   derived table or union member) is negated so it reads as Jet's True (-1).
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -65,10 +69,12 @@
 namespace jet {
 
 // What the translator may ask about the database: the columns of a table or
-// saved query, with their DAO types (Text for a view's computed columns).
+// saved query, with their DAO types. A saved query's computed column has no
+// type of its own: its values are read as they come (a number, a date, a text).
 struct SchemaColumn {
     QString name;
     FieldType type = FieldType::Text;
+    bool computed = false;
 };
 using SchemaLookup = std::function<std::optional<QVector<SchemaColumn>>(const QString &tableOrView)>;
 

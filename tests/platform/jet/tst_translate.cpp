@@ -154,13 +154,13 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"fam\" = 'О''Нил')";
         QTest::newRow("& is jet_concat")
             << "select fam & \" \" & name_sh as fio from child"
-            << "SELECT jet_concat(jet_concat(\"fam\", ' '), \"name_sh\") AS \"fio\" FROM \"child\"";
+            << "SELECT jet_concat(jet_concat(\"fam\", ' '), \"name_sh\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("+ of numbers is native")
             << "select IDCH + idg + 1 as s from child"
             << "SELECT ((\"IDCH\" + \"idg\") + 1) AS \"s\" FROM \"child\"";
         QTest::newRow("+ of text is jet_add")
             << "select fam + \": \" + name_sh as s from child"
-            << "SELECT jet_add(jet_add(\"fam\", ': '), \"name_sh\") AS \"s\" FROM \"child\"";
+            << "SELECT jet_add(jet_add(\"fam\", ': '), \"name_sh\") COLLATE JETTEXT AS \"s\" FROM \"child\"";
         QTest::newRow("- of a date is jet_sub")
             << "select date_arrival - 1 as d from child"
             << "SELECT jet_sub(\"date_arrival\", 1) AS \"d\" FROM \"child\"";
@@ -169,7 +169,7 @@ private Q_SLOTS:
             << "SELECT jet_intdiv(7, 2) AS \"a\", jet_mod(7, 2) AS \"b\"";
         QTest::newRow("precedence: & below +, * above +")
             << "select 1 + 2 * 3 & 4 as a"
-            << "SELECT jet_concat((1 + (2 * 3)), 4) AS \"a\"";
+            << "SELECT jet_concat((1 + (2 * 3)), 4) COLLATE JETTEXT AS \"a\"";
         QTest::newRow("Not x Is Null")
             << "select IDCH from child where not date_direction is null"
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (NOT (\"date_direction\" IS NULL))";

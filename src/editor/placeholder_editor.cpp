@@ -1,1 +1,0 @@
-// The record editor library; its sources arrive with the editor.
