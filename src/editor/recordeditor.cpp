@@ -1,5 +1,6 @@
 #include "editor/recordeditor.h"
 
+#include "core/frame.h"
 #include "core/globals.h"
 #include "editor/frmsd1.h"
 #include "platform/ui/modal.h"
@@ -15,6 +16,11 @@ bool OpenRecordEditor(QWidget *parent)
         return core::DialogResultFlag;
     ui::execModal(editor.get());
     return core::DialogResultFlag;
+}
+
+void RegisterRecordEditor()
+{
+    frame::RegisterService(frame::Service::RecordEditor, [] { OpenRecordEditor(frame::MainWindow()); });
 }
 
 } // namespace editor

@@ -14,4 +14,9 @@ namespace editor {
 // kinds from the shared values as well.
 bool OpenRecordEditor(QWidget *parent = nullptr);
 
+// Registers the editor as the frame's record-editor service, so that
+// frame::RunService(frame::Service::RecordEditor) opens it over the main
+// window. Called once at start.
+void RegisterRecordEditor();
+
 } // namespace editor

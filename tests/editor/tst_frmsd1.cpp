@@ -3,6 +3,7 @@
 // values, the per-kind defaults and presets, the record-not-found and
 // read-only paths, and the placement of the fields in twips.
 #include "core/dbaccess.h"
+#include "core/frame.h"
 #include "core/globals.h"
 #include "core/listfill.h"
 #include "core/listsource.h"
@@ -556,6 +557,12 @@ void TestFrmSD1::openRecordEditorShowsTheDialog()
     QVERIFY(title.startsWith(QStringLiteral("Помещения: ")));
     QVERIFY(lockedWhileOpen);
     QVERIFY(EditorCancelled);
+
+    // The main window and the list windows reach it through the frame's service.
+    title.clear();
+    editor::RegisterRecordEditor();
+    QVERIFY(frame::RunService(frame::Service::RecordEditor));
+    QVERIFY(title.startsWith(QStringLiteral("Помещения: ")));
 }
 
 // --- Kind rules ---------------------------------------------------------------------
