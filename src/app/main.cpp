@@ -1,7 +1,9 @@
 // The entry point: registers the windows of every library with the window
 // opener, hands the start routine its hooks, then runs the event loop while
 // the main window is open.
+#include "core/frame.h"
 #include "core/startup.h"
+#include "listwindow/registerlistwindow.h"
 #include "mainwindow/mainhooks.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
@@ -13,6 +15,9 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     ui::setApplicationNames();
     ui::installRussianLocale();
+
+    listwindow::registerListWindow(
+        {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu});
 
     if (!core::StartProgram(mainwindow::StartHooks(), QApplication::arguments().mid(1)))
         return 0;

@@ -131,8 +131,14 @@ QWidget *OpenKindWindow()
     // A closed window goes away, so its caption no longer counts as open.
     window->setAttribute(Qt::WA_DeleteOnClose);
     if (QMdiArea *mdi = area()) {
+        // A window sized by its own design keeps that size inside its frame;
+        // the frame would otherwise take the size hint of a window that
+        // places its controls itself, which is empty.
+        const QSize designSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
         QMdiSubWindow *sub = mdi->addSubWindow(window);
         sub->show();
+        if (designSize.isValid())
+            sub->resize(designSize + (sub->size() - window->size()));
         mdi->setActiveSubWindow(sub);
         return sub;
     }

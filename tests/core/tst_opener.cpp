@@ -61,6 +61,7 @@ private slots:
     void kindOutsideTheRegistry();
     void kindWithoutFactory();
     void closedWindowIsOpenedAgain();
+    void windowKeepsItsDesignSize();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -217,6 +218,21 @@ void TestOpener::closedWindowIsOpenedAgain()
     QVERIFY(OpenKindWindow());
     QCOMPARE(fake.made.size(), 2);
     QCOMPARE(area->subWindowList().size(), 1);
+}
+
+void TestOpener::windowKeepsItsDesignSize()
+{
+    // A window that places its controls itself has no size hint; it sizes
+    // itself when built and must keep that size inside the frame.
+    registerWindowFactory(WindowClass::List, [](RecordKind) {
+        auto *w = new QWidget;
+        w->setWindowTitle(KindCaptions(CurrentKind));
+        w->resize(520, 310);
+        return w;
+    });
+    CurrentKind = KindChildren;
+    QVERIFY(OpenKindWindow());
+    QCOMPARE(area->activeSubWindow()->widget()->size(), QSize(520, 310));
 }
 
 QTEST_MAIN(TestOpener)
