@@ -3,6 +3,7 @@
 // the main window is open.
 #include "core/frame.h"
 #include "core/startup.h"
+#include "editor/recordeditor.h"
 #include "listwindow/registerlistwindow.h"
 #include "mainwindow/mainhooks.h"
 #include "platform/ui/locale.h"
@@ -16,6 +17,7 @@ int main(int argc, char *argv[])
     ui::setApplicationNames();
     ui::installRussianLocale();
 
+    editor::RegisterRecordEditor();
     listwindow::registerListWindow(
         {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu});
 
