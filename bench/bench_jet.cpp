@@ -34,6 +34,29 @@ qint64 readRaw(sqlite3 *db, const char *sql)
     return cells.size() == Rows * 5 ? ns : -1;
 }
 
+// The same for a list query as the program writes it: joined names, iif,
+// a date, ordered by the joined name. The raw text does the nearest that
+// SQLite can do alone (|| and CASE, NOCASE order).
+qint64 readRawList(sqlite3 *db)
+{
+    sqlite3_stmt *stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT name || ' ' || n AS fio, CASE WHEN n % 2 = 0 THEN 'жен' ELSE 'муж' END AS ppol, d "
+                       "FROM big WHERE d >= '2024-03-01' ORDER BY name || ' ' || n COLLATE NOCASE",
+                       -1, &stmt, nullptr);
+    QElapsedTimer timer;
+    timer.start();
+    QVector<QVariant> cells;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
+        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
+        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))));
+    }
+    const qint64 ns = timer.nsecsElapsed();
+    sqlite3_finalize(stmt);
+    return cells.size() == Rows * 3 ? ns : -1;
+}
+
 qint64 readLayer(jet::Database &db, const QString &sql)
 {
     QElapsedTimer timer;
@@ -77,5 +100,21 @@ int main(int argc, char **argv)
     }
     std::printf("rows: %d\nraw SQLite: %.2f ms\nrecordset: %.2f ms\nratio: %.2f\n", Rows, raw / 1e6, layer / 1e6,
                 double(layer) / double(raw));
+
+    const QString listSql = QStringLiteral("SELECT name & \" \" & n AS fio, iif(n Mod 2 = 0, \"жен\", \"муж\") AS ppol, d "
+                                           "FROM big WHERE d >= #03/01/2024# ORDER BY name & \" \" & n");
+    raw = layer = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < Rounds; ++i) {
+        const qint64 r = readRawList(db->handle());
+        const qint64 l = readLayer(*db, listSql);
+        if (r < 0 || l < 0) {
+            std::fprintf(stderr, "reading the list failed: %s\n", qPrintable(db->lastError().description));
+            return 1;
+        }
+        raw = std::min(raw, r);
+        layer = std::min(layer, l);
+    }
+    std::printf("list query, raw SQLite: %.2f ms\nlist query, recordset: %.2f ms\nlist query ratio: %.2f\n",
+                raw / 1e6, layer / 1e6, double(layer) / double(raw));
     return 0;
 }

@@ -250,6 +250,7 @@ private:
 
     // Expressions
     Built expr(const ExprPtr &e, const Scope &scope);
+    Built value(const ExprPtr &e, const Scope &scope);
     Built column(const Expr &e, const Scope &scope);
     Built function(const Expr &e, const Scope &scope);
     Built binaryExpr(const Expr &e, const Scope &scope);
@@ -466,7 +467,7 @@ Built Builder::function(const Expr &e, const Scope &scope)
     // Min and Max order texts by the collation of their argument.
     const bool ordering = qstrcmp(f->jet, "min") == 0 || qstrcmp(f->jet, "max") == 0;
     for (const ExprPtr &a : e.args) {
-        const Built arg = expr(a, scope);
+        const Built arg = value(a, scope);
         args.append(ordering && !arg.plainColumn ? arg.sql + Collate : arg.sql);
         types.append(arg.type);
     }
@@ -489,9 +490,9 @@ Built Builder::between(const Expr &e, const Scope &scope)
     Built b;
     b.boolean = true;
     b.type = VType::Number;
-    const Built x = expr(e.args.at(0), scope);
-    Built lo = expr(e.args.at(1), scope);
-    Built hi = expr(e.args.at(2), scope);
+    const Built x = value(e.args.at(0), scope);
+    Built lo = value(e.args.at(1), scope);
+    Built hi = value(e.args.at(2), scope);
     const Expr &l = *e.args.at(1);
     const Expr &h = *e.args.at(2);
     const QString collate = x.plainColumn ? QString() : Collate;
@@ -524,8 +525,9 @@ Built Builder::between(const Expr &e, const Scope &scope)
 
 Built Builder::binaryExpr(const Expr &e, const Scope &scope)
 {
-    const Built a = expr(e.args.at(0), scope);
-    const Built c = expr(e.args.at(1), scope);
+    const bool logical = e.op == Op::And || e.op == Op::Or || e.op == Op::Xor || e.op == Op::Eqv || e.op == Op::Imp;
+    const Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
+    const Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
     Built b;
     auto call = [&](const char *name) {
         return QLatin1String(name) + QLatin1Char('(') + a.sql + QStringLiteral(", ") + c.sql + QLatin1Char(')');
@@ -662,7 +664,7 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
         failAt(QStringLiteral("'*' is not allowed here"), e.pos);
         break;
     case Expr::Kind::Unary: {
-        const Built a = expr(e.args.at(0), scope);
+        const Built a = e.op == Op::Not ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
         if (e.op == Op::Not) {
             b.sql = QStringLiteral("(NOT ") + a.sql + QLatin1Char(')');
             b.type = VType::Number;
@@ -686,10 +688,10 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::Between:
         return between(e, scope);
     case Expr::Kind::InList: {
-        const Built x = expr(e.args.at(0), scope);
+        const Built x = value(e.args.at(0), scope);
         QStringList items;
         for (int i = 1; i < e.args.size(); ++i)
-            items.append(expr(e.args.at(i), scope).sql);
+            items.append(value(e.args.at(i), scope).sql);
         b.sql = QLatin1Char('(') + x.sql + (x.plainColumn ? QString() : Collate)
               + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
               + items.join(QStringLiteral(", ")) + QStringLiteral("))");
@@ -698,7 +700,7 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
         break;
     }
     case Expr::Kind::InSelect: {
-        const Built x = expr(e.args.at(0), scope);
+        const Built x = value(e.args.at(0), scope);
         const SelectResult sub = buildSelect(*e.select, &scope, false);
         if (!m_failed && sub.columns.size() != 1)
             failAt(QStringLiteral("The subquery of IN must return one field"), e.pos);
@@ -735,6 +737,19 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     }
     case Expr::Kind::Function:
         return function(e, scope);
+    }
+    return b;
+}
+
+// An expression used as a value: a comparison or logical result becomes
+// Jet's -1 for True (SQLite gives 1), so that it adds, sums, sorts and
+// compares as in Jet. Conditions (WHERE, ON, And, Or, Not) take expr().
+Built Builder::value(const ExprPtr &e, const Scope &scope)
+{
+    Built b = expr(e, scope);
+    if (b.boolean) {
+        b.sql = QStringLiteral("(- ") + b.sql + QLatin1Char(')');
+        b.boolean = false;
     }
     return b;
 }
@@ -797,7 +812,7 @@ QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVec
             }
         }
         if (sql.isEmpty()) {
-            const Built b = expr(item.expr, scope);
+            const Built b = value(item.expr, scope);
             sql = b.sql + (b.plainColumn ? QString() : Collate);
         }
     }
@@ -974,7 +989,7 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     if (!s.groupBy.isEmpty()) {
         QStringList terms;
         for (const ExprPtr &g : s.groupBy) {
-            const Built b = expr(g, scope);
+            const Built b = value(g, scope);
             terms.append(b.plainColumn ? b.sql : b.sql + Collate);
         }
         sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
@@ -1045,9 +1060,9 @@ void Builder::buildUpdate(const Statement &st, Translation *t)
     for (const Assignment &a : st.assignments) {
         const int c = tsrc.columnIndex(a.column);
         const QString name = c >= 0 ? tsrc.columns.at(c).name : a.column;
-        const Built value = expr(a.value, scope);
+        const Built v = value(a.value, scope);
         const int target = c >= 0 ? int(tsrc.columns.at(c).type) : 0;
-        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(value.sql, value.type, target));
+        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(v.sql, v.type, target));
     }
     QString sql = QStringLiteral("UPDATE ") + sqliteIdentifier(tsrc.tableName);
     if (!tsrc.alias.isEmpty())
@@ -1189,7 +1204,7 @@ Translation Builder::build(const Statement &st)
             const Scope empty;
             QStringList values;
             for (const ExprPtr &v : st.values) {
-                const Built b = expr(v, empty);
+                const Built b = value(v, empty);
                 values.append(storedValue(b.sql, b.type, targets.value(int(values.size()))));
             }
             sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -422,6 +422,11 @@ void TestRealSql::expressions_data()
     row("comparison is -1", "(1 < 2)", "-1");
     row("iif returns its branch", "iif(1 < 2, True, False)", "-1");
     row("iif Null condition takes false branch", "iif(Null > 0, 1, 2)", "2");
+    row("iif returning a comparison", "iif(mes > 1, mes = 3, False)", "-1");
+    row("comparison as a number", "(mes = 3) + 0", "-1");
+    row("comparison = True", "(mes = 3) = True", "-1");
+    row("comparison joined to text", "(mes = 3) & \"\"", "-1");
+    row("negated comparison", "-(mes = 3)", "1");
     row("Between in order", "3 between 1 and 5", "-1");
     row("Between reversed", "3 between 5 and 1", "-1");
     row("Between reversed dates", "#03/10/2024# between #03/31/24# and #03/01/24#", "-1");
@@ -785,6 +790,9 @@ void TestRealSql::valueKinds_data()
     row("count of true Yes/No", "select count(*) as c from child where pol = True", Value::Kind::Int, "2");
     row("Yes/No used as condition", "select count(*) as c from child where pol", Value::Kind::Int, "2");
     row("Not Yes/No", "select count(*) as c from child where not pol", Value::Kind::Int, "2");
+    row("sum over comparisons", "select sum(IDCH > 2) as s from child", Value::Kind::Int, "-2");
+    row("ORDER BY a comparison puts True first", "select IDCH from child order by (IDCH > 2), IDCH",
+        Value::Kind::Int, "3");
     row("comparison in a derived table is -1", "select f from (select (mes = 3) as f from INF)", Value::Kind::Int, "-1");
     row("comparison in a subquery is -1", "select (select mes > 1 from INF) as f from INF", Value::Kind::Int, "-1");
     row("Yes/No field", "select [5week] from INF", Value::Kind::Bool, "-1");
