@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 #include <sqlite3.h>
 
 namespace {
@@ -66,6 +67,24 @@ qint64 readLayer(jet::Database &db, const QString &sql)
     return rs && rs->recordCount() == Rows ? ns : -1;
 }
 
+// The best of several rounds of each reading, and their ratio.
+bool measure(const char *what, const std::function<qint64()> &raw, const std::function<qint64()> &layer)
+{
+    qint64 bestRaw = std::numeric_limits<qint64>::max();
+    qint64 bestLayer = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < Rounds; ++i) {
+        const qint64 r = raw();
+        const qint64 l = layer();
+        if (r < 0 || l < 0)
+            return false;
+        bestRaw = std::min(bestRaw, r);
+        bestLayer = std::min(bestLayer, l);
+    }
+    std::printf("%s, %d rows: raw SQLite %.2f ms, recordset %.2f ms, ratio: %.2f\n", what, Rows, bestRaw / 1e6,
+                bestLayer / 1e6, double(bestLayer) / double(bestRaw));
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,36 +104,15 @@ int main(int argc, char **argv)
     db->commitTrans();
 
     const QString jetSql = QStringLiteral("SELECT * FROM big");
-    const char *rawSql = "SELECT id, name, n, x, d FROM big";
-    qint64 raw = std::numeric_limits<qint64>::max();
-    qint64 layer = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < Rounds; ++i) {
-        const qint64 r = readRaw(db->handle(), rawSql);
-        const qint64 l = readLayer(*db, jetSql);
-        if (r < 0 || l < 0) {
-            std::fprintf(stderr, "reading failed: %s\n", qPrintable(db->lastError().description));
-            return 1;
-        }
-        raw = std::min(raw, r);
-        layer = std::min(layer, l);
-    }
-    std::printf("rows: %d\nraw SQLite: %.2f ms\nrecordset: %.2f ms\nratio: %.2f\n", Rows, raw / 1e6, layer / 1e6,
-                double(layer) / double(raw));
-
     const QString listSql = QStringLiteral("SELECT name & \" \" & n AS fio, iif(n Mod 2 = 0, \"жен\", \"муж\") AS ppol, d "
                                            "FROM big WHERE d >= #03/01/2024# ORDER BY name & \" \" & n");
-    raw = layer = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < Rounds; ++i) {
-        const qint64 r = readRawList(db->handle());
-        const qint64 l = readLayer(*db, listSql);
-        if (r < 0 || l < 0) {
-            std::fprintf(stderr, "reading the list failed: %s\n", qPrintable(db->lastError().description));
-            return 1;
-        }
-        raw = std::min(raw, r);
-        layer = std::min(layer, l);
+    sqlite3 *handle = db->handle();
+    const bool ok = measure("table", [&] { return readRaw(handle, "SELECT id, name, n, x, d FROM big"); },
+                            [&] { return readLayer(*db, jetSql); })
+                    && measure("list query", [&] { return readRawList(handle); }, [&] { return readLayer(*db, listSql); });
+    if (!ok) {
+        std::fprintf(stderr, "reading failed: %s\n", qPrintable(db->lastError().description));
+        return 1;
     }
-    std::printf("list query, raw SQLite: %.2f ms\nlist query, recordset: %.2f ms\nlist query ratio: %.2f\n",
-                raw / 1e6, layer / 1e6, double(layer) / double(raw));
     return 0;
 }
