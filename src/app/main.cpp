@@ -10,12 +10,17 @@
 #include "platform/ui/settings.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     ui::setApplicationNames();
     ui::installRussianLocale();
+    // Outside a desktop session Qt knows no icon theme; the toolbar then
+    // takes its pictures from the theme every Debian desktop has.
+    if (!QIcon::hasThemeIcon(QStringLiteral("document-new")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     editor::RegisterRecordEditor();
     listwindow::registerListWindow(
