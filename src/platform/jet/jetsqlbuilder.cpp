@@ -41,6 +41,7 @@ struct Built {
     VType type = VType::Unknown;
     bool plainColumn = false;
     bool boolean = false;      // a comparison or logical result (SQLite gives 1/0)
+    bool nonNull = false;      // never Null (a text literal, a text joined to one)
     ColumnOrigin origin;       // for a plain column
     int sourceIndex = -1;      // for a plain column of the current FROM clause
 };
@@ -583,7 +584,19 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         }
         break;
     case Op::Concat:
-        b.sql = call("jet_concat");
+        // Two texts, one of which is never Null, join natively (Null counts
+        // as ""); anything else (numbers and dates become Jet's text, and
+        // Null & Null is Null) goes through jet_concat.
+        if (a.type == VType::Text && c.type == VType::Text && (a.nonNull || c.nonNull)) {
+            auto side = [](const Built &x) {
+                return x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql);
+            };
+            b.sql = QLatin1Char('(') + side(a) + QStringLiteral(" || ") + side(c) + QLatin1Char(')');
+            b.nonNull = true;
+        } else {
+            b.sql = call("jet_concat");
+            b.nonNull = a.nonNull || c.nonNull;
+        }
         b.type = VType::Text;
         break;
     case Op::Equal: case Op::NotEqual: case Op::Less: case Op::LessEqual:
@@ -643,6 +656,7 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::String:
         b.sql = sqliteTextLiteral(e.text);
         b.type = VType::Text;
+        b.nonNull = true;
         break;
     case Expr::Kind::Date:
         b.sql = sqliteTextLiteral(e.text);

@@ -390,6 +390,7 @@ void TestRealSql::expressions_data()
     row("& date and time", "#03/15/2024 09:30:00# & \"\"", "15.03.2024 9:30:00");
     row("& time only", "#9:30:00# & \"\"", "9:30:00");
     row("& Yes/No", "[5week] & \"\"", "-1");
+    row("& keeps a text that looks like a date", "\"2024-01-01\" & [Naim] & \"\"", "2024-01-01Детский сад \"Ромашка\"");
     row("two-digit year 24", "#03/15/24# & \"\"", "15.03.2024");
     row("two-digit year 29", "#12/10/29# & \"\"", "10.12.2029");
     row("two-digit year 30", "#12/10/30# & \"\"", "10.12.1930");

@@ -152,9 +152,15 @@ private Q_SLOTS:
         QTest::newRow("single-quoted literal")
             << "select IDCH from child where fam = 'О''Нил'"
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"fam\" = 'О''Нил')";
-        QTest::newRow("& is jet_concat")
+        QTest::newRow("& of texts with a literal joins natively")
             << "select fam & \" \" & name_sh as fio from child"
-            << "SELECT jet_concat(jet_concat(\"fam\", ' '), \"name_sh\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+            << "SELECT ((ifnull(\"fam\", '') || ' ') || ifnull(\"name_sh\", '')) COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+        QTest::newRow("& of two texts that may both be Null is jet_concat")
+            << "select fam & name_sh as fio from child"
+            << "SELECT jet_concat(\"fam\", \"name_sh\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+        QTest::newRow("& of a number is jet_concat")
+            << "select fam & \" \" & IDCH as fio from child"
+            << "SELECT jet_concat((ifnull(\"fam\", '') || ' '), \"IDCH\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("+ of numbers is native")
             << "select IDCH + idg + 1 as s from child"
             << "SELECT ((\"IDCH\" + \"idg\") + 1) AS \"s\" FROM \"child\"";
@@ -178,7 +184,7 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (jet_lcase(\"fam\") = 'орз' COLLATE JETTEXT)";
         QTest::newRow("ORDER BY an expression")
             << "select IDCH from child order by fam & \" \" & name_sh desc, IDCH"
-            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" ORDER BY jet_concat(jet_concat(\"fam\", ' '), \"name_sh\") COLLATE JETTEXT DESC, \"IDCH\"";
+            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" ORDER BY ((ifnull(\"fam\", '') || ' ') || ifnull(\"name_sh\", '')) COLLATE JETTEXT DESC, \"IDCH\"";
         QTest::newRow("functions, case-insensitive")
             << "SELECT IIf(IsNull(date_direction), Year(Date()), Len(fam)) AS a FROM child"
             << "SELECT jet_iif(jet_isnull(\"date_direction\"), jet_year(jet_date()), jet_len(\"fam\")) AS \"a\" FROM \"child\"";
@@ -199,7 +205,7 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"idch\" AS \"idch\" FROM \"j_attend\" ORDER BY \"idch\" DESC LIMIT 1))";
         QTest::newRow("DISTINCT collates expressions")
             << "select distinct fam & \"\" as f from child"
-            << "SELECT DISTINCT jet_concat(\"fam\", '') COLLATE JETTEXT AS \"f\" FROM \"child\"";
+            << "SELECT DISTINCT (ifnull(\"fam\", '') || '') COLLATE JETTEXT AS \"f\" FROM \"child\"";
         QTest::newRow("Between with variable bounds")
             << "select IDCH from child where IDCH between idg and 2"
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" BETWEEN min(\"idg\", 2) AND max(\"idg\", 2))";
