@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimeEdit>
+#include <cmath>
 
 namespace editor {
 
@@ -27,8 +28,11 @@ using namespace core;
 
 void frmSD1::connectField(int i)
 {
-    if (ui::ComboBox *list = Cm1.at(i))
+    if (ui::ComboBox *list = Cm1.at(i)) {
         connect(list, &QComboBox::currentIndexChanged, this, [this, i] { Cm1_Click(i); });
+        if (list->lineEdit())
+            connect(list->lineEdit(), &QLineEdit::textEdited, this, [this, i] { Cm1_Change(i); });
+    }
     if (QCheckBox *box = Ch1.at(i))
         connect(box, &QCheckBox::toggled, this, [this, i] { Ch1_Click(i); });
     if (ui::DatePicker *date = DT1.at(i))
@@ -49,64 +53,6 @@ void frmSD1::MarkModified()
         return;
     setWindowTitle(windowTitle() + QStringLiteral(" *"));
     IsModified = true;
-}
-
-void frmSD1::Cm1_Click(int i)
-{
-    if (IsLoading)
-        return;
-    if (listIndex(i) != Tag(i).toInt())
-        MarkModified();
-    const int kind = EditorKind;
-    auto refill = [this](int target, int code, qint32 parameter1, qint32 parameter2) {
-        FillList(Cm1.at(target), code, false, 0, code != LsIndicatorGroupsOfAge && code != LsIndicators, parameter1,
-                 parameter2);
-        selectPosition(target, 0);
-    };
-    if (kind == KindIndicators && i == 0)
-        refill(2, LsAgeGroupsOfArea, listKey(0), 0);
-    else if (kind == KindIndicators && i == 2)
-        refill(1, LsIndicatorGroupsByAge, listKey(0), listKey(2));
-    else if (kind == KindTargetGuidelines && i == 0)
-        refill(1, LsIndicatorGroupsOfAge, listKey(0), 0);
-    else if (kind == KindTargetGuidelines && i == 1)
-        refill(2, LsIndicators, listKey(1), 0);
-}
-
-void frmSD1::Ch1_Click(int i)
-{
-    const int kind = EditorKind;
-    if (kind == KindReportChooser) {
-        // One report at a time; the last one chosen is remembered at once.
-        if (isChecked(i)) {
-            ui::saveSetting(QStringLiteral("User"), QStringLiteral("NCH"), QString::number(i));
-            if (!IsLoading) {
-                for (int other = 0; other < fieldCount(); ++other) {
-                    if (other != i)
-                        setChecked(other, false);
-                }
-            }
-        }
-        return;
-    }
-    if (IsLoading)
-        return;
-    if ((isChecked(i) ? 1 : 0) != Tag(i).toInt())
-        MarkModified();
-    if (kind == KindStaff)
-        DismissalEnabling();
-    else if (kind == KindAttendanceJournal)
-        ExaminationEnabling();
-    else if (kind == KindStaffMedicalJournal)
-        MedCheckEnabling();
-}
-
-void frmSD1::DT1_Change(int i)
-{
-    if (IsLoading)
-        return;
-    if (fieldText(i) != Tag(i))
-        MarkModified();
 }
 
 void frmSD1::Text1_Change(int i)
@@ -228,10 +174,8 @@ void frmSD1::ChB(bool allSections, int index)
 void frmSD1::RefillChildrenOfGroup()
 {
     const int kind = EditorKind;
-    const int groupList = (kind == KindVaccinationJournal || kind == KindReactionJournal || kind == KindOralSanitationJournal
-                           || kind == KindQuarantineJournal)
-                              ? 1
-                              : 0;
+    const int groupList =
+        (kind == KindVaccinationJournal || kind == KindReactionJournal || kind == KindOralSanitationJournal) ? 1 : 0;
     const int childList = groupList + 1;
     if (listIndex(groupList) >= 0 && childList < int(Cm1.size()) && Cm1.at(childList)) {
         GroupId = listKey(groupList);
@@ -308,19 +252,26 @@ void frmSD1::ShowStockRemainder()
 
 void frmSD1::ExpiryDateDefault()
 {
+    if (EditorKind != KindReceipts && EditorKind != KindStock)
+        return;
     const jet::Value received =
-        LookupValue(QStringLiteral("select * from receipt where id=%1;").arg(DocumentId), QStringLiteral("rdate"));
+        LookupValue(QStringLiteral("select rdate from receipt where id=%1;").arg(DocumentId), QStringLiteral("rdate"));
     QDate date = received.isDate() ? received.toDate() : ui::today();
     if (listIndex(0) >= 0) {
-        const QString sql = QStringLiteral("select * from meds where IDM=%1;").arg(listKey(0));
-        const int amount = int(LookupValue(sql, QStringLiteral("time_storage")).toInt());
-        switch (int(LookupValue(sql, QStringLiteral("time_period")).toInt())) {
-        case 1: date = date.addDays(amount / 24); break;
-        case 2: date = date.addDays(amount); break;
-        case 3: date = date.addDays(7 * amount); break;
-        case 4: date = date.addMonths(amount); break;
-        case 5: date = date.addYears(amount); break;
-        default: break;
+        const QString sql = QStringLiteral("select time_storage,time_period from meds where IDM=%1;").arg(listKey(0));
+        const jet::Value amountValue = LookupValue(sql, QStringLiteral("time_storage"));
+        const jet::Value unit = LookupValue(sql, QStringLiteral("time_period"));
+        if (!(amountValue.isText() && amountValue.toString().isEmpty())) {
+            const double amount = amountValue.toDouble();
+            const int whole = int(amount);
+            switch (int(unit.toInt())) {
+            case 1: date = date.addDays(qint64(std::llround(amount / 24.0))); break;
+            case 2: date = date.addDays(whole); break;
+            case 3: date = date.addDays(7 * whole); break;
+            case 4: date = date.addMonths(whole); break;
+            case 5: date = date.addYears(whole); break;
+            default: return;   // no unit: the date stays as it is
+            }
         }
     }
     setFieldDate(4, date);

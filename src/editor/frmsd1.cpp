@@ -104,6 +104,7 @@ bool frmSD1::load()
     finishLoad();
     setCaptionText();
     IsLoading = false;
+    installFieldFilters();
     return true;
 }
 
@@ -116,7 +117,14 @@ void frmSD1::buildRecordSql()
 {
     const int kind = EditorKind;
     switch (kind) {
-    case KindVaccinations: case KindOrders: case KindReceipts: case KindExpenses: case KindWriteOffs:
+    case KindVaccinations:
+        // A vaccine row belongs to the vaccination the vaccination editor
+        // hands over in DocumentId; the vaccine alone names no single row.
+        RecordSql = standardRecordSql(KindTables(KindVaccineRows), KindKeyFields(KindVaccineRows), "SeLECT");
+        if (DocumentId > 0)
+            RecordSql.replace(QStringLiteral(");"), QStringLiteral(" AND (med_priv.idpr=%1));").arg(DocumentId));
+        break;
+    case KindOrders: case KindReceipts: case KindExpenses: case KindWriteOffs:
     case KindPlanExecution: {
         const int related = KindRelated(kind);
         RecordSql = standardRecordSql(KindTables(related), KindKeyFields(related), "SeLECT");
@@ -449,46 +457,6 @@ void frmSD1::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     moveInitialFocus();
-}
-
-// --- Closing --------------------------------------------------------------------
-
-bool frmSD1::saveRecord()
-{
-    return false;
-}
-
-void frmSD1::Ok_Click()
-{
-    if (!saveRecord())
-        return;
-    closingAllowed_ = true;
-    accept();
-}
-
-void frmSD1::Cancel_Click()
-{
-    EditorCancelled = true;
-    closingAllowed_ = true;
-    QDialog::done(QDialog::Rejected);
-}
-
-void frmSD1::closeEvent(QCloseEvent *event)
-{
-    // The close box, like "Отмена", leaves the editor cancelled.
-    EditorCancelled = true;
-    QDialog::closeEvent(event);
-}
-
-void frmSD1::done(int result)
-{
-    if (result == QDialog::Rejected && !closingAllowed_) {
-        Cancel_Click();
-        return;
-    }
-    CloseRecordset(RecordRs);
-    CloseRecordset(ScratchRs);
-    QDialog::done(result);
 }
 
 } // namespace editor

@@ -50,6 +50,8 @@ public:
     QString RecordSql;
     std::unique_ptr<jet::Recordset> RecordRs;
     std::unique_ptr<jet::Recordset> ScratchRs;
+    // The reads of the list cascades and the write-off balance query.
+    std::unique_ptr<jet::Recordset> CascadeRecordset;
     QString CaptionText;
     bool IsModified = false;
     bool IsLoading = false;
@@ -109,12 +111,27 @@ public:
 
     // --- Field rules the load applies (the user's edits run them too) -------
     void MarkModified();
+    void FocusNextField(int i);
     void Cm1_Click(int i);
+    void Cm1_Change(int i);
+    void Cm1_KeyDown(int i, int keyCode, Qt::KeyboardModifiers shift);
+    void Cm1_GotFocus(int i);
+    void Cm1_LostFocus(int i);
     void Ch1_Click(int i);
     void DT1_Change(int i);
+    void DT1_GotFocus(int i);
+    void DT1_LostFocus(int i);
     void Text1_Change(int i);
+    void Text1_LostFocus(int i);
     void Text2_Change(int i);
     void Text3_Change(int i);
+    // The proposed position in the sex list for the three names: 0 "жен",
+    // 1 "муж", -1 when all three are empty.
+    static int ОпределитьПол(const QString &surname, const QString &firstName, const QString &patronymic);
+    void CheckDuplicateDiseases();
+    void RefillBatchList(int vaccineListIndex);
+    // Keeps a group's age-group history or a child's group history.
+    void Ж_ТипГрупп();
     void DismissalEnabling();
     void ExaminationEnabling();
     void MedCheckEnabling();
@@ -128,24 +145,31 @@ public:
     void ShowStockRemainder();
     void ExpiryDateDefault();
 
-    // --- Closing ------------------------------------------------------------
-    // "OK": checks and saves the record. Without a save of the kind nothing is
-    // written, nothing is reported as saved and the editor stays open.
-    virtual void Ok_Click();
-    // "Отмена".
-    virtual void Cancel_Click();
+    // --- Saving and closing -------------------------------------------------
+    // "OK", Ctrl+Enter: checks the record, writes it with its side effects in
+    // one transaction and closes the editor. A refused or failed save leaves
+    // the editor open with the user's input.
+    void Ok_Click();
+    // "Отмена" and Esc.
+    void Cancel_Click();
+    // "Помощь".
+    void ShowHelp();
+    // True when the pair of date fields is in order (or cannot be checked);
+    // otherwise says so, focuses the second field and returns false.
+    bool CheckDateOrder(int first, int second);
 
 protected:
     // Puts the opened row into edit mode (the database's row lock); false
     // when the database refuses, and the editor then opens read-only.
     virtual bool lockRecord(jet::Recordset &recordset);
-    // The save of the kind; true when the record was written. The editor
-    // closes only after a true answer.
-    virtual bool saveRecord();
+    // Stores the row in its recordset; tests replace it to make a store fail.
+    virtual bool storeRow(jet::Recordset &recordset);
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void done(int result) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // The load's steps (frmsd1.cpp).
@@ -192,6 +216,56 @@ private:
     bool hasCurrentRow() const;
 
     QWidget *controlAt(int i) const;
+
+    // The save (save.cpp, validation.cpp). runSave is true when the editor
+    // was closed by it.
+    bool runSave();
+    bool earlyKindSteps(bool *ended);
+    bool futureDateQuestions();
+    bool fieldLoop();
+    bool fieldHook(int i);
+    bool kindRulesAfterLoop();
+    bool checkUnique(int i);
+    bool refuse(const QString &text, int field);
+    bool refuseOnWidget(const QString &text, QWidget *focus);
+    bool queryFailed(const jet::Error &error);
+    bool rowExists(const QString &sql, bool *exists);
+    bool countRows(const QString &sql, int *count);
+    bool lookup(const QString &sql, const QString &field, jet::Value *value);
+    bool developmentMarkSave();
+    bool olderDevelopmentMarkSave();
+    void fillDaySave();
+    bool seriesRequirement();
+    bool percentageCheck();
+    bool expenseQuestion();
+    bool writeOffCheck();
+    bool childRules(bool hook);
+    bool vaccineRowRule();
+    bool assessmentPeriodRule();
+    bool fixedDayCostRule();
+    bool vaccinationJournalRules();
+    bool reactionRules();
+    bool quarantineRules();
+    bool parasiteRules();
+    bool morbidityRules();
+    bool staffRules();
+    bool oneRowPerDayRules();
+    bool wholeRecordDuplicate();
+    bool dateOrderChecks();
+    bool quartzPeriod();
+    bool writeRecord(bool *stored);
+    bool duplicateLineCheck(jet::Recordset &row, bool fresh);
+    void writeFields(jet::Recordset &row);
+    bool groupFirstAndLastRows();
+    bool closingSteps(bool wrote, bool *stayOpen);
+    bool attendanceRewrite(const QDate &oldFirst, const QDate &oldLast);
+    bool historyStep(bool wrote);
+    void closeEditor(bool saved);
+    int fieldIndexOf(const QObject *widget) const;
+    void installFieldFilters();
+    QDate PeriodBefore1;
+    QDate PeriodBefore2;
+    bool InSave = false;
 
     // Kind 38's presets, set while its lists are built.
     qint32 PresetParamId = 0;

@@ -124,7 +124,7 @@ private Q_SLOTS:
     void copyIsNotLocked();
     void captions_data();
     void captions();
-    void okWithoutSaveKeepsEditorOpen();
+    void okSavesAndCloses();
     void openRecordEditorShowsTheDialog();
 
     void newChild();
@@ -522,22 +522,22 @@ void TestFrmSD1::captions()
     QCOMPARE(e->windowTitle(), caption);
 }
 
-void TestFrmSD1::okWithoutSaveKeepsEditorOpen()
+void TestFrmSD1::okSavesAndCloses()
 {
     const qint32 room = firstKey(KindRooms);
+    const QString before = LookupValue(QStringLiteral("select * from room where IDR=%1").arg(room), QStringLiteral("rname")).toString();
     auto e = openEditor(KindRooms, room);
     e->show();
     e->setFieldText(0, QStringLiteral("Изменено"));
     QVERIFY(e->windowTitle().endsWith(QStringLiteral(" *")));
     QVERIFY(e->IsModified);
     QTest::mouseClick(e->Ok, Qt::LeftButton);
-    QVERIFY(e->isVisible());
-    QVERIFY(!DialogResultFlag);
-    QCOMPARE(LookupValue(QStringLiteral("select * from room where IDR=%1").arg(room), QStringLiteral("rname")).toString() == QLatin1String("Изменено"),
-             false);
-    QTest::mouseClick(e->Cancel, Qt::LeftButton);
     QVERIFY(!e->isVisible());
-    QVERIFY(EditorCancelled);
+    QVERIFY(DialogResultFlag);
+    QVERIFY(!EditorCancelled);
+    QCOMPARE(LookupValue(QStringLiteral("select * from room where IDR=%1").arg(room), QStringLiteral("rname")).toString(),
+             QStringLiteral("Изменено"));
+    QVERIFY(Db->execute(QStringLiteral("update room set rname=\"%1\" where IDR=%2").arg(SqlQuote(before)).arg(room)));
 }
 
 void TestFrmSD1::openRecordEditorShowsTheDialog()

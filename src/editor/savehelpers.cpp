@@ -1,0 +1,62 @@
+#include "editor/savehelpers.h"
+
+#include <cmath>
+
+namespace editor {
+
+QString SqlDate(const QDate &date)
+{
+    return QStringLiteral("#") + date.toString(QStringLiteral("MM/dd/yyyy")) + QStringLiteral("#");
+}
+
+QString SqlNumber(double value)
+{
+    return QString::number(value, 'g', 15);
+}
+
+double LeadingNumber(const QString &text)
+{
+    QString digits;
+    bool point = false;
+    int i = 0;
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+')))
+        digits.append(text.at(i++));
+    for (; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isSpace())
+            continue;
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
+            digits.append(c);
+        } else if (c == QLatin1Char('.') && !point) {
+            point = true;
+            digits.append(c);
+        } else {
+            break;
+        }
+    }
+    bool ok = false;
+    const double n = digits.toDouble(&ok);
+    return ok ? n : 0.0;
+}
+
+double RoundHalfEven(double value, int places)
+{
+    const double scale = std::pow(10.0, places);
+    const double scaled = value * scale;
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    double result = std::round(scaled);
+    if (std::fabs(fraction - 0.5) < 1e-9)
+        result = std::fmod(whole, 2.0) == 0.0 ? whole : whole + 1.0;
+    return result / scale;
+}
+
+QString SaveErrorText(const jet::Error &error)
+{
+    return QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
+           + QString::number(error.number) + QStringLiteral(" ") + error.description;
+}
+
+} // namespace editor

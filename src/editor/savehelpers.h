@@ -1,0 +1,24 @@
+// Small value helpers of the record editor's save and field rules.
+#pragma once
+
+#include "platform/jet/jet.h"
+
+#include <QDate>
+#include <QString>
+
+namespace editor {
+
+// A date for Jet SQL: "#MM/dd/yyyy#", always with four-digit years.
+QString SqlDate(const QDate &date);
+// A number for SQL, with a decimal point.
+QString SqlNumber(double value);
+// Reads the number at the start of a text: blanks skipped, a point as the
+// only decimal separator, reading stops at the first character that cannot
+// continue the number; 0 when there is none ("2,5" gives 2).
+double LeadingNumber(const QString &text);
+// Rounds to the given number of decimal places, a half to the even digit.
+double RoundHalfEven(double value, int places);
+// The message of a save that the database refused.
+QString SaveErrorText(const jet::Error &error);
+
+} // namespace editor
