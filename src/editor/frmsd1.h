@@ -255,7 +255,7 @@ private:
     bool quartzPeriod();
     bool writeRecord(bool *stored);
     bool duplicateLineCheck(jet::Recordset &row, bool fresh);
-    void writeFields(jet::Recordset &row);
+    jet::Error writeFields(jet::Recordset &row);
     bool groupFirstAndLastRows();
     bool closingSteps(bool wrote, bool *stayOpen);
     bool attendanceRewrite(const QDate &oldFirst, const QDate &oldLast);

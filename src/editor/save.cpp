@@ -391,10 +391,16 @@ bool frmSD1::duplicateLineCheck(jet::Recordset &row, bool fresh)
     }
 }
 
-void frmSD1::writeFields(jet::Recordset &row)
+jet::Error frmSD1::writeFields(jet::Recordset &row)
 {
     const int kind = EditorKind;
-    auto set = [&row](const QString &column, const jet::Value &value) { row.setField(column, value); };
+    // A value the column cannot take is reported, never dropped silently; a
+    // field without a column of its own (a computed sum) is passed over.
+    jet::Error refused;
+    auto set = [&row, &refused](const QString &column, const jet::Value &value) {
+        if (!row.setField(column, value) && !refused.isError() && row.lastError().number != jet::ErrFieldNotFound)
+            refused = row.lastError();
+    };
     const int direction = FieldIndexByCaption(QStringLiteral("Направлен в:"));
     const int status = FieldIndexByCaption(QStringLiteral("Статус"));
     for (int i = 0; i < fieldCount(); ++i) {
@@ -479,6 +485,7 @@ void frmSD1::writeFields(jet::Recordset &row)
             break;
         }
     }
+    return refused;
 }
 
 bool frmSD1::writeRecord(bool *stored)
@@ -520,7 +527,12 @@ bool frmSD1::writeRecord(bool *stored)
             row.cancelUpdate();
         return false;
     }
-    writeFields(row);
+    const jet::Error refused = writeFields(row);
+    if (refused.isError()) {
+        if (fresh)
+            row.cancelUpdate();
+        return queryFailed(refused);
+    }
     if (kind == KindGroups && !fresh && !groupFirstAndLastRows())
         return false;
     if (kind == KindChildrenAges)
