@@ -1082,9 +1082,14 @@ void frmSprav::DTPicker_Change()
     }
     showTextStart(DTPicker2->lineEdit());
     showTextStart(DTPicker3->lineEdit());
+    savePeriod();
+    ref();
+}
+
+void frmSprav::savePeriod()
+{
     ui::saveSetting(kUser, keyFor(QStringLiteral("DTP"), kind_, QStringLiteral("_1")), ui::formatDate(DTPicker2->date()));
     ui::saveSetting(kUser, keyFor(QStringLiteral("DTP"), kind_, QStringLiteral("_2")), ui::formatDate(DTPicker3->date()));
-    ref();
 }
 
 void frmSprav::ОбновДатаСпр(const QDate &date)
@@ -1361,11 +1366,16 @@ void frmSprav::DetailListColumnClick(int column)
                            table_.DetailColumnSortTypes.value(table_.DetailSortColumn - 1));
 }
 
-void frmSprav::ListDblClick()
+void frmSprav::storeFilterPositions()
 {
     core::ListFilterIndex1 = Cm1[1]->currentIndex();
     core::ListFilterIndex2 = Cm1[2]->currentIndex();
     core::ListFilterIndex0 = Cm1[0]->currentIndex();
+}
+
+void frmSprav::ListDblClick()
+{
+    storeFilterPositions();
     if (oneOf(kind_, {27, 45, 58, 59, 60}))
         return;
     runRowCommand(Спр->rowCount() > 0 ? QStringLiteral("keyEdit") : QStringLiteral("keyAdd"), Спр);
@@ -1504,8 +1514,17 @@ void frmSprav::Toolbar1_ButtonClick(const QString &key)
 {
     core::WriteLog(QStringLiteral("Кнопка тулбара ") + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
     ui::ListView *list = kind_ == 27 ? Спр2 : (mouseClick && СпрSel ? СпрSel : Спр);
+    core::ActiveListView = list;
     static const QStringList rowKeys = {QStringLiteral("keyAdd"), QStringLiteral("keyEdit"),
                                         QStringLiteral("keyCopy"), QStringLiteral("keyDel")};
+    static const QStringList storingKeys = {QStringLiteral("keyAdd"), QStringLiteral("keyEdit"),
+                                            QStringLiteral("keyCopy"), QStringLiteral("keyCopyTo"),
+                                            QStringLiteral("keyImp")};
+    if (storingKeys.contains(key))
+        storeFilterPositions();
+    // Two lists of stored rows: the one that has the focus loses its rows.
+    if (key == QLatin1String("keyDel") && (kind_ == 18 || kind_ == 27))
+        list = focusWidget() == Спр ? Спр : Спр2;
     if (rowKeys.contains(key)) {
         runRowCommand(key, list);
     } else if (key == QLatin1String("PrintV")) {

@@ -71,6 +71,11 @@ public:
     void FillDetailList(QTreeWidgetItem *item);
     void Form_Activate();
     void Form_Deactivate();
+    // ListFilterIndex0 to 2 := the chosen positions of the filter lists,
+    // for the editors to preselect the same entries.
+    void storeFilterPositions();
+    // Saves both period pickers under "DTP" + kind + "_1" and "_2".
+    void savePeriod();
 
     // What the last load could not open: the main list's source (or a saved
     // query it reads) and the detail list's query. No error: number 0.

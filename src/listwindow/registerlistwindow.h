@@ -7,8 +7,9 @@
 
 namespace listwindow {
 
-// Registers the list window's factory with the window opener and keeps the
-// host's hooks (status panel, row-action menu) for every list window.
+// Registers the list window's factory with the window opener, keeps the
+// host's hooks (status panel, row-action menu) for every list window and
+// installs the row commands behind the window's toolbars and keys.
 void registerListWindow(const ListWindowHost &host = {});
 
 } // namespace listwindow

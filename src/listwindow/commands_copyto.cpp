@@ -1,0 +1,325 @@
+// Copying the rows of the current filter of a development directory into
+// another programme, direction and age group, indicator group or group.
+#include "listwindow/rowcommands.h"
+
+#include "core/globals.h"
+#include "core/listfill.h"
+#include "core/manual.h"
+#include "core/registry.h"
+#include "listwindow/frmsprav.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <optional>
+#include <vector>
+
+namespace listwindow {
+
+namespace {
+
+// The single-list chooser: one list in a frame, "OK", "Отмена" and
+// "Помощь". OK leaves the chosen key in InputChoiceId (kept as the caller
+// set it when nothing is chosen) and DialogResultFlag false; Cancel and the
+// close box leave DialogResultFlag true.
+class TargetChooser : public QDialog {
+public:
+    TargetChooser(const QString &caption, const QString &frameCaption, QWidget *parent = nullptr) : QDialog(parent)
+    {
+        setObjectName(QStringLiteral("TargetChooser"));
+        setWindowTitle(caption);
+        auto *frame = new QGroupBox(frameCaption, this);
+        frame->setObjectName(QStringLiteral("Frame2"));
+        Cm1 = new ui::ComboBox(frame);
+        Cm1->setObjectName(QStringLiteral("Cm1"));
+        Cm1->setMinimumWidth(360);
+        (new QVBoxLayout(frame))->addWidget(Cm1);
+        auto *ok = new QPushButton(QStringLiteral("OK"), this);
+        ok->setObjectName(QStringLiteral("bPrint"));
+        ok->setDefault(true);
+        auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
+        cancel->setObjectName(QStringLiteral("bCancel"));
+        auto *help = new QPushButton(QStringLiteral("Помощь"), this);
+        help->setObjectName(QStringLiteral("Команда2"));
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(ok);
+        buttons->addWidget(cancel);
+        buttons->addWidget(help);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(frame);
+        layout->addLayout(buttons);
+        connect(ok, &QPushButton::clicked, this, [this] {
+            if (Cm1->currentIndex() >= 0)
+                core::InputChoiceId = Cm1->itemKey(Cm1->currentIndex());
+            core::DialogResultFlag = false;
+            accept();
+        });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(help, &QPushButton::clicked, this, [] { core::OpenUserManual(); });
+        connect(this, &QDialog::rejected, this, [] { core::DialogResultFlag = true; });
+    }
+
+    ui::ComboBox *Cm1 = nullptr;
+};
+
+struct ChooserText {
+    int code;
+    const char16_t *caption;
+    const char16_t *frame;
+};
+
+// Asks for one target; nothing when the user cancels or chooses nothing.
+std::optional<qint32> chooseTarget(const frmSprav &w, const ChooserText &text)
+{
+    core::InputChoiceId = -1;
+    core::DialogResultFlag = true;
+    core::CurrentKind = 4;
+    TargetChooser chooser(QString::fromUtf16(text.caption), QString::fromUtf16(text.frame),
+                          w.window());
+    if (w.kind() == core::KindAssessmentPeriods) {
+        // "Все" (key 0) first: every other group.
+        core::CurrentKind = core::KindAssessmentPeriods;
+        core::FillList(chooser.Cm1, text.code, false, 0, true);
+        core::CurrentKind = 4;
+    } else {
+        core::FillList(chooser.Cm1, text.code);
+    }
+    if (chooser.Cm1->count() > 0 && chooser.Cm1->currentIndex() < 0)
+        chooser.Cm1->setCurrentIndex(0);
+    core::DialogResultFlag = false;
+    ui::execModal(&chooser);
+    core::CurrentKind = qint16(w.kind());
+    if (core::DialogResultFlag)
+        return std::nullopt;
+    if (core::InputChoiceId == -1) {
+        ui::messageBox(QStringLiteral("Не было выбрано значение куда копировать. Копирование невозможно."),
+                       ui::Buttons::Ok, ui::Icon::Exclamation);
+        return std::nullopt;
+    }
+    return core::InputChoiceId;
+}
+
+using Row = std::vector<jet::Value>;
+
+// The named fields of every row of the query; nothing when it cannot run.
+std::optional<std::vector<Row>> readRows(const QString &sql, const QStringList &fields)
+{
+    std::unique_ptr<jet::Recordset> rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
+    if (!rs || !rs->isOpen())
+        return std::nullopt;
+    std::vector<Row> rows;
+    for (; !rs->eof(); rs->moveNext()) {
+        Row row;
+        for (const QString &f : fields)
+            row.push_back(rs->field(f));
+        rows.push_back(row);
+    }
+    rs->close();
+    return rows;
+}
+
+// Equal as the copy compares names: exactly, case included; an empty value
+// never equals anything.
+bool sameText(const jet::Value &a, const jet::Value &b)
+{
+    return !a.isNull() && !b.isNull() && a.toString() == b.toString();
+}
+
+bool anySame(const std::vector<Row> &rows, std::size_t field, const jet::Value &value)
+{
+    for (const Row &r : rows) {
+        if (sameText(r.at(field), value))
+            return true;
+    }
+    return false;
+}
+
+QString sqlNumber(const jet::Value &v)
+{
+    return v.isNull() ? QStringLiteral("Null") : QString::number(v.toInt());
+}
+
+class CopyRun {
+public:
+    explicit CopyRun(const frmSprav &w) : w_(w), kind_(w.kind()), table_(core::KindTables(w.kind())) {}
+
+    void run();
+
+private:
+    bool copy(qint32 target, qint32 targetAgeGroup);
+    bool addRow(const QList<std::pair<QString, jet::Value>> &fields);
+
+    const frmSprav &w_;
+    int kind_;
+    QString table_;
+    std::unique_ptr<jet::Recordset> adding_;
+    int copied_ = 0;
+};
+
+bool CopyRun::addRow(const QList<std::pair<QString, jet::Value>> &fields)
+{
+    if (!adding_->addNew())
+        return false;
+    for (const auto &[name, value] : fields) {
+        if (!adding_->setField(name, value)) {
+            adding_->cancelUpdate();
+            return false;
+        }
+    }
+    if (!adding_->update())
+        return false;
+    ++copied_;
+    return true;
+}
+
+bool CopyRun::copy(qint32 target, qint32 targetAgeGroup)
+{
+    const QString t = QString::number(target);
+    const QString from = QStringLiteral("SELECT * FROM ") + table_ + QStringLiteral(" WHERE ");
+    const qint32 k0 = FilterKey(w_, 0);
+    const qint32 k1 = FilterKey(w_, 1);
+    adding_ = core::Db->openRecordset(from + core::KindKeyFields(kind_) + QStringLiteral("=-1;"));
+    if (!adding_ || !adding_->isOpen())
+        return false;
+    if (kind_ == core::KindDevelopmentAreas) {
+        const auto source = readRows(from + QStringLiteral("idprog=") + QString::number(k0) + QLatin1Char(';'),
+                                     {QStringLiteral("gpname")});
+        const auto compared = readRows(from + QStringLiteral("idprog=") + t + QLatin1Char(';'), {QStringLiteral("gpname")});
+        if (!source || !compared)
+            return false;
+        for (const Row &r : *source) {
+            if (!anySame(*compared, 0, r[0])
+                && !addRow({{QStringLiteral("gpname"), r[0]}, {QStringLiteral("idProg"), jet::Value(int(target))}}))
+                return false;
+        }
+    } else if (kind_ == core::KindIndicatorGroups) {
+        const QStringList fields{QStringLiteral("parname"), QStringLiteral("KratOp")};
+        const QString programme = QStringLiteral("(SELECT top 1 idprog FROM groupp_param WHERE  idgp =") + t
+                                  + QStringLiteral(")");
+        const auto source = readRows(from + QStringLiteral("idgp=") + QString::number(k0) + QStringLiteral(" and idtg=")
+                                         + QString::number(k1) + QLatin1Char(';'),
+                                     fields);
+        const auto sameProgramme = readRows(
+            QStringLiteral("SELECT * FROM param WHERE idgp>=(SELECT top 1 min(idgp) FROM groupp_param WHERE IDPROG = ")
+                + programme
+                + QStringLiteral(") and idgp <= (SELECT top 1 max(idgp) FROM groupp_param WHERE IDPROG = ") + programme
+                + QStringLiteral(");"),
+            fields);
+        const auto sameTarget = readRows(from + QStringLiteral("idgp=") + t + QStringLiteral(" and idtg=")
+                                             + QString::number(targetAgeGroup) + QLatin1Char(';'),
+                                         fields);
+        if (!source || !sameProgramme || !sameTarget)
+            return false;
+        for (const Row &r : *source) {
+            if (anySame(*sameProgramme, 1, r[1]) || anySame(*sameTarget, 0, r[0]))
+                continue;
+            if (!addRow({{QStringLiteral("parname"), r[0]},
+                         {QStringLiteral("KratOp"), r[1]},
+                         {QStringLiteral("idtg"), jet::Value(int(targetAgeGroup))},
+                         {QStringLiteral("idgp"), jet::Value(int(target))}}))
+                return false;
+        }
+    } else if (kind_ == core::KindIndicators) {
+        const auto source = readRows(from + QStringLiteral("idpar=") + QString::number(k1) + QLatin1Char(';'),
+                                     {QStringLiteral("oname")});
+        const auto compared = readRows(from + QStringLiteral("idpar=") + t + QLatin1Char(';'), {QStringLiteral("oname")});
+        if (!source || !compared)
+            return false;
+        for (const Row &r : *source) {
+            if (!anySame(*compared, 0, r[0])
+                && !addRow({{QStringLiteral("oname"), r[0]}, {QStringLiteral("idpar"), jet::Value(int(target))}}))
+                return false;
+        }
+    } else {
+        const auto source = readRows(from + QStringLiteral("idg=") + QString::number(k0) + QLatin1Char(';'),
+                                     {QStringLiteral("mes")});
+        const auto groups = readRows(QStringLiteral("select * from groupp where idg<>") + QString::number(k0)
+                                         + QLatin1Char(' ')
+                                         + (target == 0 ? QString() : QStringLiteral(" and idg=") + t + QLatin1Char(';')),
+                                     {QStringLiteral("idg")});
+        if (!source || !groups)
+            return false;
+        for (const Row &g : *groups) {
+            for (const Row &r : *source) {
+                // Asked each time: a month twice in the source is added once.
+                const auto present = readRows(QStringLiteral("select count(IDPEROZ) as s from period_ozenki where idg =")
+                                                  + sqlNumber(g[0]) + QStringLiteral(" and mes=") + sqlNumber(r[0]),
+                                              {QStringLiteral("s")});
+                if (!present)
+                    return false;
+                if (!present->empty() && present->front()[0].toInt() != 0)
+                    continue;
+                if (!addRow({{QStringLiteral("idg"), g[0]}, {QStringLiteral("mes"), r[0]}}))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+
+void CopyRun::run()
+{
+    static const ChooserText kChoosers[] = {
+        {29, u"Выберите программу КУДА копировать", u"Выберите программу развития:"},
+        {28, u"Выберите направление КУДА копировать", u"Выберите направление:"},
+        {49, u"Выберите группу показателей КУДА копировать", u"Выберите группу показателей:"},
+        {34, u"Выберите группу КУДА копировать", u"Выберите группу:"},
+    };
+    static const ChooserText kAgeGroupChooser = {2, u"Выберите возрастную группу КУДА копировать",
+                                                 u"Выберите возрастную группу:"};
+    const int index = kind_ == 36 ? 0 : kind_ == 37 ? 1 : kind_ == 38 ? 2 : kind_ == 66 ? 3 : -1;
+    if (index < 0 || !core::Db || !core::Db->isOpen())
+        return;
+    const std::optional<qint32> target = chooseTarget(w_, kChoosers[index]);
+    if (!target)
+        return;
+    qint32 ageGroup = 0;
+    if (kind_ == core::KindIndicatorGroups) {
+        const std::optional<qint32> chosen = chooseTarget(w_, kAgeGroupChooser);
+        if (!chosen)
+            return;
+        ageGroup = *chosen;
+    }
+    // All rows or none.
+    const bool began = core::Db->beginTrans();
+    bool ok = began;
+    jet::Error error = ok ? jet::Error{} : core::Db->lastError();
+    if (ok && !copy(*target, ageGroup)) {
+        ok = false;
+        error = core::Db->lastError();
+    }
+    if (adding_)
+        adding_->close();
+    if (ok && !core::Db->commitTrans()) {
+        ok = false;
+        error = core::Db->lastError();
+    }
+    if (!ok) {
+        if (began)
+            core::Db->rollback();
+        ShowUnexpectedError(error.isError() ? error.number : int(jet::ErrGeneric), error.description);
+        return;
+    }
+    if (copied_ > 0) {
+        ShowStatus(QStringLiteral("Скопировано строк ") + QString::number(copied_));
+        ui::messageBox(QStringLiteral("Копирование выполнено. Всего скопировано строк ") + QString::number(copied_),
+                       ui::Buttons::Ok, ui::Icon::Information);
+    } else if (kind_ == core::KindAssessmentPeriods) {
+        ShowStatus(QStringLiteral("Данные во всех группах уже заполнены. Копирование не выполнено."));
+    }
+}
+
+} // namespace
+
+void CopyToOther(frmSprav &w)
+{
+    CopyRun(w).run();
+}
+
+} // namespace listwindow

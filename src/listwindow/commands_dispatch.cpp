@@ -1,0 +1,251 @@
+// The buttons of the list window's toolbars that are not row commands, the
+// print menu, and the helpers every command shares.
+#include "listwindow/rowcommands.h"
+
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "core/opener.h"
+#include "listwindow/frmsprav.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/listview.h"
+#include "platform/ui/messagebox.h"
+
+#include <QAction>
+
+namespace listwindow {
+
+namespace {
+
+QString captionOf(const frmSprav &w, const QString &key)
+{
+    const QAction *a = w.toolbarButton(key);
+    const QString text = a ? (a->text().isEmpty() ? a->toolTip() : a->text()) : QString();
+    return text.isEmpty() ? key : text;
+}
+
+// "keyPlan" and "keyMakePL": the group entry is not part of this build; the
+// checks before it still run.
+void groupEntry(frmSprav &w, bool execute)
+{
+    const int kind = w.kind();
+    if (execute) {
+        if (kind == 19)
+            core::PlanVaccinationMode = true;
+        core::PlanExecuteMode = true;
+        core::GroupEntryMode = true;
+        core::FilterId2 = FilterKey(w, 1, core::FilterId2);
+        if (kind == 19
+            && core::CountRows(QStringLiteral("select distinct jpdate1 from j_priviv, child where idpr = ")
+                               + QString::number(core::FilterId2)
+                               + QStringLiteral(" and done = 0 and child.idch=j_priviv.idch order by jpdate1"))
+                   == 0) {
+            ui::messageBox(QStringLiteral("Выполнение плана невозможно, так как план прививок отсутствует."),
+                           ui::Buttons::Ok, ui::Icon::Information);
+            return;
+        }
+    } else {
+        core::PlanExecuteMode = false;
+        if (kind == 19)
+            core::PlanVaccinationMode = false;
+        core::GroupEntryMode = true;
+        core::FilterId2 = FilterKey(w, 1, core::FilterId2);
+    }
+    core::CurrentKind = qint16(kind);
+    ShowUnavailable(captionOf(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
+    core::PlanExecuteMode = false;
+    core::PlanVaccinationMode = false;
+    core::GroupEntryMode = false;
+    core::CurrentKind = qint16(kind);
+}
+
+void openAdmissionJournal(frmSprav &w)
+{
+    if (w.kind() == 4) {
+        const qint32 group = FilterKey(w, 0);
+        const jet::Value first = core::LookupValue(
+            QStringLiteral("SELECT child.date_arrival From Child Where Child.idg = ") + QString::number(group)
+                + QStringLiteral(" GROUP BY child.date_arrival;"),
+            QStringLiteral("date_arrival"));
+        if (first.isDate() || (!first.isNull() && first.toDate().isValid()))
+            core::AdmissionPresetDate = first.toDate();
+        core::AdmissionPresetGroupId = group;
+        core::AdmissionPresetPending = true;
+    }
+    core::CurrentKind = core::KindAdmissionJournal;
+    core::OpenKindWindow();
+}
+
+} // namespace
+
+// --- Shared helpers ---------------------------------------------------------------
+
+void ShowStatus(const QString &text)
+{
+    if (const auto &status = listWindowHost().setStatusText)
+        status(text);
+}
+
+void ShowUnavailable(const QString &caption)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    ShowStatus(QStringLiteral("Функция \"") + plain.trimmed() + QStringLiteral("\" недоступна в этой версии программы."));
+}
+
+void ShowUnexpectedError(int number, const QString &description)
+{
+    ui::messageBox(QStringLiteral("Произошла непредвиденная ошибка: ") + QString::number(number) + QLatin1Char(' ')
+                   + description);
+}
+
+qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row)
+{
+    if (!list || !row || list->keyColumn() < 0)
+        return 0;
+    bool ok = false;
+    const qint32 key = row->text(list->keyColumn()).trimmed().toInt(&ok);
+    return ok ? key : 0;
+}
+
+QTreeWidgetItem *SelectedRow(const ui::ListView *list)
+{
+    if (!list)
+        return nullptr;
+    QTreeWidgetItem *row = list->currentItem();
+    if (row && row->isSelected())
+        return row;
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.first();
+}
+
+QTreeWidgetItem *FindRow(const ui::ListView *list, qint32 key, int keyColumn)
+{
+    if (!list)
+        return nullptr;
+    for (int i = 0; i < list->rowCount(); ++i) {
+        QTreeWidgetItem *row = list->row(i);
+        if (keyColumn < 0) {
+            if (list->keyColumn() >= 0 && RowKey(list, row) == key)
+                return row;
+        } else if (row->text(keyColumn).trimmed().toInt() == key) {
+            return row;
+        }
+    }
+    return nullptr;
+}
+
+void SelectOnly(ui::ListView *list, QTreeWidgetItem *row)
+{
+    if (!list || !row)
+        return;
+    const QAbstractItemView::SelectionMode mode = list->selectionMode();
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->clearSelection();
+    list->setCurrentItem(row, 1);
+    row->setSelected(true);
+    list->scrollToItem(row);
+    list->setSelectionMode(mode);
+}
+
+qint32 FilterKey(const frmSprav &w, int i, qint32 fallback)
+{
+    const ui::ComboBox *c = w.Cm1.at(std::size_t(i));
+    return c->currentIndex() >= 0 ? c->itemKey(c->currentIndex()) : fallback;
+}
+
+bool FilterChosen(const frmSprav &w, int i)
+{
+    return w.Cm1.at(std::size_t(i))->currentIndex() >= 0;
+}
+
+int FilterPosition(const frmSprav &w, int i, qint32 key)
+{
+    return w.Cm1.at(std::size_t(i))->findByData(QVariant(int(key)));
+}
+
+// --- Dispatch -------------------------------------------------------------------------
+
+void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *)
+{
+    if (key == QLatin1String("keyAddV")) {
+        FillSanitaryJournal();
+        if (core::EditorCancelled)
+            return;
+        {
+            // The end goes to the filled day even before the begin.
+            const QSignalBlocker blocker(w.DTPicker3);
+            w.DTPicker3->setDate(core::FillDayDate);
+        }
+        w.savePeriod();
+        w.ref();
+    } else if (key == QLatin1String("keyCopyTo")) {
+        CopyToOther(w);
+    } else if (key == QLatin1String("keyImp")) {
+        core::CurrentKind = qint16(w.kind());
+        core::ListParamId = FilterKey(w, 2, core::ListParamId);
+        core::ListAgeGroupId = FilterKey(w, 0, core::ListAgeGroupId);
+        ShowUnavailable(captionOf(w, key));
+    } else if (key == QLatin1String("keyUp")) {
+        MoveRecord(w, MoveDirection::Up);
+    } else if (key == QLatin1String("keyDown")) {
+        MoveRecord(w, MoveDirection::Down);
+    } else if (key == QLatin1String("keyJpriem")) {
+        openAdmissionJournal(w);
+    } else if (key == QLatin1String("keyPlan")) {
+        groupEntry(w, true);
+    } else if (key == QLatin1String("keyMakePL")) {
+        groupEntry(w, false);
+    }
+}
+
+void ToolbarMenuCommand(frmSprav &w, const QString &key)
+{
+    const QAction *entry = w.toolbarButton(key);
+    if (w.kind() == 61 && key.startsWith(QLatin1String("PrintV"))) {
+        core::CurrentKind = 61;
+        core::DispPrintYear = QString::number(FilterKey(w, 1));
+        core::DispPrintGroupId = FilterKey(w, 0);
+        if (key == QLatin1String("PrintVOtch"))
+            core::DispPrintOneYear = false;
+    }
+    ShowUnavailable(entry ? entry->text() : key);
+}
+
+void DetailToolbarCommand(frmSprav &w, const QString &key)
+{
+    const ListCommands &c = listCommands();
+    if (key == QLatin1String("keyAdd") && c.AddRecord)
+        c.AddRecord(w, w.Спр2);
+    else if (key == QLatin1String("keyEdit") && c.EditRecord)
+        c.EditRecord(w, w.Спр2);
+    else if (key == QLatin1String("keyCopy") && c.CopyRecord)
+        c.CopyRecord(w, w.Спр2);
+    else if (key == QLatin1String("keyDel") && c.DeleteRows)
+        c.DeleteRows(w, w.Спр2);
+    else if (key == QLatin1String("PrintV")) {
+        w.SetIds(w.Спр2);
+        ShowUnavailable(QStringLiteral("Печать"));
+    }
+}
+
+void PrintCommand(frmSprav &)
+{
+    ShowUnavailable(QStringLiteral("Печать"));
+}
+
+ListCommands RowCommands()
+{
+    ListCommands c;
+    c.AddRecord = AddRecord;
+    c.EditRecord = EditRecord;
+    c.CopyRecord = CopyRecord;
+    c.DeleteRows = DeleteRows;
+    c.ToolbarCommand = ToolbarCommand;
+    c.ToolbarMenuCommand = ToolbarMenuCommand;
+    c.DetailToolbarCommand = DetailToolbarCommand;
+    c.Print = PrintCommand;
+    return c;
+}
+
+} // namespace listwindow

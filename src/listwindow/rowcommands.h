@@ -1,0 +1,98 @@
+// The row commands of the list window: add, edit and copy through the
+// editors, delete with dependency checks, move a group or an assessment
+// period, number documents, fill a day of the sanitary journal, copy rows to
+// other groups, and the dispatch of the toolbars behind them. They reach the
+// window through its public members and the editors through the frame's
+// services; registerListWindow() puts them into the window's hook table.
+#pragma once
+
+#include "listwindow/listcommands.h"
+
+#include <QString>
+#include <QtGlobal>
+#include <algorithm>
+#include <initializer_list>
+
+class QTreeWidgetItem;
+
+namespace listwindow {
+
+class frmSprav;
+
+// Adding, editing and copying rows.
+void AddRecord(frmSprav &w, ui::ListView *list);
+void EditRecord(frmSprav &w, ui::ListView *list);
+void CopyRecord(frmSprav &w, ui::ListView *list);
+
+// Deletes the selected rows of the list after one question, refusing the
+// built-in rows and every row that another table still uses.
+void DeleteRows(frmSprav &w, ui::ListView *list);
+
+// Moves a group to the next older (Up) or younger (Down) age group, or an
+// assessment period one place up or down.
+enum class MoveDirection : quint8 { Up = 0, Down = 1 };
+void MoveRecord(frmSprav &w, MoveDirection direction);
+
+// The number proposed for a new document of the kind: the one after the
+// number of the document entered last.
+QString NextDocumentNumber(int kind);
+// The number that follows: "" -> "1", "А" -> "А1", "007" -> "008", "А-19" -> "А-20".
+QString IncrementNumber(const QString &text);
+
+// Records one sanitary work of one day and time for every room, asking the
+// day, work, time and note in the record editor's fill-day dialog.
+void FillSanitaryJournal();
+
+// Copies every row of the current filter into another programme, direction,
+// indicator group or group that the user chooses.
+void CopyToOther(frmSprav &w);
+
+// The remaining buttons of the main toolbar, its print menu, the detail
+// toolbar and the print command.
+void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *list);
+void ToolbarMenuCommand(frmSprav &w, const QString &key);
+void DetailToolbarCommand(frmSprav &w, const QString &key);
+void PrintCommand(frmSprav &w);
+
+// The hook table holding every command above.
+ListCommands RowCommands();
+
+// --- Helpers the commands share ------------------------------------------------
+
+inline bool OneOf(int kind, std::initializer_list<int> kinds)
+{
+    return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+}
+
+// The text between double quotes, as the messages name things.
+inline QString Quoted(const QString &text)
+{
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// Writes the first panel of the main window's status bar.
+void ShowStatus(const QString &text);
+// Says in the status bar that a function is missing from this build.
+void ShowUnavailable(const QString &caption);
+// "Произошла непредвиденная ошибка: " + number + " " + description, no icon.
+void ShowUnexpectedError(int number, const QString &description);
+
+// The key in the row's key column (0 when it is not a number).
+qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row);
+// The selected row the commands act on: the current row when it is
+// selected, else the first selected row; nullptr when none is selected.
+QTreeWidgetItem *SelectedRow(const ui::ListView *list);
+// The first row, from the top, whose key (or, with keyColumn, the text of
+// that column read as a number) equals key; nullptr when none does.
+QTreeWidgetItem *FindRow(const ui::ListView *list, qint32 key, int keyColumn = -1);
+// Makes the row the only selected one, multiple selection being switched
+// off meanwhile.
+void SelectOnly(ui::ListView *list, QTreeWidgetItem *row);
+
+// The key of the chosen entry of filter list i, or fallback when none is chosen.
+qint32 FilterKey(const frmSprav &w, int i, qint32 fallback = 0);
+bool FilterChosen(const frmSprav &w, int i);
+// The first entry of filter list i whose key equals key, -1 when none.
+int FilterPosition(const frmSprav &w, int i, qint32 key);
+
+} // namespace listwindow
