@@ -68,10 +68,16 @@ bool fixedList(int code, std::initializer_list<FixedItem> *items)
         {u"Все", 0}, {u"Выполненные", 1}, {u"Планируемые", 2}};
     static const std::initializer_list<FixedItem> releaseFilter = {
         {u"Все", -1}, {u"Невыпущенные", 0}, {u"Выпущенные", 1}};
+    // The role list has no source of its own, yet a user's role is required:
+    // without these items no user could ever be saved. The keys are ROLE's
+    // stored values (0 administrator, 1 operator, any other a user).
+    static const std::initializer_list<FixedItem> roles = {
+        {u"Администратор", 0}, {u"Оператор", 1}, {u"Пользователь", 2}};
     static const std::initializer_list<FixedItem> frequency = {
         {u"Обычно (+)", 1}, {u"Изредка (+/-)", 2}, {u"Никогда (-)", 3}};
 
     switch (code) {
+    case LsRoles: *items = roles; return true;
     case LsGroupType: *items = groupType; return true;
     case LsSex: *items = sex; return true;
     case LsReleaseStatus: *items = release; return true;

@@ -211,8 +211,8 @@ void TestListFill::fixedLists_data()
                                                      {"8 лет", 8}};
     QTest::newRow("41 plan state") << 41 << Items{{"Все", 0}, {"Выполненные", 1}, {"Планируемые", 2}};
     QTest::newRow("100 release filter") << 100 << Items{{"Все", -1}, {"Невыпущенные", 0}, {"Выпущенные", 1}};
+    QTest::newRow("1 roles") << 1 << Items{{"Администратор", 0}, {"Оператор", 1}, {"Пользователь", 2}};
     QTest::newRow("101 frequency") << 101 << Items{{"Обычно (+)", 1}, {"Изредка (+/-)", 2}, {"Никогда (-)", 3}};
-    QTest::newRow("1 roles: nothing") << 1 << Items{};
     QTest::newRow("60: nothing") << 60 << Items{};
     QTest::newRow("255: nothing") << 255 << Items{};
 }
