@@ -1,0 +1,1 @@
+// The month journal library; its sources arrive with the month journal window.
