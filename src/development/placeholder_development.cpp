@@ -1,0 +1,1 @@
+// The development journal library; its sources arrive with the window.

@@ -1,0 +1,1 @@
+// The stock document library; its sources arrive with the editor.
