@@ -549,7 +549,10 @@ bool frmSD1::writeRecord(bool *stored)
     // A new batch's received quantity is what it holds at first.
     if ((kind == KindReceipts || kind == KindStock) && fresh)
         row.setField(QStringLiteral("quantity1"), row.field(QStringLiteral("quantity")));
-    const qint32 key = fresh ? qint32(row.field(targetKey(kind)).toInt()) : RecordId;
+    // A new vaccine row hands back its vaccination: the vaccination editor
+    // beneath keeps its own record in the same shared key.
+    const QString keyField = kind == KindVaccinations ? QStringLiteral("idpr") : targetKey(kind);
+    const qint32 key = fresh ? qint32(row.field(keyField).toInt()) : RecordId;
     if (kind == KindMorbidityJournal) {
         PeriodBefore1 = dateValue(3);
         PeriodBefore2 = dateValue(4);

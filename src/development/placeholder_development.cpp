@@ -1,1 +1,0 @@
-// The development journal library; its sources arrive with the window.
