@@ -29,7 +29,9 @@ struct Case {
     // The record edited or copied (a query giving its key in column k).
     const char *record;
     std::function<void(frmSD1 &)> fill;
+    // The exact text; %1, %2 stand for the shown texts of the fields in `texts`.
     QString message;
+    QList<int> texts = {};
 };
 
 qint32 keyOf(const QString &sql)
@@ -84,7 +86,7 @@ const QList<Case> &cases()
          [](frmSD1 &e) { e.setFieldText(30, QStringLiteral("100,5")); },
          QStringLiteral("Значение поля \"Процент фиксированной стоимсоти дня\" должно находиться в пределах от 0 до 100.")},
         {"assessment period twice", KindAssessmentPeriods, Case::Copy, "select idperoz as k from period_ozenki", [](frmSD1 &) {},
-         QString()},
+         QStringLiteral("Значение \"%1\" поля \"Месяц оценки\" уже имеется в другой строке справочника. Измените введенное значение."), {1}},
         {"day cost twice", KindFixedDayCost, Case::Copy, "select idfix as k from fixstoim", [](frmSD1 &) {},
          QStringLiteral("На выбранную дату уже введена фиксированная стоимость дня.")},
         {"vaccination done before plan", KindVaccinationJournal, Case::Edit, "select idjpr as k from j_priviv where p_doza=7",
@@ -104,14 +106,16 @@ const QList<Case> &cases()
              e.setFieldDate(8, e.dateValue(3));
          },
          QStringLiteral("Значение поля \"Контроль\" некорректно.")},
-        {"quarantine ends before start", KindQuarantineJournal, Case::Edit, "select idjkar as k from j_kar",
+        {"quarantine ends before start", KindQuarantineJournal, Case::Edit, "select idjkar as k from j_kar where date1=#03/01/2024#",
          [](frmSD1 &e) { e.setFieldDate(5, e.dateValue(4).addDays(-1)); }, QStringLiteral("Значение поля \"По\" некорректно.")},
-        {"quarantine repeated", KindQuarantineJournal, Case::Copy, "select idjkar as k from j_kar", [](frmSD1 &) {}, QString()},
-        {"quarantine same start", KindQuarantineJournal, Case::Copy, "select idjkar as k from j_kar",
-         [](frmSD1 &e) { e.setFieldDate(5, e.dateValue(5).addDays(5)); }, QString()},
-        {"quarantine of another disease", KindQuarantineJournal, Case::Copy, "select idjkar as k from j_kar",
+        {"quarantine repeated", KindQuarantineJournal, Case::Copy, "select idjkar as k from j_kar where date1=#03/01/2024#", [](frmSD1 &) {},
+         QStringLiteral("На 01.03.2024 - 10.03.2024 уже назначен карантин по болезни \"%1\". Измените, пожалуйста, период карантина."), {2}},
+        {"quarantine same start", KindQuarantineJournal, Case::Copy, "select idjkar as k from j_kar where date1=#03/01/2024#",
+         [](frmSD1 &e) { e.setFieldDate(5, e.dateValue(5).addDays(5)); },
+         QStringLiteral("Карантин по болезни \"%1\" в выбранный период уже назначен. Пожалуйста, измените дату начала периода, либо дату окончания."), {2}},
+        {"quarantine of another disease", KindQuarantineJournal, Case::Copy, "select idjkar as k from j_kar where date1=#03/01/2024#",
          [](frmSD1 &e) { e.selectPosition(2, e.listIndex(2) == 0 ? 1 : 0); },
-         QString()},
+         QStringLiteral("На 01.03.2024 - 10.03.2024 уже назначен карантин по другой болезни. Измените, пожалуйста, период карантина.")},
         {"treatment before examination", KindParasiteTestJournal, Case::New, nullptr,
          [](frmSD1 &e) {
              select(e, 1, QStringLiteral("select idch as k from child where fam=\"Тестова\""));
@@ -143,11 +147,14 @@ const QList<Case> &cases()
          QStringLiteral("Значение поля \"Дата увольнения\" некорректно.")},
         {"whole staff member again", KindStaff, Case::Copy, "select idp as k from personal where pname=\"Сотрудник O'Brien\"",
          [](frmSD1 &) {}, QStringLiteral("Запись с такими значениями полей уже есть в справочнике. Измените введенные значения.")},
-        {"anthropometry twice a day", KindAnthropometryJournal, Case::Copy, "select idjanizm as k from j_anizm", [](frmSD1 &) {},
-         QString()},
-        {"sanitary work twice", KindSanitaryJournal, Case::Copy, "select idjrw as k from j_room_work", [](frmSD1 &) {}, QString()},
-        {"medical check twice a day", KindStaffMedicalJournal, Case::Copy, "select idpm as k from personal_med",
-         [](frmSD1 &) {}, QString()},
+        {"anthropometry twice a day", KindAnthropometryJournal, Case::Copy, "select idjanizm as k from j_anizm where jdate=#03/04/2024#",
+         [](frmSD1 &) {},
+         QStringLiteral("У выбранного ребенка \"%1\" на дату 04.03.2024 запись об антропометрических измерениях уже имеется в данном журнале."),
+         {1}},
+        {"sanitary work twice", KindSanitaryJournal, Case::Copy, "select idjrw as k from j_room_work where jdate=#03/04/2024#",
+         [](frmSD1 &) {}, QStringLiteral("Запись в журнале на \"%1\" на дату 04.03.2024 уже имеется в данном журнале!"), {1}},
+        {"medical check twice a day", KindStaffMedicalJournal, Case::Copy, "select idpm as k from personal_med where pmdate=#03/04/2024#",
+         [](frmSD1 &) {}, QStringLiteral("Запись в журнале на \"%1\" на дату 04.03.2024 уже имеется в данном журнале!"), {0}},
         {"medical check dates in order", KindStaffMedicalJournal, Case::Edit, "select idpm as k from personal_med",
          [](frmSD1 &e) { e.setFieldDate(3, e.dateValue(2).addDays(-1)); },
          QStringLiteral("\"Дата медосмотра\" не может превышать \"Дата предстоящего медосмотра\".")},
@@ -163,14 +170,63 @@ const QList<Case> &cases()
          QStringLiteral("\"Дата направления\" не может превышать \"Дата консультации\".")},
         {"vaccine twice in a vaccination", KindVaccinations, Case::New, nullptr,
          [](frmSD1 &e) { select(e, 0, QStringLiteral("select idm as k from med_priv where idpr=%1").arg(DocumentId)); },
-         QString()},
+         QStringLiteral("Значение \"%1\" поля \"Наименование вакцины\" уже имеется в другой строке справочника. Измените введенное значение."),
+         {0}},
         {"order line twice", KindOrders, Case::New, nullptr,
          [](frmSD1 &e) {
              select(e, 0, QStringLiteral("select idm as k from order_point where id_orders=%1").arg(DocumentId));
              e.setFieldText(1, QStringLiteral("2"));
              e.setFieldText(2, QStringLiteral("3"));
          },
-         QString()},
+         QStringLiteral("Средство \"%1\" уже добавлено в текущем документе. Измените введенное значение."), {0}},
+        {"vaccination twice on a plan date", KindVaccinationJournal, Case::New, nullptr,
+         [](frmSD1 &e) {
+             QVERIFY(e.SelectByKey(0, 2, false));
+             e.Cm1_Click(0);
+             select(e, 2, QStringLiteral("select idch as k from child where fam=\"Тестова\""));
+             e.setFieldDate(4, QDate(2024, 3, 10));
+         },
+         QStringLiteral("У выбранного ребенка \"%1\" на дату 10.03.2024 запись о прививке %2 уже имеется в данном журнале."), {2, 0}},
+        {"fridge reading twice a day", KindFridgeTemperatureJournal, Case::Copy, "select IDJTREJ as k from J_TEMP_REJ where jdate=#03/04/2024#",
+         [](frmSD1 &) {},
+         QStringLiteral("Значение \"04.03.2024\" поля \"Дата\" уже имеется в другой строке справочника. Измените введенное значение.")},
+        {"supplier stored with a trailing blank", KindSuppliers, Case::New, nullptr,
+         [](frmSD1 &e) { e.setFieldText(0, QStringLiteral("Аптека 36 ")); },
+         QStringLiteral("Поставщик \"Аптека 36 \" уже имеется в данном справочнике!")},
+        {"batch twice in a receipt", KindStock, Case::New, nullptr,
+         [](frmSD1 &e) {
+             DocumentId = keyOf(QStringLiteral("select id as k from receipt where comment=\"test\""));
+             select(e, 0, QStringLiteral("select IDM as k from storage where seria=\"S-1\""));
+             e.setFieldText(1, QStringLiteral("1"));
+             e.setFieldText(2, QStringLiteral("2"));
+         },
+         QStringLiteral("Средство \"%1\" уже добавлено в приход. Измените введенное значение."), {0}},
+        {"receipt line of a batch received that day", KindReceipts, Case::New, nullptr,
+         [](frmSD1 &e) {
+             DocumentId = keyOf(QStringLiteral("select id as k from receipt where comment=\"other\""));
+             select(e, 0, QStringLiteral("select IDM as k from storage where seria=\"S-1\""));
+             e.setFieldText(1, QStringLiteral("1"));
+             e.setFieldText(2, QStringLiteral("2"));
+             e.setFieldText(5, QStringLiteral("S-1"));
+             select(e, 6, QStringLiteral("select IDZ as k from storage where seria=\"S-1\""));
+         },
+         QStringLiteral("Средство \"%1\" уже добавлено в приход. Измените введенное значение."), {0}},
+        {"batch of a series in stock", KindStock, Case::New, nullptr,
+         [](frmSD1 &e) {
+             select(e, 0, QStringLiteral("select IDM as k from storage where seria=\"S-2\""));
+             e.setFieldText(1, QStringLiteral("1"));
+             e.setFieldText(2, QStringLiteral("2"));
+             e.setFieldText(5, QStringLiteral("S-2"));
+             select(e, 6, QStringLiteral("select IDZ as k from storage where seria=\"S-2\""));
+             e.setFieldDate(7, QDate(2024, 3, 1));
+         },
+         QStringLiteral("Средство \"%1\" серии \"S-2\" уже добавлено в складе. Измените введенное значение."), {0}},
+        {"write-off of a batch not in stock", KindWriteOffs, Case::New, nullptr,
+         [](frmSD1 &e) {
+             e.Cm1.at(0)->chooseNothing();
+             e.setFieldText(1, QStringLiteral("1"));
+         },
+         QStringLiteral("На складе нет данного средства!")},
     };
     return list;
 }
@@ -221,6 +277,23 @@ void TestValidation::initTestCase()
     const qint32 child = keyOf(QStringLiteral("select idch as k from child where fam=\"Тестова\""));
     QVERIFY(Db->execute(QStringLiteral("insert into j_ill (IDCH, IDI, date1, date2) values (%1, 1, #03/05/2024#, #03/09/2024#)").arg(child)));
     QVERIFY(Db->execute(QStringLiteral("insert into j_ill (IDCH, IDI, date1, date2) values (%1, 1, #02/20/2024#, #02/29/2024#)").arg(child)));
+    // The duplicate rows of the journals belong to the fixture's child.
+    QVERIFY(Db->execute(QStringLiteral("update j_anizm set IDCH=%1 where jdate=#03/04/2024#").arg(child)));
+    QVERIFY(Db->execute(QStringLiteral("insert into j_priviv (IDPR, IDCH, jpdate1, done) values (2, %1, #03/10/2024#, 0)").arg(child)));
+    QVERIFY(Db->execute(QStringLiteral("insert into supplier (sname) values ('Аптека 36 ')")));
+    // A medicine without series, its batch of a receipt, and a batch entered directly.
+    const qint32 medicine = keyOf(QStringLiteral("select idm as k from meds where seriazav=0 and status<>2 order by idm"));
+    const qint32 maker = keyOf(QStringLiteral("select IDZ as k from zavod order by IDZ"));
+    QVERIFY(medicine > 0 && maker > 0);
+    QVERIFY(Db->execute(QStringLiteral("insert into receipt (rdate, status, comment) values (#03/01/2024#, 0, 'test')")));
+    QVERIFY(Db->execute(QStringLiteral("insert into receipt (rdate, status, comment) values (#03/01/2024#, 0, 'other')")));
+    QVERIFY(Db->execute(QStringLiteral("insert into storage (IDM, quantity, cost, seria, IDZ, id_receipt, status) values (%1, 5, 2, 'S-1', %2, %3, 0)")
+                            .arg(medicine)
+                            .arg(maker)
+                            .arg(keyOf(QStringLiteral("select id as k from receipt where comment=\"test\"")))));
+    QVERIFY(Db->execute(QStringLiteral("insert into storage (IDM, quantity, cost, seria, IDZ, id_receipt, status, rddate) values (%1, 5, 2, 'S-2', %2, 0, -1, #03/01/2024#)")
+                            .arg(medicine)
+                            .arg(maker)));
     const qint32 order = keyOf(QStringLiteral("select id as k from orders"));
     QVERIFY(Db->execute(QStringLiteral("insert into order_point (id_orders, IDM, quantity, cost) values (%1, 1, 1, 1)").arg(order)));
     const qint32 vaccine = keyOf(QStringLiteral("select idm as k from meds where status=2"));
@@ -266,10 +339,10 @@ void TestValidation::refusals()
                                                                        : c.kind == KindOrders   ? QStringLiteral("order_point")
                                                                                                 : table));
     ScriptedMessages messages;
-    if (c.message.isEmpty())
-        messages.answer(ui::Button::Ok);
-    else
-        messages.expect(c.message);
+    QString expected = c.message;
+    for (int f : c.texts)
+        expected = expected.arg(e->fieldText(f));
+    messages.expect(expected);
     e->Ok_Click();
     QCOMPARE(messages.remaining(), 0);
     QCOMPARE(messages.shown().size(), 1);
@@ -281,7 +354,6 @@ void TestValidation::refusals()
                                                                       : c.kind == KindOrders   ? QStringLiteral("order_point")
                                                                                                : table));
     QCOMPARE(after, before);
-    qDebug().noquote() << messages.last().text;
 }
 
 QTEST_MAIN(TestValidation)

@@ -1,1 +1,0 @@
-// The month journal library; its sources arrive with the month journal window.
