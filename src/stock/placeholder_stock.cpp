@@ -1,1 +1,0 @@
-// The stock document library; its sources arrive with the editor.
