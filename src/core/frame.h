@@ -64,6 +64,14 @@ enum class Service {
     WebViewer,          // FrmObnova as a child window; reads WebPageUrl / WebPageMode
     FinishSelfUpdate,   // a newer updater left in "WinSys" replaces the current one
     ProgramUpdate,      // the command "Обновить программу"
+    StockDocument,      // the document editor of orders, receipts, expenses, write-offs and the dispensary journal; modal
+    VaccinationEditor,  // the vaccination editor; modal, for RecordId / CopyMode
+    GroupEntry,         // entering journal rows for a chosen set of children; modal
+    ParameterDialog,    // frmInput, the report parameter dialog; modal
+    DispensaryPrint,    // the dispensary journal's print parameters; modal
+    PrintColumns,       // the print column chooser; modal
+    WorkbookImport,     // frmImport, reading directory rows from a workbook; modal
+    Assistant,          // the assistant page window
 };
 
 void RegisterService(Service service, std::function<void()> run);
