@@ -71,7 +71,6 @@ enum class Service {
     DispensaryPrint,    // the dispensary journal's print parameters; modal
     PrintColumns,       // the print column chooser; modal
     WorkbookImport,     // frmImport, reading directory rows from a workbook; modal
-    Assistant,          // the assistant page window
 };
 
 void RegisterService(Service service, std::function<void()> run);
