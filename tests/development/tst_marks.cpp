@@ -3,6 +3,9 @@
 // database; the mark dialog is played by a stand-in that stores what the
 // record editor stores.
 #include "devfixture.h"
+#include "editor/frmsd1.h"
+#include "editor/recordeditor.h"
+#include "platform/ui/modal.h"
 #include "scriptedmessages.h"
 
 #include <QtTest>
@@ -46,6 +49,7 @@ private Q_SLOTS:
     void deleteMark_data();
     void deleteMark();
     void deletedJournalComesBack();
+    void throughTheRecordEditor();
 
 private:
     std::unique_ptr<DevFixture> fx_;
@@ -298,6 +302,43 @@ void TestJournalMarks::deletedJournalComesBack()
     QCOMPARE(marksOf(5), 1);
     QVERIFY(DevFixture::number(QStringLiteral("select jrd from j_razw_det where idch=5"), QStringLiteral("jrd")) != first);
     QCOMPARE(w->HF1->text(row, 2), QStringLiteral("Н"));
+    fx_->closeAll();
+}
+
+// The program's own mark dialog in place of the stand-in.
+void TestJournalMarks::throughTheRecordEditor()
+{
+    ScratchChanges scratch;
+    editor::RegisterRecordEditor();
+    frmJrazv *w = fx_->openOn(QStringLiteral("Капелька"), QStringLiteral("Познавательное развитие"),
+                              QStringLiteral("Петрова Дарья"));
+    QVERIFY(w);
+    const int row = DevFixture::gridRow(w, kPyramid);
+    const int col = DevFixture::gridColumn(w, QStringLiteral("Май"));
+    w->HF1->setCurrentCell(row, col);
+    int shown = 0;
+    {
+        ui::ScopedModalHandler handler([&shown](QDialog *dialog) {
+            auto *e = qobject_cast<editor::frmSD1 *>(dialog);
+            QVERIFY(e);
+            ++shown;
+            QCOMPARE(e->windowTitle().startsWith(QStringLiteral("Результат освоения")), true);
+            QCOMPARE(e->fieldText(e->FieldIndexByCaption(QStringLiteral("Месяц оценки"))), QStringLiteral("Май"));
+            e->setFieldText(e->FieldIndexByCaption(QStringLiteral("Полное")), QStringLiteral("Собирает сам"));
+            QVERIFY(e->SelectByKey(e->FieldIndexByCaption(QStringLiteral("Краткое")), 2));
+            e->Ok_Click();
+        });
+        w->HF1_DblClick();
+    }
+    frame::RegisterService(frame::Service::RecordEditor, [this] { fx_->markDialog.run(); });
+    QCOMPARE(shown, 1);
+    QCOMPARE(w->HF1->text(row, col), QStringLiteral("Ч"));
+    QCOMPARE(journalsOf(5), 1);
+    QCOMPARE(marksOf(5), 1);
+    // Капелька's May is period 6.
+    QCOMPARE(DevFixture::rows(QStringLiteral("select p.idperoz, p.reztext from j_razw_det_point as p, j_razw_det as j "
+                                             "where p.jrd=j.jrd and j.idch=5")),
+             (QList<QStringList>{{QStringLiteral("6"), QStringLiteral("Собирает сам")}}));
     fx_->closeAll();
 }
 
