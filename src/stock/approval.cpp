@@ -151,15 +151,7 @@ bool frmPFSch::WriteStatus(bool executed)
     bool ok = rs && rs->edit() && rs->setField(QStringLiteral("Status"), jet::Value(executed)) && rs->update();
     jet::Error failure = rs ? rs->lastError() : Db->lastError();
     rs.reset();
-    if (ok && !Db->commitTrans()) {
-        ok = false;
-        failure = Db->lastError();
-    }
-    if (!ok) {
-        Db->rollback();
-        saveError(failure);
-    }
-    return ok;
+    return endTransaction(ok, failure);
 }
 
 bool frmPFSch::OKButton_Click()

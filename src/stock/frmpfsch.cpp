@@ -415,7 +415,10 @@ void frmPFSch::Form_Resize()
     Спр->show();
     placeSumma();
     placeTwips(Frame4, 50, f1h - heightTw(Frame2) - heightTw(Frame4) - 100, f1w - 100, heightTw(Frame4));
-    placeTwips(Text4, 1200, 120, widthTw(Frame4) - widthTw(Label2) - 140, heightTw(Text4));
+    // The caption keeps its whole text in any font; the box follows it.
+    const int labelWidth = std::max(1095, ui::pixelsToTwips(Label2->sizeHint().width(), Qt::Horizontal));
+    placeTwips(Label2, 0, 120, labelWidth, 255);
+    placeTwips(Text4, labelWidth + 105, 120, widthTw(Frame4) - labelWidth - 140, heightTw(Text4));
     placeTwips(Frame2, f1w - 3960, f1h - 440, widthTw(Frame2), heightTw(Frame2));
 }
 
@@ -471,6 +474,27 @@ void frmPFSch::saveError(const jet::Error &error)
                                   "Ошибка: ")
                        + QString::number(error.number) + QLatin1Char(' ') + error.description,
                    ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
+bool frmPFSch::endTransaction(bool ok, jet::Error failure)
+{
+    if (ok && !Db->commitTrans()) {
+        ok = false;
+        failure = Db->lastError();
+    }
+    if (!ok) {
+        Db->rollback();
+        saveError(failure);
+    }
+    return ok;
+}
+
+void frmPFSch::forgetUnsavedHeader()
+{
+    DocumentId = 0;
+    IsChanged = true;
+    IsHeaderSaved = false;
+    DialogResultFlag = false;
 }
 
 // --- Closing -----------------------------------------------------------------

@@ -172,6 +172,7 @@ private:
     bool WriteHeader();
     bool ApproveChecks();
     bool WriteStatus(bool executed);
+    void openCurrentLine(bool copy);
     void OpenLineEditor();
     QString currentRowText(int fromEnd) const;
     void selectOnly(QTreeWidgetItem *row);
@@ -181,6 +182,11 @@ private:
     void closeWindow(int result);
     void printUnavailable(const QString &caption);
     void saveError(const jet::Error &error);
+    // Commits the transaction when ok, else rolls it back and shows the
+    // save error; returns whether the changes are stored.
+    bool endTransaction(bool ok, jet::Error failure);
+    // After a rolled-back first write: the document has no row again.
+    void forgetUnsavedHeader();
 
     bool closingAllowed_ = false;
 };

@@ -79,22 +79,15 @@ QString frmPFSch::currentRowText(int fromEnd) const
 
 void frmPFSch::EditLine()
 {
-    if (FormKind == KindDispensaryJournal && (DocumentId == 0 || IsChanged) && !SaveFirst())
-        return;
-    if (Спр->rowCount() == 0)
-        return;
-    const QString line = currentRowText(1);
-    if (line.isEmpty())
-        return;
-    RecordId = line.toInt();
-    GroupId = currentRowText(2).toInt();
-    if (RecordId <= 0)
-        return;
-    CopyMode = false;
-    OpenLineEditor();
+    openCurrentLine(false);
 }
 
 void frmPFSch::CopyLine()
+{
+    openCurrentLine(true);
+}
+
+void frmPFSch::openCurrentLine(bool copy)
 {
     if (FormKind == KindDispensaryJournal && (DocumentId == 0 || IsChanged) && !SaveFirst())
         return;
@@ -107,7 +100,7 @@ void frmPFSch::CopyLine()
     GroupId = currentRowText(2).toInt();
     if (RecordId <= 0)
         return;
-    CopyMode = true;
+    CopyMode = copy;
     OpenLineEditor();
 }
 

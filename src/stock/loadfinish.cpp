@@ -193,21 +193,11 @@ bool frmPFSch::AutomaticWriteOff()
             failure = lines->lastError();
     }
     lines.reset();
-    if (ok) {
+    if (ok)
         RecalcDocumentSum(FormKind, DocumentId);
-        ok = Db->commitTrans();
-        if (!ok)
-            failure = Db->lastError();
-    }
-    if (!ok) {
-        Db->rollback();
-        saveError(failure);
-        // Nothing was stored: the window shows a new, unsaved write-off.
-        DocumentId = 0;
-        IsChanged = true;
-        IsHeaderSaved = false;
-        DialogResultFlag = false;
-    }
+    // Nothing stored: the window shows a new, unsaved write-off.
+    if (!endTransaction(ok, failure))
+        forgetUnsavedHeader();
     return true;
 }
 
@@ -256,19 +246,9 @@ void frmPFSch::CopyLines()
                 failure = target->lastError();
         }
     }
-    if (ok) {
-        ok = Db->commitTrans();
-        if (!ok)
-            failure = Db->lastError();
-    }
-    if (!ok) {
-        Db->rollback();
-        saveError(failure);
-        DocumentId = 0;
+    if (!endTransaction(ok, failure)) {
+        forgetUnsavedHeader();
         CopyMode = true;
-        IsChanged = true;
-        IsHeaderSaved = false;
-        DialogResultFlag = false;
         return;
     }
     CopyMode = false;

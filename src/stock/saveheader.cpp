@@ -286,15 +286,8 @@ bool frmPFSch::WriteHeader()
     }
     const qint32 newKey = ok ? qint32(rs->field(key).toInt()) : 0;
     rs.reset();
-    if (ok && !Db->commitTrans()) {
-        ok = false;
-        failure = Db->lastError();
-    }
-    if (!ok) {
-        Db->rollback();
-        saveError(failure);
+    if (!endTransaction(ok, failure))
         return false;
-    }
     if (isNew) {
         DocumentId = newKey;
         // Later saves of this window change the row just written.
