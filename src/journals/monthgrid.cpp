@@ -1,0 +1,240 @@
+#include "journals/monthgrid.h"
+
+#include "platform/ui/twips.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QStyledItemDelegate>
+
+namespace journals {
+namespace {
+
+// Fixed cells take the grey of a header unless a colour of their own was set.
+class FixedCellDelegate : public QStyledItemDelegate {
+public:
+    FixedCellDelegate(MonthGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const bool fixed = index.row() < grid_->fixedRows() || index.column() < grid_->fixedCols();
+        if (fixed && !index.data(Qt::BackgroundRole).isValid())
+            option->backgroundBrush = grid_->palette().brush(QPalette::Button);
+        option->features |= QStyleOptionViewItem::WrapText;
+    }
+
+private:
+    MonthGrid *grid_;
+};
+
+int keyCodeOf(int qtKey)
+{
+    switch (qtKey) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Space: return 32;
+    case Qt::Key_Left: return 37;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Right: return 39;
+    case Qt::Key_Down: return 40;
+    case Qt::Key_Insert: return 45;
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Backspace: return 8;
+    default: return qtKey;
+    }
+}
+
+} // namespace
+
+MonthGrid::MonthGrid(QWidget *parent) : QTableWidget(parent)
+{
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setWordWrap(true);
+    setItemDelegate(new FixedCellDelegate(this));
+}
+
+void MonthGrid::setFixedRows(int rows)
+{
+    fixedRows_ = rows;
+    applyFixedFlags();
+}
+
+void MonthGrid::setFixedCols(int cols)
+{
+    fixedCols_ = cols;
+    applyFixedFlags();
+}
+
+void MonthGrid::applyFixedFlags()
+{
+    for (int r = 0; r < rowCount(); ++r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            if (QTableWidgetItem *it = item(r, c)) {
+                const bool fixed = r < fixedRows_ || c < fixedCols_;
+                it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+            }
+        }
+    }
+    viewport()->update();
+}
+
+void MonthGrid::clearCells()
+{
+    QTableWidget::clearContents();
+}
+
+QTableWidgetItem *MonthGrid::cellItem(int row, int col)
+{
+    if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount())
+        return nullptr;
+    QTableWidgetItem *it = item(row, col);
+    if (!it) {
+        it = new QTableWidgetItem;
+        const bool fixed = row < fixedRows_ || col < fixedCols_;
+        it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        setItem(row, col, it);
+    }
+    return it;
+}
+
+QString MonthGrid::text(int row, int col) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    return it ? it->text() : QString();
+}
+
+void MonthGrid::setText(int row, int col, const QString &text)
+{
+    if (QTableWidgetItem *it = cellItem(row, col))
+        it->setText(text);
+}
+
+QColor MonthGrid::backColor(int row, int col) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    const QVariant v = it ? it->data(Qt::BackgroundRole) : QVariant();
+    return v.isValid() ? v.value<QBrush>().color() : QColor(Qt::white);
+}
+
+void MonthGrid::setBackColor(int row, int col, const QColor &color)
+{
+    if (QTableWidgetItem *it = cellItem(row, col))
+        it->setBackground(color);
+}
+
+void MonthGrid::setForeColor(int row, int col, const QColor &color)
+{
+    if (QTableWidgetItem *it = cellItem(row, col))
+        it->setForeground(color);
+}
+
+QColor MonthGrid::foreColor(int row, int col) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    const QVariant v = it ? it->data(Qt::ForegroundRole) : QVariant();
+    return v.isValid() ? v.value<QBrush>().color() : QColor(Qt::black);
+}
+
+void MonthGrid::setBold(int row, int col, bool bold)
+{
+    if (QTableWidgetItem *it = cellItem(row, col)) {
+        QFont f = cellFont(row, col);
+        f.setBold(bold);
+        it->setFont(f);
+    }
+}
+
+void MonthGrid::setFontSize(int row, int col, double points)
+{
+    if (QTableWidgetItem *it = cellItem(row, col)) {
+        QFont f = cellFont(row, col);
+        f.setPointSizeF(points);
+        it->setFont(f);
+    }
+}
+
+QFont MonthGrid::cellFont(int row, int col) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    const QVariant v = it ? it->data(Qt::FontRole) : QVariant();
+    return v.isValid() ? v.value<QFont>() : font();
+}
+
+void MonthGrid::setCentered(int row, int col)
+{
+    if (QTableWidgetItem *it = cellItem(row, col))
+        it->setTextAlignment(Qt::AlignCenter);
+}
+
+bool MonthGrid::isCentered(int row, int col) const
+{
+    const QTableWidgetItem *it = item(row, col);
+    return it && it->textAlignment() == int(Qt::AlignCenter);
+}
+
+void MonthGrid::setColWidthTwips(int col, int twips)
+{
+    setColumnWidth(col, ui::twipsToPixels(twips, Qt::Horizontal));
+}
+
+void MonthGrid::setRowHeightTwips(int row, int twips)
+{
+    setRowHeight(row, ui::twipsToPixels(twips, Qt::Vertical));
+}
+
+void MonthGrid::setCell(int row, int col)
+{
+    if (row >= 0 && col >= 0 && row < rowCount() && col < columnCount())
+        setCurrentCell(row, col);
+}
+
+void MonthGrid::keyPressEvent(QKeyEvent *event)
+{
+    const int code = keyCodeOf(event->key());
+    if (keyDown)
+        keyDown(code);
+    // Enter edits through the key handler; the grid itself would only move.
+    if (code == 13 || code == 46 || code == 45 || code == 32)
+        return;
+    QTableWidget::keyPressEvent(event);
+}
+
+void MonthGrid::mousePressEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::RightButton) {
+        if (index.isValid())
+            setCurrentCell(index.row(), index.column());
+    } else {
+        QTableWidget::mousePressEvent(event);
+        // A fixed cell cannot be selected, yet it becomes the current cell.
+        if (index.isValid() && (currentRow() != index.row() || currentColumn() != index.column()))
+            setCurrentCell(index.row(), index.column());
+    }
+    if (mouseDown) {
+        if (event->button() == Qt::LeftButton)
+            mouseDown(1);
+        else if (event->button() == Qt::RightButton)
+            mouseDown(2);
+    }
+}
+
+void MonthGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (!index.isValid())
+        return;
+    if (currentRow() != index.row() || currentColumn() != index.column())
+        setCurrentCell(index.row(), index.column());
+    if (doubleClick)
+        doubleClick();
+}
+
+} // namespace journals

@@ -1,0 +1,566 @@
+// Entering and changing marks in the month grids on the sample database
+// (April 2019): attendance marks by mode and double click, the accounted
+// flip, the day panel, the keys, the editors of the other journals (through
+// a stand-in record editor) and the fills by default. Every case runs inside
+// a transaction that is rolled back afterwards.
+#include "journalfixture.h"
+#include "scriptedmessages.h"
+
+#include "core/dbaccess.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QtTest>
+
+using journals::DayOffColor;
+using journals::DaysOffJournalColor;
+
+namespace {
+
+const QString kSun = QStringLiteral("Солнышко");
+const QString kSmirnov = QStringLiteral("Смирнов Артём");        // child 1, a boy
+const QString kKuznetsova = QStringLiteral("Кузнецова Алиса");   // child 2, a girl
+
+QString value(const QString &sql, const QString &field)
+{
+    return core::LookupValue(sql, field).toString();
+}
+
+int count(const QString &sql)
+{
+    return core::CountRows(sql);
+}
+
+} // namespace
+
+class TestCellEdit : public QObject {
+    Q_OBJECT
+    std::unique_ptr<JournalFixture> fixture_;
+    struct EditorCall {
+        int kind = 0;
+        qint32 recordId = -1;
+        qint32 groupId = 0;
+        qint32 rowId = 0;
+        qint32 filterId = 0;
+        QDate date;
+    };
+    QList<EditorCall> editorCalls_;
+    std::function<void()> editorAction_;
+
+    journals::frmHPos *attendance()
+    {
+        journals::frmHPos *w = fixture_->open(10);
+        if (w)
+            JournalFixture::chooseGroup(w, 3, kSun);
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase();
+    void cleanupTestCase() { fixture_.reset(); }
+    void init();
+    void cleanup();
+
+    void markByDoubleClick_data();
+    void markByDoubleClick();
+    void doubleClickOutsideTheDaysDoesNothing_data();
+    void doubleClickOutsideTheDaysDoesNothing();
+    void notYetEnrolled_data();
+    void notYetEnrolled();
+    void modesChangeOnlyInTheDayArea();
+    void rightClickFlipsTheAccountedFlag();
+    void dayPanel();
+    void keys();
+    void morbidityDelete_data();
+    void morbidityDelete();
+    void daysOffByDoubleClick();
+    void otherJournalsOpenTheEditor();
+    void fridgeEntryWithoutTemperatureGoes();
+    void fillDayAttendance();
+    void fillRefusedOnDayOff();
+    void fillDaysOff_data();
+    void fillDaysOff();
+    void fillStaffDay();
+};
+
+void TestCellEdit::initTestCase()
+{
+    fixture_ = std::make_unique<JournalFixture>();
+    QVERIFY(fixture_->isValid());
+    frame::RegisterService(frame::Service::RecordEditor, [this] {
+        editorCalls_.append({core::CurrentKind, core::RecordId, core::GroupId, core::GridRowId, core::GridFilterId,
+                             core::CurrentKind == 9 ? core::AsOfDate : core::GridCellDate});
+        core::DialogResultFlag = false;
+        if (editorAction_)
+            editorAction_();
+    });
+}
+
+void TestCellEdit::init()
+{
+    editorCalls_.clear();
+    editorAction_ = nullptr;
+    QVERIFY(core::Db->beginTrans());
+}
+
+void TestCellEdit::cleanup()
+{
+    fixture_->closeAll();
+    core::Db->rollback();
+}
+
+void TestCellEdit::markByDoubleClick_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("accounted");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("mark");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("statusUch");
+    QTest::addColumn<QString>("illMonth");   // column N + 4
+    QTest::addColumn<QString>("allMonth");   // column N + 5
+    // Child 1 has 4 illness days and 8 days off in April and no row on the 29th.
+    QTest::newRow("present, new row") << "prishel" << true << kSmirnov << 29 << "+" << 1 << true << "4" << "12";
+    QTest::newRow("ill, accounted") << "prop_ill" << true << kSmirnov << 29 << "Б" << 2 << true << "5" << "13";
+    QTest::newRow("other, not accounted") << "prop_not_ill" << false << kSmirnov << 29 << "НП" << 3 << false << "4"
+                                          << "13";
+    // Child 2's day 1 is "НП" in a stored row: the same row turns ill.
+    QTest::newRow("other turned ill") << "prop_ill" << false << kKuznetsova << 1 << "НБ" << 2 << false << "5" << "13";
+    QTest::newRow("ill turned present") << "prishel" << true << kSmirnov << 3 << "+" << 1 << true << "3" << "11";
+}
+
+void TestCellEdit::markByDoubleClick()
+{
+    QFETCH(QString, mode);
+    QFETCH(bool, accounted);
+    QFETCH(QString, child);
+    QFETCH(int, day);
+    QFETCH(QString, mark);
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int r = JournalFixture::rowOf(w, child);
+    const int c = day + 3;
+    const qint32 id = w->RowIds[size_t(r)];
+    const QString where = QStringLiteral(" from j_attend where idch=%1 and jdate=#04/%2/2019#").arg(id).arg(day, 2, 10, QLatin1Char('0'));
+    const int rowsBefore = count(QStringLiteral("select *") + where);
+    const QString keyBefore = value(QStringLiteral("select idja") + where, QStringLiteral("idja"));
+    const int R = w->HF1->rows();
+    const int illTotalBefore = w->HF1->text(R - 2, c).toInt();
+
+    w->HF1->setCell(r, c);
+    w->button(mode)->trigger();
+    w->Check1->setChecked(accounted);
+    w->HF1_DblClick();
+
+    QCOMPARE(w->HF1->text(r, c), mark);
+    QCOMPARE(w->HF1->row(), r);
+    QCOMPARE(w->HF1->col(), c);
+    QCOMPARE(w->CellSickFlags.get(r, c), qint16(mark.endsWith(QStringLiteral("Б")) ? -1 : 0));
+    QCOMPARE(count(QStringLiteral("select *") + where), qMax(rowsBefore, 1));
+    if (rowsBefore > 0)
+        QCOMPARE(value(QStringLiteral("select idja") + where, QStringLiteral("idja")), keyBefore);
+    QTEST(int(core::LookupValue(QStringLiteral("select status") + where, QStringLiteral("status")).toInt()), "status");
+    QTEST(core::LookupValue(QStringLiteral("select statusUch") + where, QStringLiteral("statusUch")).toBool(), "statusUch");
+    if (rowsBefore == 0) {
+        QVERIFY(core::LookupValue(QStringLiteral("select koga") + where, QStringLiteral("koga")).toBool());
+        QVERIFY(core::LookupValue(QStringLiteral("select ped") + where, QStringLiteral("ped")).toBool());
+        QCOMPARE(core::LookupValue(QStringLiteral("select t") + where, QStringLiteral("t")).toDouble(), 36.6);
+        QCOMPARE(core::LookupValue(QStringLiteral("select IDG") + where, QStringLiteral("IDG")).toInt(), 1);
+    }
+    // Only that row and that day are recounted.
+    QTEST(w->HF1->text(r, 34), "illMonth");
+    QTEST(w->HF1->text(r, 35), "allMonth");
+    const bool ill = mark.endsWith(QStringLiteral("Б"));
+    const bool wasIll = illTotalBefore > 0 && day == 3;
+    QCOMPARE(w->HF1->text(R - 2, c).toInt(), illTotalBefore + (ill ? 1 : 0) - (wasIll ? 1 : 0));
+}
+
+void TestCellEdit::doubleClickOutsideTheDaysDoesNothing_data()
+{
+    QTest::addColumn<int>("row");   // -1: the last row
+    QTest::addColumn<int>("col");
+    QTest::newRow("day off") << 3 << 7;
+    QTest::newRow("header") << 0 << 10;
+    QTest::newRow("totals") << -1 << 10;
+    QTest::newRow("name column") << 3 << 1;
+    QTest::newRow("summary column") << 3 << 35;
+}
+
+void TestCellEdit::doubleClickOutsideTheDaysDoesNothing()
+{
+    QFETCH(int, row);
+    QFETCH(int, col);
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    if (row < 0)
+        row = w->HF1->rows() - 1;
+    const QString before = w->HF1->text(row, col);
+    const int rows = count(QStringLiteral("select * from j_attend"));
+    w->HF1->setCell(row, col);
+    w->HF1_DblClick();
+    QCOMPARE(w->HF1->text(row, col), before);
+    QCOMPARE(count(QStringLiteral("select * from j_attend")), rows);
+}
+
+void TestCellEdit::notYetEnrolled_data()
+{
+    QTest::addColumn<int>("child");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("boy") << 1 << kSmirnov << "зачислен";
+    QTest::newRow("girl") << 2 << kKuznetsova << "зачислена";
+}
+
+void TestCellEdit::notYetEnrolled()
+{
+    QFETCH(int, child);
+    QFETCH(QString, name);
+    QFETCH(QString, word);
+    QVERIFY(core::Db->execute(QStringLiteral("UPDATE child SET date_arrival=#04/20/2019# WHERE IDCH=%1").arg(child)));
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int r = JournalFixture::rowOf(w, name);
+    const int rows = count(QStringLiteral("select * from j_attend"));
+    {
+        ScriptedMessages script;
+        script.expect(name + QStringLiteral(" ещё не ") + word
+                          + QStringLiteral(" в ДОО (см. дату поступления в справочнике \"Дети\")"),
+                      ui::Button::Ok);
+        w->HF1->setCell(r, 10 + 3);   // the 10th, before the arrival
+        w->button(QStringLiteral("prop_not_ill"))->trigger();
+        const QString before = w->HF1->text(r, 13);
+        w->HF1_DblClick();
+        QCOMPARE(w->HF1->text(r, 13), before);
+    }
+    {
+        // Delete is refused the same way.
+        ScriptedMessages script;
+        script.answer(ui::Button::Ok);
+        w->HF1->setCell(r, 4);
+        w->HF1_KeyDown(46);
+        QCOMPARE(w->HF1->text(r, 4).isEmpty(), false);
+    }
+    QCOMPARE(count(QStringLiteral("select * from j_attend")), rows);
+    // The day of arrival itself can be marked.
+    w->HF1->setCell(r, 20 + 3);
+    w->HF1_DblClick();
+    QVERIFY(w->HF1->text(r, 23).endsWith(QStringLiteral("П")));
+}
+
+void TestCellEdit::modesChangeOnlyInTheDayArea()
+{
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    QCOMPARE(w->entryMode(), 3);
+    w->HF1->setCell(0, 10);
+    w->button(QStringLiteral("prop_ill"))->trigger();
+    QCOMPARE(w->entryMode(), 3);
+    QVERIFY(w->button(QStringLiteral("prishel"))->isChecked());
+    QVERIFY(!w->button(QStringLiteral("prop_ill"))->isChecked());
+    w->HF1->setCell(2, 10);
+    w->button(QStringLiteral("prop_ill"))->trigger();
+    QCOMPARE(w->entryMode(), 4);
+    QVERIFY(!w->button(QStringLiteral("prishel"))->isChecked());
+    QVERIFY(w->button(QStringLiteral("prop_ill"))->isChecked());
+    QVERIFY(!w->button(QStringLiteral("prop_not_ill"))->isChecked());
+}
+
+void TestCellEdit::rightClickFlipsTheAccountedFlag()
+{
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int r = JournalFixture::rowOf(w, kSmirnov);
+    const QString uch = QStringLiteral("select statusUch from j_attend where idch=1 and jdate=#04/06/2019#");
+    w->HF1->setCell(r, 9);   // "Б" on the 6th
+    w->HF1_MouseDown(2);
+    QCOMPARE(w->HF1->text(r, 9), QStringLiteral("НБ"));
+    QVERIFY(!w->Check1->isChecked());
+    QCOMPARE(w->Label7->text(), QStringLiteral("Пропуск по болезни не учтен"));
+    QVERIFY(!core::LookupValue(uch, QStringLiteral("statusUch")).toBool());
+    QVERIFY(!w->Frame2->isHidden());
+    w->HF1_MouseDown(2);
+    QCOMPARE(w->HF1->text(r, 9), QStringLiteral("Б"));
+    QCOMPARE(w->Label7->text(), QStringLiteral("Пропуск по болезни учтен"));
+    QVERIFY(core::LookupValue(uch, QStringLiteral("statusUch")).toBool());
+    // A present mark is left alone.
+    w->HF1->setCell(r, 4);
+    w->HF1_MouseDown(2);
+    QCOMPARE(w->HF1->text(r, 4), QStringLiteral("+"));
+}
+
+void TestCellEdit::dayPanel()
+{
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int r = JournalFixture::rowOf(w, kSmirnov);
+    QVERIFY(core::Db->execute(QStringLiteral("UPDATE j_attend SET koga=0, comment='кашель' WHERE idch=1 and jdate=#04/01/2019#")));
+    w->HF1->setCell(r, 4);
+    w->HF1_MouseDown(1);
+    QVERIFY(!w->Frame1->isHidden());
+    QVERIFY(w->Frame2->isHidden());
+    QCOMPARE(w->Frame1->title(), QStringLiteral("01 апреля 2019:  ") + kSmirnov);
+    QCOMPARE(w->Label5->text(), QStringLiteral("Осмотр на педикулез: пройден"));
+    QCOMPARE(w->Label6->text(), QStringLiteral("Осмотр на кожные заболевания: не пройден"));
+    QCOMPARE(w->Label3->text(), QStringLiteral("Температура: 36,6С"));
+    QCOMPARE(w->Text2->text(), QStringLiteral("кашель"));
+    // "П"/"НП": the absence panel, and the row keeps the mark's flag.
+    const int girl = JournalFixture::rowOf(w, kKuznetsova);
+    w->HF1->setCell(girl, 4);
+    w->HF1_MouseDown(1);
+    QVERIFY(w->Frame1->isHidden());
+    QVERIFY(!w->Frame2->isHidden());
+    QCOMPARE(w->Label7->text(), QStringLiteral("Пропуск не учтен"));
+    // A day off, a header or an empty cell hides both.
+    for (auto [row, col] : {std::pair{r, 7}, std::pair{0, 4}, std::pair{r, 32}}) {
+        w->HF1->setCell(row, col);
+        w->HF1_MouseDown(1);
+        QVERIFY(w->Frame1->isHidden());
+        QVERIFY(w->Frame2->isHidden());
+    }
+    // "Изменить" on a present mark opens the day's row in the editor.
+    w->HF1->setCell(r, 4);
+    w->Command2_Click();
+    QCOMPARE(editorCalls_.size(), 1);
+    QCOMPARE(editorCalls_[0].kind, 10);
+    QCOMPARE(editorCalls_[0].recordId,
+             qint32(core::LookupValue(QStringLiteral("select idja from j_attend where idch=1 and jdate=#04/01/2019#"),
+                                      QStringLiteral("idja")).toInt()));
+    QCOMPARE(core::AttendanceDay, QDate(2019, 4, 1));
+}
+
+void TestCellEdit::keys()
+{
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int r = JournalFixture::rowOf(w, kSmirnov);
+    // Delete removes the day's rows and the grid is rebuilt.
+    w->HF1->setCell(r, 4);
+    w->HF1_KeyDown(46);
+    QCOMPARE(count(QStringLiteral("select * from j_attend where idch=1 and jdate=#04/01/2019#")), 0);
+    QCOMPARE(w->HF1->text(r, 4), QString());
+    // Enter marks as a double click does.
+    w->HF1->setCell(r, 4);
+    w->HF1_KeyDown(13);
+    QCOMPARE(w->HF1->text(r, 4), QStringLiteral("+"));
+    QCOMPARE(count(QStringLiteral("select * from j_attend where idch=1 and jdate=#04/01/2019#")), 1);
+    // Outside the data area a key does nothing.
+    w->HF1->setCell(r, 35);
+    const QString before = w->HF1->text(r, 35);
+    w->HF1_KeyDown(46);
+    QCOMPARE(w->HF1->text(r, 35), before);
+}
+
+void TestCellEdit::morbidityDelete_data()
+{
+    QTest::addColumn<bool>("withAttendance");
+    QTest::addColumn<int>("attendanceLeft");
+    // Child 1 is ill 3 to 8 April and has attendance rows on 1, 2, 3, 6, 7, 8.
+    QTest::newRow("yes") << true << 2;
+    QTest::newRow("no") << false << 6;
+}
+
+void TestCellEdit::morbidityDelete()
+{
+    QFETCH(bool, withAttendance);
+    journals::frmHPos *w = fixture_->open(9);
+    QVERIFY(w);
+    JournalFixture::chooseGroup(w, 3, kSun);
+    const int r = JournalFixture::rowOf(w, kSmirnov);
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Внести изменения в журнал посещаемости?"),
+                      withAttendance ? ui::Button::Yes : ui::Button::No);
+        w->HF1->setCell(r, 8);
+        w->HF1_KeyDown(46);
+    }
+    QCOMPARE(count(QStringLiteral("select * from j_ill where idji=1")), 0);
+    QTEST(count(QStringLiteral("select * from j_attend where idch=1 and jdate<=#04/08/2019#")), "attendanceLeft");
+    // The period's working days are empty again, its days off show "В".
+    QCOMPARE(w->HF1->text(r, 6), QString());
+    QCOMPARE(w->HF1->text(r, 9), QString());
+    QCOMPARE(w->HF1->text(r, 8), QStringLiteral("В"));
+}
+
+void TestCellEdit::daysOffByDoubleClick()
+{
+    journals::frmHPos *w = fixture_->open(35);
+    QVERIFY(w);
+    w->HF1->setCell(1, 11);   // the 10th
+    w->HF1_DblClick();
+    QCOMPARE(w->HF1->backColor(1, 11), DaysOffJournalColor);
+    QCOMPARE(count(QStringLiteral("select * from vih where vdate=#04/10/2019#")), 1);
+    w->HF1_DblClick();
+    QCOMPARE(w->HF1->backColor(1, 11), QColor(Qt::white));
+    QCOMPARE(count(QStringLiteral("select * from vih where vdate=#04/10/2019#")), 0);
+    // Delete on a day off removes it; the attendance journal no longer shows it.
+    w->HF1->setCell(1, 5);   // the 4th
+    w->HF1_KeyDown(46);
+    QCOMPARE(count(QStringLiteral("select * from vih where vdate=#04/04/2019#")), 0);
+    QCOMPARE(w->HF1->backColor(1, 5), QColor(Qt::white));
+    journals::frmHPos *a = attendance();
+    QVERIFY(a);
+    // The 4th stays a quarantine day of group 1, no longer a day off.
+    QCOMPARE(a->HF1->backColor(2, 7), journals::QuarantineColor);
+    QCOMPARE(a->HF1->text(2, 7), QString());
+}
+
+void TestCellEdit::otherJournalsOpenTheEditor()
+{
+    journals::frmHPos *w = fixture_->open(9);
+    QVERIFY(w);
+    JournalFixture::chooseGroup(w, 3, kSun);
+    const int r = JournalFixture::rowOf(w, kSmirnov);
+    w->HF1->setCell(r, 6);   // ОРВИ, j_ill 1
+    w->HF1_DblClick();
+    w->HF1->setCell(r, 20);  // nothing on the 17th
+    w->HF1_DblClick();
+    w->HF1->setCell(w->HF1->rows() - 1, 20);   // the totals row: nothing
+    w->HF1_DblClick();
+    QCOMPARE(editorCalls_.size(), 2);
+    QCOMPARE(editorCalls_[0].recordId, 1);
+    QCOMPARE(editorCalls_[1].recordId, 0);
+    QCOMPARE(editorCalls_[1].groupId, 1);
+    QCOMPARE(editorCalls_[1].date, QDate(2019, 4, 17));
+
+    journals::frmHPos *staff = fixture_->open(63);
+    QVERIFY(staff);
+    const int ivanova = JournalFixture::rowOf(staff, QStringLiteral("Иванова Марина Викторовна"));
+    staff->HF1->setCell(ivanova, 9);   // "отп." on the 8th
+    staff->HF1_DblClick();
+    staff->HF1->setCell(ivanova, 5);   // a day off: only reloaded
+    staff->HF1_DblClick();
+    QCOMPARE(editorCalls_.size(), 3);
+    QCOMPARE(editorCalls_[2].kind, 63);
+    QVERIFY(editorCalls_[2].recordId > 0);
+    QCOMPARE(editorCalls_[2].date, QDate(2019, 4, 8));
+
+    journals::frmHPos *store = fixture_->open(71);
+    QVERIFY(store);
+    store->HF1->setCell(1, 11);
+    store->HF1_DblClick();
+    store->HF1->setCell(0, 11);   // the header names no room
+    store->HF1_DblClick();
+    QCOMPARE(editorCalls_.size(), 4);
+    QCOMPARE(editorCalls_[3].kind, 71);
+    QCOMPARE(editorCalls_[3].recordId, 0);
+    QCOMPARE(editorCalls_[3].rowId, store->RowIds[1]);
+}
+
+void TestCellEdit::fridgeEntryWithoutTemperatureGoes()
+{
+    journals::frmHPos *w = fixture_->open(47);
+    QVERIFY(w);
+    // The editor saves a new entry of the cell without a temperature.
+    editorAction_ = [] {
+        auto rs = core::Db->openRecordset(QStringLiteral("select * from j_temp_rej"));
+        rs->addNew();
+        rs->setField(QStringLiteral("IDR"), jet::Value(int(core::GridFilterId)));
+        rs->setField(QStringLiteral("IDFRG"), jet::Value(int(core::GridRowId)));
+        rs->setField(QStringLiteral("jdate"), jet::Value(core::GridCellDate));
+        rs->update();
+        core::RecordId = qint32(rs->field(QStringLiteral("idjtrej")).toInt());
+        core::DialogResultFlag = true;
+    };
+    const int before = count(QStringLiteral("select * from j_temp_rej"));
+    w->HF1->setCell(1, 8);   // the 7th
+    w->HF1_DblClick();
+    QCOMPARE(editorCalls_.size(), 1);
+    QCOMPARE(editorCalls_[0].filterId, w->Cm3->itemKey(w->Cm3->currentIndex()));
+    QCOMPARE(editorCalls_[0].rowId, 1);
+    QCOMPARE(editorCalls_[0].date, QDate(2019, 4, 7));
+    QCOMPARE(count(QStringLiteral("select * from j_temp_rej")), before);
+}
+
+void TestCellEdit::fillDayAttendance()
+{
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    // Child 2 left on the 29th: still marked; child 1 is marked "Б" that day.
+    QVERIFY(core::Db->execute(QStringLiteral("UPDATE child SET status=-1, date_direction=#05/10/2019# WHERE IDCH=2")));
+    QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status, statusUch, t, IDG) VALUES (1, #04/29/2019#, 2, -1, 37.2, 1)")));
+    w->LoadJournal();
+    const int r = JournalFixture::rowOf(w, kSmirnov);
+    w->HF1->setCell(r, 32);
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Заполнить выбранный день по умолчанию?"), ui::Button::Ok);
+        w->button(QStringLiteral("keyFiltr"))->trigger();
+    }
+    QCOMPARE(count(QStringLiteral("select * from j_attend where jdate=#04/29/2019# and (idch=1 or idch=2) and status=1")), 2);
+    QCOMPARE(core::LookupValue(QStringLiteral("select t from j_attend where idch=1 and jdate=#04/29/2019#"), QStringLiteral("t")).toDouble(), 37.2);
+    QVERIFY(core::LookupValue(QStringLiteral("select statusUch from j_attend where idch=1 and jdate=#04/29/2019#"), QStringLiteral("statusUch")).toBool());
+    QCOMPARE(w->HF1->col(), 32);
+    QCOMPARE(w->HF1->text(r, 32), QStringLiteral("+"));
+    // A second fill keeps one row per child.
+    {
+        ScriptedMessages script;
+        script.answer(ui::Button::Ok);
+        w->button(QStringLiteral("keyFiltr"))->trigger();
+    }
+    QCOMPARE(count(QStringLiteral("select * from j_attend where jdate=#04/29/2019# and (idch=1 or idch=2)")), 2);
+}
+
+void TestCellEdit::fillRefusedOnDayOff()
+{
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int rows = count(QStringLiteral("select * from j_attend"));
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Невозможно заполнить выбранный день, так как он отмечен как выходной!"), ui::Button::Ok);
+    w->HF1->setCell(2, 7);
+    w->button(QStringLiteral("keyFiltr"))->trigger();
+    QCOMPARE(count(QStringLiteral("select * from j_attend")), rows);
+}
+
+void TestCellEdit::fillDaysOff_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<int>("days");
+    // The sample institution keeps a five-day week: April 2019 has four
+    // Saturdays and four Sundays, the year 2019 52 of each.
+    QTest::newRow("month") << "keyMdefault" << "Заполнить выбранный месяц по умолчанию?"
+                           << "vdate>=#04/01/2019# and vdate<=#04/30/2019#" << 8;
+    QTest::newRow("year") << "keyYdefault" << "Заполнить выбранный год по умолчанию?"
+                          << "vdate>=#01/01/2019# and vdate<=#12/31/2019#" << 104;
+}
+
+void TestCellEdit::fillDaysOff()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, question);
+    QFETCH(QString, range);
+    journals::frmHPos *w = fixture_->open(35);
+    QVERIFY(w);
+    {
+        ScriptedMessages script;
+        script.expect(question, ui::Button::Ok);
+        w->menuEntry(entry)->trigger();
+    }
+    QTEST(count(QStringLiteral("select * from vih where ") + range), "days");
+    // Thursday the 4th is no longer a day off; Saturday the 6th is.
+    QCOMPARE(count(QStringLiteral("select * from vih where vdate=#04/04/2019#")), 0);
+    QCOMPARE(w->HF1->backColor(1, 7), DaysOffJournalColor);
+    QCOMPARE(w->HF1->backColor(1, 5), QColor(Qt::white));
+}
+
+void TestCellEdit::fillStaffDay()
+{
+    journals::frmHPos *w = fixture_->open(63);
+    QVERIFY(w);
+    QVERIFY(core::Db->execute(QStringLiteral("DELETE * FROM j_zdor_sotrud WHERE jdate=#04/29/2019#")));
+    w->HF1->setCell(1, 30);   // the 29th
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Заполнить выбранный день по умолчанию?"), ui::Button::Ok);
+        w->button(QStringLiteral("keyFiltr"))->trigger();
+    }
+    QCOMPARE(count(QStringLiteral("select * from j_zdor_sotrud where jdate=#04/29/2019# and idznach=1")), 23);
+    QCOMPARE(w->HF1->text(1, 30), QStringLiteral("зд."));
+}
+
+QTEST_MAIN(TestCellEdit)
+#include "tst_celledit.moc"
