@@ -3,9 +3,12 @@
 // the main window is open.
 #include "core/frame.h"
 #include "core/startup.h"
+#include "development/registerdevelopment.h"
 #include "editor/recordeditor.h"
+#include "journals/registermonthjournal.h"
 #include "listwindow/registerlistwindow.h"
 #include "mainwindow/mainhooks.h"
+#include "stock/stockeditor.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
 
@@ -23,6 +26,9 @@ int main(int argc, char *argv[])
         QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     editor::RegisterRecordEditor();
+    stock::registerStockDocumentEditor();
+    development::registerDevelopmentJournal();
+    journals::registerMonthJournal();
     listwindow::registerListWindow(
         {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu});
 

@@ -244,7 +244,12 @@ void OpenEditor(frmSprav &w, ui::ListView *list)
 
     if (OneOf(kind, {23, 24, 25, 26, 61})) {
         core::DocumentId = core::RecordId;
-        ShowUnavailable(core::KindRecordNames(kind));
+        core::CurrentKind = qint16(kind);
+        if (!frame::RunService(frame::Service::StockDocument)) {
+            ShowUnavailable(core::KindRecordNames(kind));
+            return;
+        }
+        followEditor(w, list);
         return;
     }
     if (kind == 18) {

@@ -23,6 +23,7 @@ bool OpenStockDocumentEditor(QWidget *parent)
 void registerStockDocumentEditor()
 {
     StockDocumentService = [] { OpenStockDocumentEditor(frame::MainWindow()); };
+    frame::RegisterService(frame::Service::StockDocument, StockDocumentService);
 }
 
 } // namespace stock

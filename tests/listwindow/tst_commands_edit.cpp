@@ -35,6 +35,7 @@ private Q_SLOTS:
     void savedRowWidensThePeriod();
     void documentEditorsAreNotInThisBuild_data();
     void documentEditorsAreNotInThisBuild();
+    void documentKindsOpenTheDocumentEditor();
     void toolbarStoresFilterPositions();
 
 private:
@@ -400,6 +401,27 @@ void TestCommandsEdit::documentEditorsAreNotInThisBuild()
     QVERIFY(!fx_->statusTexts.isEmpty());
     QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Функция \"") + name
                                           + QStringLiteral("\" недоступна в этой версии программы."));
+}
+
+void TestCommandsEdit::documentKindsOpenTheDocumentEditor()
+{
+    // A new order opens in the document editor, not in the record editor,
+    // with no document yet.
+    frmSprav *w = fx_->open(23);
+    QVERIFY(w);
+    core::DocumentId = 77;
+    QList<QPair<int, qint32>> calls;
+    frame::RegisterService(frame::Service::StockDocument, [&calls] {
+        calls.append({core::CurrentKind, core::DocumentId});
+        core::DialogResultFlag = false;
+    });
+    FakeEditor editor;
+    listwindow::listCommands().AddRecord(*w, w->Спр);
+    frame::RegisterService(frame::Service::StockDocument, {});
+    QVERIFY(editor.calls.isEmpty());
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls.first().first, 23);
+    QCOMPARE(calls.first().second, 0);
 }
 
 void TestCommandsEdit::toolbarStoresFilterPositions()
