@@ -3,6 +3,7 @@
 #include "listwindow/rowcommands.h"
 
 #include "core/dbaccess.h"
+#include "core/frame.h"
 #include "core/globals.h"
 #include "core/opener.h"
 #include "listwindow/frmsprav.h"
@@ -24,8 +25,7 @@ QString captionOf(const frmSprav &w, const QString &key)
     return text.isEmpty() ? key : text;
 }
 
-// "keyPlan" and "keyMakePL": the group entry is not part of this build; the
-// checks before it still run.
+// "keyPlan" and "keyMakePL": the group entry for the journal of the window.
 void groupEntry(frmSprav &w, bool execute)
 {
     const int kind = w.kind();
@@ -52,11 +52,24 @@ void groupEntry(frmSprav &w, bool execute)
         core::FilterId2 = FilterKey(w, 1, core::FilterId2);
     }
     core::CurrentKind = qint16(kind);
-    ShowUnavailable(captionOf(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
+    const bool shown = frame::RunService(frame::Service::GroupEntry);
     core::PlanExecuteMode = false;
     core::PlanVaccinationMode = false;
     core::GroupEntryMode = false;
     core::CurrentKind = qint16(kind);
+    if (!shown) {
+        ShowUnavailable(captionOf(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
+        return;
+    }
+    // The rows written fall inside the period and under the filters.
+    w.ОбновДатаСпр(core::ResultDate);
+    const int p0 = FilterPosition(w, 0, core::GroupId);
+    if (p0 >= 0 && w.Cm1[0]->currentIndex() != p0)
+        w.Cm1[0]->setCurrentIndex(p0);
+    const int p1 = FilterPosition(w, 1, core::FilterId2);
+    if (p1 >= 0 && w.Cm1[1]->currentIndex() != p1)
+        w.Cm1[1]->setCurrentIndex(p1);
+    w.ref();
 }
 
 void openAdmissionJournal(frmSprav &w)

@@ -254,7 +254,18 @@ void OpenEditor(frmSprav &w, ui::ListView *list)
     }
     if (kind == 18) {
         core::GroupId = FilterKey(w, 0, core::GroupId);
-        ShowUnavailable(core::KindRecordNames(kind));
+        if (!frame::RunService(frame::Service::VaccinationEditor)) {
+            ShowUnavailable(core::KindRecordNames(kind));
+            return;
+        }
+        core::CurrentKind = qint16(kind);
+        // The editor hands back the type it saved last.
+        if (FilterKey(w, 0, core::GroupId) != core::GroupId) {
+            const int p = FilterPosition(w, 0, core::GroupId);
+            if (p >= 0)
+                w.Cm1[0]->setCurrentIndex(p);
+        }
+        followEditor(w, list);
         return;
     }
     if (FilterChosen(w, 1))
