@@ -12,7 +12,20 @@
 #include "platform/crypto/cipher.h"
 #include "services/services.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QWidget>
+#include <QtTest>
+
+// Writes a small file, making its folder when missing.
+inline void writeFile(const QString &path, const QByteArray &bytes = "x")
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
 
 class ServicesFixture {
 public:
