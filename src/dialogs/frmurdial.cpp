@@ -1,0 +1,151 @@
+#include "dialogs/frmurdial.h"
+
+#include "core/frame.h"
+#include "core/globals.h"
+#include "core/manual.h"
+#include "dialogs/formsize.h"
+#include "dialogs/handover.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/settings.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+
+namespace dialogs {
+
+const QString frmUrDial::kRequiredItem = QStringLiteral("ФОП дошкольного образования");
+
+namespace {
+
+const QString kUser = QStringLiteral("User");
+constexpr int kRowsPerColumn = 15;
+constexpr int kWideLayout = 4;
+
+} // namespace
+
+bool frmUrDial::itemChooser() const
+{
+    return core::UrDialMode == 4;
+}
+
+bool frmUrDial::wide() const
+{
+    return UrDialLayout == kWideLayout;
+}
+
+frmUrDial::frmUrDial(QWidget *parent) : QDialog(parent), captions_(UrDialCaptions), key_(UrDialKey)
+{
+    setObjectName(QStringLiteral("frmUrDial"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setModal(true);
+    // 1
+    core::DialogResultFlag = false;
+    // 2
+    setWindowTitle(QStringLiteral("Печатная форма"));
+    QString frameCaption = QStringLiteral("Выберите графы для печати");
+    if (itemChooser()) {
+        setWindowTitle(core::UrDialProgramFlag ? QStringLiteral("Добавление программы развития")
+                                               : QStringLiteral("Создание файла"));
+        frameCaption = core::UrDialProgramFlag ? QStringLiteral("Добавить программы развития:")
+                                               : QStringLiteral("Заполнить справочники демо-данными:");
+    }
+    const int formWidth = wide() ? 7025 : 4050;
+    Frame1 = new QGroupBox(frameCaption, this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Place(Frame1, 120, 120, wide() ? 6710 : 3735, 5775);
+
+    // 3 The stored choice; a missing or short one ticks everything.
+    QString stored = ui::getSetting(kUser, key_);
+    if (stored.size() < captions_.size())
+        stored = QString(captions_.size(), QLatin1Char('1'));
+
+    // 4 One check box per caption, in two columns of fifteen.
+    const bool secondColumn = captions_.size() > kRowsPerColumn;
+    const int secondLeft = wide() ? 3380 : 2880;
+    QWidget *previous = nullptr;
+    for (int i = 0; i < captions_.size(); ++i) {
+        auto *box = new QCheckBox(Frame1);
+        box->setObjectName(QStringLiteral("Ch1_%1").arg(i));
+        const int left = i < kRowsPerColumn ? 240 : secondLeft;
+        const int top = 240 + 360 * (i < kRowsPerColumn ? i : i - kRowsPerColumn);
+        // A first-column box stops where the second column begins.
+        const int width = i < kRowsPerColumn && secondColumn ? qMin(3255, secondLeft - left) : 3255;
+        Place(box, left, top, width, 375);
+        const QString text = captions_.at(i);
+        const bool ticked = stored.at(i) == QLatin1Char('1');
+        if (!itemChooser()) {
+            box->setText(text);
+            box->setChecked(ticked);
+        } else {
+            box->setProperty("tag", text);
+            box->setText(text.size() > kShownItemLength ? text.left(kShownItemLength) + QStringLiteral("...") : text);
+            box->setChecked(core::UrDialProgramFlag ? false : ticked);
+            if (box->text() == kRequiredItem && !core::UrDialOption) {
+                box->setChecked(true);
+                box->setEnabled(false);
+            }
+        }
+        if (previous)
+            setTabOrder(previous, box);
+        previous = box;
+        Ch1.push_back(box);
+    }
+
+    OKButton = new QPushButton(QStringLiteral("OK"), this);
+    OKButton->setObjectName(QStringLiteral("OKButton"));
+    OKButton->setDefault(true);
+    Place(OKButton, 120, 6000, 1215, 315);
+    CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
+    CancelButton->setObjectName(QStringLiteral("CancelButton"));
+    CancelButton->setAutoDefault(false);
+    Place(CancelButton, 1440, 6000, 1215, 315);
+    cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
+    cmdApply->setObjectName(QStringLiteral("cmdApply"));
+    cmdApply->setAutoDefault(false);
+    Place(cmdApply, 2760, 6000, 1095, 315);
+
+    connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
+    connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
+    connect(cmdApply, &QPushButton::clicked, this, [] { core::OpenUserManual(); });
+    connect(this, &QDialog::rejected, this, [] { core::DialogResultFlag = false; });
+    SetFormSize(this, QSize(formWidth, 6345));
+}
+
+frmUrDial::~frmUrDial() = default;
+
+void frmUrDial::OKButton_Click()
+{
+    if (itemChooser()) {
+        QString chosen;
+        for (const QCheckBox *box : Ch1) {
+            if (box->isChecked())
+                chosen += QStringLiteral("***/") + box->property("tag").toString();
+        }
+        core::UrDialChosenItems = chosen;
+        core::DialogResultFlag = true;
+        accept();
+        return;
+    }
+    QString choice;
+    for (const QCheckBox *box : Ch1)
+        choice += box->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    const QString storeKey = core::UrDialMode > 2 ? key_ : QStringLiteral("Opt") + QString::number(core::UrDialMode);
+    ui::saveSetting(kUser, storeKey, choice);
+    if (choice.contains(QLatin1Char('1'))) {
+        core::DialogResultFlag = true;
+        accept();
+        return;
+    }
+    frame::SetStatusText(QStringLiteral("Печатная форма не создана..."));
+    ui::messageBox(QStringLiteral("Графы для печати не выбраны. Печатная форма не создана."), ui::Buttons::Ok,
+                   ui::Icon::Information);
+}
+
+void frmUrDial::CancelButton_Click()
+{
+    core::DialogResultFlag = false;
+    reject();
+}
+
+} // namespace dialogs

@@ -1,0 +1,44 @@
+#include "dialogs/registerdialogs.h"
+
+#include "core/frame.h"
+#include "core/globals.h"
+#include "dialogs/frminput.h"
+#include "dialogs/frmprintdisp.h"
+#include "dialogs/frmurdial.h"
+#include "dialogs/handover.h"
+#include "platform/ui/modal.h"
+
+namespace dialogs {
+
+void RunParameterDialog()
+{
+    // Loaded in the mode CurrentKind holds, prepared as the opener asked,
+    // then shown in the OK mode.
+    frmInput dialog(frame::MainWindow());
+    dialog.prepare(InputPrep);
+    if (InputPrep.okMode >= 0)
+        core::CurrentKind = InputPrep.okMode;
+    ui::execModal(&dialog);
+    dialog.handBack(InputPrep);
+}
+
+void RunDispensaryPrint()
+{
+    frmPrintDisp dialog(frame::MainWindow());
+    ui::execModal(&dialog);
+}
+
+void RunPrintColumns()
+{
+    frmUrDial dialog(frame::MainWindow());
+    ui::execModal(&dialog);
+}
+
+void registerParameterDialogs()
+{
+    frame::RegisterService(frame::Service::ParameterDialog, RunParameterDialog);
+    frame::RegisterService(frame::Service::DispensaryPrint, RunDispensaryPrint);
+    frame::RegisterService(frame::Service::PrintColumns, RunPrintColumns);
+}
+
+} // namespace dialogs
