@@ -23,7 +23,7 @@ QVector<ListItem> ListItemsOf(int code, bool useParameters, qint32 parameter1, q
 
 namespace {
 
-QStringList captionsOf(const ColumnSpecItem &item)
+QStringList captionsOf(const ColumnEntry &item)
 {
     if (const auto *list = std::get_if<QStringList>(&item))
         return *list;
@@ -32,7 +32,7 @@ QStringList captionsOf(const ColumnSpecItem &item)
 
 } // namespace
 
-void univers(const ColumnSpec &sc, const QString &optt, int nper, const QString &naim, int minus, bool rper,
+void univers(const ColumnList &sc, const QString &optt, int nper, const QString &naim, int minus, bool rper,
              const bool &sbornik)
 {
     QStringList captions;

@@ -63,15 +63,15 @@ extern QStringList UrDialCaptions;
 extern QString UrDialKey;
 extern qint16 UrDialLayout;
 
-// One element of a printed form's column specification: a caption, or at
+// One element of a printed form's column list: a caption, or at
 // one position a list of captions.
-using ColumnSpecItem = std::variant<QString, QStringList>;
-using ColumnSpec = std::vector<ColumnSpecItem>;
+using ColumnEntry = std::variant<QString, QStringList>;
+using ColumnList = std::vector<ColumnEntry>;
 
-// Builds the column chooser's caption list from the column specification
+// Builds the column chooser's caption list from the column list
 // and keeps the settings key and the layout number (the number after the
 // first three characters of optt). Touches no window.
-void univers(const ColumnSpec &sc, const QString &optt, int nper, const QString &naim, int minus, bool rper,
+void univers(const ColumnList &sc, const QString &optt, int nper, const QString &naim, int minus, bool rper,
              const bool &sbornik);
 
 } // namespace dialogs

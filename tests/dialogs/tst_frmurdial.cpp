@@ -47,10 +47,10 @@ QStringList numbered(int count, const QString &stem = QStringLiteral("Графа
     return list;
 }
 
-// A specification of a form: element 0 is skipped, then the captions.
-dialogs::ColumnSpec specOf(const QStringList &captions)
+// The column list of a form: element 0 is skipped, then the captions.
+dialogs::ColumnList formColumns(const QStringList &captions)
 {
-    dialogs::ColumnSpec sc{QStringLiteral("№")};
+    dialogs::ColumnList sc{QStringLiteral("№")};
     for (const QString &c : captions)
         sc.emplace_back(c);
     sc.emplace_back(QStringLiteral("конец"));
@@ -61,7 +61,7 @@ void prepare(int mode, const QStringList &captions, const QString &key)
 {
     core::UrDialMode = quint8(mode);
     const bool sbornik = false;
-    dialogs::univers(specOf(captions), key, 0, {}, 0, false, sbornik);
+    dialogs::univers(formColumns(captions), key, 0, {}, 0, false, sbornik);
 }
 
 QString ticks(const frmUrDial &w)
@@ -101,7 +101,7 @@ void TestFrmUrDial::univers_data()
 void TestFrmUrDial::univers()
 {
     QFETCH(bool, sbornik);
-    const dialogs::ColumnSpec sc{QStringLiteral("№"),   QStringLiteral("Дата"),
+    const dialogs::ColumnList sc{QStringLiteral("№"),   QStringLiteral("Дата"),
                                  QStringList{QStringLiteral("Вес"), QStringLiteral("Рост"), QStringLiteral("Оценка")},
                                  QStringLiteral("Группа"), QStringLiteral("ФИО"), QStringLiteral("Подпись")};
     dialogs::univers(sc, FETCHED(QString, key), FETCHED(int, nper), QStringLiteral("Возраст"), FETCHED(int, minus),
