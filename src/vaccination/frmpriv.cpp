@@ -370,7 +370,7 @@ void frmPriv::createField(int i)
         presetListField(i);
     } else if (f.controlType == 3) {
         QDate d = ui::today();
-        if (planExecution() && f.caption == QLatin1String("Дата факта") && listChosenAt(0)) {
+        if (planExecution() && f.caption == QStringLiteral("Дата факта") && listChosenAt(0)) {
             const QString sql = QStringLiteral("select * from j_priviv, child where idpr = %1 and done = 0 and "
                                                "child.idch=j_priviv.idch order by jpdate1")
                                     .arg(listKey(0));
@@ -411,14 +411,14 @@ void frmPriv::fillListField(int i)
     ui::ComboBox *list = Cm1[std::size_t(i)];
     list->clear();
     const bool dependent = planExecution() || kind == KindReactionJournal;
-    if (dependent && f.caption == QLatin1String("Вакцина")) {
+    if (dependent && f.caption == QStringLiteral("Вакцина")) {
         if (listChosenAt(0))
             FillList(list, f.size, false, 0, true, listKey(0));
-    } else if (dependent && f.caption == QLatin1String("Серия")) {
+    } else if (dependent && f.caption == QStringLiteral("Серия")) {
         const int vaccine = InputIndexByCaption(QStringLiteral("Вакцина"));
         if (listChosenAt(vaccine))
             FillList(list, f.size, false, 0, true, listKey(vaccine));
-    } else if (planExecution() && f.caption == QLatin1String("Дата плана")) {
+    } else if (planExecution() && f.caption == QStringLiteral("Дата плана")) {
         if (listChosenAt(0))
             FillList(list, f.size, false, 0, true, listKey(0));
     } else {
@@ -432,7 +432,7 @@ void frmPriv::presetListField(int i)
     const QString caption = Layout[std::size_t(i)].caption;
     if (i == 0 && (kind == KindVaccinationJournal || kind == KindReactionJournal))
         list->chooseByData(QVariant(int(FilterId2)));
-    else if (planExecution() && caption == QLatin1String("Дата плана") && list->count() > 0)
+    else if (planExecution() && caption == QStringLiteral("Дата плана") && list->count() > 0)
         list->setCurrentIndex(0);
     else if (planExecution() && i == 3 && list->count() > 1)
         list->setCurrentIndex(1);
@@ -475,7 +475,7 @@ void frmPriv::listChosen(int i)
                                 .toString());
         }
     }
-    if (planExecution() && Layout[std::size_t(i)].caption == QLatin1String("Дата плана") && !loading_) {
+    if (planExecution() && Layout[std::size_t(i)].caption == QStringLiteral("Дата плана") && !loading_) {
         BuildChildList();
         ref();
     }
@@ -541,7 +541,7 @@ void frmPriv::leaveText(int i)
 void frmPriv::leaveDate(int i)
 {
     // The ages depend on the fact date.
-    if (planExecution() && Layout[std::size_t(i)].caption == QLatin1String("Дата факта") && Option2->isChecked()
+    if (planExecution() && Layout[std::size_t(i)].caption == QStringLiteral("Дата факта") && Option2->isChecked()
         && Cm2[0]->currentIndex() >= 0) {
         BuildChildList();
         ref();
