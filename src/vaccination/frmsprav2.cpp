@@ -365,6 +365,9 @@ void FrmSprav2::sizeWindow()
     const int frameHeight = (MaxRows + 1) * 360 + 240 + 100;
     placeTwips(Toolbar1, 0, 0, frameWidth + 100, toolbarHeight);
     placeTwips(Frame2, 1560, 30, 4815, 375);
+    // The toolbar's buttons are wider here than the design's: the button stays clear of them.
+    Frame2->move(std::max(Frame2->x(), Toolbar1->sizeHint().width() + 4), Frame2->y());
+    Ok->resize(std::max(Ok->width(), Ok->sizeHint().width()), Ok->height());
     Frame2->raise();
     placeTwips(Frame1, 0, toolbarHeight + 50, frameWidth, frameHeight);
     Спр2->hide();
