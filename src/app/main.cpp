@@ -4,12 +4,17 @@
 #include "core/frame.h"
 #include "core/startup.h"
 #include "development/registerdevelopment.h"
+#include "dialogs/registerdialogs.h"
 #include "editor/recordeditor.h"
 #include "journals/registermonthjournal.h"
 #include "listwindow/registerlistwindow.h"
+#include "mainwindow/frmparameters.h"
 #include "mainwindow/mainhooks.h"
+#include "mainwindow/servicepassword.h"
+#include "services/services.h"
 #include "stock/stockeditor.h"
 #include "platform/ui/locale.h"
+#include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
@@ -27,8 +32,13 @@ int main(int argc, char *argv[])
 
     editor::RegisterRecordEditor();
     stock::registerStockDocumentEditor();
+    dialogs::registerParameterDialogs();
     development::registerDevelopmentJournal();
     journals::registerMonthJournal();
+    services::registerServices({mainwindow::DecryptServicePassword, [] {
+                                    mainwindow::frmParameters dialog(frame::MainWindow());
+                                    ui::execModal(&dialog);
+                                }});
     listwindow::registerListWindow(
         {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu});
 
