@@ -33,6 +33,14 @@ bool refuse(const QString &text, QWidget *focus = nullptr)
     return false;
 }
 
+void saveFailed(const jet::Error &e)
+{
+    ui::messageBox(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в журнале. "
+                                  "Ошибка: ")
+                       + QString::number(e.number) + QLatin1Char(' ') + e.description,
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
 // The failure being written, as the database reported it.
 struct WriteFailure {
     jet::Error error;
@@ -156,12 +164,8 @@ void frmPriv::Ok_Click()
         return;
     auto children = Db->openRecordset(source, jet::RecordsetType::Snapshot);
     if (!children || !children->isOpen()) {
-        const jet::Error e = errorOf(children.get());
+        saveFailed(errorOf(children.get()));
         CloseRecordset(children);
-        ui::messageBox(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
-                                      "журнале. Ошибка: ")
-                           + QString::number(e.number) + QLatin1Char(' ') + e.description,
-                       ui::Buttons::Ok, ui::Icon::Exclamation);
         return;
     }
     QDate asOf;
@@ -190,9 +194,7 @@ bool frmPriv::writeRows(jet::Recordset &children, QDate *asOf, QDate *result, bo
     const auto key = [this](const char16_t *caption) { return listKey(InputIndexByCaption(QString::fromUtf16(caption))); };
     const auto text = [this](const char16_t *caption) { return textAt(InputIndexByCaption(QString::fromUtf16(caption))); };
     if (!Db->beginTrans()) {
-        refuse(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в журнале. "
-                              "Ошибка: ")
-               + QString::number(errorOf(nullptr).number) + QLatin1Char(' ') + errorOf(nullptr).description);
+        saveFailed(errorOf(nullptr));
         return false;
     }
     try {
@@ -337,10 +339,7 @@ bool frmPriv::writeRows(jet::Recordset &children, QDate *asOf, QDate *result, bo
             throw WriteFailure{errorOf(nullptr)};
     } catch (const WriteFailure &failure) {
         Db->rollback();
-        ui::messageBox(QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в "
-                                      "журнале. Ошибка: ")
-                           + QString::number(failure.error.number) + QLatin1Char(' ') + failure.error.description,
-                       ui::Buttons::Ok, ui::Icon::Exclamation);
+        saveFailed(failure.error);
         return false;
     }
     return true;
