@@ -13,6 +13,7 @@
 #include "mainwindow/servicepassword.h"
 #include "services/services.h"
 #include "stock/stockeditor.h"
+#include "vaccination/registervaccination.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     editor::RegisterRecordEditor();
     stock::registerStockDocumentEditor();
     dialogs::registerParameterDialogs();
+    vaccination::registerVaccinationWindows();
     development::registerDevelopmentJournal();
     journals::registerMonthJournal();
     services::registerServices({mainwindow::DecryptServicePassword, [] {
