@@ -198,7 +198,11 @@ void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *)
         core::CurrentKind = qint16(w.kind());
         core::ListParamId = FilterKey(w, 2, core::ListParamId);
         core::ListAgeGroupId = FilterKey(w, 0, core::ListAgeGroupId);
-        ShowUnavailable(captionOf(w, key));
+        // Whatever happened in the dialog, the list then shows the table as it is.
+        if (frame::RunService(frame::Service::WorkbookImport))
+            w.ref();
+        else
+            ShowUnavailable(captionOf(w, key));
     } else if (key == QLatin1String("keyUp")) {
         MoveRecord(w, MoveDirection::Up);
     } else if (key == QLatin1String("keyDown")) {
