@@ -80,6 +80,7 @@ private Q_SLOTS:
     void uniquenessAndUnsafeCells();
     void failedWriteStoresNothing();
     void columnClickSorts();
+    void emptyList();
 
 private:
     std::unique_ptr<ImportFixture> fx_;
@@ -603,6 +604,22 @@ void TestImport::columnClickSorts()
         QCOMPARE(names(), (QStringList{"Гамма", "Бета", "альфа"}));
         d.Спр->header()->sectionClicked(2);   // another column keeps the direction
         QCOMPARE(names(), (QStringList{"альфа", "Бета", "Гамма"}));
+    });
+}
+
+void TestImport::emptyList()
+{
+    // A header with nothing below it gives an empty list.
+    const QString path = fx_->save(sheet({"Наименование", "Примечание"}, {}));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Импортировано строк: 0."));
+    fx_->run(11, path, [](import::frmImport &d) {
+        QCOMPARE(d.Label1[0]->text(),
+                 QStringLiteral("Строк: 0. Требуется проверка качества данных. Нажмите кнопку \"Проверка\"."));
+        click(d.CheckIt);
+        QCOMPARE(d.Label1[0]->text(), QStringLiteral("Строк к добавлению: 0"));
+        click(d.OKButton);
+        QVERIFY(!d.isVisible());
     });
 }
 
