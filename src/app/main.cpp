@@ -6,6 +6,7 @@
 #include "development/registerdevelopment.h"
 #include "dialogs/registerdialogs.h"
 #include "editor/recordeditor.h"
+#include "import/frmimport.h"
 #include "journals/registermonthjournal.h"
 #include "listwindow/registerlistwindow.h"
 #include "mainwindow/frmparameters.h"
@@ -35,6 +36,7 @@ int main(int argc, char *argv[])
     stock::registerStockDocumentEditor();
     dialogs::registerParameterDialogs();
     vaccination::registerVaccinationWindows();
+    import::registerWorkbookImport();
     development::registerDevelopmentJournal();
     journals::registerMonthJournal();
     services::registerServices({mainwindow::DecryptServicePassword, [] {
