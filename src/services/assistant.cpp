@@ -128,7 +128,9 @@ QWidget *outerWindow(QWidget *w)
 
 QSize clientAreaTwips()
 {
-    if (QMdiArea *mdi = core::mdiArea())
+    // While the main window is still loading, its work area has no size yet;
+    // the screen then stands in for it.
+    if (QMdiArea *mdi = core::mdiArea(); mdi && mdi->isVisible())
         return ui::pixelsToTwips(mdi->viewport()->size());
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         return ui::pixelsToTwips(screen->availableSize());
@@ -226,7 +228,9 @@ frmBrowser::frmBrowser(QWidget *parent) : QWidget(parent)
 
     Check1 = new QCheckBox(QStringLiteral("Открывать Помощник при запуске программы"), this);
     Check1->setObjectName(QStringLiteral("Check1"));
-    Check1->resize(ui::twipsToPixels(4575), ui::twipsToPixels(kCheckHeight, Qt::Vertical));
+    // The design width is kept unless the caption needs more in this font.
+    Check1->resize(std::max(ui::twipsToPixels(4575), Check1->sizeHint().width()),
+                   ui::twipsToPixels(kCheckHeight, Qt::Vertical));
     // Only the user's change of the box counts, not the load setting it.
     connect(Check1, &QCheckBox::clicked, this, &frmBrowser::Check1_Click);
 }
