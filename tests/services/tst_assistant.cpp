@@ -78,6 +78,7 @@ private Q_SLOTS:
     void openAtStartBox_data();
     void openAtStartBox();
     void oneWindowAndSavedPlacement();
+    void shownWhileTheMainWindowLoads();
     void missingPageShowsNothing();
 };
 
@@ -303,6 +304,23 @@ void TestAssistant::openAtStartBox()
     }
     QCOMPARE(setting(QStringLiteral("User"), QStringLiteral("IsOurHelp")),
              checked ? QStringLiteral("0") : QStringLiteral("1"));
+}
+
+void TestAssistant::shownWhileTheMainWindowLoads()
+{
+    // At start the assistant opens before the main window is shown, when
+    // its work area has no size yet: the window still gets its default size.
+    ServicesFixture f;
+    installPages();
+    QMdiArea area;
+    core::setMdiArea(&area);
+    services::ShowAssistantWindow();
+    QCOMPARE(area.subWindowList().size(), 1);
+    const QSize twips = ui::pixelsToTwips(area.subWindowList().constFirst()->size());
+    QVERIFY2(twips.width() >= 6000 && twips.height() >= 4000, qPrintable(QStringLiteral("%1x%2").arg(twips.width()).arg(twips.height())));
+    area.subWindowList().constFirst()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::setMdiArea(nullptr);
 }
 
 void TestAssistant::oneWindowAndSavedPlacement()
