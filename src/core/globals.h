@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+#include <QVector>
 #include <memory>
 #include <utility>
 
@@ -124,6 +126,47 @@ extern quint8 UrDialMode;
 extern bool UrDialProgramFlag;
 extern bool UrDialOption;
 extern QString UrDialChosenItems;
+
+// frmInput: what an opener puts into the loaded dialog before it shows it.
+// The dialog is shown through frame::Service::ParameterDialog, so the lists,
+// captions and OK mode an opener would set on the loaded form travel here.
+// An opener starts from a fresh value (InputPrep = {}), sets CurrentKind to
+// the load mode, fills what it needs, runs the service, then puts its own
+// kind back into CurrentKind and reads the answers.
+struct ListItem {              // one list item: its text and its record key
+    QString text;
+    qint32 key = 0;
+    bool operator==(const ListItem &) const = default;
+};
+struct InputList {             // a list of the dialog as the opener fills it
+    QVector<ListItem> items;
+    int chosen = -1;           // before: the position to choose (-1: the first item);
+                               // after: the position the user left
+};
+struct InputPreparation {
+    qint16 okMode = -1;        // CurrentKind while the dialog is shown; -1 keeps the load mode
+    QString caption;           // the dialog's caption; empty keeps the mode's
+    QString okCaption;         // bPrint's caption; empty keeps "Печать"
+    QString listCaption;       // Frame2's caption; empty keeps the mode's
+    bool showList = false;     // Frame2 (the single list Cm1) shown, Frame1 hidden
+    bool fitToList = false;    // the dialog's height fitted under Frame2, buttons at top 1180
+    InputList Cm1;             // the single list (modes 1, 2, 4, 24)
+    InputList Combo1;          // the groups (modes 50, 52)
+    InputList Combo4;          // the assessment periods (mode 2)
+    InputList Combo3;          // the result types (mode 2)
+    InputList Combo5;          // the results of mastering (mode 10)
+    int option1 = -1;          // the chosen Option1 button (mode 51); -1 none
+    int option2 = 0;           // the chosen Option2 button (mode 2): 0 replace, 1 keep filled cells
+    QDate date1;               // the first dates of DT1 and DT2; null: today
+    QDate date2;
+};
+extern InputPreparation InputPrep;
+
+// frmUrDial: the caption list, the settings key and the layout number that
+// univers leaves for the next showing of the column chooser.
+extern QStringList UrDialCaptions;
+extern QString UrDialKey;
+extern qint16 UrDialLayout;
 
 // Web viewer
 extern QString WebPageUrl;

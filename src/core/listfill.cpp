@@ -289,4 +289,15 @@ qint32 ItemKey(const QListWidget *control, int index)
     return item ? item->data(Qt::UserRole).toInt() : 0;
 }
 
+QVector<ListItem> ListItemsOf(int code, bool useParameters, qint32 parameter1, qint32 parameter2)
+{
+    ui::ComboBox list;
+    FillList(&list, code, false, 0, useParameters, parameter1, parameter2);
+    QVector<ListItem> items;
+    items.reserve(list.count());
+    for (int i = 0; i < list.count(); ++i)
+        items.append({list.itemText(i), list.itemKey(i)});
+    return items;
+}
+
 } // namespace core

@@ -3,7 +3,10 @@
 // and carries its key in its item data (Qt::UserRole, an int).
 #pragma once
 
+#include "core/globals.h"
+
 #include <QString>
+#include <QVector>
 #include <QtGlobal>
 #include <optional>
 
@@ -24,6 +27,10 @@ void FillList(QComboBox *control, int code, bool keepItems = false, qint32 progr
               bool useParameters = false, qint32 parameter1 = 0, qint32 parameter2 = 0);
 void FillList(QListWidget *control, int code, bool keepItems = false, qint32 programmeId = 0,
               bool useParameters = false, qint32 parameter1 = 0, qint32 parameter2 = 0);
+
+// The items FillList gives for the code, as a list of the parameter dialog
+// (InputPrep). In a window of kind 66 with useParameters the list begins with "Все".
+QVector<ListItem> ListItemsOf(int code, bool useParameters = false, qint32 parameter1 = 0, qint32 parameter2 = 0);
 
 // The key an item carries: its item data, 0 when there is none.
 qint32 ItemKey(const QComboBox *control, int index);

@@ -7,7 +7,6 @@
 #include "core/manual.h"
 #include "core/typeahead.h"
 #include "dialogs/formsize.h"
-#include "dialogs/handover.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
@@ -123,10 +122,10 @@ Button *makeButton(QWidget *parent, const QString &name, const QString &caption,
     return button;
 }
 
-void fillList(ui::ComboBox *list, const InputList &source)
+void fillList(ui::ComboBox *list, const core::InputList &source)
 {
     list->clear();
-    for (const ListItem &item : source.items)
+    for (const core::ListItem &item : source.items)
         list->addItem(item.text, int(item.key));
     if (list->count() == 0)
         return;
@@ -473,7 +472,7 @@ void frmInput::rememberedDate(ui::DatePicker *picker, const QString &settingKey)
     ui::saveSetting(kUser, settingKey, ui::formatDate(picker->date()));
 }
 
-void frmInput::prepare(const InputPreparation &prep)
+void frmInput::prepare(const core::InputPreparation &prep)
 {
     if (!prep.caption.isEmpty())
         setWindowTitle(prep.caption);
@@ -506,7 +505,7 @@ void frmInput::prepare(const InputPreparation &prep)
     SetFormSize(this, formTwips_);
 }
 
-void frmInput::handBack(InputPreparation &prep) const
+void frmInput::handBack(core::InputPreparation &prep) const
 {
     prep.Cm1.chosen = Cm1->currentIndex();
     prep.Combo1.chosen = Combo1->currentIndex();

@@ -19,9 +19,12 @@ class ComboBox;
 class DatePicker;
 } // namespace ui
 
+namespace core {
+struct InputPreparation;
+}
+
 namespace dialogs {
 
-struct InputPreparation;
 class UpDown;
 
 class frmInput : public QDialog {
@@ -33,9 +36,9 @@ public:
 
     // What the opener does between the load and the showing: fills the
     // lists, chooses their first items and adjusts captions and frames.
-    void prepare(const InputPreparation &prep);
+    void prepare(const core::InputPreparation &prep);
     // Leaves the positions the user chose in the opener's preparation.
-    void handBack(InputPreparation &prep) const;
+    void handBack(core::InputPreparation &prep) const;
 
     // The year offset of a school year that starts in the month: 0 for
     // January (one calendar year), else 1.

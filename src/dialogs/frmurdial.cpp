@@ -4,7 +4,6 @@
 #include "core/globals.h"
 #include "core/manual.h"
 #include "dialogs/formsize.h"
-#include "dialogs/handover.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 
@@ -22,7 +21,41 @@ const QString kUser = QStringLiteral("User");
 constexpr int kRowsPerColumn = 15;
 constexpr int kWideLayout = 4;
 
+QStringList captionsOf(const ColumnEntry &item)
+{
+    if (const auto *list = std::get_if<QStringList>(&item))
+        return *list;
+    return {std::get<QString>(item)};
+}
+
 } // namespace
+
+void univers(const ColumnList &sc, const QString &optt, int nper, const QString &naim, int minus, bool rper,
+             const bool &sbornik)
+{
+    QStringList captions;
+    const int last = int(sc.size()) - 1;
+    for (int k = 0; k <= last - 2 - minus; ++k) {
+        const int source = sbornik ? k : k + 1;
+        if (k == nper - 1) {
+            if (!rper) {
+                captions << naim;
+                continue;
+            }
+            if (nper >= 0 && nper <= last) {
+                captions << captionsOf(sc.at(std::size_t(nper)));
+                continue;
+            }
+        }
+        if (source >= 0 && source <= last)
+            captions << captionsOf(sc.at(std::size_t(source))).value(0);
+    }
+    core::UrDialCaptions = captions;
+    core::UrDialKey = optt;
+    bool ok = false;
+    const int layout = optt.mid(3).trimmed().toInt(&ok);
+    core::UrDialLayout = ok && layout >= -32768 && layout <= 32767 ? qint16(layout) : 0;
+}
 
 bool frmUrDial::itemChooser() const
 {
@@ -31,10 +64,10 @@ bool frmUrDial::itemChooser() const
 
 bool frmUrDial::wide() const
 {
-    return UrDialLayout == kWideLayout;
+    return core::UrDialLayout == kWideLayout;
 }
 
-frmUrDial::frmUrDial(QWidget *parent) : QDialog(parent), captions_(UrDialCaptions), key_(UrDialKey)
+frmUrDial::frmUrDial(QWidget *parent) : QDialog(parent), captions_(core::UrDialCaptions), key_(core::UrDialKey)
 {
     setObjectName(QStringLiteral("frmUrDial"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -1,10 +1,12 @@
 // frmUrDial: "Печатная форма", the print column chooser, and in mode 4 the
 // chooser of items (development programmes to add, directories to fill with
-// sample data). The captions come from univers (dialogs/handover.h); the
-// mode and the answers are the UrDial values of core/globals.h.
+// sample data). The captions come from univers (below), which leaves them in
+// the UrDial values of core/globals.h with the mode and the answers.
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
+#include <variant>
 #include <vector>
 
 class QCheckBox;
@@ -12,6 +14,18 @@ class QGroupBox;
 class QPushButton;
 
 namespace dialogs {
+
+// One element of a printed form's column list: a caption, or at
+// one position a list of captions.
+using ColumnEntry = std::variant<QString, QStringList>;
+using ColumnList = std::vector<ColumnEntry>;
+
+// Builds the column chooser's caption list from the column list and keeps
+// the settings key and the layout number (the number after the first three
+// characters of optt) in core::UrDialCaptions, UrDialKey and UrDialLayout.
+// Touches no window.
+void univers(const ColumnList &sc, const QString &optt, int nper, const QString &naim, int minus, bool rper,
+             const bool &sbornik);
 
 class frmUrDial : public QDialog {
     Q_OBJECT

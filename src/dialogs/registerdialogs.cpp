@@ -5,7 +5,6 @@
 #include "dialogs/frminput.h"
 #include "dialogs/frmprintdisp.h"
 #include "dialogs/frmurdial.h"
-#include "dialogs/handover.h"
 #include "platform/ui/modal.h"
 
 namespace dialogs {
@@ -15,11 +14,11 @@ void RunParameterDialog()
     // Loaded in the mode CurrentKind holds, prepared as the opener asked,
     // then shown in the OK mode.
     frmInput dialog(frame::MainWindow());
-    dialog.prepare(InputPrep);
-    if (InputPrep.okMode >= 0)
-        core::CurrentKind = InputPrep.okMode;
+    dialog.prepare(core::InputPrep);
+    if (core::InputPrep.okMode >= 0)
+        core::CurrentKind = core::InputPrep.okMode;
     ui::execModal(&dialog);
-    dialog.handBack(InputPrep);
+    dialog.handBack(core::InputPrep);
 }
 
 void RunDispensaryPrint()

@@ -1,8 +1,8 @@
 // Offers the parameter dialogs to the other windows as frame services:
 // frame::Service::ParameterDialog (frmInput), DispensaryPrint (frmPrintDisp)
-// and PrintColumns (frmUrDial). Callers set the hand-over values (and, for
-// frmInput and frmUrDial, those of dialogs/handover.h), run the service and
-// read the answers when it returns.
+// and PrintColumns (frmUrDial). Callers set the hand-over values of
+// core/globals.h (for frmInput above all InputPrep), run the service and read
+// the answers when it returns.
 #pragma once
 
 namespace dialogs {

@@ -8,7 +8,7 @@
 #include "core/frame.h"
 #include "core/globals.h"
 #include "database/newdatabase.h"
-#include "dialogs/handover.h"
+#include "core/listfill.h"
 #include "dialogs/registerdialogs.h"
 #include "platform/ui/modal.h"
 #include "testenv.h"
@@ -45,7 +45,7 @@ public:
         e.mainWindow = &mainWindow_;
         frame::RegisterMainWindow(e);
         dialogs::registerParameterDialogs();
-        dialogs::InputPrep = {};
+        core::InputPrep = {};
     }
     ~DialogsFixture()
     {
@@ -54,7 +54,7 @@ public:
         frame::UnregisterMainWindow(&mainWindow_);
         core::CloseDatabase();
         core::ResetGlobals();
-        dialogs::InputPrep = {};
+        core::InputPrep = {};
     }
     DialogsFixture(const DialogsFixture &) = delete;
     DialogsFixture &operator=(const DialogsFixture &) = delete;

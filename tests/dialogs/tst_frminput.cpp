@@ -66,17 +66,17 @@ QString setting(const QString &key)
 
 // Loads the dialog in the mode as an opener would, acts on it while it is
 // shown and returns whether it was shown.
-bool show(int mode, const std::function<void(frmInput &)> &act, const dialogs::InputPreparation &prep = {})
+bool show(int mode, const std::function<void(frmInput &)> &act, const core::InputPreparation &prep = {})
 {
     core::CurrentKind = qint16(mode);
-    dialogs::InputPrep = prep;
+    core::InputPrep = prep;
     return DialogsFixture::run<frmInput>(frame::Service::ParameterDialog, act);
 }
 
-dialogs::InputList listOf(std::initializer_list<dialogs::ListItem> items, int chosen = -1)
+core::InputList listOf(std::initializer_list<core::ListItem> items, int chosen = -1)
 {
-    dialogs::InputList list;
-    list.items = QVector<dialogs::ListItem>(items);
+    core::InputList list;
+    list.items = QVector<core::ListItem>(items);
     list.chosen = chosen;
     return list;
 }
@@ -410,7 +410,7 @@ void TestFrmInput::singleList()
     QFETCH(int, items);
     QFETCH(int, choose);
     DialogsFixture f;
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.okMode = qint16(okMode);
     prep.caption = QStringLiteral("Приход по заказу");
     prep.okCaption = QStringLiteral("OK");
@@ -435,7 +435,7 @@ void TestFrmInput::singleList()
     QVERIFY(!core::DialogResultFlag);
     QCOMPARE(core::InputChoiceId, FETCHED(int, expected));
     QCOMPARE(setting(QStringLiteral("CMI%1").arg(okMode)), QString::number(choose >= 0 ? choose : items > 0 ? 0 : -1));
-    QCOMPARE(dialogs::InputPrep.Cm1.chosen, choose >= 0 ? choose : items > 0 ? 0 : -1);
+    QCOMPARE(core::InputPrep.Cm1.chosen, choose >= 0 ? choose : items > 0 ? 0 : -1);
 }
 
 void TestFrmInput::receiptLeavesFillChoices()
@@ -445,7 +445,7 @@ void TestFrmInput::receiptLeavesFillChoices()
     DialogsFixture f;
     ui::saveSetting(kUser, QStringLiteral("Option2"), QStringLiteral("1"));
     ui::saveSetting(kUser, QStringLiteral("Combo4"), QStringLiteral("10"));
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.okMode = 2;
     prep.showList = true;
     prep.Cm1 = listOf({{QStringLiteral("Заказ 1"), 5}});
@@ -462,12 +462,12 @@ void TestFrmInput::assessmentGroupsFit()
 {
     DialogsFixture f;
     core::CurrentKind = core::KindAssessmentPeriods;
-    dialogs::InputPreparation prep;
-    prep.Cm1.items = dialogs::ListItemsOf(34, true);
+    core::InputPreparation prep;
+    prep.Cm1.items = core::ListItemsOf(34, true);
     prep.showList = true;
     prep.fitToList = true;
     QVERIFY(prep.Cm1.items.size() > 1);
-    QCOMPARE(prep.Cm1.items.first(), (dialogs::ListItem{QStringLiteral("Все"), 0}));
+    QCOMPARE(prep.Cm1.items.first(), (core::ListItem{QStringLiteral("Все"), 0}));
     int plainHeight = 0;
     {
         core::CurrentKind = 4;
@@ -504,14 +504,14 @@ void TestFrmInput::fillParameters()
     QFETCH(int, chooseOption);
     DialogsFixture f;
     ui::saveSetting(kUser, QStringLiteral("Combo4"), QStringLiteral("<earlier>"));
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.caption = QStringLiteral("Заполнение результатов освоения");
     prep.okCaption = QStringLiteral("ОК");
-    const dialogs::ListItem months[] = {{QStringLiteral("Сентябрь"), 9}, {QStringLiteral("Май"), 5}};
+    const core::ListItem months[] = {{QStringLiteral("Сентябрь"), 9}, {QStringLiteral("Май"), 5}};
     for (int i = 0; i < periods; ++i)
         prep.Combo4.items.append(months[i]);
     prep.Combo4.chosen = FETCHED(int, presetPeriod);
-    prep.Combo3.items = dialogs::ListItemsOf(31);
+    prep.Combo3.items = core::ListItemsOf(31);
     QVERIFY(!prep.Combo3.items.isEmpty());
     prep.option2 = FETCHED(int, presetOption);
     QVERIFY(show(2, [&](frmInput &w) {
@@ -532,8 +532,8 @@ void TestFrmInput::fillParameters()
     QCOMPARE(setting(QStringLiteral("Combo4")), FETCHED(QString, combo4));
     QCOMPARE(setting(QStringLiteral("Combo3")), QString::number(prep.Combo3.items.last().key));
     QCOMPARE(setting(QStringLiteral("Option2")), FETCHED(QString, option2));
-    QCOMPARE(dialogs::InputPrep.option2, FETCHED(QString, option2).toInt());
-    QCOMPARE(dialogs::InputPrep.Combo3.chosen, prep.Combo3.items.size() - 1);
+    QCOMPARE(core::InputPrep.option2, FETCHED(QString, option2).toInt());
+    QCOMPARE(core::InputPrep.Combo3.chosen, prep.Combo3.items.size() - 1);
 }
 
 void TestFrmInput::resultOfMastering()
@@ -544,7 +544,7 @@ void TestFrmInput::resultOfMastering()
     QVERIFY(DialogsFixture::exec(QStringLiteral("insert into rez_osv (naim) values (\"Ребенок владеет речью\")")));
     const QStringList keys = column(QStringLiteral("select idrez from rez_osv order by idrez desc"));
     QVERIFY(keys.size() >= 2);
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.Combo5 = listOf({{QStringLiteral("Любознательность"), keys.at(1).toInt()},
                           {QStringLiteral("Речь"), keys.at(0).toInt()}});
     core::InputChoiceId = -1;
@@ -576,7 +576,7 @@ void TestFrmInput::childCard()
     const QStringList groups = column(QStringLiteral(
         "select distinct idg from child where status=0 order by idg"));
     QVERIFY(groups.size() >= 2);
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.Combo1 = listOf({{QStringLiteral("Первая"), groups.at(0).toInt()},
                           {QStringLiteral("Вторая"), groups.at(1).toInt()}});
     const QString second = groups.at(1);
@@ -630,7 +630,7 @@ void TestFrmInput::scope()
 {
     QFETCH(int, click);
     DialogsFixture f;
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.option1 = FETCHED(int, preset);
     QVERIFY(show(51, [&](frmInput &w) {
         if (click >= 0)
@@ -665,7 +665,7 @@ void TestFrmInput::cancel()
     QFETCH(int, mode);
     QFETCH(QString, how);
     DialogsFixture f;
-    dialogs::InputPreparation prep;
+    core::InputPreparation prep;
     prep.Cm1 = listOf({{QStringLiteral("Пункт"), 7}});
     prep.Combo1 = prep.Cm1;
     core::InputChoiceId = -1;

@@ -106,9 +106,9 @@ void TestFrmUrDial::univers()
                                  QStringLiteral("Группа"), QStringLiteral("ФИО"), QStringLiteral("Подпись")};
     dialogs::univers(sc, FETCHED(QString, key), FETCHED(int, nper), QStringLiteral("Возраст"), FETCHED(int, minus),
                      FETCHED(bool, rper), sbornik);
-    QCOMPARE(dialogs::UrDialCaptions.join(QLatin1Char('|')), FETCHED(QString, captions));
-    QCOMPARE(dialogs::UrDialKey, FETCHED(QString, key));
-    QCOMPARE(int(dialogs::UrDialLayout), FETCHED(int, layout));
+    QCOMPARE(core::UrDialCaptions.join(QLatin1Char('|')), FETCHED(QString, captions));
+    QCOMPARE(core::UrDialKey, FETCHED(QString, key));
+    QCOMPARE(int(core::UrDialLayout), FETCHED(int, layout));
 }
 
 void TestFrmUrDial::storedChoice_data()
