@@ -2,71 +2,20 @@
 // another programme, direction and age group, indicator group or group.
 #include "listwindow/rowcommands.h"
 
+#include "core/frame.h"
 #include "core/globals.h"
 #include "core/listfill.h"
-#include "core/manual.h"
 #include "core/registry.h"
 #include "listwindow/frmsprav.h"
-#include "platform/ui/combobox.h"
 #include "platform/ui/messagebox.h"
-#include "platform/ui/modal.h"
 
-#include <QDialog>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QPushButton>
-#include <QVBoxLayout>
 #include <optional>
+#include <variant>
 #include <vector>
 
 namespace listwindow {
 
 namespace {
-
-// The single-list chooser: one list in a frame, "OK", "Отмена" and
-// "Помощь". OK leaves the chosen key in InputChoiceId (kept as the caller
-// set it when nothing is chosen) and DialogResultFlag false; Cancel and the
-// close box leave DialogResultFlag true.
-class TargetChooser : public QDialog {
-public:
-    TargetChooser(const QString &caption, const QString &frameCaption, QWidget *parent = nullptr) : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("TargetChooser"));
-        setWindowTitle(caption);
-        auto *frame = new QGroupBox(frameCaption, this);
-        frame->setObjectName(QStringLiteral("Frame2"));
-        Cm1 = new ui::ComboBox(frame);
-        Cm1->setObjectName(QStringLiteral("Cm1"));
-        Cm1->setMinimumWidth(360);
-        (new QVBoxLayout(frame))->addWidget(Cm1);
-        auto *ok = new QPushButton(QStringLiteral("OK"), this);
-        ok->setObjectName(QStringLiteral("bPrint"));
-        ok->setDefault(true);
-        auto *cancel = new QPushButton(QStringLiteral("Отмена"), this);
-        cancel->setObjectName(QStringLiteral("bCancel"));
-        auto *help = new QPushButton(QStringLiteral("Помощь"), this);
-        help->setObjectName(QStringLiteral("Команда2"));
-        auto *buttons = new QHBoxLayout;
-        buttons->addStretch();
-        buttons->addWidget(ok);
-        buttons->addWidget(cancel);
-        buttons->addWidget(help);
-        auto *layout = new QVBoxLayout(this);
-        layout->addWidget(frame);
-        layout->addLayout(buttons);
-        connect(ok, &QPushButton::clicked, this, [this] {
-            if (Cm1->currentIndex() >= 0)
-                core::InputChoiceId = Cm1->itemKey(Cm1->currentIndex());
-            core::DialogResultFlag = false;
-            accept();
-        });
-        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-        connect(help, &QPushButton::clicked, this, [] { core::OpenUserManual(); });
-        connect(this, &QDialog::rejected, this, [] { core::DialogResultFlag = true; });
-    }
-
-    ui::ComboBox *Cm1 = nullptr;
-};
 
 struct ChooserText {
     int code;
@@ -74,27 +23,33 @@ struct ChooserText {
     const char16_t *frame;
 };
 
-// Asks for one target; nothing when the user cancels or chooses nothing.
-std::optional<qint32> chooseTarget(const frmSprav &w, const ChooserText &text)
+// The chooser did not run: the parameter dialog is missing from this build.
+struct ChooserMissing {};
+
+// Asks for one target in the parameter dialog frmInput (its single-list
+// mode 4); nothing when the user cancels or chooses nothing.
+std::variant<std::optional<qint32>, ChooserMissing> chooseTarget(const frmSprav &w, const ChooserText &text)
 {
+    core::InputPrep = {};
+    core::InputPrep.caption = QString::fromUtf16(text.caption);
+    core::InputPrep.listCaption = QString::fromUtf16(text.frame);
+    core::InputPrep.okCaption = QStringLiteral("OK");
+    core::InputPrep.showList = true;
+    if (w.kind() == core::KindAssessmentPeriods) {
+        // "Все" (key 0) first: every other group; the dialog fitted to its list.
+        core::CurrentKind = core::KindAssessmentPeriods;
+        core::InputPrep.Cm1.items = core::ListItemsOf(text.code, true);
+        core::InputPrep.fitToList = true;
+    } else {
+        core::InputPrep.Cm1.items = core::ListItemsOf(text.code);
+    }
     core::InputChoiceId = -1;
     core::DialogResultFlag = true;
     core::CurrentKind = 4;
-    TargetChooser chooser(QString::fromUtf16(text.caption), QString::fromUtf16(text.frame),
-                          w.window());
-    if (w.kind() == core::KindAssessmentPeriods) {
-        // "Все" (key 0) first: every other group.
-        core::CurrentKind = core::KindAssessmentPeriods;
-        core::FillList(chooser.Cm1, text.code, false, 0, true);
-        core::CurrentKind = 4;
-    } else {
-        core::FillList(chooser.Cm1, text.code);
-    }
-    if (chooser.Cm1->count() > 0 && chooser.Cm1->currentIndex() < 0)
-        chooser.Cm1->setCurrentIndex(0);
-    core::DialogResultFlag = false;
-    ui::execModal(&chooser);
+    const bool shown = frame::RunService(frame::Service::ParameterDialog);
     core::CurrentKind = qint16(w.kind());
+    if (!shown)
+        return ChooserMissing{};
     if (core::DialogResultFlag)
         return std::nullopt;
     if (core::InputChoiceId == -1) {
@@ -276,21 +231,27 @@ void CopyRun::run()
     const int index = kind_ == 36 ? 0 : kind_ == 37 ? 1 : kind_ == 38 ? 2 : kind_ == 66 ? 3 : -1;
     if (index < 0 || !core::Db || !core::Db->isOpen())
         return;
-    const std::optional<qint32> target = chooseTarget(w_, kChoosers[index]);
-    if (!target)
-        return;
-    qint32 ageGroup = 0;
-    if (kind_ == core::KindIndicatorGroups) {
-        const std::optional<qint32> chosen = chooseTarget(w_, kAgeGroupChooser);
+    // One chooser, or two for indicator groups (the direction, then the age group).
+    qint32 targets[2] = {0, 0};
+    const int choosers = kind_ == core::KindIndicatorGroups ? 2 : 1;
+    for (int i = 0; i < choosers; ++i) {
+        const auto answer = chooseTarget(w_, i == 0 ? kChoosers[index] : kAgeGroupChooser);
+        if (std::holds_alternative<ChooserMissing>(answer)) {
+            ShowUnavailable(ButtonCaption(w_, QStringLiteral("keyCopyTo")));
+            return;
+        }
+        const std::optional<qint32> &chosen = std::get<std::optional<qint32>>(answer);
         if (!chosen)
             return;
-        ageGroup = *chosen;
+        targets[i] = *chosen;
     }
+    const qint32 target = targets[0];
+    const qint32 ageGroup = targets[1];
     // All rows or none.
     const bool began = core::Db->beginTrans();
     bool ok = began;
     jet::Error error = ok ? jet::Error{} : core::Db->lastError();
-    if (ok && !copy(*target, ageGroup)) {
+    if (ok && !copy(target, ageGroup)) {
         ok = false;
         error = core::Db->lastError();
     }

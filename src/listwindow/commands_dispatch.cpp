@@ -16,14 +16,14 @@
 
 namespace listwindow {
 
-namespace {
-
-QString captionOf(const frmSprav &w, const QString &key)
+QString ButtonCaption(const frmSprav &w, const QString &key)
 {
     const QAction *a = w.toolbarButton(key);
     const QString text = a ? (a->text().isEmpty() ? a->toolTip() : a->text()) : QString();
     return text.isEmpty() ? key : text;
 }
+
+namespace {
 
 // "keyPlan" and "keyMakePL": the group entry for the journal of the window.
 void groupEntry(frmSprav &w, bool execute)
@@ -58,7 +58,7 @@ void groupEntry(frmSprav &w, bool execute)
     core::GroupEntryMode = false;
     core::CurrentKind = qint16(kind);
     if (!shown) {
-        ShowUnavailable(captionOf(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
+        ShowUnavailable(ButtonCaption(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
         return;
     }
     // The rows written fall inside the period and under the filters.
@@ -202,7 +202,7 @@ void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *)
         if (frame::RunService(frame::Service::WorkbookImport))
             w.ref();
         else
-            ShowUnavailable(captionOf(w, key));
+            ShowUnavailable(ButtonCaption(w, key));
     } else if (key == QLatin1String("keyUp")) {
         MoveRecord(w, MoveDirection::Up);
     } else if (key == QLatin1String("keyDown")) {

@@ -74,6 +74,9 @@ inline QString Quoted(const QString &text)
 void ShowStatus(const QString &text);
 // Says in the status bar that a function is missing from this build.
 void ShowUnavailable(const QString &caption);
+// The caption of a toolbar button (its tooltip when it has no text; the key
+// when the window has no such button).
+QString ButtonCaption(const frmSprav &w, const QString &key);
 // "Произошла непредвиденная ошибка: " + number + " " + description, no icon.
 void ShowUnexpectedError(int number, const QString &description);
 

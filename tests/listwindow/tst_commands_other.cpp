@@ -4,14 +4,18 @@
 #include "listwindowfixture.h"
 
 #include "commandsfixture.h"
+#include "dialogs/frminput.h"
+#include "dialogs/registerdialogs.h"
 #include "listwindow/listcommands.h"
 #include "listwindow/rowcommands.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
+#include "platform/ui/twips.h"
 #include "scriptedmessages.h"
 
 #include <QDialog>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -30,8 +34,8 @@ qint64 countOf(const QString &table, const QString &where)
     return scalar(QStringLiteral("select count(*) as v from %1 where %2").arg(table, where));
 }
 
-// Answers the target chooser: the entry with the key (-1: nothing chosen),
-// then OK; or Cancel. Records the captions it saw.
+// Answers the target chooser, the parameter dialog: the entry with the key
+// (-1: nothing chosen), then OK; or Cancel. Records what it saw.
 class ChooserScript {
 public:
     explicit ChooserScript(QList<int> keys)
@@ -39,12 +43,21 @@ public:
     {
     }
     QStringList captions;
+    QStringList listCaptions;
+    QStringList okCaptions;
+    QList<int> modes;
+    QList<int> buttonTops;   // twips
     QList<QStringList> entries;
 
 private:
     void answer(QDialog *d)
     {
+        QVERIFY(qobject_cast<dialogs::frmInput *>(d));
         captions << d->windowTitle();
+        modes << core::CurrentKind;
+        listCaptions << d->findChild<QGroupBox *>(QStringLiteral("Frame2"))->title();
+        okCaptions << d->findChild<QPushButton *>(QStringLiteral("bPrint"))->text();
+        buttonTops << ui::pixelsToTwips(d->findChild<QPushButton *>(QStringLiteral("bPrint"))->y(), Qt::Vertical);
         auto *list = d->findChild<ui::ComboBox *>(QStringLiteral("Cm1"));
         QStringList texts;
         for (int i = 0; list && i < list->count(); ++i)
@@ -86,6 +99,7 @@ private Q_SLOTS:
     void copyIndicatorGroupsAsksTwice();
     void copyPeriodsToGroups();
     void copyChooserRefusals();
+    void copyWithoutTheChooser();
     void buttonsOfOtherWindows();
 
 private:
@@ -96,10 +110,13 @@ void TestCommandsOther::initTestCase()
 {
     fx_ = std::make_unique<ListWindowFixture>();
     QVERIFY(fx_->isValid());
+    dialogs::registerParameterDialogs();
 }
 
 void TestCommandsOther::cleanupTestCase()
 {
+    for (auto s : {frame::Service::ParameterDialog, frame::Service::DispensaryPrint, frame::Service::PrintColumns})
+        frame::RegisterService(s, {});
     fx_.reset();
 }
 
@@ -326,7 +343,12 @@ void TestCommandsOther::copyDirectionsToAnotherProgramme()
         ChooserScript chooser({from});
         w->Toolbar1_ButtonClick(QStringLiteral("keyCopyTo"));
         QCOMPARE(chooser.captions, QStringList{QStringLiteral("Выберите программу КУДА копировать")});
+        QCOMPARE(chooser.listCaptions, QStringList{QStringLiteral("Выберите программу развития:")});
+        QCOMPARE(chooser.okCaptions, QStringList{QStringLiteral("OK")});
+        QCOMPARE(chooser.modes, QList<int>{4});
+        QVERIFY2(qAbs(chooser.buttonTops.value(0) - 1320) <= 15, qPrintable(QString::number(chooser.buttonTops.value(0))));
     }
+    QCOMPARE(core::CurrentKind, 36);
     QCOMPARE(countOf(QStringLiteral("groupp_param"), QStringLiteral("IDPROG=%1").arg(from)), 6);
     QVERIFY(fx_->statusTexts.isEmpty());
 
@@ -375,6 +397,9 @@ void TestCommandsOther::copyIndicatorGroupsAsksTwice()
         w->Toolbar1_ButtonClick(QStringLiteral("keyCopyTo"));
         QCOMPARE(chooser.captions, (QStringList{QStringLiteral("Выберите направление КУДА копировать"),
                                                 QStringLiteral("Выберите возрастную группу КУДА копировать")}));
+        QCOMPARE(chooser.listCaptions,
+                 (QStringList{QStringLiteral("Выберите направление:"), QStringLiteral("Выберите возрастную группу:")}));
+        QCOMPARE(chooser.modes, (QList<int>{4, 4}));
     }
     QCOMPARE(countOf(QStringLiteral("param"), QStringLiteral("IDGP=%1 and IDTG=%2").arg(d2).arg(otherAge)), 2);
     // Within the programme every short name is in use already.
@@ -409,6 +434,11 @@ void TestCommandsOther::copyPeriodsToGroups()
         messages.expect(QStringLiteral("Копирование выполнено. Всего скопировано строк 1"));
         w->Toolbar1_ButtonClick(QStringLiteral("keyCopyTo"));
         QCOMPARE(chooser.entries.first().first(), QStringLiteral("Все"));
+        QCOMPARE(chooser.captions, QStringList{QStringLiteral("Выберите группу КУДА копировать")});
+        QCOMPARE(chooser.listCaptions, QStringList{QStringLiteral("Выберите группу:")});
+        QCOMPARE(chooser.modes, QList<int>{4});
+        // The dialog is fitted to its list: the buttons stand higher.
+        QVERIFY2(qAbs(chooser.buttonTops.value(0) - 1180) <= 15, qPrintable(QString::number(chooser.buttonTops.value(0))));
     }
     QCOMPARE(countOf(QStringLiteral("period_ozenki"), QStringLiteral("idg=%1 and mes=12").arg(b)), 1);
     QCOMPARE(countOf(QStringLiteral("period_ozenki"), QStringLiteral("idg=%1").arg(b)), 2);
@@ -459,6 +489,18 @@ void TestCommandsOther::copyChooserRefusals()
     }
     QCOMPARE(scalar(QStringLiteral("select count(*) as v from ozenka")), before);
     QCOMPARE(core::CurrentKind, 38);
+}
+
+void TestCommandsOther::copyWithoutTheChooser()
+{
+    frame::RegisterService(frame::Service::ParameterDialog, {});
+    frmSprav *w = fx_->open(36);
+    const qint64 before = scalar(QStringLiteral("select count(*) as v from groupp_param"));
+    w->Toolbar1_ButtonClick(QStringLiteral("keyCopyTo"));
+    dialogs::registerParameterDialogs();
+    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Функция \"Скопировать все\" недоступна в этой версии программы."));
+    QCOMPARE(scalar(QStringLiteral("select count(*) as v from groupp_param")), before);
+    QCOMPARE(core::CurrentKind, 36);
 }
 
 void TestCommandsOther::buttonsOfOtherWindows()
