@@ -248,25 +248,16 @@ void CopyRun::run()
     const qint32 target = targets[0];
     const qint32 ageGroup = targets[1];
     // All rows or none.
-    const bool began = core::Db->beginTrans();
-    bool ok = began;
-    jet::Error error = ok ? jet::Error{} : core::Db->lastError();
-    if (ok && !copy(target, ageGroup)) {
-        ok = false;
-        error = core::Db->lastError();
-    }
-    if (adding_)
-        adding_->close();
-    if (ok && !core::Db->commitTrans()) {
-        ok = false;
-        error = core::Db->lastError();
-    }
-    if (!ok) {
-        if (began)
-            core::Db->rollback();
-        ShowUnexpectedError(error.isError() ? error.number : int(jet::ErrGeneric), error.description);
+    const bool ok = WriteAllOrNothing([&](jet::Error *error) {
+        const bool copied = copy(target, ageGroup);
+        if (!copied && adding_)
+            *error = adding_->lastError();
+        if (adding_)
+            adding_->close();
+        return copied;
+    });
+    if (!ok)
         return;
-    }
     if (copied_ > 0) {
         ShowStatus(QStringLiteral("Скопировано строк ") + QString::number(copied_));
         ui::messageBox(QStringLiteral("Копирование выполнено. Всего скопировано строк ") + QString::number(copied_),

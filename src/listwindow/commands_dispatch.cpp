@@ -112,6 +112,25 @@ void ShowUnexpectedError(int number, const QString &description)
                    + description);
 }
 
+bool WriteAllOrNothing(const std::function<bool(jet::Error *error)> &writes)
+{
+    const bool began = core::Db && core::Db->beginTrans();
+    jet::Error error;
+    bool ok = began && writes(&error);
+    if (!error.isError() && core::Db)
+        error = core::Db->lastError();
+    if (ok && !core::Db->commitTrans()) {
+        ok = false;
+        error = core::Db->lastError();
+    }
+    if (ok)
+        return true;
+    if (began)
+        core::Db->rollback();
+    ShowUnexpectedError(error.isError() ? error.number : int(jet::ErrGeneric), error.description);
+    return false;
+}
+
 qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row)
 {
     if (!list || !row || list->keyColumn() < 0)

@@ -204,6 +204,8 @@ void followEditor(frmSprav &w, ui::ListView *list)
     }
 }
 
+} // namespace
+
 void OpenEditor(frmSprav &w, ui::ListView *list)
 {
     const int kind = w.kind();
@@ -284,8 +286,6 @@ void OpenEditor(frmSprav &w, ui::ListView *list)
     followEditor(w, list);
 }
 
-} // namespace
-
 void AddRecord(frmSprav &w, ui::ListView *list)
 {
     const int kind = w.kind();
@@ -304,8 +304,7 @@ void AddRecord(frmSprav &w, ui::ListView *list)
         return;
     }
     if (kind == core::KindReceipts) {
-        // The receipt, from an order or typed in, is made in the document editor.
-        ShowUnavailable(core::KindCaptions(kind));
+        AddReceipt(w, list);
         return;
     }
     core::RecordId = 0;

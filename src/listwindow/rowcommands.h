@@ -7,10 +7,12 @@
 #pragma once
 
 #include "listwindow/listcommands.h"
+#include "platform/jet/jet.h"
 
 #include <QString>
 #include <QtGlobal>
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 
 class QTreeWidgetItem;
@@ -21,6 +23,11 @@ class frmSprav;
 
 // Adding, editing and copying rows.
 void AddRecord(frmSprav &w, ui::ListView *list);
+// Hands the window's state to the editor of its kind, shows it and brings
+// the window to the saved row.
+void OpenEditor(frmSprav &w, ui::ListView *list);
+// The add command of the receipts: from an executed order, or empty.
+void AddReceipt(frmSprav &w, ui::ListView *list);
 void EditRecord(frmSprav &w, ui::ListView *list);
 void CopyRecord(frmSprav &w, ui::ListView *list);
 
@@ -79,6 +86,10 @@ void ShowUnavailable(const QString &caption);
 QString ButtonCaption(const frmSprav &w, const QString &key);
 // "Произошла непредвиденная ошибка: " + number + " " + description, no icon.
 void ShowUnexpectedError(int number, const QString &description);
+// Runs the writes of a command in one transaction: kept when they all
+// succeed, else undone with the error message above, telling the error the
+// writes left in their argument (else the database's last one). True when kept.
+bool WriteAllOrNothing(const std::function<bool(jet::Error *error)> &writes);
 
 // The key in the row's key column (0 when it is not a number).
 qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row);

@@ -381,7 +381,6 @@ void TestCommandsEdit::documentEditorsAreNotInThisBuild_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("name");
     QTest::newRow("order added") << 23 << "add" << "Заказы";
-    QTest::newRow("receipt added") << 24 << "add" << "Приход";
     QTest::newRow("vaccination edited") << 18 << "edit" << "Прививки";
 }
 
