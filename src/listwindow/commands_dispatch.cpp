@@ -72,6 +72,62 @@ void groupEntry(frmSprav &w, bool execute)
     w.ref();
 }
 
+// The dispensary journal's prints (kind 61). The window's group and year
+// are handed over first; a chosen group or year is kept when its filter has
+// no entry chosen.
+void handDispensaryFilters(const frmSprav &w, bool yearAsKey)
+{
+    core::CurrentKind = core::KindDispensaryJournal;
+    if (FilterChosen(w, 1))
+        core::DispPrintYear = yearAsKey ? QString::number(FilterKey(w, 1)) : w.Cm1[1]->currentText();
+    core::DispPrintGroupId = FilterKey(w, 0, core::DispPrintGroupId);
+}
+
+// Runs the print with its parameter dialog (layout by DispPrintOneYear);
+// the printed form itself is not in this build.
+void dispensaryPrintAsked(const QString &caption)
+{
+    if (frame::RunService(frame::Service::DispensaryPrint) && !core::DispPrintOk)
+        return;
+    ShowUnavailable(caption);
+}
+
+void dispensaryPrintCommand(const frmSprav &w)
+{
+    handDispensaryFilters(w, false);
+    const ui::Button answer = ui::messageBox(
+        QStringLiteral("Выполнить печать за год с текущими параметрами или выбрать другие параметры и выполнить печать "
+                       "за 4 года? \"Да\" - печать текущих параметров, \"Нет\" - выбрать другие параметры, "
+                       "\"Отмена\" - отменить печать."),
+        ui::Buttons::YesNoCancel, ui::Icon::Question);
+    if (answer == ui::Button::Yes) {
+        // One year with the window's own values: no dialog.
+        core::DispPrintOneYear = true;
+        ShowUnavailable(QStringLiteral("Печать"));
+    } else if (answer == ui::Button::No) {
+        core::DispPrintOneYear = false;
+        dispensaryPrintAsked(QStringLiteral("Печать"));
+    }
+}
+
+void dispensaryMenuCommand(const frmSprav &w, const QString &key, const QString &caption)
+{
+    handDispensaryFilters(w, true);
+    if (key == QLatin1String("PrintVJD")) {
+        // The journal for four years, printed as it stands.
+        core::DispPrintOneYear = true;
+        ShowUnavailable(caption);
+    } else if (key == QLatin1String("PrintVJDDR")) {
+        // With the control visits: the four-year parameters are asked.
+        core::DispPrintOneYear = false;
+        dispensaryPrintAsked(caption);
+    } else {
+        // The children with tuberculosis: the one-year parameters are asked.
+        core::DispPrintOneYear = true;
+        dispensaryPrintAsked(caption);
+    }
+}
+
 void openAdmissionJournal(frmSprav &w)
 {
     if (w.kind() == 4) {
@@ -238,14 +294,14 @@ void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *)
 void ToolbarMenuCommand(frmSprav &w, const QString &key)
 {
     const QAction *entry = w.toolbarButton(key);
-    if (w.kind() == 61 && key.startsWith(QLatin1String("PrintV"))) {
-        core::CurrentKind = 61;
-        core::DispPrintYear = QString::number(FilterKey(w, 1));
-        core::DispPrintGroupId = FilterKey(w, 0);
-        if (key == QLatin1String("PrintVOtch"))
-            core::DispPrintOneYear = false;
+    const QString caption = entry ? entry->text() : key;
+    static const QStringList dispensaryPrints = {QStringLiteral("PrintVJD"), QStringLiteral("PrintVJDDR"),
+                                                 QStringLiteral("PrintVOtch")};
+    if (w.kind() == core::KindDispensaryJournal && dispensaryPrints.contains(key)) {
+        dispensaryMenuCommand(w, key, caption);
+        return;
     }
-    ShowUnavailable(entry ? entry->text() : key);
+    ShowUnavailable(caption);
 }
 
 void DetailToolbarCommand(frmSprav &w, const QString &key)
@@ -265,9 +321,12 @@ void DetailToolbarCommand(frmSprav &w, const QString &key)
     }
 }
 
-void PrintCommand(frmSprav &)
+void PrintCommand(frmSprav &w)
 {
-    ShowUnavailable(QStringLiteral("Печать"));
+    if (w.kind() == core::KindDispensaryJournal)
+        dispensaryPrintCommand(w);
+    else
+        ShowUnavailable(QStringLiteral("Печать"));
 }
 
 ListCommands RowCommands()

@@ -11,6 +11,7 @@
 #include "core/listfill.h"
 #include "dialogs/registerdialogs.h"
 #include "platform/ui/modal.h"
+#include "fetched.h"
 #include "testenv.h"
 
 #include <QDialog>
@@ -23,9 +24,6 @@
 #include <memory>
 #include <type_traits>
 
-// The value of a test-data column, in place (QFETCH declares a variable).
-#define FETCHED(Type, name) \
-    (*static_cast<Type *>(QTest::qData(#name, ::qMetaTypeId<std::remove_cv_t<Type>>())))
 
 class DialogsFixture {
 public:

@@ -7,6 +7,7 @@
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "dialogs/registerdialogs.h"
 #include "listwindow/frmsprav.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/listview.h"
@@ -56,6 +57,19 @@ public:
 
     QList<Call> calls;
     std::function<void()> play;
+};
+
+// The real parameter dialogs registered as the frame's services for its lifetime.
+class RegisteredDialogs {
+public:
+    RegisteredDialogs() { dialogs::registerParameterDialogs(); }
+    ~RegisteredDialogs()
+    {
+        for (auto s : {frame::Service::ParameterDialog, frame::Service::DispensaryPrint, frame::Service::PrintColumns})
+            frame::RegisterService(s, {});
+    }
+    RegisteredDialogs(const RegisteredDialogs &) = delete;
+    RegisteredDialogs &operator=(const RegisteredDialogs &) = delete;
 };
 
 inline bool exec(const QString &sql)

@@ -5,7 +5,6 @@
 
 #include "commandsfixture.h"
 #include "dialogs/frminput.h"
-#include "dialogs/registerdialogs.h"
 #include "listwindow/listcommands.h"
 #include "listwindow/rowcommands.h"
 #include "platform/ui/datepicker.h"
@@ -104,19 +103,19 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<ListWindowFixture> fx_;
+    std::optional<RegisteredDialogs> dialogs_;
 };
 
 void TestCommandsOther::initTestCase()
 {
     fx_ = std::make_unique<ListWindowFixture>();
     QVERIFY(fx_->isValid());
-    dialogs::registerParameterDialogs();
+    dialogs_.emplace();
 }
 
 void TestCommandsOther::cleanupTestCase()
 {
-    for (auto s : {frame::Service::ParameterDialog, frame::Service::DispensaryPrint, frame::Service::PrintColumns})
-        frame::RegisterService(s, {});
+    dialogs_.reset();
     fx_.reset();
 }
 

@@ -5,7 +5,6 @@
 
 #include "commandsfixture.h"
 #include "dialogs/frminput.h"
-#include "dialogs/registerdialogs.h"
 #include "listwindow/listcommands.h"
 #include "listwindow/rowcommands.h"
 #include "platform/ui/modal.h"
@@ -119,6 +118,7 @@ private:
     QList<ui::Message> add(ui::Button answer, const std::function<void(ScriptedMessages &)> &expect = {});
 
     std::unique_ptr<ListWindowFixture> fx_;
+    std::optional<RegisteredDialogs> dialogs_;
     std::unique_ptr<FakeDocumentEditor> editor_;
     frmSprav *w_ = nullptr;
     qint32 supplier_ = 0;
@@ -128,7 +128,7 @@ void TestCommandsReceipt::initTestCase()
 {
     fx_ = std::make_unique<ListWindowFixture>();
     QVERIFY(fx_->isValid());
-    dialogs::registerParameterDialogs();
+    dialogs_.emplace();
     supplier_ = insert(QStringLiteral("INSERT INTO supplier (sname) VALUES (\"Фарм\")"), QStringLiteral("supplier"),
                        QStringLiteral("IDS"));
     QVERIFY(supplier_ > 0);
@@ -136,8 +136,7 @@ void TestCommandsReceipt::initTestCase()
 
 void TestCommandsReceipt::cleanupTestCase()
 {
-    for (auto s : {frame::Service::ParameterDialog, frame::Service::DispensaryPrint, frame::Service::PrintColumns})
-        frame::RegisterService(s, {});
+    dialogs_.reset();
     fx_.reset();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/twips.h"
 #include "stock/frmpfsch.h"
+#include "fetched.h"
 #include "testenv.h"
 
 #include <QAction>
@@ -24,9 +25,6 @@
 #include <memory>
 #include <type_traits>
 
-// The value of a test-data column, in place (QFETCH declares a variable).
-#define FETCHED(Type, name) \
-    (*static_cast<Type *>(QTest::qData(#name, ::qMetaTypeId<std::remove_cv_t<Type>>())))
 
 class StockFixture {
 public:
