@@ -1,11 +1,11 @@
 // "Заполнить": one mark for every indicator of the chosen direction and the
 // group's age group, for the chosen child, in one assessment period and with
-// one result type, as the fill parameters dialog answers.
-#include "development/fillparameters.h"
+// one result type, as the parameter dialog (frmInput in its fill mode) answers.
 #include "development/frmjrazv.h"
 #include "development/journalqueries.h"
 
 #include "core/dbaccess.h"
+#include "core/frame.h"
 #include "core/globals.h"
 #include "core/listfill.h"
 #include "core/registry.h"
@@ -19,7 +19,6 @@ namespace development {
 
 namespace {
 
-const QString kUser = QStringLiteral("User");
 // frmInput's mode while it asks for the fill parameters.
 constexpr qint16 kFillParametersMode = 2;
 
@@ -30,7 +29,7 @@ void refuse(const QString &text)
 
 // The position of the entry with the key: the last one when lastMatch, else
 // the first; the first entry when none has it; -1 for an empty list.
-int positionOf(const QVector<FillListEntry> &entries, qint32 key, bool lastMatch)
+int positionOf(const QVector<core::ListItem> &entries, qint32 key, bool lastMatch)
 {
     int found = -1;
     for (int i = 0; i < entries.size(); ++i) {
@@ -90,46 +89,35 @@ void frmJrazv::Command2_Click()
 
 bool frmJrazv::askFillParameters(qint32 groupId)
 {
-    const FillParametersDialog &dialog = fillParametersDialog();
-    if (!dialog) {
-        ShowUnavailable(QStringLiteral("Заполнение результатов освоения"));
-        return false;
-    }
-    core::CurrentKind = kFillParametersMode;
-    FillChoices choices;
-    choices.caption = QStringLiteral("Заполнение результатов освоения");
-    choices.okCaption = QStringLiteral("ОК");
+    // 2.1-2.5 The parameter dialog in its fill mode, its lists filled and
+    // preselected with the last answers, found by month and by key.
+    core::InputPrep = {};
+    core::InputPrep.caption = QStringLiteral("Заполнение результатов освоения");
+    core::InputPrep.okCaption = QStringLiteral("ОК");
     if (core::Db) {
         auto periods = core::Db->openRecordset(QStringLiteral("select * from period_ozenki where idg=%1").arg(groupId),
                                                jet::RecordsetType::Snapshot);
         for (; periods && periods->isOpen() && !periods->eof(); periods->moveNext()) {
             const qint32 month = NumberOf(periods->field(QStringLiteral("mes")));
-            choices.periods.append({core::MonthNames(month).trimmed(), month});
+            core::InputPrep.Combo4.items.append({core::MonthNames(month).trimmed(), month});
         }
         core::CloseRecordset(periods);
     }
-    ui::ComboBox results;
-    core::FillList(&results, 31);
-    for (int i = 0; i < results.count(); ++i)
-        choices.results.append({results.itemText(i), results.itemKey(i)});
+    core::InputPrep.Combo3.items = core::ListItemsOf(31);
+    core::InputPrep.Combo4.chosen =
+        positionOf(core::InputPrep.Combo4.items, UserSettingNumber(QStringLiteral("Combo4"), 0), true);
+    core::InputPrep.Combo3.chosen =
+        positionOf(core::InputPrep.Combo3.items, UserSettingNumber(QStringLiteral("Combo3"), 0), false);
+    core::InputPrep.option2 = UserSettingNumber(QStringLiteral("Option2"), 0) == 1 ? 1 : 0;
 
-    // The last answers, found by month and by key.
-    choices.period = positionOf(choices.periods, UserSettingNumber(QStringLiteral("Combo4"), 0), true);
-    choices.result = positionOf(choices.results, UserSettingNumber(QStringLiteral("Combo3"), 0), false);
-    choices.option = UserSettingNumber(QStringLiteral("Option2"), 0) == 1 ? 1 : 0;
-
+    // 2.6, 3 Shown modally; on OK the dialog stores the three answers.
+    core::CurrentKind = kFillParametersMode;
     core::DialogResultFlag = false;
-    const bool confirmed = dialog(choices);
-    core::DialogResultFlag = !confirmed;
-    if (!confirmed)
+    if (!frame::RunService(frame::Service::ParameterDialog)) {
+        ShowUnavailable(QStringLiteral("Заполнение результатов освоения"));
         return false;
-    // What the dialog's OK stores; a list left without a choice keeps its setting.
-    if (choices.period >= 0 && choices.period < choices.periods.size())
-        ui::saveSetting(kUser, QStringLiteral("Combo4"), QString::number(choices.periods.at(choices.period).key));
-    if (choices.result >= 0 && choices.result < choices.results.size())
-        ui::saveSetting(kUser, QStringLiteral("Combo3"), QString::number(choices.results.at(choices.result).key));
-    ui::saveSetting(kUser, QStringLiteral("Option2"), choices.option == 0 ? QStringLiteral("0") : QStringLiteral("1"));
-    return true;
+    }
+    return !core::DialogResultFlag;
 }
 
 bool frmJrazv::writeFill(qint32 childId, qint32 groupId, qint32 directionId, qint32 ageGroupId, int month,

@@ -1,14 +1,18 @@
 // "Заполнить": one mark per indicator of the chosen direction for the chosen
 // child, in one assessment period and with one result type, as the fill
-// parameters dialog answers; on the sample database, with the dialog played
-// by a stand-in.
+// parameter dialog answers; on the sample database, with the real dialog
+// (frmInput) answered through the modal seam.
 #include "devfixture.h"
-#include "development/fillparameters.h"
+#include "dialogs/frminput.h"
+#include "dialogs/registerdialogs.h"
+#include "platform/ui/combobox.h"
+#include "platform/ui/modal.h"
 #include "scriptedmessages.h"
 
+#include <QPushButton>
+#include <QRadioButton>
 #include <QtTest>
 
-using development::FillChoices;
 using development::frmJrazv;
 
 namespace {
@@ -23,39 +27,53 @@ const QString kNoIndicators = QStringLiteral("Невозможно автома�
 const QString kNoPeriod = QStringLiteral("Невозможно автоматически заполнить результат освоения у показателей, так "
                                          "как у группы нет выбранного периода оценивания!");
 
-// Answers the dialog: the period and result type by their texts and the
-// option, or cancels; keeps what the dialog was shown.
-struct FakeFillDialog {
+// Answers the parameter dialog: the period and result type by their texts
+// and the option, then OK; or Cancel. Keeps what the dialog showed.
+class FillDialog {
+public:
     bool cancel = false;
     QString period;
     QString result;
     int option = 0;
 
+    struct Seen {
+        QString caption, okCaption;
+        QList<core::ListItem> periods, results;
+        int period = -1, result = -1, option = -1;
+    };
     int shown = 0;
-    FillChoices seen;
+    Seen seen;
     qint16 kindSeen = 0;
-    bool flagSeen = true;
 
-    bool run(FillChoices &choices)
+private:
+    static QList<core::ListItem> itemsOf(const ui::ComboBox *list)
     {
-        ++shown;
-        seen = choices;
-        kindSeen = core::CurrentKind;
-        flagSeen = core::DialogResultFlag;
-        if (cancel)
-            return false;
-        choices.period = -1;
-        for (int i = 0; i < choices.periods.size(); ++i) {
-            if (choices.periods.at(i).text == period)
-                choices.period = i;
-        }
-        for (int i = 0; i < choices.results.size(); ++i) {
-            if (choices.results.at(i).text == result)
-                choices.result = i;
-        }
-        choices.option = option;
-        return true;
+        QList<core::ListItem> items;
+        for (int i = 0; i < list->count(); ++i)
+            items.append({list->itemText(i), list->itemKey(i)});
+        return items;
     }
+
+    void answer(QDialog *d)
+    {
+        auto *dialog = qobject_cast<dialogs::frmInput *>(d);
+        QVERIFY(dialog);
+        ++shown;
+        kindSeen = core::CurrentKind;
+        seen = {dialog->windowTitle(), dialog->bPrint->text(), itemsOf(dialog->Combo4), itemsOf(dialog->Combo3),
+                dialog->Combo4->currentIndex(), dialog->Combo3->currentIndex(),
+                dialog->Option2[0]->isChecked() ? 0 : dialog->Option2[1]->isChecked() ? 1 : -1};
+        if (cancel) {
+            dialog->bCancel->click();
+            return;
+        }
+        dialog->Combo4->setCurrentIndex(dialog->Combo4->findText(period));
+        dialog->Combo3->setCurrentIndex(dialog->Combo3->findText(result));
+        dialog->Option2[std::size_t(option)]->setChecked(true);
+        dialog->bPrint->click();
+    }
+
+    ui::ScopedModalHandler handler_{[this](QDialog *d) { answer(d); }};
 };
 
 // The marks of the child in the month and the direction, by indicator
@@ -99,13 +117,14 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<DevFixture> fx_;
-    FakeFillDialog dialog_;
+    std::unique_ptr<FillDialog> dialog_;
 };
 
 void TestJournalFill::initTestCase()
 {
     fx_ = std::make_unique<DevFixture>();
     QVERIFY(fx_->isValid());
+    dialogs::registerParameterDialogs();
 }
 
 void TestJournalFill::init()
@@ -113,18 +132,18 @@ void TestJournalFill::init()
     fx_->closeAll();
     DevFixture::forgetChoices();
     fx_->statusTexts.clear();
-    dialog_ = FakeFillDialog();
-    development::setFillParametersDialog([this](FillChoices &choices) { return dialog_.run(choices); });
+    dialog_ = std::make_unique<FillDialog>();
 }
 
 void TestJournalFill::cleanup()
 {
-    development::setFillParametersDialog({});
+    dialog_.reset();
     fx_->closeAll();
 }
 
 void TestJournalFill::cleanupTestCase()
 {
+    frame::RegisterService(frame::Service::ParameterDialog, {});
     fx_.reset();
 }
 
@@ -158,7 +177,7 @@ void TestJournalFill::refusals()
         w->Command2->click();
         QCOMPARE(messages.last().icon, ui::Icon::Exclamation);
     }
-    QCOMPARE(dialog_.shown, 0);
+    QCOMPARE(dialog_->shown, 0);
     QCOMPARE(count(QStringLiteral("select count(*) as n from j_razw_det_point")), marks);
 }
 
@@ -167,27 +186,26 @@ void TestJournalFill::firstUseDialog()
     frmJrazv *w = fx_->openOn(QStringLiteral("Капелька"), QStringLiteral("Познавательное развитие"),
                          QStringLiteral("Петрова Дарья"));
     QVERIFY(w);
-    dialog_.cancel = true;
+    dialog_->cancel = true;
     w->Command2_Click();
-    QCOMPARE(dialog_.shown, 1);
-    QCOMPARE(dialog_.kindSeen, qint16(2));
-    QCOMPARE(dialog_.flagSeen, false);
-    QCOMPARE(dialog_.seen.caption, QStringLiteral("Заполнение результатов освоения"));
-    QCOMPARE(dialog_.seen.okCaption, QStringLiteral("ОК"));
+    QCOMPARE(dialog_->shown, 1);
+    QCOMPARE(dialog_->kindSeen, qint16(2));
+    QCOMPARE(dialog_->seen.caption, QStringLiteral("Заполнение результатов освоения"));
+    QCOMPARE(dialog_->seen.okCaption, QStringLiteral("ОК"));
     // The group's periods as the table holds them, the result types by short name.
-    QCOMPARE(dialog_.seen.periods.size(), 2);
-    QCOMPARE(dialog_.seen.periods.at(0).text, QStringLiteral("Сентябрь"));
-    QCOMPARE(dialog_.seen.periods.at(0).key, 9);
-    QCOMPARE(dialog_.seen.periods.at(1).text, QStringLiteral("Май"));
-    QCOMPARE(dialog_.seen.periods.at(1).key, 5);
-    QCOMPARE(dialog_.seen.results.size(), 3);
-    QCOMPARE(dialog_.seen.results.at(0).text, QStringLiteral("Н"));
-    QCOMPARE(dialog_.seen.results.at(1).text, QStringLiteral("С"));
-    QCOMPARE(dialog_.seen.results.at(2).text, QStringLiteral("Ч"));
-    QCOMPARE(dialog_.seen.results.at(1).key, 3);
-    QCOMPARE(dialog_.seen.period, 0);
-    QCOMPARE(dialog_.seen.result, 0);
-    QCOMPARE(dialog_.seen.option, 0);
+    QCOMPARE(dialog_->seen.periods.size(), 2);
+    QCOMPARE(dialog_->seen.periods.at(0).text, QStringLiteral("Сентябрь"));
+    QCOMPARE(dialog_->seen.periods.at(0).key, 9);
+    QCOMPARE(dialog_->seen.periods.at(1).text, QStringLiteral("Май"));
+    QCOMPARE(dialog_->seen.periods.at(1).key, 5);
+    QCOMPARE(dialog_->seen.results.size(), 3);
+    QCOMPARE(dialog_->seen.results.at(0).text, QStringLiteral("Н"));
+    QCOMPARE(dialog_->seen.results.at(1).text, QStringLiteral("С"));
+    QCOMPARE(dialog_->seen.results.at(2).text, QStringLiteral("Ч"));
+    QCOMPARE(dialog_->seen.results.at(1).key, 3);
+    QCOMPARE(dialog_->seen.period, 0);
+    QCOMPARE(dialog_->seen.result, 0);
+    QCOMPARE(dialog_->seen.option, 0);
 }
 
 void TestJournalFill::storedAnswersPreselect()
@@ -196,9 +214,9 @@ void TestJournalFill::storedAnswersPreselect()
     frmJrazv *w = fx_->openOn(QStringLiteral("Капелька"), QStringLiteral("Познавательное развитие"),
                          QStringLiteral("Петрова Дарья"));
     QVERIFY(w);
-    dialog_.period = QStringLiteral("Май");
-    dialog_.result = QStringLiteral("Ч");
-    dialog_.option = 1;
+    dialog_->period = QStringLiteral("Май");
+    dialog_->result = QStringLiteral("Ч");
+    dialog_->option = 1;
     {
         ScriptedMessages messages;
         messages.expect(kDone);
@@ -208,11 +226,11 @@ void TestJournalFill::storedAnswersPreselect()
     QCOMPARE(DevFixture::setting(QStringLiteral("Combo3")), QStringLiteral("2"));
     QCOMPARE(DevFixture::setting(QStringLiteral("Option2")), QStringLiteral("1"));
     // The next time the dialog opens on them, found by month and by key.
-    dialog_.cancel = true;
+    dialog_->cancel = true;
     w->Command2_Click();
-    QCOMPARE(dialog_.seen.period, 1);
-    QCOMPARE(dialog_.seen.result, 2);
-    QCOMPARE(dialog_.seen.option, 1);
+    QCOMPARE(dialog_->seen.period, 1);
+    QCOMPARE(dialog_->seen.result, 2);
+    QCOMPARE(dialog_->seen.option, 1);
 }
 
 void TestJournalFill::fill_data()
@@ -293,9 +311,9 @@ void TestJournalFill::fill()
     const int otherMarks = count(
         QStringLiteral("select count(*) as n from j_razw_det_point as p, j_razw_det as j where p.jrd=j.jrd and j.idch<>%1")
             .arg(childId));
-    dialog_.period = period;
-    dialog_.result = result;
-    dialog_.option = option;
+    dialog_->period = period;
+    dialog_->result = result;
+    dialog_->option = option;
     const int fills = w->fillCount();
     {
         ScriptedMessages messages;
@@ -353,9 +371,9 @@ void TestJournalFill::cancelChangesNothing()
     QVERIFY(w);
     const int marks = count(QStringLiteral("select count(*) as n from j_razw_det_point"));
     const int fills = w->fillCount();
-    dialog_.cancel = true;
+    dialog_->cancel = true;
     w->Command2->click();
-    QCOMPARE(dialog_.shown, 1);
+    QCOMPARE(dialog_->shown, 1);
     QCOMPARE(core::DialogResultFlag, true);
     QCOMPARE(core::CurrentKind, qint16(core::KindDevelopmentJournal));
     QCOMPARE(count(QStringLiteral("select count(*) as n from j_razw_det_point")), marks);
@@ -374,19 +392,20 @@ void TestJournalFill::noDialogInThisVersion()
     // the group: the fill refuses and writes nothing.
     QVERIFY(DevFixture::execute(QStringLiteral("DELETE * FROM period_ozenki WHERE idg=3")));
     DevFixture::storeSetting(QStringLiteral("Combo4"), QStringLiteral("9"));
-    dialog_.period = QStringLiteral("Сентябрь");
-    dialog_.result = QStringLiteral("С");
+    dialog_->period = QStringLiteral("Сентябрь");
+    dialog_->result = QStringLiteral("С");
     {
         ScriptedMessages messages;
         messages.expect(kNoPeriod);
         w->Command2_Click();
     }
-    QCOMPARE(dialog_.seen.periods.size(), 0);
+    QCOMPARE(dialog_->seen.periods.size(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) as n from j_razw_det where idch=5")), 0);
 
     // Without the parameter dialog the function is not available.
-    development::setFillParametersDialog({});
+    frame::RegisterService(frame::Service::ParameterDialog, {});
     w->Command2_Click();
+    dialogs::registerParameterDialogs();
     QCOMPARE(fx_->statusTexts.last(),
              QStringLiteral("Функция \"Заполнение результатов освоения\" недоступна в этой версии программы."));
     QCOMPARE(core::CurrentKind, qint16(core::KindDevelopmentJournal));
