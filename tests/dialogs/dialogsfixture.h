@@ -1,5 +1,4 @@
-// A sample database made by the program's own create routine (made once per
-// test program and copied for each test), the parameter dialogs registered
+// The sample database with the shipped programmes, the parameter dialogs registered
 // as frame services, a stand-in main window that records the status texts,
 // and a way to act on a dialog while its service shows it.
 #pragma once
@@ -7,19 +6,15 @@
 #include "core/dbaccess.h"
 #include "core/frame.h"
 #include "core/globals.h"
-#include "database/newdatabase.h"
 #include "core/listfill.h"
 #include "dialogs/registerdialogs.h"
 #include "platform/ui/modal.h"
 #include "fetched.h"
+#include "sampledatabase.h"
 #include "testenv.h"
 
 #include <QDialog>
-#include <QFile>
-#include <QFileInfo>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <functional>
 #include <memory>
 #include <type_traits>
@@ -27,21 +22,10 @@
 
 class DialogsFixture {
 public:
-    DialogsFixture()
+    DialogsFixture() : env_(std::make_unique<TestEnv>())
     {
-        const QString sample = templateFile();
-        env_ = std::make_unique<TestEnv>();
-        const QString path = env_->path(QStringLiteral("sample.mdb"));
-        if (!sample.isEmpty() && QFile::copy(sample, path)) {
-            core::Db = jet::Database::open(path);
-            core::DatabasePath = path;
-            core::DatabaseOpenFlag = valid_ = core::Db != nullptr;
-        }
-        frame::Elements e;
-        e.setStatus = [this](const QString &text) { statusTexts << text; };
-        e.status = [this] { return statusTexts.value(statusTexts.size() - 1); };
-        e.mainWindow = &mainWindow_;
-        frame::RegisterMainWindow(e);
+        // The shipped programmes give the age groups and result types.
+        valid_ = sampledb::OpenCopy(*env_, true);
         dialogs::registerParameterDialogs();
         core::InputPrep = {};
     }
@@ -49,10 +33,6 @@ public:
     {
         for (auto s : {frame::Service::ParameterDialog, frame::Service::DispensaryPrint, frame::Service::PrintColumns})
             frame::RegisterService(s, {});
-        frame::UnregisterMainWindow(&mainWindow_);
-        core::CloseDatabase();
-        core::ResetGlobals();
-        core::InputPrep = {};
     }
     DialogsFixture(const DialogsFixture &) = delete;
     DialogsFixture &operator=(const DialogsFixture &) = delete;
@@ -87,28 +67,11 @@ public:
 
     static bool exec(const QString &sql) { return core::Db->execute(sql); }
 
-    QStringList statusTexts;
-
 private:
-    static QString templateFile()
-    {
-        static QTemporaryDir dir;
-        static QString path;
-        if (path.isEmpty() && dir.isValid()) {
-            // The shipped programmes give the age groups and result types.
-            TestEnv env(TestEnv::defaultNow(),
-                        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
-            jet::setDurableWrites(false);
-            const QString file = dir.filePath(QStringLiteral("template.mdb"));
-            if (database::CreateNewDatabase(file, false)) {
-                core::CloseDatabase();
-                path = file;
-            }
-        }
-        return path;
-    }
-
     std::unique_ptr<TestEnv> env_;
-    QWidget mainWindow_;
+    StandInMainWindow main_;
     bool valid_ = false;
+
+public:
+    QStringList &statusTexts = main_.statusTexts;
 };

@@ -1,5 +1,4 @@
-// A sample database made by the program's own create routine (made once per
-// test program and copied for each test), the import registered as a frame
+// The sample database with the shipped programmes, the import registered as a frame
 // service, a stand-in main window that records the status texts, and a way
 // to run the import on a workbook written by the test.
 #pragma once
@@ -7,45 +6,26 @@
 #include "core/dbaccess.h"
 #include "core/frame.h"
 #include "core/globals.h"
-#include "database/newdatabase.h"
 #include "import/frmimport.h"
 #include "platform/ui/modal.h"
 #include "platform/xls/xlsfixture.h"
+#include "sampledatabase.h"
 #include "testenv.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
 #include <memory>
 
 class ImportFixture {
 public:
-    ImportFixture()
+    ImportFixture() : env_(std::make_unique<TestEnv>())
     {
-        const QString sample = templateFile();
-        env_ = std::make_unique<TestEnv>();
-        const QString path = env_->path(QStringLiteral("sample.mdb"));
-        if (!sample.isEmpty() && QFile::copy(sample, path)) {
-            core::Db = jet::Database::open(path);
-            core::DatabasePath = path;
-            core::DatabaseOpenFlag = valid_ = core::Db != nullptr;
-        }
-        frame::Elements e;
-        e.setStatus = [this](const QString &text) { statusTexts << text; };
-        e.status = [this] { return statusTexts.value(statusTexts.size() - 1); };
-        e.mainWindow = &mainWindow_;
-        frame::RegisterMainWindow(e);
+        valid_ = sampledb::OpenCopy(*env_, true);
         import::registerWorkbookImport();
     }
-    ~ImportFixture()
-    {
-        frame::RegisterService(frame::Service::WorkbookImport, {});
-        frame::UnregisterMainWindow(&mainWindow_);
-        core::CloseDatabase();
-        core::ResetGlobals();
-    }
+    ~ImportFixture() { frame::RegisterService(frame::Service::WorkbookImport, {}); }
     ImportFixture(const ImportFixture &) = delete;
     ImportFixture &operator=(const ImportFixture &) = delete;
 
@@ -137,27 +117,11 @@ public:
                           .toInt());
     }
 
-    QStringList statusTexts;
-
 private:
-    static QString templateFile()
-    {
-        static QTemporaryDir dir;
-        static QString path;
-        if (path.isEmpty() && dir.isValid()) {
-            TestEnv env(TestEnv::defaultNow(),
-                        QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
-            jet::setDurableWrites(false);
-            const QString file = dir.filePath(QStringLiteral("template.mdb"));
-            if (database::CreateNewDatabase(file, false)) {
-                core::CloseDatabase();
-                path = file;
-            }
-        }
-        return path;
-    }
-
     std::unique_ptr<TestEnv> env_;
-    QWidget mainWindow_;
+    StandInMainWindow main_;
     bool valid_ = false;
+
+public:
+    QStringList &statusTexts = main_.statusTexts;
 };

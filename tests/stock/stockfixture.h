@@ -1,23 +1,19 @@
-// A sample database made by the program's own create routine, a stand-in
-// main window that records the status texts, and the helpers the document
-// editor tests share.
+// The sample database, a stand-in main window that records the status
+// texts, and the helpers the document editor tests share.
 #pragma once
 
 #include "core/dbaccess.h"
 #include "core/frame.h"
 #include "core/globals.h"
-#include "database/newdatabase.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/twips.h"
 #include "stock/frmpfsch.h"
 #include "fetched.h"
+#include "sampledatabase.h"
 #include "testenv.h"
 
-#include <QAction>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStringList>
@@ -25,39 +21,16 @@
 #include <memory>
 #include <type_traits>
 
-
 class StockFixture {
 public:
-    StockFixture()
-    {
-        const QString sample = templateFile();
-        env_ = std::make_unique<TestEnv>();
-        const QString path = env_->path(QStringLiteral("sample.mdb"));
-        if (!sample.isEmpty() && QFile::copy(sample, path)) {
-            core::Db = jet::Database::open(path);
-            core::DatabasePath = path;
-            core::DatabaseOpenFlag = valid_ = core::Db != nullptr;
-        }
-        frame::Elements e;
-        e.setStatus = [this](const QString &text) { statusTexts << text; };
-        e.status = [this] { return statusTexts.value(statusTexts.size() - 1); };
-        e.rowActionMenu = &rowMenu_;
-        e.mainWindow = &mainWindow_;
-        frame::RegisterMainWindow(e);
-    }
-    ~StockFixture()
-    {
-        frame::RegisterService(frame::Service::RecordEditor, {});
-        frame::UnregisterMainWindow(&mainWindow_);
-        core::CloseDatabase();
-        core::ResetGlobals();
-    }
+    StockFixture() : env_(std::make_unique<TestEnv>()) { valid_ = sampledb::OpenCopy(*env_); }
+    ~StockFixture() { frame::RegisterService(frame::Service::RecordEditor, {}); }
     StockFixture(const StockFixture &) = delete;
     StockFixture &operator=(const StockFixture &) = delete;
 
     bool isValid() const { return valid_; }
     TestEnv &env() { return *env_; }
-    bool rowMenuVisible() const { return rowMenu_.isVisible(); }
+    bool rowMenuVisible() const { return main_.rowMenuVisible(); }
 
     // Sets the hand-over values as the list window does and loads a new editor.
     static std::unique_ptr<stock::frmPFSch> open(int kind, qint32 id, bool copy = false, bool *loaded = nullptr)
@@ -116,29 +89,11 @@ public:
         return captions.join(QLatin1Char('|'));
     }
 
-    QStringList statusTexts;
-
 private:
-    // The sample database is made once per test program and copied for
-    // every test, which keeps the tests fast.
-    static QString templateFile()
-    {
-        static QTemporaryDir dir;
-        static QString path;
-        if (path.isEmpty() && dir.isValid()) {
-            TestEnv env;
-            jet::setDurableWrites(false);
-            const QString file = dir.filePath(QStringLiteral("template.mdb"));
-            if (database::CreateNewDatabase(file, false)) {
-                core::CloseDatabase();
-                path = file;
-            }
-        }
-        return path;
-    }
-
     std::unique_ptr<TestEnv> env_;
-    QWidget mainWindow_;
-    QAction rowMenu_;
+    StandInMainWindow main_;
     bool valid_ = false;
+
+public:
+    QStringList &statusTexts = main_.statusTexts;
 };

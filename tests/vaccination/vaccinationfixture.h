@@ -1,41 +1,22 @@
-// A sample database made by the program's own create routine (once per test
-// program, copied for every test), a stand-in main window that records the
+// The sample database, a stand-in main window that records the
 // status texts and the row-action menu, and a scripted record editor.
 #pragma once
 
 #include "core/dbaccess.h"
 #include "core/frame.h"
 #include "core/globals.h"
-#include "database/newdatabase.h"
+#include "sampledatabase.h"
 #include "testenv.h"
 
-#include <QAction>
-#include <QFile>
 #include <QStringList>
-#include <QTemporaryDir>
-#include <QWidget>
 #include <functional>
 #include <memory>
 
 class VaccinationFixture {
 public:
-    VaccinationFixture()
+    VaccinationFixture() : env_(std::make_unique<TestEnv>())
     {
-        const QString sample = templateFile();
-        env_ = std::make_unique<TestEnv>();
-        const QString path = env_->path(QStringLiteral("sample.mdb"));
-        if (!sample.isEmpty() && QFile::copy(sample, path)) {
-            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-            core::Db = jet::Database::open(path);
-            core::DatabasePath = path;
-            core::DatabaseOpenFlag = valid_ = core::Db != nullptr;
-        }
-        frame::Elements e;
-        e.setStatus = [this](const QString &text) { statusTexts << text; };
-        e.status = [this] { return statusTexts.value(statusTexts.size() - 1); };
-        e.rowActionMenu = &rowMenu_;
-        e.mainWindow = &mainWindow_;
-        frame::RegisterMainWindow(e);
+        valid_ = sampledb::OpenCopy(*env_);
         frame::RegisterService(frame::Service::RecordEditor, [this] {
             ++editorRuns;
             editorKinds << core::CurrentKind;
@@ -43,19 +24,13 @@ public:
                 recordEditor();
         });
     }
-    ~VaccinationFixture()
-    {
-        frame::RegisterService(frame::Service::RecordEditor, {});
-        frame::UnregisterMainWindow(&mainWindow_);
-        core::CloseDatabase();
-        core::ResetGlobals();
-    }
+    ~VaccinationFixture() { frame::RegisterService(frame::Service::RecordEditor, {}); }
     VaccinationFixture(const VaccinationFixture &) = delete;
     VaccinationFixture &operator=(const VaccinationFixture &) = delete;
 
     bool isValid() const { return valid_; }
     TestEnv &env() { return *env_; }
-    bool rowMenuVisible() const { return rowMenu_.isVisible(); }
+    bool rowMenuVisible() const { return main_.rowMenuVisible(); }
 
     // One value of the first row of a query, as text ("<none>" without a row).
     static QString value(const QString &sql, const QString &field)
@@ -77,31 +52,16 @@ public:
         return out;
     }
 
-    QStringList statusTexts;
     // What the scripted record editor does when it is run.
     std::function<void()> recordEditor;
     int editorRuns = 0;
     QList<int> editorKinds;
 
 private:
-    static QString templateFile()
-    {
-        static QTemporaryDir dir;
-        static QString path;
-        if (path.isEmpty() && dir.isValid()) {
-            TestEnv env;
-            jet::setDurableWrites(false);
-            const QString file = dir.filePath(QStringLiteral("template.mdb"));
-            if (database::CreateNewDatabase(file, false)) {
-                core::CloseDatabase();
-                path = file;
-            }
-        }
-        return path;
-    }
-
     std::unique_ptr<TestEnv> env_;
-    QWidget mainWindow_;
-    QAction rowMenu_;
+    StandInMainWindow main_;
     bool valid_ = false;
+
+public:
+    QStringList &statusTexts = main_.statusTexts;
 };
