@@ -8,6 +8,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QWidget>
+#include <algorithm>
 #include <map>
 
 namespace core {
@@ -139,6 +140,15 @@ QWidget *OpenKindWindow()
         sub->show();
         if (designSize.isValid())
             sub->resize(designSize + (sub->size() - window->size()));
+        // Qt puts a new window in the first free space, which may lie past the
+        // work area's right or bottom edge; such a window goes to the top left
+        // corner instead, stepped down-right for each window already open.
+        const QRect area = mdi->viewport()->rect();
+        if (area.isValid() && !area.contains(sub->geometry())) {
+            const int step = 24 * int((mdi->subWindowList().size() - 1) % 8);
+            sub->move(std::max(0, std::min(step, area.width() - sub->width())),
+                      std::max(0, std::min(step, area.height() - sub->height())));
+        }
         mdi->setActiveSubWindow(sub);
         return sub;
     }

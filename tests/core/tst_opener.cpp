@@ -62,6 +62,7 @@ private slots:
     void kindWithoutFactory();
     void closedWindowIsOpenedAgain();
     void windowKeepsItsDesignSize();
+    void windowStaysInsideTheWorkArea();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -233,6 +234,26 @@ void TestOpener::windowKeepsItsDesignSize()
     CurrentKind = KindChildren;
     QVERIFY(OpenKindWindow());
     QCOMPARE(area->activeSubWindow()->widget()->size(), QSize(520, 310));
+}
+
+void TestOpener::windowStaysInsideTheWorkArea()
+{
+    // Two wide windows side by side do not fit: the second one must not be
+    // placed past the work area's right edge.
+    area->resize(900, 600);
+    registerWindowFactory(WindowClass::List, [](RecordKind) {
+        auto *w = new QWidget;
+        w->setWindowTitle(KindCaptions(CurrentKind));
+        w->resize(600, 300);
+        return w;
+    });
+    CurrentKind = KindChildren;
+    QVERIFY(OpenKindWindow());
+    CurrentKind = KindGroups;
+    QVERIFY(OpenKindWindow());
+    const QRect work = area->viewport()->rect();
+    for (QMdiSubWindow *sub : area->subWindowList())
+        QVERIFY2(work.contains(sub->geometry()), qPrintable(sub->windowTitle()));
 }
 
 QTEST_MAIN(TestOpener)
