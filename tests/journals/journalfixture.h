@@ -1,5 +1,5 @@
-// A sample database made by the program's own create routine, with the
-// clock in April 2019 (the sample month), month journal windows opened
+// A copy of the sample database, with the clock in April 2019 (the sample
+// month), month journal windows opened
 // through the window opener in an MDI area, and the helpers the journal
 // tests share.
 #pragma once
@@ -8,15 +8,14 @@
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/opener.h"
-#include "database/newdatabase.h"
 #include "journals/frmhpos.h"
 #include "journals/monthgrid.h"
 #include "journals/registermonthjournal.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/settings.h"
+#include "sampledatabase.h"
 #include "testenv.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -27,9 +26,8 @@ class JournalFixture {
 public:
     explicit JournalFixture(const QDateTime &now = QDateTime(QDate(2019, 4, 15), QTime(10, 0)))
     {
-        env_ = std::make_unique<TestEnv>(now, QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                                  + QStringLiteral("/../../shipped"));
-        valid_ = database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false);
+        env_ = std::make_unique<TestEnv>(now, sampledb::SourceShippedFolder());
+        valid_ = sampledb::OpenCopy(*env_, true);
         journals::registerMonthJournal();
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1400, 800);
