@@ -1,4 +1,4 @@
-// A sample database made by the program's own create routine, list windows
+// A copy of the sample database, list windows
 // opened through the window opener in an MDI area, and the helpers the list
 // window tests share.
 #pragma once
@@ -6,16 +6,15 @@
 #include "core/dbaccess.h"
 #include "core/globals.h"
 #include "core/opener.h"
-#include "database/newdatabase.h"
 #include "listwindow/registerlistwindow.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
 
-#include <QFileInfo>
 #include <QMdiSubWindow>
 
 #include "listwindow/frmsprav.h"
+#include "sampledatabase.h"
 #include "testenv.h"
 
 #include <QDate>
@@ -56,10 +55,8 @@ private:
 
 inline ListWindowFixture::ListWindowFixture()
 {
-    env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                      QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                          + QStringLiteral("/../../shipped"));
-    valid_ = database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false);
+    env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(), sampledb::SourceShippedFolder());
+    valid_ = sampledb::OpenCopy(*env_, true);
     listwindow::ListWindowHost host;
     host.setStatusText = [this](const QString &text) { statusTexts << text; };
     host.setRowActionMenuVisible = [this](bool visible) { menuStates << visible; };
