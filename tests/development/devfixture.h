@@ -1,24 +1,23 @@
-// The development journal on a sample database made by the program's own
-// create routine: the window opened through the window opener in an MDI
-// area, the main window's status panel and shared popup menu lent through
-// the frame, and a stand-in for the record editor's mark dialog.
+// The development journal on a copy of the sample database: the window
+// opened through the window opener in an MDI area, the main window's status
+// panel and shared popup menu lent through the frame, and a stand-in for the
+// record editor's mark dialog.
 #pragma once
 
 #include "core/dbaccess.h"
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/opener.h"
-#include "database/newdatabase.h"
 #include "development/devgrid.h"
 #include "development/frmjrazv.h"
 #include "development/registerdevelopment.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/settings.h"
 
+#include "sampledatabase.h"
 #include "testenv.h"
 
 #include <QAction>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -95,9 +94,8 @@ public:
     DevFixture()
     {
         jet::setDurableWrites(false);
-        env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(), QFileInfo(QStringLiteral(__FILE__)).absolutePath()
-                                                                    + QStringLiteral("/../../shipped"));
-        valid_ = database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false);
+        env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(), sampledb::SourceShippedFolder());
+        valid_ = sampledb::OpenCopy(*env_, true);
 
         mainWindow_ = std::make_unique<QWidget>();
         popup_ = std::make_unique<QMenu>();
