@@ -1,16 +1,15 @@
-// What the record editor's behaviour tests share: a sample database in a
-// test environment, opening an editor as its caller would, and reading keys
-// and stored values back.
+// What the record editor's behaviour tests share: a copy of the sample
+// database in a test environment, opening an editor as its caller would,
+// and reading keys and stored values back.
 #pragma once
 
 #include "core/dbaccess.h"
 #include "core/globals.h"
 #include "core/registry.h"
-#include "database/newdatabase.h"
 #include "editor/frmsd1.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
-#include <QFileInfo>
 #include <QtTest>
 #include <memory>
 
@@ -18,10 +17,9 @@ namespace editortest {
 
 inline std::unique_ptr<TestEnv> makeEnvironment()
 {
-    auto env = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                         QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
+    auto env = std::make_unique<TestEnv>(TestEnv::defaultNow(), sampledb::SourceShippedFolder());
     jet::setDurableWrites(false);
-    if (!database::CreateNewDatabase(env->path(QStringLiteral("sample.mdb")), false))
+    if (!sampledb::OpenCopy(*env, true))
         return nullptr;
     core::Db->execute(QStringLiteral("update INF set VestSkl=0, mes=9"));
     return env;
