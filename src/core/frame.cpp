@@ -39,6 +39,13 @@ void popup(QMenu *menu, const QPoint &globalPos)
 
 } // namespace
 
+QString UnavailableText(const QString &caption)
+{
+    QString plain = caption;
+    plain.remove(QLatin1Char('&'));
+    return QStringLiteral("Функция \"") + plain.trimmed() + QStringLiteral("\" недоступна в этой версии программы.");
+}
+
 void SetStatusText(const QString &text)
 {
     if (registered().mainWindow && registered().setStatus)

@@ -50,7 +50,7 @@ void ShowStatus(const QString &text)
 
 void ShowUnavailable(const QString &caption)
 {
-    ShowStatus(QStringLiteral("Функция \"") + caption + QStringLiteral("\" недоступна в этой версии программы."));
+    ShowStatus(frame::UnavailableText(caption));
 }
 
 void AbandonChanges(bool inTransaction)

@@ -870,7 +870,7 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
     core::WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
     const int kind = JournalKind;
     const auto unavailable = [&text] {
-        frame::SetStatusText(QStringLiteral("Функция \"") + text + QStringLiteral("\" недоступна в этой версии программы."));
+        frame::SetStatusText(frame::UnavailableText(text));
     };
     if (key == QLatin1String("keyJAttend")) {
         bPrint_Click();
@@ -898,7 +898,7 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
 // The printed journals are not part of this version.
 void frmHPos::bPrint_Click()
 {
-    frame::SetStatusText(QStringLiteral("Функция \"Печать журнала\" недоступна в этой версии программы."));
+    frame::SetStatusText(frame::UnavailableText(QStringLiteral("Печать журнала")));
 }
 
 } // namespace journals

@@ -157,9 +157,7 @@ void ShowStatus(const QString &text)
 
 void ShowUnavailable(const QString &caption)
 {
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    ShowStatus(QStringLiteral("Функция \"") + plain.trimmed() + QStringLiteral("\" недоступна в этой версии программы."));
+    ShowStatus(frame::UnavailableText(caption));
 }
 
 void ShowUnexpectedError(int number, const QString &description)

@@ -105,9 +105,7 @@ void setFieldText(QWidget *w, const QString &text)
 
 QString UnavailableText(const QString &caption)
 {
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    return QStringLiteral("Функция \"") + plain.trimmed() + QStringLiteral("\" недоступна в этой версии программы.");
+    return frame::UnavailableText(caption);
 }
 
 frmMain *MainWindowInstance()

@@ -462,10 +462,7 @@ bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
 
 void frmPFSch::printUnavailable(const QString &caption)
 {
-    QString plain = caption;
-    plain.remove(QLatin1Char('&'));
-    frame::SetStatusText(QStringLiteral("Функция \"") + plain.trimmed()
-                         + QStringLiteral("\" недоступна в этой версии программы."));
+    frame::SetStatusText(frame::UnavailableText(caption));
 }
 
 void frmPFSch::saveError(const jet::Error &error)
