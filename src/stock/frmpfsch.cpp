@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/listsort.h"
 #include "core/registry.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/listview.h"
@@ -137,25 +138,14 @@ void frmPFSch::buildControls()
 void frmPFSch::buildToolbar()
 {
     QStyle *s = style();
-    struct Button {
-        const char *key;
-        QStyle::StandardPixmap icon;
-        const char16_t *tip;
-    };
-    const Button buttons[] = {
+    const ui::KeyedButton buttons[] = {
         {"keyAdd", QStyle::SP_FileIcon, u"Новая строка (Insert)"},
         {"keyEdit", QStyle::SP_FileDialogDetailedView, u"Изменить (открыть) (Enter)"},
         {"keyCopy", QStyle::SP_FileLinkIcon, u"Копировать строку (F9)"},
         {"keyDel", QStyle::SP_TrashIcon, u"Удалить строку (Delete)"},
         {"keyAllDay", QStyle::SP_DialogDiscardButton, u"Удалить все строки"},
     };
-    for (const Button &b : buttons) {
-        QAction *a = Toolbar1->addAction(s->standardIcon(b.icon), QString());
-        a->setToolTip(QString::fromUtf16(b.tip));
-        a->setObjectName(QLatin1String(b.key));
-        const QString key = QLatin1String(b.key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    ui::addKeyedButtons(Toolbar1, buttons, [this](const QString &key) { Toolbar1_ButtonClick(key); });
     Toolbar1->addSeparator()->setObjectName(QStringLiteral("keySep"));
 
     QAction *print = new QAction(s->standardIcon(QStyle::SP_DialogSaveButton), QString(), Toolbar1);

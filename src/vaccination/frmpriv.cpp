@@ -7,6 +7,7 @@
 #include "core/listfill.h"
 #include "core/registry.h"
 #include "core/typeahead.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
@@ -89,24 +90,12 @@ void frmPriv::buildWindow()
 {
     Toolbar1 = new QToolBar(this);
     Toolbar1->setIconSize(QSize(16, 16));
-    QStyle *s = style();
-    struct Button {
-        const char *key;
-        QStyle::StandardPixmap icon;
-        const char16_t *tip;
-    };
-    const Button buttons[] = {
+    const ui::KeyedButton buttons[] = {
         {"keyAdd", QStyle::SP_FileIcon, u"Новая запись"},
         {"keyDel", QStyle::SP_TrashIcon, u"Удалить"},
     };
     // Only these two act in this window; the list window's other buttons are left off.
-    for (const Button &b : buttons) {
-        QAction *a = Toolbar1->addAction(s->standardIcon(b.icon), QString());
-        a->setToolTip(QString::fromUtf16(b.tip));
-        a->setObjectName(QLatin1String(b.key));
-        const QString key = QLatin1String(b.key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
+    ui::addKeyedButtons(Toolbar1, buttons, [this](const QString &key) { Toolbar1_ButtonClick(key); });
 
     Спр = new ui::ListView(this);
     Спр->setSelectionMode(QAbstractItemView::ExtendedSelection);

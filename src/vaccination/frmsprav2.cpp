@@ -8,6 +8,7 @@
 #include "core/listfill.h"
 #include "core/registry.h"
 #include "core/typeahead.h"
+#include "platform/ui/toolbar.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/messagebox.h"
@@ -67,27 +68,16 @@ void FrmSprav2::buildWindow()
 {
     Toolbar1 = new QToolBar(this);
     Toolbar1->setIconSize(QSize(16, 16));
-    QStyle *s = style();
-    struct Button {
-        const char *key;
-        QStyle::StandardPixmap icon;
-        const char16_t *tip;
-    };
-    const Button buttons[] = {
+    const ui::KeyedButton buttons[] = {
         {"keyAdd", QStyle::SP_FileIcon, u"Новая запись"},
         {"keyEdit", QStyle::SP_FileDialogDetailedView, u"Изменить"},
         {"keyCopy", QStyle::SP_FileLinkIcon, u"Копировать"},
         {"keyDel", QStyle::SP_TrashIcon, u"Удалить"},
         {"keyDelAll", QStyle::SP_DialogDiscardButton, u"Удалить все"},
     };
-    for (const Button &b : buttons) {
-        QAction *a = Toolbar1->addAction(s->standardIcon(b.icon), QString());
-        a->setToolTip(QString::fromUtf16(b.tip));
-        a->setObjectName(QLatin1String(b.key));
+    for (QAction *a : ui::addKeyedButtons(Toolbar1, buttons,
+                                          [this](const QString &key) { Toolbar1_ButtonClick(key); }))
         a->setVisible(false);
-        const QString key = QLatin1String(b.key);
-        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
-    }
     Frame2 = new QWidget(this);
     Ok = new QPushButton(QStringLiteral("Сохранить прививку"), Frame2);
     Ok->setAutoDefault(false);
