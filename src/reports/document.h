@@ -1,0 +1,89 @@
+// The printed form as data: what a print builds from the database before any
+// page or workbook exists. Builders fill a Document and show no window; the
+// preview, the PDF and the workbook all render the same Document, so tests
+// check the figures here, not on paper.
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+namespace reports {
+
+enum class Align { Left, Center, Right };
+enum class Orientation { Portrait, Landscape };
+
+// One cell. The value keeps its type (QString, qint64, double, QDate) so the
+// workbook stores numbers as numbers; a null QVariant is an empty cell.
+struct Cell {
+    QVariant value;
+    int rowSpan = 1;          // a merged area starts here and covers the cells
+    int colSpan = 1;          // to its right and below, which stay empty
+    Align align = Align::Left;
+    bool bold = false;
+    bool vertical = false;    // text runs bottom to top (narrow day columns)
+    bool shaded = false;      // grey background (days off, marked cells)
+    int decimals = -1;        // digits after the comma for a double; -1: as it is
+
+    Cell() = default;
+    Cell(const QVariant &v) : value(v) {}                       // NOLINT: a value is a cell
+    Cell(const char *text) : value(QString::fromUtf8(text)) {}  // NOLINT
+    Cell(const QString &text) : value(text) {}                  // NOLINT
+
+    // The text a reader sees: dates as dd.MM.yyyy, doubles with `decimals`
+    // digits and a decimal comma, whole numbers without a fraction.
+    QString text() const;
+};
+
+enum class RowKind {
+    Body,
+    Heading,   // a group sub-heading inside the body (one merged bold cell, usually)
+    Total      // a total or subtotal row, printed bold
+};
+
+struct Row {
+    RowKind kind = RowKind::Body;
+    QVector<Cell> cells;      // exactly one cell per column of the table
+};
+
+struct Column {
+    double width = 10;        // in characters of the body font (workbook units)
+    Align align = Align::Left;
+};
+
+// A table: header rows repeated at the top of every page, then the body.
+struct Table {
+    QString caption;          // an optional bold line printed just above the table
+    QVector<Column> columns;
+    QVector<Row> header;      // header rows; merged cells span rows and columns
+    QVector<Row> body;
+
+    int columnCount() const { return int(columns.size()); }
+    // Appends a row of the given cells, padded with empty cells to the column count.
+    Row &addHeader(const QVector<Cell> &cells);
+    Row &addRow(const QVector<Cell> &cells, RowKind kind = RowKind::Body);
+    // A sub-heading: one bold cell merged across the whole width.
+    Row &addHeading(const QString &text);
+    // The text of body cell (row, column); empty outside the table.
+    QString text(int row, int column) const;
+};
+
+struct Document {
+    QString formName;         // names the workbook file: "<formName> <dd.MM.yyyy HH-mm-ss>.xlsx"
+    QString institution;      // INF.Naim, printed above the title
+    QStringList titleLines;   // bold, centred
+    QStringList parameterLines; // period, group, child, ...
+    QVector<Table> tables;
+    QStringList notes;        // legend and remarks under the tables
+    QStringList signatureLines; // "Медицинская сестра ________ /ФИО/"
+    QDate printedOn;          // "Дата печати: dd.MM.yyyy"
+    Orientation orientation = Orientation::Portrait;
+
+    // True when no table has a body row: the caller says there is nothing to
+    // print instead of showing an empty page.
+    bool isEmpty() const;
+};
+
+} // namespace reports

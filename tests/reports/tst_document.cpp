@@ -1,0 +1,55 @@
+#include "reports/document.h"
+
+#include <QtTest>
+
+class TestDocument : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cellText_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QVariant() << -1 << QString();
+        QTest::newRow("date") << QVariant(QDate(2024, 3, 5)) << -1 << QStringLiteral("05.03.2024");
+        QTest::newRow("whole double") << QVariant(12.0) << -1 << QStringLiteral("12");
+        QTest::newRow("fraction") << QVariant(2.5) << -1 << QStringLiteral("2,5");
+        QTest::newRow("fixed digits") << QVariant(3.14159) << 2 << QStringLiteral("3,14");
+        QTest::newRow("fixed on whole") << QVariant(7.0) << 1 << QStringLiteral("7,0");
+        QTest::newRow("integer") << QVariant(qint64(42)) << -1 << QStringLiteral("42");
+        QTest::newRow("text") << QVariant(QStringLiteral("Иванов")) << -1 << QStringLiteral("Иванов");
+    }
+    void cellText()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        reports::Cell c(value);
+        c.decimals = decimals;
+        QCOMPARE(c.text(), text);
+    }
+
+    void rowsArePaddedAndHeadingsSpanTheWidth()
+    {
+        reports::Table t;
+        t.columns.resize(4);
+        t.addRow({QStringLiteral("1"), QStringLiteral("a")});
+        t.addHeading(QStringLiteral("Группа"));
+        QCOMPARE(t.body[0].cells.size(), 4);
+        QCOMPARE(t.body[1].cells.size(), 4);
+        QCOMPARE(t.body[1].cells[0].colSpan, 4);
+        QCOMPARE(t.body[1].kind, reports::RowKind::Heading);
+        QCOMPARE(t.text(0, 1), QStringLiteral("a"));
+        QCOMPARE(t.text(5, 1), QString());
+
+        reports::Document d;
+        QVERIFY(d.isEmpty());
+        d.tables.append(reports::Table());
+        QVERIFY(d.isEmpty());
+        d.tables.append(t);
+        QVERIFY(!d.isEmpty());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestDocument)
+#include "tst_document.moc"
