@@ -1,0 +1,272 @@
+// The case register, the case counts, the immune layer, the vaccination
+// plan, the development report and the two cards on the fixture of
+// reportfixture.h (figures by hand), and every report on the sample database.
+#include "reports/rep_analysis.h"
+#include "reports/rep_annual.h"
+#include "reports/rep_cards.h"
+#include "reports/rep_chis.h"
+#include "reports/rep_development.h"
+#include "reports/rep_immune.h"
+#include "reports/rep_plan.h"
+#include "reports/rep_uchet.h"
+
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "reportfixture.h"
+#include "sampledatabase.h"
+#include "testenv.h"
+
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+QStringList rowText(const Table &t, int row)
+{
+    QStringList cells;
+    for (int c = 0; c < t.columnCount(); ++c)
+        cells << t.text(row, c);
+    return cells;
+}
+
+// Every total row of a count table equals the sum of the body rows above it
+// back to the previous total or heading, and the last row sums the subtotals.
+void checkColumnTotals(const Table &t)
+{
+    QVector<qint64> sinceHeading(t.columnCount(), 0);
+    QVector<qint64> subtotals(t.columnCount(), 0);
+    for (int r = 0; r < t.body.size(); ++r) {
+        const Row &row = t.body[r];
+        if (row.kind == RowKind::Heading) {
+            sinceHeading.fill(0);
+            continue;
+        }
+        const bool last = r == t.body.size() - 1;
+        for (int c = 1; c < t.columnCount(); ++c) {
+            const qint64 v = row.cells[c].value.toLongLong();
+            if (row.kind == RowKind::Body) {
+                sinceHeading[c] += v;
+            } else if (last) {
+                QCOMPARE(v, subtotals[c]);
+            } else {
+                QCOMPARE(v, sinceHeading[c]);
+                subtotals[c] += v;
+            }
+        }
+        // The total column sums the row.
+        qint64 across = 0;
+        for (int c = 1; c < t.columnCount() - 1; ++c)
+            across += row.cells[c].value.toLongLong();
+        QCOMPARE(row.cells[t.columnCount() - 1].value.toLongLong(), across);
+    }
+}
+
+} // namespace
+
+class TestRepReports : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnv> env;
+    reportfixture::Keys k;
+
+private Q_SLOTS:
+    void init()
+    {
+        env = std::make_unique<TestEnv>(reportfixture::Now());
+        QVERIFY(reportfixture::Create(*env, &k));
+    }
+    void cleanup()
+    {
+        core::CloseDatabase();
+        env.reset();
+    }
+
+    void caseRegister()
+    {
+        Document doc;
+        QString error;
+        QVERIFY2(BuildCaseRegister(*core::Db, QDate(2023, 1, 1), QDate(2023, 2, 28), &doc, &error), qPrintable(error));
+        QCOMPARE(doc.institution, QStringLiteral("Детский сад № 1"));
+        QCOMPARE(doc.tables.size(), 2);
+        const Table &list = doc.tables[0];
+        QCOMPARE(list.body.size(), 4);
+        // C1's weekend marks (14, 15.01) are no working days: 12, 13, 16, 17.
+        QCOMPARE(rowText(list, 0), (QStringList{"1", "12.01.2023", "17.01.2023", "Иванов Иван", "10.05.2020", "Звездочки",
+                                                "ОРВИ", "Инфекционные", "4"}));
+        QCOMPARE(rowText(list, 1), (QStringList{"2", "07.02.2023", "08.02.2023", "Петрова Мария", "01.03.2019",
+                                                "Солнышко", "Ушиб", "Травмы", "2"}));
+        // 20–24.02 without the holiday 23.02.
+        QCOMPARE(rowText(list, 2), (QStringList{"3", "20.02.2023", "24.02.2023", "Кузнецова Анна", "01.12.2020",
+                                                "Солнышко", "ОРВИ", "Инфекционные", "4"}));
+        QCOMPARE(list.text(3, 8), QStringLiteral("10"));
+        const Table &types = doc.tables[1];
+        QCOMPARE(rowText(types, 0), (QStringList{"Инфекционные", "2", "8"}));
+        QCOMPARE(rowText(types, 1), (QStringList{"Травмы", "1", "2"}));
+        QCOMPARE(rowText(types, 2), (QStringList{"Всего", "3", "10"}));
+
+        // A period that starts after the first case leaves it out.
+        QVERIFY(BuildCaseRegister(*core::Db, QDate(2023, 1, 13), QDate(2023, 2, 28), &doc, &error));
+        QCOMPARE(doc.tables[0].body.size(), 3);
+        QCOMPARE(doc.tables[0].text(0, 3), QStringLiteral("Петрова Мария"));
+        QVERIFY(BuildCaseRegister(*core::Db, QDate(2022, 1, 1), QDate(2022, 12, 31), &doc, &error));
+        QVERIFY(doc.isEmpty());
+    }
+
+    void caseCounts()
+    {
+        Document doc;
+        QString error;
+        // Months by groups.
+        QVERIFY2(BuildCaseCounts(*core::Db, 3, 2023, &doc, &error), qPrintable(error));
+        QCOMPARE(doc.tables.size(), 3);
+        QCOMPARE(doc.tables[0].caption, QStringLiteral("Группа: Звездочки"));
+        const Table &g1 = doc.tables[0];
+        QCOMPARE(g1.columnCount(), 14);
+        QCOMPARE(g1.text(0, 0), QStringLiteral("Инфекционные"));
+        QCOMPARE(rowText(g1, 1).mid(0, 3), (QStringList{"ОРВИ", "1", "0"}));
+        QCOMPARE(g1.text(1, 13), QStringLiteral("1"));
+        const Table &g2 = doc.tables[1];
+        QCOMPARE(g2.caption, QStringLiteral("Группа: Солнышко"));
+        QCOMPARE(rowText(g2, 1).mid(0, 3), (QStringList{"ОРВИ", "0", "1"}));
+        QCOMPARE(g2.text(3, 0), QStringLiteral("Травмы"));
+        QCOMPARE(rowText(g2, 4).mid(0, 3), (QStringList{"Ушиб", "0", "1"}));
+        QCOMPARE(rowText(g2, 6).mid(0, 3), (QStringList{"Всего", "0", "2"}));
+        const Table &all = doc.tables[2];
+        QCOMPARE(all.caption, QStringLiteral("Все группы"));
+        QCOMPARE(rowText(all, all.body.size() - 1).mid(0, 3), (QStringList{"Всего", "1", "2"}));
+        QCOMPARE(all.text(all.body.size() - 1, 13), QStringLiteral("3"));
+        for (const Table &t : doc.tables)
+            checkColumnTotals(t);
+
+        // Five years by categories: G2's case of February counts in B.
+        QVERIFY(BuildCaseCounts(*core::Db, 0, 2023, &doc, &error));
+        QCOMPARE(doc.tables.size(), 3);
+        QCOMPARE(doc.tables[0].caption, QStringLiteral("Категория: Ранний возраст"));
+        QCOMPARE(doc.tables[0].columnCount(), 7);
+        QCOMPARE(rowText(doc.tables[0], 1), (QStringList{"ОРВИ", "0", "0", "0", "0", "1", "1"}));
+        QCOMPARE(doc.tables[1].caption, QStringLiteral("Категория: Старший возраст"));
+        QCOMPARE(doc.tables[1].text(doc.tables[1].body.size() - 1, 6), QStringLiteral("2"));
+        for (const Table &t : doc.tables)
+            checkColumnTotals(t);
+    }
+
+    void immuneLayer()
+    {
+        Document doc;
+        QString error;
+        QVERIFY2(BuildImmuneLayer(*core::Db, QDate(2022, 1, 1), QDate(2023, 2, 28), &doc, &error), qPrintable(error));
+        const Table &t = doc.tables[0];
+        // On 28.02: C1 and C4 in their 3rd year, C2 in its 4th; C3 released.
+        // Корь: C1 (06.2022) and C4 (02.2023) done, C2 exempt.
+        QCOMPARE(t.text(0, 0), QStringLiteral("Корь"));
+        QCOMPARE(rowText(t, 1), (QStringList{"3-й год жизни", "2", "2", "100,0", "0"}));
+        QCOMPARE(rowText(t, 2), (QStringList{"4-й год жизни", "1", "0", "0,0", "1"}));
+        QCOMPARE(rowText(t, 3), (QStringList{"Всего", "3", "2", "66,7", "1"}));
+        // Полиомиелит: C1's of 12.2021 is before the period, C2's inside.
+        QCOMPARE(t.text(4, 0), QStringLiteral("Полиомиелит"));
+        QCOMPARE(rowText(t, 5), (QStringList{"3-й год жизни", "2", "0", "0,0", "0"}));
+        QCOMPARE(rowText(t, 6), (QStringList{"4-й год жизни", "1", "1", "100,0", "0"}));
+        QCOMPARE(rowText(t, 7), (QStringList{"Всего", "3", "1", "33,3", "0"}));
+        QCOMPARE(t.body.size(), 8);
+    }
+
+    void vaccinationPlan()
+    {
+        Document doc;
+        QString error;
+        QVERIFY2(BuildVaccinationPlan(*core::Db, QDate(2023, 3, 1), QDate(2023, 3, 31), &doc, &error), qPrintable(error));
+        const Table &t = doc.tables[0];
+        // C2's row of 07.03 is done; C1's polio plan is in April.
+        QCOMPARE(t.body.size(), 2);
+        QCOMPARE(rowText(t, 0), (QStringList{"1", "05.03.2023", "Иванов Иван", "Звездочки", "2 г. 9 мес.",
+                                             "Корь (ревакцинация)", "Вакцина коревая", "0,50"}));
+        QCOMPARE(rowText(t, 1), (QStringList{"2", "10.03.2023", "Кузнецова Анна", "Солнышко", "2 г. 3 мес.",
+                                             "Полиомиелит", "", ""}));
+    }
+
+    void developmentReport()
+    {
+        const QVector<core::ListItem> items = AssessmentPeriodItems(*core::Db);
+        QCOMPARE(items.size(), 1);
+        QCOMPARE(items[0].text, QStringLiteral("Звездочки — Сентябрь"));
+        QCOMPARE(items[0].key, k.period);
+        Document doc;
+        QString error;
+        QVERIFY2(BuildDevelopmentReport(*core::Db, k.period, &doc, &error), qPrintable(error));
+        const Table &t = doc.tables[0];
+        QCOMPARE(t.columnCount(), 6);
+        QCOMPARE(t.text(0, 0), QStringLiteral("Социально-коммуникативное развитие"));
+        QCOMPARE(rowText(t, 1), (QStringList{"Играет со сверстниками", "2", "100,0", "0", "0,0", "2"}));
+        QCOMPARE(rowText(t, 2), (QStringList{"Соблюдает правила", "1", "50,0", "1", "50,0", "2"}));
+        QVERIFY(doc.parameterLines.contains(QStringLiteral("Оценено детей: 2")));
+    }
+
+    void cards()
+    {
+        Document doc;
+        QString error;
+        QVERIFY2(BuildDiagnosticCard(*core::Db, k.c1, false, true, &doc, &error), qPrintable(error));
+        QCOMPARE(doc.parameterLines.value(0), QStringLiteral("Ф.И.О. ребенка: Иванов Иван"));
+        const Table &t = doc.tables[0];
+        QCOMPARE(rowText(t, 1), (QStringList{"Играет со сверстниками", "С", "О"}));
+        QCOMPARE(rowText(t, 2), (QStringList{"Соблюдает правила", "Н", ""}));
+        QVERIFY(BuildDiagnosticCard(*core::Db, k.c1, true, true, &doc, &error));
+        QCOMPARE(rowText(doc.tables[0], 1), (QStringList{"Играет со сверстниками", "Сформирован", "Общается со сверстниками"}));
+        // C4 has no marks: with every indicator of its group's category it
+        // still lists none (its group is of category B, which has none).
+        QVERIFY(BuildDiagnosticCard(*core::Db, k.c4, false, false, &doc, &error));
+        QCOMPARE(doc.tables[0].body.size(), 0);
+
+        QVERIFY2(BuildObservationCard(*core::Db, k.c1, &doc, &error), qPrintable(error));
+        QCOMPARE(doc.tables.size(), 6);
+        QCOMPARE(doc.tables[0].text(0, 0), QStringLiteral("10.01.2023"));
+        QCOMPARE(doc.tables[0].text(0, 1), QStringLiteral("95,5"));
+        QCOMPARE(rowText(doc.tables[1], 0), (QStringList{"12.01.2023", "17.01.2023", "ОРВИ", "Инфекционные"}));
+        QCOMPARE(doc.tables[2].body.size(), 2);
+        QCOMPARE(doc.tables[2].text(0, 1), QStringLiteral("Полиомиелит"));
+        QCOMPARE(doc.tables[2].text(1, 0), QStringLiteral("01.06.2022"));
+        QCOMPARE(doc.tables[3].text(0, 3), QStringLiteral("отр."));
+        QCOMPARE(doc.tables[4].text(0, 3), QStringLiteral("часто болеющий"));
+        QCOMPARE(doc.tables[5].body.size(), 1);
+        QCOMPARE(doc.tables[5].text(0, 2), QStringLiteral("гиперемия"));
+    }
+
+    void sampleDatabaseRendersEveryReport()
+    {
+        cleanup();
+        env = std::make_unique<TestEnv>();
+        QVERIFY(sampledb::OpenCopy(*env, true));
+        jet::Database &db = *core::Db;
+        Document doc;
+        QString error;
+        QVERIFY2(BuildCaseRegister(db, QDate(2019, 4, 1), QDate(2019, 4, 30), &doc, &error), qPrintable(error));
+        QVERIFY(!doc.isEmpty());
+        for (int variant = 0; variant < 4; ++variant) {
+            QVERIFY2(BuildCaseCounts(db, variant, 2019, &doc, &error), qPrintable(error));
+            QVERIFY(!doc.isEmpty());
+            for (const Table &t : doc.tables)
+                checkColumnTotals(t);
+            QVERIFY2(BuildAnalysis(db, variant, 2019, &doc, &error), qPrintable(error));
+            QVERIFY(!doc.isEmpty());
+        }
+        QVERIFY2(BuildAnnualReport(db, 2019, &doc, &error), qPrintable(error));
+        QVERIFY(!doc.isEmpty());
+        QVERIFY2(BuildImmuneLayer(db, QDate(2019, 1, 1), QDate(2019, 12, 31), &doc, &error), qPrintable(error));
+        QVERIFY2(BuildVaccinationPlan(db, QDate(2019, 1, 1), QDate(2019, 12, 31), &doc, &error), qPrintable(error));
+        const QVector<core::ListItem> periods = AssessmentPeriodItems(db);
+        QVERIFY(!periods.isEmpty());
+        QVERIFY2(BuildDevelopmentReport(db, periods[0].key, &doc, &error), qPrintable(error));
+        const qint32 child = qint32(core::LookupValue(QStringLiteral("SELECT IDCH FROM child ORDER BY IDCH"),
+                                                      QStringLiteral("IDCH"))
+                                        .toInt());
+        QVERIFY(child > 0);
+        QVERIFY2(BuildDiagnosticCard(db, child, true, false, &doc, &error), qPrintable(error));
+        QVERIFY2(BuildObservationCard(db, child, &doc, &error), qPrintable(error));
+        QVERIFY(!doc.isEmpty());
+    }
+};
+
+QTEST_MAIN(TestRepReports)
+#include "tst_rep_reports.moc"
