@@ -154,6 +154,23 @@ qint32 Population::categoryOn(qint32 group, const QDate &day) const
     return category != 0 ? category : m_groupCategory.value(group);
 }
 
+bool Population::steady(qint32 child, const QDate &from, const QDate &to, bool categoryToo) const
+{
+    const auto inside = [&](const QDate &d) { return d.isValid() && d > from && d <= to; };
+    const auto c = m_children.constFind(child);
+    if (c == m_children.cend() || inside(c->arrival) || inside(c->leaving))
+        return false;
+    for (const Move &m : m_childMoves.value(child))
+        if (inside(m.day))
+            return false;
+    if (categoryToo) {
+        for (const Move &m : m_groupCategories.value(groupOn(child, from)))
+            if (inside(m.day))
+                return false;
+    }
+    return true;
+}
+
 QVector<Stay> Population::stays(const QDate &from, const QDate &to) const
 {
     QVector<Stay> result;
@@ -248,7 +265,7 @@ QVector<Bucket> MonthBuckets(int year)
 // --- Cases -------------------------------------------------------------------------------
 
 bool ReadCases(jet::Database &db, const Population &population, const Calendar &calendar, const QDate &from,
-               const QDate &to, QVector<IllnessCase> *cases, QString *error)
+               const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays)
 {
     cases->clear();
     const QString inPeriod = QStringLiteral("ji.date1 >= ") + Literal(from) + QStringLiteral(" AND ji.date1 < ")
@@ -271,7 +288,7 @@ bool ReadCases(jet::Database &db, const Population &population, const Calendar &
         cases->append(c);
     }
     rs->close();
-    if (cases->isEmpty())
+    if (cases->isEmpty() || !missedDays)
         return true;
 
     // The illness-absence marks of each case, one row per case and day;
@@ -399,36 +416,70 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         }
     }
 
-    // The marks, each on the group the child was in that day.
-    auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + Literal(from)
-                           + QStringLiteral(" AND jdate < ") + Literal(to.addDays(1))
-                           + QStringLiteral(" AND status IN (1, 2, 3) GROUP BY IDCH, jdate, status"),
+    // The marks of working days, counted per child, month and status. A
+    // child-month in which nothing changes (group, category, roll) goes whole
+    // to its group; the few others are read again day by day.
+    const bool categoryToo = split == Split::Category;
+    const auto count = [&](qint32 group, const QDate &day, int status, qint64 n) {
+        const int b = bucketOf(day);
+        if (group == 0 || b < 0)
+            return;
+        QVector<Figures> &f = slot(keyOf(group, day));
+        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]}) {
+            if (status == 1)
+                x->attended += n;
+            else if (status == 2)
+                x->missedIll += n;
+            else
+                x->missedOther += n;
+        }
+    };
+    const QString marksInSpan = QStringLiteral("jdate >= ") + Literal(from) + QStringLiteral(" AND jdate < ")
+                                + Literal(to.addDays(1)) + QStringLiteral(" AND status IN (1, 2, 3)");
+    auto rs = Open(db, QStringLiteral("SELECT IDCH, Year(jdate) AS y, Month(jdate) AS m, status, Count(*) AS n FROM "
+                                      "(SELECT DISTINCT IDCH, jdate, status FROM j_attend WHERE ")
+                           + marksInSpan
+                           + QStringLiteral(" AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, Year(jdate), "
+                                            "Month(jdate), status"),
                    error);
     if (!rs)
         return false;
+    QStringList unsteady;   // child * 1000000 + year * 100 + month
+    QSet<qint64> unsteadySeen;
     for (; !rs->eof(); rs->moveNext()) {
-        const QDate d = dateOf(rs->field(1));
-        if (!d.isValid() || !m_calendar.isWorkingDay(d))
-            continue;
-        const qint32 group = m_population.groupOn(intOf(rs->field(0)), d);
-        const int b = group != 0 ? bucketOf(d) : -1;
-        if (b < 0)
-            continue;
-        const int status = intOf(rs->field(2));
-        QVector<Figures> &f = slot(keyOf(group, d));
-        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]}) {
-            if (status == 1)
-                x->attended += 1;
-            else if (status == 2)
-                x->missedIll += 1;
-            else
-                x->missedOther += 1;
+        const qint32 child = intOf(rs->field(0));
+        const int y = intOf(rs->field(1));
+        const int m = intOf(rs->field(2));
+        const QDate first = qMax(QDate(y, m, 1), from);
+        const QDate last = qMin(QDate(y, m, 1).addMonths(1).addDays(-1), to);
+        if (m_population.steady(child, first, last, categoryToo)) {
+            count(m_population.groupOn(child, first), first, intOf(rs->field(3)), rs->field(4).toInt());
+        } else {
+            const qint64 key = qint64(child) * 1000000 + y * 100 + m;
+            if (!unsteadySeen.contains(key)) {
+                unsteadySeen.insert(key);
+                unsteady.append(QString::number(key));
+            }
         }
     }
     rs->close();
+    if (!unsteady.isEmpty()) {
+        rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE ") + marksInSpan
+                          + QStringLiteral(" AND IDCH * 1000000 + Year(jdate) * 100 + Month(jdate) IN (")
+                          + unsteady.join(QStringLiteral(", ")) + QStringLiteral(") GROUP BY IDCH, jdate, status"),
+                  error);
+        if (!rs)
+            return false;
+        for (; !rs->eof(); rs->moveNext()) {
+            const QDate d = dateOf(rs->field(1));
+            if (d.isValid() && m_calendar.isWorkingDay(d))
+                count(m_population.groupOn(intOf(rs->field(0)), d), d, intOf(rs->field(2)), 1);
+        }
+        rs->close();
+    }
 
     // The cases, on the group of their first day.
-    if (!ReadCases(db, m_population, m_calendar, from, to, &m_cases, error))
+    if (!ReadCases(db, m_population, m_calendar, from, to, &m_cases, error, false))
         return false;
     QVector<QSet<qint32>> ill(totalIndex + 1);
     for (const IllnessCase &c : m_cases) {
@@ -573,12 +624,12 @@ void AddFiguresHeader(Table *table, const QString &firstColumn)
     table->columns = {{16, Align::Left}, {11, Align::Right}, {10, Align::Right}, {10, Align::Right},
                       {10, Align::Right}, {10, Align::Right}, {10, Align::Right}, {11, Align::Right},
                       {9, Align::Right},  {9, Align::Right},  {10, Align::Right}, {11, Align::Right}};
-    table->addHeader({Head(firstColumn, 1, 2), Head(QStringLiteral("Среднеспи-сочное число детей"), 1, 2),
+    table->addHeader({Head(firstColumn, 1, 2), Head(QStringLiteral("Среднесписочное число детей"), 1, 2),
                       Head(QStringLiteral("Дней посещено"), 1, 2), Head(QStringLiteral("Пропущено дней"), 3),
-                      Cell(), Cell(), Head(QStringLiteral("Случаев заболе-ваний"), 1, 2),
+                      Cell(), Cell(), Head(QStringLiteral("Случаев заболеваний"), 1, 2),
                       Head(QStringLiteral("Дней по болезни на 1 ребенка"), 1, 2), Head(QStringLiteral("Детей в списке"), 1, 2),
                       Head(QStringLiteral("Из них не болели"), 1, 2), Head(QStringLiteral("Индекс здоровья, %"), 1, 2),
-                      Head(QStringLiteral("Посещае-мость, %"), 1, 2)});
+                      Head(QStringLiteral("Посещаемость, %"), 1, 2)});
     table->addHeader({Cell(), Cell(), Cell(), Head(QStringLiteral("всего")), Head(QStringLiteral("по болезни")),
                       Head(QStringLiteral("по другим причинам"))});
 }

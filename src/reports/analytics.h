@@ -63,6 +63,10 @@ public:
     // changed from, or the group's present category when it has none.
     qint32 categoryOn(qint32 group, const QDate &day) const;
 
+    // Whether the child's group (and, when asked, that group's category) and
+    // its place on the roll stay the same on every day of [from, to].
+    bool steady(qint32 child, const QDate &from, const QDate &to, bool categoryToo) const;
+
     // The stays of every child, cut to [from, to].
     QVector<Stay> stays(const QDate &from, const QDate &to) const;
 
@@ -177,8 +181,9 @@ private:
 
 // Reads the illness cases whose first day lies in [from, to], in order of
 // the first day, with the group and the days missed of each.
+// Without `missedDays` the days missed stay 0 (one query less).
 bool ReadCases(jet::Database &db, const Population &population, const Calendar &calendar, const QDate &from,
-               const QDate &to, QVector<IllnessCase> *cases, QString *error);
+               const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays = true);
 
 // An illness of the directory with its type.
 struct Illness {

@@ -1,0 +1,193 @@
+// Times the attendance and morbidity analysis over five years of an
+// institution of 150 children in 8 groups (every working day marked, an
+// illness now and then, a move up in the middle of every September), against its bare
+// queries: the same SELECTs read to the end without any figure computed.
+#include "database/opencheck.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/messagebox.h"
+#include "reports/analytics.h"
+#include "reports/rep_analysis.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace {
+
+constexpr int kFirstYear = 2019;
+constexpr int kLastYear = 2023;
+constexpr int kGroups = 8;
+
+bool isDayOff(const QDate &d)
+{
+    return d.dayOfWeek() >= 6 || (d.month() == 1 && d.day() <= 8);
+}
+
+qint32 add(jet::Recordset &rs, const QString &key, const QList<QPair<QString, jet::Value>> &values)
+{
+    if (!rs.addNew())
+        return 0;
+    for (const auto &[field, value] : values)
+        rs.setField(field, value);
+    if (!rs.update())
+        return 0;
+    return key.isEmpty() ? 1 : qint32(rs.field(key).toInt());
+}
+
+bool fill(jet::Database &db, int children, qint64 *marks)
+{
+    QRandomGenerator random(20240315);
+    db.beginTrans();
+    auto open = [&](const char *table) {
+        return db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(QLatin1String(table)),
+                                jet::RecordsetType::Dynaset);
+    };
+    auto vih = open("vih");
+    for (QDate d(kFirstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1))
+        if (isDayOff(d))
+            add(*vih, QString(), {{QStringLiteral("vdate"), d}});
+    auto types = open("type_group");
+    auto groups = open("groupp");
+    auto tgroup = open("j_tgroup");
+    QVector<qint32> category;
+    for (int c = 0; c < 6; ++c)
+        category.append(add(*types, QStringLiteral("IDTG"), {{QStringLiteral("tgname"), QStringLiteral("Категория %1").arg(c + 1)}}));
+    QVector<qint32> group;
+    for (int g = 0; g < kGroups; ++g) {
+        group.append(add(*groups, QStringLiteral("IDG"), {{QStringLiteral("gname"), QStringLiteral("Группа %1").arg(g + 1)},
+                                                          {QStringLiteral("IDTG"), category[g % 6]}}));
+        add(*tgroup, QString(), {{QStringLiteral("IDG"), group[g]}, {QStringLiteral("IDTG1"), 0},
+                                 {QStringLiteral("IDTG2"), category[g % 6]}, {QStringLiteral("jtgdate"), QDate(kFirstYear, 1, 1)}});
+    }
+    auto types_ill = open("type_ill");
+    auto ills = open("ill");
+    const qint32 type = add(*types_ill, QStringLiteral("IDTI"), {{QStringLiteral("tiname"), QStringLiteral("Инфекционные")}});
+    QVector<qint32> ill;
+    for (int i = 0; i < 10; ++i)
+        ill.append(add(*ills, QStringLiteral("IDI"), {{QStringLiteral("iname"), QStringLiteral("Болезнь %1").arg(i + 1)},
+                                                      {QStringLiteral("IDTI"), type}}));
+
+    auto child = open("child");
+    auto history = open("j_gchild");
+    auto attend = open("j_attend");
+    auto cases = open("j_ill");
+    for (int i = 0; i < children; ++i) {
+        const int g = i % kGroups;
+        const qint32 id = add(*child, QStringLiteral("IDCH"),
+                              {{QStringLiteral("fam"), QStringLiteral("Ребенок %1").arg(i + 1)},
+                               {QStringLiteral("IDG"), group[g]}, {QStringLiteral("date_arrival"), QDate(kFirstYear, 1, 1)},
+                               {QStringLiteral("date_ofbirth"), QDate(kFirstYear - 2, 1 + i % 12, 1)},
+                               {QStringLiteral("status"), false}});
+        // A move to the next group in the middle of every September.
+        int current = g;
+        add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), 0},
+                                  {QStringLiteral("IDG2"), group[current]}, {QStringLiteral("jgcdate"), QDate(kFirstYear, 1, 1)}});
+        for (int y = kFirstYear; y <= kLastYear; ++y) {
+            const int next = (current + 1) % kGroups;
+            add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), group[current]},
+                                      {QStringLiteral("IDG2"), group[next]}, {QStringLiteral("jgcdate"), QDate(y, 9, 15)}});
+            current = next;
+        }
+        QDate illUntil;
+        for (QDate d(kFirstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1)) {
+            if (isDayOff(d))
+                continue;
+            int status = 1;
+            if (d <= illUntil) {
+                status = 2;
+            } else if (random.bounded(100) < 2) {
+                illUntil = d.addDays(2 + random.bounded(6));
+                add(*cases, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDI"), ill[random.bounded(10)]},
+                                        {QStringLiteral("date1"), d}, {QStringLiteral("date2"), illUntil}});
+                status = 2;
+            } else if (random.bounded(100) < 3) {
+                status = 3;
+            }
+            add(*attend, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("jdate"), d},
+                                     {QStringLiteral("status"), status}});
+            ++*marks;
+        }
+    }
+    return db.commitTrans();
+}
+
+// The analysis's own SELECTs, each read to its end.
+qint64 bareQueries(jet::Database &db)
+{
+    const QString from = reports::analytics::Literal(QDate(kFirstYear, 1, 1));
+    const QString to = reports::analytics::Literal(QDate(kLastYear + 1, 1, 1));
+    const QStringList sql{
+        QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
+        QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"),
+        QStringLiteral("SELECT IDTG, tgname FROM type_group"),
+        QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE NOT IsNull(jgcdate) ORDER BY IDCH, jgcdate, IDJGC"),
+        QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE NOT IsNull(jtgdate) ORDER BY IDG, jtgdate, IDJTGR"),
+        QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + from + QStringLiteral(" AND vdate < ") + to,
+        QStringLiteral("SELECT IDCH, Year(jdate) AS y, Month(jdate) AS m, status, Count(*) AS n FROM (SELECT DISTINCT "
+                       "IDCH, jdate, status FROM j_attend WHERE jdate >= ")
+            + from + QStringLiteral(" AND jdate < ") + to
+            + QStringLiteral(" AND status IN (1, 2, 3) AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, "
+                             "Year(jdate), Month(jdate), status"),
+        QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date1 >= ") + from
+            + QStringLiteral(" AND ji.date1 < ") + to + QStringLiteral(" ORDER BY ji.date1, ji.IDJI")};
+    QElapsedTimer timer;
+    timer.start();
+    QTextStream out(stdout);
+    for (const QString &q : sql) {
+        QElapsedTimer one;
+        one.start();
+        int rows = 0;
+        auto rs = db.openRecordset(q, jet::RecordsetType::Snapshot);
+        for (; rs && !rs->eof(); rs->moveNext(), ++rows)
+            rs->field(0);
+        out << "  " << one.elapsed() << " ms, " << rows << " rows: " << q.left(60) << Qt::endl;
+    }
+    return timer.elapsed();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 150;
+    QTextStream out(stdout);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    ui::setMessageHandler([&](const ui::Message &m) {
+        out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;
+    });
+    jet::setDurableWrites(false);
+    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
+        return 1;
+    auto db = jet::Database::open(path);
+    qint64 marks = 0;
+    if (!db || !fill(*db, children, &marks)) {
+        out << "cannot fill the database" << Qt::endl;
+        return 1;
+    }
+    out << children << " children, " << kGroups << " groups, " << kFirstYear << "-" << kLastYear << ", " << marks
+        << " attendance marks" << Qt::endl;
+    out << "bare queries, first run: " << bareQueries(*db) << " ms" << Qt::endl;
+    const qint64 bare = bareQueries(*db);
+    out << "bare queries: " << bare << " ms" << Qt::endl;
+    const char *names[] = {"5 years by categories", "5 years by groups", "1 year by categories", "1 year by groups"};
+    for (int variant = 0; variant < 4; ++variant) {
+        QElapsedTimer timer;
+        timer.start();
+        reports::Document doc;
+        QString error;
+        if (!reports::BuildAnalysis(*db, variant, kLastYear, &doc, &error)) {
+            out << "failed: " << error << Qt::endl;
+            return 1;
+        }
+        const qint64 ms = timer.elapsed();
+        out << "analysis, " << names[variant] << ": " << ms << " ms (" << doc.tables.value(0).body.size()
+            << " rows), ratio to the bare queries " << QString::number(bare > 0 ? double(ms) / bare : 0.0, 'f', 2)
+            << Qt::endl;
+    }
+    return 0;
+}
