@@ -85,6 +85,16 @@ struct Database::Impl {
         return (connection && connection->db()) || fail(ErrObjectInvalid);
     }
     Connection &c() { return *connection; }
+    // False (with the error) while transactions are counted that SQLite has
+    // already undone: a failed write may end the whole transaction. Every
+    // commit of them then fails, every rollback succeeds, and nothing new
+    // begins until the count is back to none.
+    bool transactionsInStep()
+    {
+        if (transactions == 0 || !sqlite3_get_autocommit(connection->db()))
+            return true;
+        return fail(ErrNoTransaction, QStringLiteral("(транзакция отменена после ошибки записи; изменения не сохранены)"));
+    }
     // Runs one statement that changes the schema.
     bool changeSchema(const QString &sql)
     {
@@ -272,7 +282,7 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &jetSqlOrName, 
 
 bool Database::beginTrans()
 {
-    if (!d->begin())
+    if (!d->begin() || !d->transactionsInStep())
         return false;
     Error e;
     if (!d->c().exec(QStringLiteral("SAVEPOINT jet_trans%1").arg(d->transactions + 1), &e))
@@ -287,11 +297,28 @@ bool Database::commitTrans()
         return false;
     if (d->transactions == 0)
         return d->fail(ErrNoTransaction);
+    if (!d->transactionsInStep()) {
+        --d->transactions;
+        return false;
+    }
     Error e;
-    if (!d->c().exec(QStringLiteral("RELEASE jet_trans%1").arg(d->transactions), &e))
-        return d->fail(e);
-    --d->transactions;
-    return true;
+    const QString name = QStringLiteral("jet_trans%1").arg(d->transactions);
+    if (d->c().exec(QStringLiteral("RELEASE ") + name, &e)) {
+        --d->transactions;
+        return true;
+    }
+    // A commit that could not be written gives back what it held: left
+    // open, every later save would go into it and be lost on close.
+    if (d->transactions > 1 && !sqlite3_get_autocommit(d->c().db())) {
+        d->c().exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
+        --d->transactions;
+    } else {
+        if (!sqlite3_get_autocommit(d->c().db()))
+            d->c().exec(QStringLiteral("ROLLBACK"));
+        d->transactions = 0;
+    }
+    d->c().schemaChanged();
+    return d->fail(e);
 }
 
 bool Database::rollback()
@@ -300,6 +327,12 @@ bool Database::rollback()
         return false;
     if (d->transactions == 0)
         return d->fail(ErrNoTransaction);
+    if (sqlite3_get_autocommit(d->c().db())) {
+        // SQLite has already undone it all after a failed write.
+        --d->transactions;
+        d->c().schemaChanged();
+        return true;
+    }
     Error e;
     const QString name = QStringLiteral("jet_trans%1").arg(d->transactions);
     if (!d->c().exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name, &e))
