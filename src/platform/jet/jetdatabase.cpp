@@ -169,6 +169,16 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
         failWith(error, e);
         return nullptr;
     }
+    // A damaged page is found now rather than read later as altered data.
+    // The quick check walks every page but not the indexes' agreement with
+    // their tables, which keeps it cheap on a file of many years.
+    if (!fresh) {
+        const QStringList found = c.column(QStringLiteral("PRAGMA quick_check"));
+        if (found != QStringList{QStringLiteral("ok")}) {
+            failWith(error, makeError(ErrDatabaseDamaged, path));
+            return nullptr;
+        }
+    }
     return impl;
 }
 
