@@ -21,6 +21,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
+#include "reports/rep_commands.h"
 
 #include <QDir>
 #include <QFile>
@@ -74,8 +75,12 @@ void frmMain::reportChooser(const QString &name)
     }
     if (core::EditorCancelled)
         return;
-    if (core::ReportVariant >= 0 && core::ReportVariant <= 3)
-        unavailable(name);
+    if (core::ReportVariant < 0 || core::ReportVariant > 3)
+        return;
+    if (name == QLatin1String("mnuChis"))
+        reports::RunCaseCounts(core::ReportVariant);
+    else
+        reports::RunAnalysis(core::ReportVariant);
 }
 
 void frmMain::haccpNotice(const QString &firstSentence) const

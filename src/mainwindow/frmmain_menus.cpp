@@ -15,6 +15,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
+#include "reports/rep_commands.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -75,6 +76,13 @@ void frmMain::buildMenus()
 {
     QMenuBar *bar = menuBar();
     const auto log = [this](const QString &name) { return [this, name] { loggedUnavailable(name); }; };
+    // A report command: its caption to the event log, then the report.
+    const auto report = [this](const QString &name, void (*run)()) {
+        return [this, name, run] {
+            logCaption(name);
+            run();
+        };
+    };
 
     // Файл
     QMenu *file = addMenu(bar, QStringLiteral("mnufile"), QStringLiteral("&Файл"));
@@ -264,10 +272,12 @@ void frmMain::buildMenus()
     setEnabled(QStringLiteral("mnuJProf"), false);
     addSeparator(journals, QStringLiteral("mnufilebar211"));
     addEntry(journals, QStringLiteral("mnuLichKarta"), QStringLiteral("Личная диагностическая карта"),
-             log(QStringLiteral("mnuLichKarta")));
-    addEntry(journals, QStringLiteral("mnucardObs"), QStringLiteral("Карта наблюдения"), log(QStringLiteral("mnucardObs")));
+             report(QStringLiteral("mnuLichKarta"), ::reports::RunDiagnosticCard));
+    addEntry(journals, QStringLiteral("mnucardObs"), QStringLiteral("Карта наблюдения"),
+             report(QStringLiteral("mnucardObs"), ::reports::RunObservationCard));
     addSeparator(journals, QStringLiteral("mnufilebar212"));
-    addEntry(journals, QStringLiteral("mnuRazvr"), QStringLiteral("Отчет о развитии детей"), log(QStringLiteral("mnuRazvr")));
+    addEntry(journals, QStringLiteral("mnuRazvr"), QStringLiteral("Отчет о развитии детей"),
+             report(QStringLiteral("mnuRazvr"), ::reports::RunDevelopmentReport));
 
     // Склад (captioned by the organisation's stock setting)
     QMenu *storage = addMenu(bar, QStringLiteral("mnuStorage"), QStringLiteral("Ск&лад"));
@@ -286,18 +296,20 @@ void frmMain::buildMenus()
     // Отчеты
     QMenu *reports = addMenu(bar, QStringLiteral("mnuReports"), QStringLiteral("Отчеты"));
     addEntry(reports, QStringLiteral("mnuUchet"), QStringLiteral("Учет случаев болезни и травм детей"),
-             log(QStringLiteral("mnuUchet")));
+             report(QStringLiteral("mnuUchet"), ::reports::RunCaseRegister));
     addEntry(reports, QStringLiteral("mnuChis"), QStringLiteral("Число случаев заболевания детей"),
              [this] { reportChooser(QStringLiteral("mnuChis")); });
     addEntry(reports, QStringLiteral("mnuAN"), QStringLiteral("Анализ заболеваемости и посещаемости детей"),
              [this] { reportChooser(QStringLiteral("mnuAN")); });
     addEntry(reports, QStringLiteral("mnuOImmun"), QStringLiteral("Отчет по иммунной прослойке"),
-             log(QStringLiteral("mnuOImmun")));
+             report(QStringLiteral("mnuOImmun"), ::reports::RunImmuneLayer));
     addEntry(reports, QStringLiteral("mnuOt"), QStringLiteral("Ежегодный отчет посещаемости и заболеваемости детей"),
-             log(QStringLiteral("mnuOt")));
-    addEntry(reports, QStringLiteral("mnuRazv"), QStringLiteral("Отчет о развитии детей"), log(QStringLiteral("mnuRazv")));
+             report(QStringLiteral("mnuOt"), ::reports::RunAnnualReport));
+    addEntry(reports, QStringLiteral("mnuRazv"), QStringLiteral("Отчет о развитии детей"),
+             report(QStringLiteral("mnuRazv"), ::reports::RunDevelopmentReport));
     setVisible(QStringLiteral("mnuRazv"), false);
-    addEntry(reports, QStringLiteral("mnuPlanMain"), QStringLiteral("План прививок"), log(QStringLiteral("mnuPlanMain")));
+    addEntry(reports, QStringLiteral("mnuPlanMain"), QStringLiteral("План прививок"),
+             report(QStringLiteral("mnuPlanMain"), ::reports::RunVaccinationPlan));
     addEntry(reports, QStringLiteral("mnuSpis"), QStringLiteral("Список детей, которым поставлен диагноз тубинфекция"), [this] {
         logCaption(QStringLiteral("mnuSpis"));
         core::CurrentKind = core::KindDispensaryJournal;

@@ -56,6 +56,7 @@ class TestFrmMain : public QObject {
     QList<Created> created_;
     int editorRuns_ = 0;
     QList<int> editorKinds_;
+    QList<int> parameterModes_;   // the modes the parameter dialog was asked in
 
     frmMain *startedWindow()
     {
@@ -83,6 +84,11 @@ class TestFrmMain : public QObject {
             ++editorRuns_;
             editorKinds_ << core::CurrentKind;
         });
+        // The parameter dialog is cancelled: a report asks and prints nothing.
+        frame::RegisterService(frame::Service::ParameterDialog, [this] {
+            parameterModes_ << core::CurrentKind;
+            core::DialogResultFlag = true;
+        });
     }
 
 private slots:
@@ -97,6 +103,7 @@ private slots:
     {
         created_.clear();
         editorRuns_ = 0;
+        parameterModes_.clear();
         editorKinds_.clear();
     }
 
@@ -369,7 +376,8 @@ private slots:
         const int before = int(MainFixture::logLines().size());
         w.mnuChis_Click();
         QCOMPARE(MainFixture::logLines().mid(before), QStringList{QStringLiteral("Число случаев заболевания детей")});
-        QCOMPARE(statusText(&w) != QStringLiteral("Готово"), reportAsked);
+        // The chosen report asks its year.
+        QCOMPARE(parameterModes_, reportAsked ? QList<int>{8} : QList<int>{});
         registerFakes();
     }
 
@@ -464,20 +472,26 @@ private slots:
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<bool>("unavailable");
-        QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << false;
-        QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << true;
-        QTest::newRow("compact") << "mnuToolsAcc" << "&Сжать базу данных" << true;
-        QTest::newRow("archive") << "mnuToolsArh" << "&Архивировать базу данных" << true;
-        QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << true;
-        QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << true;
-        QTest::newRow("support letter") << "mnuTPemail" << "Письмо в техническую поддержку" << true;
-        QTest::newRow("tuberculosis list") << "mnuSpis" << "Список детей, которым поставлен диагноз тубинфекция" << true;
+        QTest::addColumn<int>("parameterMode");   // the report's parameter dialog mode; -1 none
+        QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << false << -1;
+        QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << false << 57;
+        QTest::newRow("compact") << "mnuToolsAcc" << "&Сжать базу данных" << true << -1;
+        QTest::newRow("archive") << "mnuToolsArh" << "&Архивировать базу данных" << true << -1;
+        QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << true << -1;
+        QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << false << 50;
+        QTest::newRow("observation card") << "mnucardObs" << "Карта наблюдения" << false << 52;
+        QTest::newRow("case register") << "mnuUchet" << "Учет случаев болезни и травм детей" << false << 0;
+        QTest::newRow("annual report") << "mnuOt" << "Ежегодный отчет посещаемости и заболеваемости детей" << false << 8;
+        QTest::newRow("vaccination plan") << "mnuPlanMain" << "План прививок" << false << 0;
+        QTest::newRow("support letter") << "mnuTPemail" << "Письмо в техническую поддержку" << true << -1;
+        QTest::newRow("tuberculosis list") << "mnuSpis" << "Список детей, которым поставлен диагноз тубинфекция" << true << -1;
     }
     void commandsLogCaptions()
     {
         QFETCH(QString, entry);
         QFETCH(QString, logged);
         QFETCH(bool, unavailable);
+        QFETCH(int, parameterMode);
         MainFixture f;
         frmMain w;
         w.MDIForm_Load();
@@ -489,7 +503,9 @@ private slots:
         const int before = int(MainFixture::logLines().size());
         w.runCommand(entry);
         QCOMPARE(MainFixture::logLines().mid(before), QStringList{logged});
-        if (unavailable)
+        if (parameterMode >= 0)
+            QCOMPARE(parameterModes_, QList<int>{parameterMode});
+        else if (unavailable)
             QCOMPARE(statusText(&w), mainwindow::UnavailableText(logged));
         else
             QCOMPARE(dialogs, 1);
