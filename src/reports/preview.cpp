@@ -58,7 +58,7 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     zoomInAction = toolAction(bar, QStringLiteral("zoom-in"), QStringLiteral("Крупнее"));
     zoomOutAction = toolAction(bar, QStringLiteral("zoom-out"), QStringLiteral("Мельче"));
     fitWidthAction = toolAction(bar, QStringLiteral("zoom-fit-best"), QStringLiteral("По ширине"));
-    fitPageAction = toolAction(bar, QStringLiteral("zoom-original"), QStringLiteral("Страница целиком"));
+    fitPageAction = toolAction(bar, QStringLiteral("zoom-original"), QStringLiteral("Вся страница"));
     bar->addSeparator();
     auto *orientation = new QActionGroup(this);
     portraitAction = toolAction(bar, QString(), QStringLiteral("Книжная"));
@@ -107,7 +107,7 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     });
     connect(closeAction, &QAction::triggered, this, &QDialog::accept);
 
-    resize(1000, 760);
+    resize(1200, 800);
     preview_->fitToWidth();
 }
 

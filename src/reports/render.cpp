@@ -99,6 +99,7 @@ struct TableGeometry {
     QVector<double> bodyHeights;
     QVector<int> bodyGroupEnd;    // rows [r, end) that merged cells bind together
     double headerHeight = 0;
+    double overflow = 1;          // the columns' least widths over the page width
 };
 
 // One line of text outside the tables.
@@ -133,6 +134,7 @@ private:
     double pt(double points) const { return points * dpi_ / 72.0; }
     static double bodyPointsFor(const Document &d, double width, const QPaintDevice *device);
     TableGeometry measure(const Table &t) const;
+    QVector<double> columnEdges(const Table &t, double *overflow) const;
     QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x) const;
     double cellHeight(const Cell &c, double width) const;
     const Face &faceOf(const Cell &c, RowKind kind, bool header) const;
@@ -144,7 +146,7 @@ private:
     void paintTable(QPainter &p, const TablePiece &piece) const;
     void paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights, int first,
                    int last, double y, bool header) const;
-    void paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header) const;
+    void paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align) const;
 
     const Document &doc_;
     double dpi_ = 72;
@@ -185,15 +187,23 @@ Layout::Layout(const Document &d, QPagedPaintDevice *device)
              Face(makeFont(12, true), device), Face(makeFont(10, false), device),
              Face(makeFont(10, true), device), Face(makeFont(8, false), device)}
 {
-    const double body = bodyPointsFor(d, width_, device);
-    if (body < kBodyPoints) {
+    height_ = pageHeight_ - faces_.small.lineHeight() - pt(4);
+    // The body font shrinks until every column is at least as wide as its
+    // longest word, down to a smallest readable size.
+    double body = bodyPointsFor(d, width_, device);
+    for (int attempt = 0; attempt < 4; ++attempt) {
         faces_.body = Face(makeFont(body, false), device);
         faces_.bold = Face(makeFont(body, true), device);
+        geometry_.clear();
+        double overflow = 1;
+        for (const Table &t : d.tables) {
+            geometry_.append(measure(t));
+            overflow = std::max(overflow, geometry_.last().overflow);
+        }
+        if (overflow <= 1.001 || body <= kMinBodyPoints)
+            break;
+        body = std::max(kMinBodyPoints, body / overflow);
     }
-    height_ = pageHeight_ - faces_.small.lineHeight() - pt(4);
-
-    for (const Table &t : d.tables)
-        geometry_.append(measure(t));
 
     pages_.append(Page());
     if (!d.institution.isEmpty())
@@ -271,19 +281,107 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
     return h;
 }
 
+// The edges of the columns: the page width shared as the relative widths
+// ask, but no column narrower than the longest word it has to show.
+QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
+{
+    const int n = t.columnCount();
+    // The padding of both sides and a point to spare: laid-out text is a
+    // little wider than the sum of its advances.
+    const double pad = 2 * pt(kCellPadPoints) + pt(1);
+    QVector<double> want(n), share(n), headerNeed(n, 0), bodyNeed(n, 0);
+    double total = 0;
+    for (int c = 0; c < n; ++c)
+        total += want[c] = std::max(0.5, t.columns[c].width);
+    for (int c = 0; c < n; ++c)
+        share[c] = total > 0 ? width_ * want[c] / total : 0;
+
+    // A word is measured once per cell; texts without blanks are one word.
+    auto longestWord = [](const Face &f, const QString &text) {
+        double w = 0;
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !text.at(i).isSpace())
+                continue;
+            if (i > start)
+                w = std::max(w, f.metrics.horizontalAdvance(text.mid(start, i - start)));
+            start = i + 1;
+        }
+        return w;
+    };
+    auto consider = [&](const QVector<Row> &rows, bool header, QVector<double> &need) {
+        for (const Row &row : rows) {
+            const bool bold = header || row.kind != RowKind::Body;
+            for (int c = 0; c < n && c < row.cells.size(); ++c) {
+                const Cell &cell = row.cells[c];
+                if (cell.colSpan > 1 || cell.vertical || cell.value.isNull())
+                    continue;
+                const Face &f = bold || cell.bold ? faces_.bold : faces_.body;
+                need[c] = std::max(need[c], std::min(longestWord(f, cell.text()) + pad, width_ * 0.4));
+            }
+        }
+    };
+    consider(t.header, true, headerNeed);
+    consider(t.body, false, bodyNeed);
+
+    QVector<double> need(n);
+    double needed = 0, bodyNeeded = 0;
+    for (int c = 0; c < n; ++c) {
+        needed += need[c] = std::max(headerNeed[c], bodyNeed[c]);
+        bodyNeeded += bodyNeed[c];
+    }
+    *overflow = width_ > 0 ? needed / width_ : 1;
+    // Too narrow for the header's words too: those break, the values do not.
+    if (needed > width_ && bodyNeeded <= width_) {
+        const double shortWord = faces_.bold.metrics.horizontalAdvance(QStringLiteral("000")) + pad;
+        for (int c = 0; c < n; ++c)
+            need[c] = std::max(bodyNeed[c], std::min(headerNeed[c], shortWord));
+    }
+    double least = 0;
+    for (double v : need)
+        least += v;
+    if (least <= width_) {
+        // Columns short of their least width get it; the others share the rest.
+        QVector<bool> fixed(n, false);
+        for (int round = 0; round < n; ++round) {
+            double fixedWidth = 0, freeWant = 0;
+            for (int c = 0; c < n; ++c) {
+                if (fixed[c])
+                    fixedWidth += need[c];
+                else
+                    freeWant += want[c];
+            }
+            bool changed = false;
+            for (int c = 0; c < n; ++c) {
+                share[c] = fixed[c] ? need[c] : (width_ - fixedWidth) * want[c] / std::max(freeWant, 1e-9);
+                if (!fixed[c] && share[c] < need[c]) {
+                    fixed[c] = true;
+                    changed = true;
+                }
+            }
+            if (!changed)
+                break;
+        }
+    } else {
+        // Even the smallest font does not fit: every column in proportion.
+        double sum = 0;
+        for (int c = 0; c < n; ++c)
+            sum += need[c] = std::max(need[c], share[c]);
+        for (int c = 0; c < n; ++c)
+            share[c] = width_ * need[c] / std::max(sum, 1e-9);
+    }
+    QVector<double> x{0};
+    double run = 0;
+    for (double w : share)
+        x.append(run += w);
+    return x;
+}
+
 TableGeometry Layout::measure(const Table &t) const
 {
     TableGeometry g;
     const int n = t.columnCount();
-    double total = 0;
-    for (const Column &c : t.columns)
-        total += std::max(0.5, c.width);
-    g.x.append(0);
-    double run = 0;
-    for (const Column &c : t.columns) {
-        run += std::max(0.5, c.width);
-        g.x.append(total > 0 ? width_ * run / total : 0);
-    }
+    g.x = columnEdges(t, &g.overflow);
     if (n == 0)
         return g;
     g.headerHeights = rowHeights(t, t.header, g.x);
@@ -388,7 +486,7 @@ void Layout::addTable(int index)
     pages_.last().pieces.append(piece);
 }
 
-void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header) const
+void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align) const
 {
     QColor fill;
     if (c.shaded)
@@ -407,7 +505,7 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
     const Face &f = faceOf(c, kind, header);
     p.setFont(f.font);
     const double pad = pt(kCellPadPoints);
-    QTextOption option(horizontal(c.align) | Qt::AlignVCenter);
+    QTextOption option(horizontal(align) | Qt::AlignVCenter);
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (c.vertical) {
         p.save();
@@ -443,7 +541,7 @@ void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, co
                 for (int cc = c; cc <= lastCol; ++cc)
                     covered[size_t(rr - first) * n + cc] = true;
             const QRectF rect(QPointF(g.x[c], top[r - first]), QPointF(g.x[lastCol + 1], top[lastRow - first + 1]));
-            paintCell(p, cell, rect, row.kind, header);
+            paintCell(p, cell, rect, row.kind, header, EffectiveAlign(cell, t.columns[c], header));
         }
     }
 }
@@ -489,6 +587,15 @@ int Layout::paint(QPainter &p, QPagedPaintDevice *device) const
 }
 
 } // namespace
+
+Align EffectiveAlign(const Cell &cell, const Column &column, bool header)
+{
+    if (cell.align != Align::Left)
+        return cell.align;
+    if (header)
+        return cell.vertical ? Align::Left : Align::Center;
+    return column.align;
+}
 
 void SetupPage(const Document &document, QPagedPaintDevice *device)
 {

@@ -13,6 +13,10 @@ namespace reports {
 // before rendering; the preview may change the orientation afterwards.
 void SetupPage(const Document &document, QPagedPaintDevice *device);
 
+// How a cell's text lines up: a cell left as it is takes its column's
+// alignment, a header cell is centred.
+Align EffectiveAlign(const Cell &cell, const Column &column, bool header);
+
 // Lays the document out on the device's current page size and paints every
 // page, "Стр. N из M" at the foot of each. Returns the number of pages, 0
 // when the device could not be painted on.

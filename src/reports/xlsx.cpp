@@ -3,6 +3,7 @@
 // notes and signatures), set up to print on A4 fitted to the page width with
 // the header rows repeated.
 #include "reports/output.h"
+#include "reports/render.h"
 
 #include <QFile>
 #include <QHash>
@@ -155,7 +156,7 @@ void SheetWriter::rows(const Table &t, const QVector<Row> &rows, bool header)
             s.border = true;
             s.bold = cell.bold || header || row.kind != RowKind::Body;
             s.vertical = cell.vertical;
-            s.align = header && !cell.vertical && cell.align == Align::Left ? Align::Center : cell.align;
+            s.align = EffectiveAlign(cell, t.columns[c], header);
             if (cell.shaded)
                 s.fill = kCellShade;
             else if (header)
