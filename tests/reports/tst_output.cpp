@@ -242,13 +242,47 @@ private Q_SLOTS:
             QVERIFY2(text.contains(QString::fromUtf8(word)), word);
     }
 
-    void pdfIntoAMissingFolderFails()
+    // A narrow column still shows its values whole: the columns give way to
+    // the longest word of each value before anything breaks inside a word.
+    void valuesAreNotBrokenInsideWords()
     {
         TestEnv env;
+        Document d;
+        d.titleLines = {QStringLiteral("Узкие графы")};
+        Table t;
+        QVector<Cell> cells;
+        for (int c = 0; c < 16; ++c) {
+            t.columns.append(Column{c < 2 ? 1.0 : 20.0});
+            cells.append(c == 0 ? Cell(QVariant(QDate(2013, 3, 20))) : Cell(c == 1 ? "Вадимовна" : "x"));
+        }
+        t.addRow(cells);
+        d.tables.append(t);
+        for (const Orientation o : {Orientation::Portrait, Orientation::Landscape}) {
+            d.orientation = o;
+            const QString pdf = env.path(QStringLiteral("narrow.pdf"));
+            QVERIFY(WritePdf(d, pdf, nullptr));
+            const QString text = pdfText(pdf);
+            QVERIFY2(text.contains(QStringLiteral("20.03.2013")), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Вадимовна")), qPrintable(text));
+        }
+    }
+
+    // Nothing is left behind where an output could not be written.
+    void outputIntoAMissingFolderFails_data()
+    {
+        QTest::addColumn<bool>("pdf");
+        QTest::newRow("pdf") << true;
+        QTest::newRow("workbook") << false;
+    }
+    void outputIntoAMissingFolderFails()
+    {
+        QFETCH(bool, pdf);
+        TestEnv env;
         QString error;
-        const QString path = env.path(QStringLiteral("missing/form.pdf"));
-        QVERIFY(!WritePdf(sampleDocument(1, Orientation::Portrait), path, &error));
-        QVERIFY(error.contains(QStringLiteral("form.pdf")));
+        const QString path = env.path(pdf ? QStringLiteral("missing/form.pdf") : QStringLiteral("missing/form.xlsx"));
+        const Document d = sampleDocument(1, Orientation::Portrait);
+        QVERIFY(!(pdf ? WritePdf(d, path, &error) : WriteWorkbook(d, path, &error)));
+        QVERIFY2(error.contains(QFileInfo(path).fileName()), qPrintable(error));
         QVERIFY(!QFile::exists(path));
     }
 
