@@ -5,6 +5,7 @@
 #include "database/newdatabase.h"
 #include "database/opencheck.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QtTest>
@@ -15,7 +16,7 @@ namespace {
 
 QString sourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 QList<QList<jet::Value>> rows(const QString &sql, const QStringList &fields)

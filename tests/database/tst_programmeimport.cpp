@@ -3,6 +3,7 @@
 #include "database/opencheck.h"
 #include "database/programmeimport.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QtTest>
@@ -15,7 +16,7 @@ const QStringList DevelopmentTables{"balls", "type_group", "prog", "groupp_param
 
 QString sourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 // A file with the full structure, as a new database has it before filling;

@@ -6,6 +6,8 @@
 #include "scriptedmessages.h"
 
 #include <QtTest>
+#include <QLineEdit>
+#include <QPushButton>
 
 using development::frmJrazv;
 

@@ -19,6 +19,7 @@
 #include "platform/ui/settings.h"
 #include "platform/ui/yearspinner.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QtTest>
+#include <QPushButton>
 
 using editor::frmSD1;
 using namespace core;
@@ -35,7 +37,7 @@ namespace {
 
 QString sourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 // An editor that the database refuses to put into edit mode.

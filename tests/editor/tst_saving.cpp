@@ -16,6 +16,7 @@
 #include "platform/ui/settings.h"
 #include "platform/ui/yearspinner.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>
@@ -199,7 +200,7 @@ private:
 void TestSaving::initTestCase()
 {
     env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                     QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
+                                     sampledb::SourceShippedFolder());
     jet::setDurableWrites(false);
     QVERIFY(database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false));
     QVERIFY(Db && Db->isOpen());

@@ -9,6 +9,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>
@@ -248,7 +249,7 @@ private:
 void TestValidation::initTestCase()
 {
     env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                     QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
+                                     sampledb::SourceShippedFolder());
     jet::setDurableWrites(false);
     QVERIFY(database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false));
     const qint32 group = qint32(LookupValue(QStringLiteral("select * from groupp"), QStringLiteral("idg")).toInt());

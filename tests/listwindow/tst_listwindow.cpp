@@ -16,6 +16,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QtTest>
+#include <QMenu>
+#include <QRadioButton>
 
 using listwindow::frmSprav;
 

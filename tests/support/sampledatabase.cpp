@@ -9,6 +9,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,7 +18,9 @@ namespace sampledb {
 
 QString SourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    // The test sources' folder as the build gives it: __FILE__ may be
+    // relative to the build folder, which is not where tests run.
+    return QDir::cleanPath(QStringLiteral(QT_TESTCASE_SOURCEDIR "/../shipped"));
 }
 
 namespace {
