@@ -594,7 +594,8 @@ Align EffectiveAlign(const Cell &cell, const Column &column, bool header)
         return cell.align;
     if (header)
         return cell.vertical ? Align::Left : Align::Center;
-    return column.align;
+    // A merged body cell is not its first column's: it keeps its own.
+    return cell.colSpan > 1 ? cell.align : column.align;
 }
 
 void SetupPage(const Document &document, QPagedPaintDevice *device)

@@ -13,8 +13,8 @@ namespace reports {
 // before rendering; the preview may change the orientation afterwards.
 void SetupPage(const Document &document, QPagedPaintDevice *device);
 
-// How a cell's text lines up: a cell left as it is takes its column's
-// alignment, a header cell is centred.
+// How a cell's text lines up: a single cell left as it is takes its
+// column's alignment, a header cell is centred; a merged body cell keeps its own.
 Align EffectiveAlign(const Cell &cell, const Column &column, bool header);
 
 // Lays the document out on the device's current page size and paints every

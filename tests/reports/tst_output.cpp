@@ -3,6 +3,7 @@
 // preview window driven offscreen.
 #include "reports/output.h"
 #include "reports/preview.h"
+#include "reports/render.h"
 
 #include "scriptedmessages.h"
 #include "testenv.h"
@@ -226,6 +227,37 @@ private Q_SLOTS:
 
     // A cell whose text is wider than its column wraps inside it: every word
     // reaches the paper.
+    void cellsLineUpByColumnUnlessToldOrMerged_data()
+    {
+        QTest::addColumn<int>("cellAlign");
+        QTest::addColumn<int>("colSpan");
+        QTest::addColumn<bool>("vertical");
+        QTest::addColumn<bool>("header");
+        QTest::addColumn<int>("expected");
+        const int L = int(Align::Left), C = int(Align::Center), R = int(Align::Right);
+        // The column is right-aligned in every row.
+        QTest::newRow("body takes the column's") << L << 1 << false << false << R;
+        QTest::newRow("body told to centre") << C << 1 << false << false << C;
+        QTest::newRow("merged body keeps its own") << L << 4 << false << false << L;
+        QTest::newRow("header centred") << L << 1 << false << true << C;
+        QTest::newRow("merged header centred") << L << 2 << false << true << C;
+        QTest::newRow("turned header") << L << 1 << true << true << L;
+        QTest::newRow("header told to the right") << R << 1 << false << true << R;
+    }
+    void cellsLineUpByColumnUnlessToldOrMerged()
+    {
+        QFETCH(int, cellAlign);
+        QFETCH(int, colSpan);
+        QFETCH(bool, vertical);
+        QFETCH(bool, header);
+        QFETCH(int, expected);
+        Cell c(QStringLiteral("x"));
+        c.align = Align(cellAlign);
+        c.colSpan = colSpan;
+        c.vertical = vertical;
+        QCOMPARE(int(EffectiveAlign(c, Column{10, Align::Right}, header)), expected);
+    }
+
     void longCellTextWraps()
     {
         TestEnv env;
