@@ -1,6 +1,8 @@
 #include "platform/jet/jetsqlbuilder.h"
 
 #include <QHash>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace jet::sql {
@@ -181,6 +183,29 @@ const FunctionInfo *findFunction(const QString &name)
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// SQLite refuses an expression tree deeper than 1000 and runs out of parser
+// stack after about a hundred nested parentheses or calls, so a long chain
+// of one associative operator is written as flat runs of at most ChainRun
+// terms, the runs grouped as flat runs again. group() writes one run.
+constexpr int ChainRun = 64;
+
+QString chainText(QStringList terms, const std::function<QString(const QStringList &)> &group)
+{
+    while (terms.size() > ChainRun) {
+        // Runs of even length, so that none holds a single term.
+        const qsizetype runs = (terms.size() + ChainRun - 1) / ChainRun;
+        QStringList grouped;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < runs; ++i) {
+            const qsizetype to = terms.size() * (i + 1) / runs;
+            grouped.append(group(terms.mid(from, to - from)));
+            from = to;
+        }
+        terms = std::move(grouped);
+    }
+    return group(terms);
+}
+
 // What INSERT or UPDATE writes into a field: a value not known to have the
 // number or date type of its field goes through Jet's conversion, as it
 // would through a recordset ("7,5", "15.03.2024"). Yes/No fields convert in
@@ -255,9 +280,16 @@ private:
     Built column(const Expr &e, const Scope &scope);
     Built function(const Expr &e, const Scope &scope);
     Built binaryExpr(const Expr &e, const Scope &scope);
+    Built logicalChain(const Expr &e, const Scope &scope);
+    Built concatChain(const Expr &e, const Scope &scope);
     Built between(const Expr &e, const Scope &scope);
     const Source *findSource(const QString &qualifier, const Scope &scope, int *index = nullptr) const;
-    QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns);
+    int resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns);
+    QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
+                      const QStringList *itemSql = nullptr);
+    std::optional<QString> topWithTies(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                       const QStringList &itemSql, const QStringList &itemNames,
+                                       const QString &tail);
     bool isAggregate(const ExprPtr &e) const;
 
     // Statements
@@ -363,8 +395,10 @@ QString Builder::fromListText(const QVector<TableRefPtr> &from, Scope *scope)
 }
 
 // A qualifier names an alias or table of the FROM clause, or of an
-// enclosing query; a table's own name also finds it where it has a single
-// alias (Jet accepts j_tgroup.IDG with "j_tgroup as j").
+// enclosing query, the innermost first: inside a subquery over "kids AS k2"
+// the name kids is the outer query's kids. Only where no query has a source
+// of that name does a table's own name find its single alias (Jet accepts
+// j_tgroup.IDG with "j_tgroup as j").
 const Source *Builder::findSource(const QString &qualifier, const Scope &scope, int *index) const
 {
     for (const Scope *s = &scope; s; s = s->outer) {
@@ -375,6 +409,8 @@ const Source *Builder::findSource(const QString &qualifier, const Scope &scope, 
                 return &s->sources.at(i);
             }
         }
+    }
+    for (const Scope *s = &scope; s; s = s->outer) {
         const Source *aliased = nullptr;
         int aliasedIndex = -1, count = 0;
         for (int i = 0; i < s->sources.size(); ++i) {
@@ -524,8 +560,60 @@ Built Builder::between(const Expr &e, const Scope &scope)
     return b;
 }
 
+Built Builder::logicalChain(const Expr &e, const Scope &scope)
+{
+    const QString word = e.op == Op::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QStringList terms;
+    terms.reserve(e.args.size());
+    for (const ExprPtr &a : e.args)
+        terms.append(expr(a, scope).sql);
+    Built b;
+    b.sql = chainText(terms, [&](const QStringList &run) { return QLatin1Char('(') + run.join(word) + QLatin1Char(')'); });
+    b.type = VType::Number;
+    b.boolean = true;
+    return b;
+}
+
+// a & b & c: texts of which one is never Null join natively (Null counts as
+// ""); anything else (numbers and dates become Jet's text, and a chain of
+// Nulls alone is Null) goes through jet_concat.
+Built Builder::concatChain(const Expr &e, const Scope &scope)
+{
+    QVector<Built> parts;
+    parts.reserve(e.args.size());
+    bool texts = true, anyNonNull = false;
+    for (const ExprPtr &a : e.args) {
+        parts.append(value(a, scope));
+        texts = texts && parts.constLast().type == VType::Text;
+        anyNonNull = anyNonNull || parts.constLast().nonNull;
+    }
+    QStringList terms;
+    terms.reserve(parts.size());
+    Built b;
+    if (texts && anyNonNull) {
+        for (const Built &x : parts)
+            terms.append(x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql));
+        b.sql = chainText(terms, [](const QStringList &run) {
+            return QLatin1Char('(') + run.join(QStringLiteral(" || ")) + QLatin1Char(')');
+        });
+    } else {
+        for (const Built &x : parts)
+            terms.append(x.sql);
+        b.sql = chainText(terms, [](const QStringList &run) {
+            return QStringLiteral("jet_concat(") + run.join(QStringLiteral(", ")) + QLatin1Char(')');
+        });
+    }
+    b.nonNull = anyNonNull;
+    b.type = VType::Text;
+    return b;
+}
+
 Built Builder::binaryExpr(const Expr &e, const Scope &scope)
 {
+    if (e.op == Op::And || e.op == Op::Or)
+        return logicalChain(e, scope);
+    if (e.op == Op::Concat)
+        return concatChain(e, scope);
     const bool logical = e.op == Op::And || e.op == Op::Or || e.op == Op::Xor || e.op == Op::Eqv || e.op == Op::Imp;
     const Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
     const Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
@@ -583,22 +671,6 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
                 b.type = VType::Number;
         }
         break;
-    case Op::Concat:
-        // Two texts, one of which is never Null, join natively (Null counts
-        // as ""); anything else (numbers and dates become Jet's text, and
-        // Null & Null is Null) goes through jet_concat.
-        if (a.type == VType::Text && c.type == VType::Text && (a.nonNull || c.nonNull)) {
-            auto side = [](const Built &x) {
-                return x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql);
-            };
-            b.sql = QLatin1Char('(') + side(a) + QStringLiteral(" || ") + side(c) + QLatin1Char(')');
-            b.nonNull = true;
-        } else {
-            b.sql = call("jet_concat");
-            b.nonNull = a.nonNull || c.nonNull;
-        }
-        b.type = VType::Text;
-        break;
     case Op::Equal: case Op::NotEqual: case Op::Less: case Op::LessEqual:
     case Op::Greater: case Op::GreaterEqual: {
         static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
@@ -611,16 +683,6 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.boolean = true;
         break;
     }
-    case Op::And:
-        b.sql = infix("AND");
-        b.type = VType::Number;
-        b.boolean = true;
-        break;
-    case Op::Or:
-        b.sql = infix("OR");
-        b.type = VType::Number;
-        b.boolean = true;
-        break;
     case Op::Xor:
         b.sql = QStringLiteral("((%1 <> 0) <> (%2 <> 0))").arg(a.sql, c.sql);
         b.type = VType::Number;
@@ -636,7 +698,7 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.type = VType::Number;
         b.boolean = true;
         break;
-    case Op::Negate: case Op::Not:
+    case Op::Negate: case Op::Not: case Op::And: case Op::Or: case Op::Concat:
         break;
     }
     return b;
@@ -799,38 +861,107 @@ void Builder::nameColumns(QVector<OutputColumn> *columns)
     }
 }
 
-QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns)
+// The result column an ORDER BY term names by its number or by an alias of
+// the select list (a name that no source has); -1 for any other term.
+int Builder::resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns)
 {
-    const Expr &e = *item.expr;
-    QString sql;
     if (e.kind == Expr::Kind::Number) {
         const int n = e.text.toInt();
         if (n < 1 || n > columns.size()) {
             failAt(QStringLiteral("ORDER BY %1 names no result column").arg(e.text), e.pos);
-            return {};
+            return -1;
         }
-        sql = e.text + (columns.at(n - 1).plain ? QString() : Collate);
-    } else {
-        // A name that no source has may be an alias of the select list.
-        if (e.kind == Expr::Kind::Column && e.qualifier.isEmpty()) {
-            bool inSources = false;
-            for (const Source &src : scope.sources)
-                inSources = inSources || !src.known || src.columnIndex(e.text) >= 0;
-            if (!inSources) {
-                for (const OutputColumn &c : columns) {
-                    if (sameName(c.jetName, e.text)) {
-                        sql = sqliteIdentifier(c.jetName) + (c.plain ? QString() : Collate);
-                        break;
-                    }
-                }
-            }
-        }
-        if (sql.isEmpty()) {
-            const Built b = value(item.expr, scope);
-            sql = b.sql + (b.plainColumn ? QString() : Collate);
+        return n - 1;
+    }
+    if (e.kind == Expr::Kind::Column && e.qualifier.isEmpty()) {
+        bool inSources = false;
+        for (const Source &src : scope.sources)
+            inSources = inSources || !src.known || src.columnIndex(e.text) >= 0;
+        if (!inSources) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (sameName(columns.at(i).jetName, e.text))
+                    return i;
         }
     }
+    return -1;
+}
+
+// One ORDER BY term. A term that names a result column refers to it by its
+// number or name, or, with itemSql (where the term cannot name the result,
+// as in a window), is that column's expression.
+QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
+                           const QStringList *itemSql)
+{
+    const Expr &e = *item.expr;
+    QString sql;
+    const int index = resultColumnOf(e, scope, columns);
+    if (m_failed)
+        return {};
+    if (index >= 0) {
+        const OutputColumn &c = columns.at(index);
+        if (itemSql)
+            sql = itemSql->at(index);
+        else
+            sql = e.kind == Expr::Kind::Number ? e.text : sqliteIdentifier(c.jetName);
+        if (!c.plain && !sql.endsWith(Collate))
+            sql += Collate;
+    } else {
+        const Built b = value(item.expr, scope);
+        sql = b.sql + (b.plainColumn ? QString() : Collate);
+    }
     return item.descending ? sql + QStringLiteral(" DESC") : sql;
+}
+
+// Jet's TOP n with ORDER BY also gives every row tied with the n-th on all
+// the ORDER BY terms: the rows ranked n or better. The ranked query names
+// its columns __c0, __c1, ... and the outer query gives them their names
+// back. Nothing when a term of a DISTINCT query is no result column (its
+// rank could not be taken over the distinct rows); then a plain LIMIT holds.
+std::optional<QString> Builder::topWithTies(const Select &s, const Scope &scope,
+                                            const QVector<OutputColumn> &columns, const QStringList &itemSql,
+                                            const QStringList &itemNames, const QString &tail)
+{
+    const bool distinct = s.quantifier == Select::Quantifier::Distinct;
+    auto inner = [](int i) { return QStringLiteral("\"__c%1\"").arg(i); };
+    QStringList ranked, outer;
+    for (int i = 0; i < itemSql.size(); ++i) {
+        ranked.append(itemSql.at(i) + QStringLiteral(" AS ") + inner(i));
+        outer.append(inner(i) + QStringLiteral(" AS ") + sqliteIdentifier(itemNames.at(i)));
+    }
+    QStringList window;
+    for (const OrderItem &o : s.orderBy) {
+        if (!distinct) {
+            window.append(orderTerm(o, scope, columns, &itemSql));
+            continue;
+        }
+        int index = resultColumnOf(*o.expr, scope, columns);
+        if (index < 0) {
+            const Built b = value(o.expr, scope);
+            for (int i = 0; i < columns.size() && index < 0; ++i) {
+                const OutputColumn &c = columns.at(i);
+                if (c.sql == b.sql || (b.plainColumn && c.plain && b.sourceIndex >= 0 && b.sourceIndex == c.sourceIndex
+                                       && sameName(c.baseName, o.expr->text)))
+                    index = i;
+            }
+        }
+        if (index < 0)
+            return std::nullopt;
+        window.append(inner(index) + (o.descending ? QStringLiteral(" DESC") : QString()));
+    }
+    QString rank = QStringLiteral("rank() OVER (ORDER BY ") + window.join(QStringLiteral(", "))
+                 + QStringLiteral(") AS \"__top\"");
+    if (s.topPercent)
+        rank += QStringLiteral(", count(*) OVER () AS \"__count\"");
+    const QString source = distinct
+        ? QStringLiteral("SELECT *, ") + rank + QStringLiteral(" FROM (SELECT DISTINCT ")
+              + ranked.join(QStringLiteral(", ")) + tail + QLatin1Char(')')
+        : QStringLiteral("SELECT ") + ranked.join(QStringLiteral(", ")) + QStringLiteral(", ") + rank + tail;
+    // Jet rounds the share of rows up.
+    const QString last = s.topPercent
+        ? QStringLiteral("CAST((\"__count\" * %1 + 99) / 100 AS INTEGER)").arg(s.top)
+        : s.top;
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + source
+         + QStringLiteral(") WHERE \"__top\" <= ") + last + QStringLiteral(" ORDER BY \"__top\"");
 }
 
 SelectResult Builder::buildSelect(const Select &s, const Scope *outer, bool topLevel)
@@ -960,9 +1091,10 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     nameColumns(&r.columns);
 
     const QVector<int> targets = std::exchange(m_itemTargets, {});
-    QStringList items;
+    // Each result column's expression and name, the hidden row ids last.
+    QStringList itemSql, itemNames;
     for (const OutputColumn &c : r.columns) {
-        QString sql = storedValue(c.sql, c.type, targets.value(int(items.size())));
+        QString sql = storedValue(c.sql, c.type, targets.value(int(itemSql.size())));
         // Jet's True is -1, also in a derived table, a subquery or a union member.
         if (c.boolean)
             sql = QStringLiteral("(- ") + sql + QLatin1Char(')');
@@ -971,7 +1103,8 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         // a saved query.
         if (!c.plain && c.type != VType::Number && c.type != VType::Date)
             sql += Collate;
-        items.append(sql + QStringLiteral(" AS ") + sqliteIdentifier(c.jetName));
+        itemSql.append(sql);
+        itemNames.append(c.jetName);
     }
 
     bool aggregate = !s.groupBy.isEmpty() || s.having;
@@ -983,8 +1116,8 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
             if (!src.base)
                 continue;
             const int rowIdIndex = int(r.rowIdTables.size());
-            items.append(sqliteIdentifier(src.refName()) + QStringLiteral(".rowid AS ")
-                         + sqliteIdentifier(QStringLiteral("__rowid_%1").arg(rowIdIndex)));
+            itemSql.append(sqliteIdentifier(src.refName()) + QStringLiteral(".rowid"));
+            itemNames.append(QStringLiteral("__rowid_%1").arg(rowIdIndex));
             r.rowIdTables.append(src.tableName);
             for (OutputColumn &c : r.columns)
                 if (c.plain && c.sourceIndex == i)
@@ -992,24 +1125,36 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         }
     }
 
-    QString sql = QStringLiteral("SELECT ");
-    if (s.quantifier == Select::Quantifier::Distinct)
-        sql += QStringLiteral("DISTINCT ");
-    sql += items.join(QStringLiteral(", "));
+    // FROM to HAVING.
+    QString tail;
     if (!from.isEmpty())
-        sql += QStringLiteral(" FROM ") + from;
+        tail += QStringLiteral(" FROM ") + from;
     if (s.where)
-        sql += QStringLiteral(" WHERE ") + expr(s.where, scope).sql;
+        tail += QStringLiteral(" WHERE ") + expr(s.where, scope).sql;
     if (!s.groupBy.isEmpty()) {
         QStringList terms;
         for (const ExprPtr &g : s.groupBy) {
             const Built b = value(g, scope);
             terms.append(b.plainColumn ? b.sql : b.sql + Collate);
         }
-        sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
+        tail += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
     }
     if (s.having)
-        sql += QStringLiteral(" HAVING ") + expr(s.having, scope).sql;
+        tail += QStringLiteral(" HAVING ") + expr(s.having, scope).sql;
+
+    QStringList items;
+    for (int i = 0; i < itemSql.size(); ++i)
+        items.append(itemSql.at(i) + QStringLiteral(" AS ") + sqliteIdentifier(itemNames.at(i)));
+    QString sql = QStringLiteral("SELECT ");
+    if (s.quantifier == Select::Quantifier::Distinct)
+        sql += QStringLiteral("DISTINCT ");
+    sql += items.join(QStringLiteral(", ")) + tail;
+    if (withOrderAndTop && s.hasTop && !s.orderBy.isEmpty()) {
+        if (const std::optional<QString> ties = topWithTies(s, scope, r.columns, itemSql, itemNames, tail)) {
+            r.sql = m_failed ? QString() : *ties;
+            return r;
+        }
+    }
     if (withOrderAndTop) {
         const QString core = sql;
         if (!s.orderBy.isEmpty()) {
