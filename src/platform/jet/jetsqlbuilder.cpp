@@ -189,6 +189,10 @@ bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::Case
 // terms, the runs grouped as flat runs again. group() writes one run.
 constexpr int ChainRun = 64;
 
+// The longest text one TOP with ties may write (its query is read several
+// times over).
+constexpr qsizetype MaxTopText = 4 * 1024 * 1024;
+
 QString chainText(QStringList terms, const std::function<QString(const QStringList &)> &group)
 {
     while (terms.size() > ChainRun) {
@@ -237,6 +241,9 @@ private:
     QVector<int> m_itemTargets;   // DAO type codes, 0 when unknown
     bool m_failed = false;
     Error m_error;
+    // Names read from an enclosing query's row (or not found at all) inside
+    // a subquery; a query that has any is correlated.
+    int m_outerRefs = 0;
 
     void fail(int number, const QString &description)
     {
@@ -287,9 +294,11 @@ private:
     int resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns);
     QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
                       const QStringList *itemSql = nullptr);
-    std::optional<QString> topWithTies(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
-                                       const QStringList &itemSql, const QStringList &itemNames,
-                                       const QString &tail);
+    std::optional<QString> topWithTiesRanked(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                             const QStringList &itemSql, const QStringList &itemNames,
+                                             const QString &tail);
+    std::optional<QString> topLimitWithTies(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                            const QStringList &itemSql, const QString &tail);
     bool isAggregate(const ExprPtr &e) const;
 
     // Statements
@@ -439,6 +448,8 @@ Built Builder::column(const Expr &e, const Scope &scope)
     if (!e.qualifier.isEmpty()) {
         int index = -1;
         const Source *src = findSource(e.qualifier, scope, &index);
+        if (scope.outer && index < 0)
+            ++m_outerRefs;
         QString name = e.text;
         if (src) {
             const int c = src->columnIndex(e.text);
@@ -468,11 +479,15 @@ Built Builder::column(const Expr &e, const Scope &scope)
                 b.type = col.vtype;
                 b.origin = col.origin;
                 b.sourceIndex = s == &scope ? i : -1;
+                if (s != &scope)
+                    ++m_outerRefs;
                 b.sql = sqliteIdentifier(name);
                 return b;
             }
         }
     }
+    if (scope.outer)
+        ++m_outerRefs;
     b.sql = sqliteIdentifier(name);
     return b;
 }
@@ -913,11 +928,78 @@ QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVec
 }
 
 // Jet's TOP n with ORDER BY also gives every row tied with the n-th on all
-// the ORDER BY terms: the rows ranked n or better. The ranked query names
+// the ORDER BY terms. The LIMIT grows by the rows tied with the n-th that
+// come after it: all rows tied with it, less those among the first n. Each
+// count reads the ORDER BY terms of the query (`keys`, named __o0, __o1,
+// ...), so an index serves it as it serves the plain LIMIT. Nothing when a
+// term of a DISTINCT query is no result column; then a plain LIMIT holds.
+std::optional<QString> Builder::topLimitWithTies(const Select &s, const Scope &scope,
+                                                 const QVector<OutputColumn> &columns, const QStringList &itemSql,
+                                                 const QString &tail)
+{
+    auto key = [](int i) { return QStringLiteral("\"__o%1\"").arg(i); };
+    QStringList keys, order;
+    QString distinctItems;
+    for (int i = 0; i < s.orderBy.size(); ++i) {
+        const OrderItem &o = s.orderBy.at(i);
+        order.append(key(i) + (o.descending ? QStringLiteral(" DESC") : QString()));
+        if (s.quantifier != Select::Quantifier::Distinct) {
+            OrderItem ascending = o;
+            ascending.descending = false;
+            keys.append(orderTerm(ascending, scope, columns, &itemSql) + QStringLiteral(" AS ") + key(i));
+            continue;
+        }
+        // Over the distinct rows: the term must be one of their columns.
+        int index = resultColumnOf(*o.expr, scope, columns);
+        if (index < 0) {
+            const Built b = value(o.expr, scope);
+            for (int c = 0; c < columns.size() && index < 0; ++c) {
+                const OutputColumn &col = columns.at(c);
+                if (col.sql == b.sql || (b.plainColumn && col.plain && b.sourceIndex >= 0
+                                         && b.sourceIndex == col.sourceIndex && sameName(col.baseName, o.expr->text)))
+                    index = c;
+            }
+        }
+        if (index < 0)
+            return std::nullopt;
+        keys.append(QStringLiteral("\"__c%1\" AS ").arg(index) + key(i));
+    }
+    QString core = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", "));
+    if (s.quantifier == Select::Quantifier::Distinct) {
+        QStringList items;
+        for (int i = 0; i < itemSql.size(); ++i)
+            items.append(itemSql.at(i) + QStringLiteral(" AS \"__c%1\"").arg(i));
+        core += QStringLiteral(" FROM (SELECT DISTINCT ") + items.join(QStringLiteral(", ")) + tail + QLatin1Char(')');
+    } else {
+        core += tail;
+    }
+    // The query is read 2 * keys + 3 times; a statement that nests many
+    // such queries would grow beyond any use.
+    if (core.size() * (2 * keys.size() + 3) > MaxTopText) {
+        fail(ErrQueryTooComplex, QStringLiteral("Query is too complex: TOP is nested too deeply."));
+        return std::nullopt;
+    }
+    const QString ordered = QStringLiteral(" FROM (") + core + QStringLiteral(") ORDER BY ") + order.join(QStringLiteral(", "));
+    // Jet rounds the share of rows up.
+    const QString n = s.topPercent
+        ? QStringLiteral("(SELECT CAST((count(*) * %1 + 99) / 100 AS INTEGER) FROM (%2))").arg(s.top, core)
+        : s.top;
+    QStringList tied;
+    for (int i = 0; i < keys.size(); ++i)
+        tied.append(key(i) + QStringLiteral(" IS (SELECT ") + key(i) + ordered + QStringLiteral(" LIMIT 1 OFFSET ") + n
+                    + QStringLiteral(" - 1)"));
+    const QString condition = tied.join(QStringLiteral(" AND "));
+    return n + QStringLiteral(" + (SELECT count(*) FROM (") + core + QStringLiteral(") WHERE ") + condition
+         + QStringLiteral(") - (SELECT count(*) FROM (SELECT *") + ordered + QStringLiteral(" LIMIT ") + n
+         + QStringLiteral(") WHERE ") + condition + QLatin1Char(')');
+}
+
+// TOP with ties where the query reads an enclosing query's row (a LIMIT
+// cannot): the rows ranked n or better on all the ORDER BY terms. The ranked query names
 // its columns __c0, __c1, ... and the outer query gives them their names
 // back. Nothing when a term of a DISTINCT query is no result column (its
 // rank could not be taken over the distinct rows); then a plain LIMIT holds.
-std::optional<QString> Builder::topWithTies(const Select &s, const Scope &scope,
+std::optional<QString> Builder::topWithTiesRanked(const Select &s, const Scope &scope,
                                             const QVector<OutputColumn> &columns, const QStringList &itemSql,
                                             const QStringList &itemNames, const QString &tail)
 {
@@ -1018,6 +1100,7 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     SelectResult r;
     if (m_failed)
         return r;
+    const int outerRefsBefore = m_outerRefs;
     Scope scope;
     scope.outer = outer;
     const QString from = fromListText(s.from, &scope);
@@ -1149,12 +1232,6 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     if (s.quantifier == Select::Quantifier::Distinct)
         sql += QStringLiteral("DISTINCT ");
     sql += items.join(QStringLiteral(", ")) + tail;
-    if (withOrderAndTop && s.hasTop && !s.orderBy.isEmpty()) {
-        if (const std::optional<QString> ties = topWithTies(s, scope, r.columns, itemSql, itemNames, tail)) {
-            r.sql = m_failed ? QString() : *ties;
-            return r;
-        }
-    }
     if (withOrderAndTop) {
         const QString core = sql;
         if (!s.orderBy.isEmpty()) {
@@ -1163,7 +1240,18 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
                 terms.append(orderTerm(o, scope, r.columns));
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
-        if (s.hasTop) {
+        std::optional<QString> ties;
+        if (s.hasTop && !s.orderBy.isEmpty() && m_outerRefs != outerRefsBefore) {
+            if (const auto ranked = topWithTiesRanked(s, scope, r.columns, itemSql, itemNames, tail)) {
+                r.sql = m_failed ? QString() : *ranked;
+                return r;
+            }
+        } else if (s.hasTop && !s.orderBy.isEmpty()) {
+            ties = topLimitWithTies(s, scope, r.columns, itemSql, tail);
+        }
+        if (ties) {
+            sql += QStringLiteral(" LIMIT ") + *ties;
+        } else if (s.hasTop) {
             if (s.topPercent) {
                 // Jet rounds the share of rows up.
                 sql += QStringLiteral(" LIMIT (SELECT CAST((count(*) * %1 + 99) / 100 AS INTEGER) FROM (%2))")

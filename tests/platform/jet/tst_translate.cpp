@@ -200,11 +200,13 @@ private Q_SLOTS:
         QTest::newRow("no comment from double minus")
             << "select - -1 as a, 2--1 as b"
             << "SELECT (- (- 1)) AS \"a\", (2 - (- 1)) AS \"b\"";
+        // The limit grows by the rows tied with the last one: all tied rows
+        // less those among the first n.
         QTest::newRow("TOP in a subquery keeps the rows tied with its last")
             << "select IDCH from child where IDCH >= (select top 1 idch from j_attend order by idch desc)"
-            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"__c0\" AS \"idch\" FROM "
-               "(SELECT \"idch\" AS \"__c0\", rank() OVER (ORDER BY \"idch\" DESC) AS \"__top\" FROM \"j_attend\") "
-               "WHERE \"__top\" <= 1 ORDER BY \"__top\"))";
+            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"idch\" AS \"idch\" FROM \"j_attend\" "
+               "ORDER BY \"idch\" DESC LIMIT 1 + (SELECT count(*) FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") WHERE \"__o0\" IS (SELECT \"__o0\" FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1 OFFSET 1 - 1)) - "
+               "(SELECT count(*) FROM (SELECT * FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1) WHERE \"__o0\" IS (SELECT \"__o0\" FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1 OFFSET 1 - 1))))";
         QTest::newRow("TOP without ORDER BY is a plain limit")
             << "select top 2 idch from j_attend"
             << "SELECT \"idch\" AS \"idch\" FROM \"j_attend\" LIMIT 2";

@@ -109,6 +109,10 @@ private Q_SLOTS:
             << "SELECT id FROM kids WHERE id = (SELECT TOP 1 k2.id FROM kids AS k2 WHERE k2.grp = kids.grp ORDER BY k2.id DESC)"
                " ORDER BY id"
             << "2;5;6;8";
+        QTest::newRow("correlated TOP keeps its ties")
+            << "SELECT grp, (SELECT COUNT(*) FROM kids AS k WHERE k.id IN (SELECT TOP 1 k2.id FROM kids AS k2"
+               " WHERE k2.grp = grps.grp ORDER BY k2.grp)) AS n FROM grps ORDER BY grp"
+            << "1|2;2|3;3|1;4|2;5|0";
     }
     void correlated()
     {
