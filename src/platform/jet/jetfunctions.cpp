@@ -57,9 +57,37 @@ Value arg(sqlite3_value **argv, int i)
     return fromSqliteValue(argv[i]);
 }
 
+// The longest text a statement may produce: SQLite's length limit of the
+// connection.
+qint64 lengthLimit(sqlite3_context *ctx)
+{
+    return sqlite3_limit(sqlite3_context_db_handle(ctx), SQLITE_LIMIT_LENGTH, -1);
+}
+
+// A result whose size is known before it is built (Space, String, Replace,
+// &) is refused at once when it cannot be stored, instead of filling memory
+// for minutes first.
+bool fitsLength(sqlite3_context *ctx, qint64 bytes)
+{
+    if (bytes <= lengthLimit(ctx))
+        return true;
+    sqlite3_result_error_toobig(ctx);
+    return false;
+}
+
+// UTF-8 bytes of one UTF-16 unit (a lone surrogate is written as U+FFFD).
+int utf8Length(QChar c)
+{
+    return c.unicode() < 0x80 ? 1 : (c.unicode() < 0x800 ? 2 : 3);
+}
+
 void setText(sqlite3_context *ctx, const QString &text)
 {
+    if (!fitsLength(ctx, text.size()))
+        return;
     const QByteArray utf8 = text.toUtf8();
+    if (!fitsLength(ctx, utf8.size()))
+        return;
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
@@ -243,16 +271,26 @@ QString textOf(sqlite3_value *v)
 
 // ------------------------------------------------------------ operators
 
-void fnConcat(sqlite3_context *ctx, int, sqlite3_value **argv)
+// a & b & ...: Null only when every operand is Null.
+void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 {
-    if (isNull(argv[0]) && isNull(argv[1])) {
+    bool allNull = true;
+    qint64 bytes = 0;
+    for (int i = 0; i < argc; ++i) {
+        allNull = allNull && isNull(argv[i]);
+        bytes += sqlite3_value_bytes(argv[i]);
+    }
+    if (allNull) {
         sqlite3_result_null(ctx);
         return;
     }
+    if (!fitsLength(ctx, bytes))
+        return;
     QByteArray out;
-    appendJetText(out, argv[0]);
-    appendJetText(out, argv[1]);
-    sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
+    for (int i = 0; i < argc; ++i)
+        appendJetText(out, argv[i]);
+    if (fitsLength(ctx, out.size()))
+        sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
 }
 
 // Both operands as numbers. False (with the result set) when either is Null
@@ -300,6 +338,8 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
     }
     if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         // Two texts join.
+        if (!fitsLength(ctx, qint64(sqlite3_value_bytes(argv[0])) + sqlite3_value_bytes(argv[1])))
+            return;
         QByteArray out(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
         out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
         sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
@@ -922,7 +962,8 @@ void fnSpace(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, MsgInvalidCall, -1);
         return;
     }
-    setText(ctx, QString(n, u' '));
+    if (fitsLength(ctx, n))
+        setText(ctx, QString(n, u' '));
 }
 
 void fnString(sqlite3_context *ctx, int, sqlite3_value **argv)
@@ -952,7 +993,8 @@ void fnString(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, MsgInvalidCall, -1);
         return;
     }
-    setText(ctx, QString(n, c));
+    if (fitsLength(ctx, n * utf8Length(c)))
+        setText(ctx, QString(n, c));
 }
 
 void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -981,6 +1023,17 @@ void fnReplace(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         setText(ctx, s);
         return;
     }
+    // The result's length is counted first, so that a replacement that
+    // would grow past the limit is refused before it is built.
+    qint64 found = 0;
+    for (qsizetype at = 0; count < 0 || found < count; ++found) {
+        at = findText(s, find, at, ignoreCase);
+        if (at < 0)
+            break;
+        at += find.size();
+    }
+    if (!fitsLength(ctx, s.size() + found * (with.size() - find.size())))
+        return;
     QString out;
     qsizetype from = 0;
     for (qint64 done = 0; count < 0 || done < count; ++done) {
@@ -1317,7 +1370,7 @@ struct Definition {
 
 const Definition Definitions[] = {
     // operators
-    {"jet_concat", 2, 2, true, fnConcat},
+    {"jet_concat", 2, 64, true, fnConcat},
     {"jet_add", 2, 2, true, fnAdd},
     {"jet_sub", 2, 2, true, fnSub},
     {"jet_div", 2, 2, true, fnDiv},

@@ -4,6 +4,8 @@
 #include "platform/jet/jetformat.h"
 
 #include <QHash>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace jet::sql {
@@ -218,6 +220,33 @@ bool readsSerials(const char *sqlite)
     return false;
 }
 
+// SQLite refuses an expression tree deeper than 1000 and runs out of parser
+// stack after about a hundred nested parentheses or calls, so a long chain
+// of one associative operator is written as flat runs of at most ChainRun
+// terms, the runs grouped as flat runs again. group() writes one run.
+constexpr int ChainRun = 64;
+
+// The longest text one TOP with ties may write (its query is read several
+// times over).
+constexpr qsizetype MaxTopText = 4 * 1024 * 1024;
+
+QString chainText(QStringList terms, const std::function<QString(const QStringList &)> &group)
+{
+    while (terms.size() > ChainRun) {
+        // Runs of even length, so that none holds a single term.
+        const qsizetype runs = (terms.size() + ChainRun - 1) / ChainRun;
+        QStringList grouped;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < runs; ++i) {
+            const qsizetype to = terms.size() * (i + 1) / runs;
+            grouped.append(group(terms.mid(from, to - from)));
+            from = to;
+        }
+        terms = std::move(grouped);
+    }
+    return group(terms);
+}
+
 // What INSERT or UPDATE writes into a field: a value not known to have the
 // number or date type of its field goes through Jet's conversion, as it
 // would through a recordset ("7,5", "15.03.2024"). Yes/No fields convert in
@@ -255,6 +284,9 @@ private:
     QVector<int> m_itemTargets;   // DAO type codes, 0 when unknown
     bool m_failed = false;
     Error m_error;
+    // Names read from an enclosing query's row (or not found at all) inside
+    // a subquery; a query that has any is correlated.
+    int m_outerRefs = 0;
 
     void fail(int number, const QString &description)
     {
@@ -298,10 +330,19 @@ private:
     Built column(const Expr &e, const Scope &scope);
     Built function(const Expr &e, const Scope &scope);
     Built binaryExpr(const Expr &e, const Scope &scope);
+    Built logicalChain(const Expr &e, const Scope &scope);
+    Built concatChain(const Expr &e, const Scope &scope);
     Built between(const Expr &e, const Scope &scope);
     const Source *findSource(const QString &qualifier, const Scope &scope, int *index = nullptr) const;
     void compared(Built *literal, const Built &other);
-    QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns);
+    int resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns);
+    QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
+                      const QStringList *itemSql = nullptr);
+    std::optional<QString> topWithTiesRanked(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                             const QStringList &itemSql, const QStringList &itemNames,
+                                             const QString &tail);
+    std::optional<QString> topLimitWithTies(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                            const QStringList &itemSql, const QString &tail);
     bool isAggregate(const ExprPtr &e) const;
 
     // Statements
@@ -407,8 +448,10 @@ QString Builder::fromListText(const QVector<TableRefPtr> &from, Scope *scope)
 }
 
 // A qualifier names an alias or table of the FROM clause, or of an
-// enclosing query; a table's own name also finds it where it has a single
-// alias (Jet accepts j_tgroup.IDG with "j_tgroup as j").
+// enclosing query, the innermost first: inside a subquery over "kids AS k2"
+// the name kids is the outer query's kids. Only where no query has a source
+// of that name does a table's own name find its single alias (Jet accepts
+// j_tgroup.IDG with "j_tgroup as j").
 const Source *Builder::findSource(const QString &qualifier, const Scope &scope, int *index) const
 {
     for (const Scope *s = &scope; s; s = s->outer) {
@@ -419,6 +462,8 @@ const Source *Builder::findSource(const QString &qualifier, const Scope &scope, 
                 return &s->sources.at(i);
             }
         }
+    }
+    for (const Scope *s = &scope; s; s = s->outer) {
         const Source *aliased = nullptr;
         int aliasedIndex = -1, count = 0;
         for (int i = 0; i < s->sources.size(); ++i) {
@@ -474,6 +519,8 @@ Built Builder::column(const Expr &e, const Scope &scope)
     if (!e.qualifier.isEmpty()) {
         int index = -1;
         const Source *src = findSource(e.qualifier, scope, &index);
+        if (scope.outer && index < 0)
+            ++m_outerRefs;
         QString name = e.text;
         if (src) {
             const int c = src->columnIndex(e.text);
@@ -503,11 +550,15 @@ Built Builder::column(const Expr &e, const Scope &scope)
                 b.type = col.vtype;
                 b.origin = col.origin;
                 b.sourceIndex = s == &scope ? i : -1;
+                if (s != &scope)
+                    ++m_outerRefs;
                 b.sql = sqliteIdentifier(name);
                 return b;
             }
         }
     }
+    if (scope.outer)
+        ++m_outerRefs;
     b.sql = sqliteIdentifier(name);
     return b;
 }
@@ -605,8 +656,60 @@ Built Builder::between(const Expr &e, const Scope &scope)
     return b;
 }
 
+Built Builder::logicalChain(const Expr &e, const Scope &scope)
+{
+    const QString word = e.op == Op::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QStringList terms;
+    terms.reserve(e.args.size());
+    for (const ExprPtr &a : e.args)
+        terms.append(expr(a, scope).sql);
+    Built b;
+    b.sql = chainText(terms, [&](const QStringList &run) { return QLatin1Char('(') + run.join(word) + QLatin1Char(')'); });
+    b.type = VType::Number;
+    b.boolean = true;
+    return b;
+}
+
+// a & b & c: texts of which one is never Null join natively (Null counts as
+// ""); anything else (numbers and dates become Jet's text, and a chain of
+// Nulls alone is Null) goes through jet_concat.
+Built Builder::concatChain(const Expr &e, const Scope &scope)
+{
+    QVector<Built> parts;
+    parts.reserve(e.args.size());
+    bool texts = true, anyNonNull = false;
+    for (const ExprPtr &a : e.args) {
+        parts.append(value(a, scope));
+        texts = texts && parts.constLast().type == VType::Text;
+        anyNonNull = anyNonNull || parts.constLast().nonNull;
+    }
+    QStringList terms;
+    terms.reserve(parts.size());
+    Built b;
+    if (texts && anyNonNull) {
+        for (const Built &x : parts)
+            terms.append(x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql));
+        b.sql = chainText(terms, [](const QStringList &run) {
+            return QLatin1Char('(') + run.join(QStringLiteral(" || ")) + QLatin1Char(')');
+        });
+    } else {
+        for (const Built &x : parts)
+            terms.append(x.sql);
+        b.sql = chainText(terms, [](const QStringList &run) {
+            return QStringLiteral("jet_concat(") + run.join(QStringLiteral(", ")) + QLatin1Char(')');
+        });
+    }
+    b.nonNull = anyNonNull;
+    b.type = VType::Text;
+    return b;
+}
+
 Built Builder::binaryExpr(const Expr &e, const Scope &scope)
 {
+    if (e.op == Op::And || e.op == Op::Or)
+        return logicalChain(e, scope);
+    if (e.op == Op::Concat)
+        return concatChain(e, scope);
     const bool logical = e.op == Op::And || e.op == Op::Or || e.op == Op::Xor || e.op == Op::Eqv || e.op == Op::Imp;
     Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
     Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
@@ -683,22 +786,6 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
             b.marked = b.type == VType::Date;
         }
         break;
-    case Op::Concat:
-        // Two texts, one of which is never Null, join natively (Null counts
-        // as ""); anything else (numbers and dates become Jet's text, and
-        // Null & Null is Null) goes through jet_concat.
-        if (a.type == VType::Text && c.type == VType::Text && (a.nonNull || c.nonNull)) {
-            auto side = [](const Built &x) {
-                return x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql);
-            };
-            b.sql = QLatin1Char('(') + side(a) + QStringLiteral(" || ") + side(c) + QLatin1Char(')');
-            b.nonNull = true;
-        } else {
-            b.sql = call("jet_concat");
-            b.nonNull = a.nonNull || c.nonNull;
-        }
-        b.type = VType::Text;
-        break;
     case Op::Equal: case Op::NotEqual: case Op::Less: case Op::LessEqual:
     case Op::Greater: case Op::GreaterEqual: {
         static const char *const ops[] = {"=", "<>", "<", "<=", ">", ">="};
@@ -711,16 +798,6 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.boolean = true;
         break;
     }
-    case Op::And:
-        b.sql = infix("AND");
-        b.type = VType::Number;
-        b.boolean = true;
-        break;
-    case Op::Or:
-        b.sql = infix("OR");
-        b.type = VType::Number;
-        b.boolean = true;
-        break;
     case Op::Xor:
         b.sql = QStringLiteral("((%1 <> 0) <> (%2 <> 0))").arg(a.sql, c.sql);
         b.type = VType::Number;
@@ -736,7 +813,7 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.type = VType::Number;
         b.boolean = true;
         break;
-    case Op::Negate: case Op::Not:
+    case Op::Negate: case Op::Not: case Op::And: case Op::Or: case Op::Concat:
         break;
     }
     return b;
@@ -916,38 +993,174 @@ void Builder::nameColumns(QVector<OutputColumn> *columns)
     }
 }
 
-QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns)
+// The result column an ORDER BY term names by its number or by an alias of
+// the select list (a name that no source has); -1 for any other term.
+int Builder::resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns)
 {
-    const Expr &e = *item.expr;
-    QString sql;
     if (e.kind == Expr::Kind::Number) {
         const int n = e.text.toInt();
         if (n < 1 || n > columns.size()) {
             failAt(QStringLiteral("ORDER BY %1 names no result column").arg(e.text), e.pos);
-            return {};
+            return -1;
         }
-        sql = e.text + (columns.at(n - 1).plain ? QString() : Collate);
-    } else {
-        // A name that no source has may be an alias of the select list.
-        if (e.kind == Expr::Kind::Column && e.qualifier.isEmpty()) {
-            bool inSources = false;
-            for (const Source &src : scope.sources)
-                inSources = inSources || !src.known || src.columnIndex(e.text) >= 0;
-            if (!inSources) {
-                for (const OutputColumn &c : columns) {
-                    if (sameName(c.jetName, e.text)) {
-                        sql = sqliteIdentifier(c.jetName) + (c.plain ? QString() : Collate);
-                        break;
-                    }
-                }
-            }
-        }
-        if (sql.isEmpty()) {
-            const Built b = value(item.expr, scope);
-            sql = b.sql + (b.plainColumn ? QString() : Collate);
+        return n - 1;
+    }
+    if (e.kind == Expr::Kind::Column && e.qualifier.isEmpty()) {
+        bool inSources = false;
+        for (const Source &src : scope.sources)
+            inSources = inSources || !src.known || src.columnIndex(e.text) >= 0;
+        if (!inSources) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (sameName(columns.at(i).jetName, e.text))
+                    return i;
         }
     }
+    return -1;
+}
+
+// One ORDER BY term. A term that names a result column refers to it by its
+// number or name, or, with itemSql (where the term cannot name the result,
+// as in a window), is that column's expression.
+QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
+                           const QStringList *itemSql)
+{
+    const Expr &e = *item.expr;
+    QString sql;
+    const int index = resultColumnOf(e, scope, columns);
+    if (m_failed)
+        return {};
+    if (index >= 0) {
+        const OutputColumn &c = columns.at(index);
+        if (itemSql)
+            sql = itemSql->at(index);
+        else
+            sql = e.kind == Expr::Kind::Number ? e.text : sqliteIdentifier(c.jetName);
+        if (!c.plain && !sql.endsWith(Collate))
+            sql += Collate;
+    } else {
+        const Built b = value(item.expr, scope);
+        sql = b.sql + (b.plainColumn ? QString() : Collate);
+    }
     return item.descending ? sql + QStringLiteral(" DESC") : sql;
+}
+
+// Jet's TOP n with ORDER BY also gives every row tied with the n-th on all
+// the ORDER BY terms. The LIMIT grows by the rows tied with the n-th that
+// come after it: all rows tied with it, less those among the first n. Each
+// count reads the ORDER BY terms of the query (`keys`, named __o0, __o1,
+// ...), so an index serves it as it serves the plain LIMIT. Nothing when a
+// term of a DISTINCT query is no result column; then a plain LIMIT holds.
+std::optional<QString> Builder::topLimitWithTies(const Select &s, const Scope &scope,
+                                                 const QVector<OutputColumn> &columns, const QStringList &itemSql,
+                                                 const QString &tail)
+{
+    auto key = [](int i) { return QStringLiteral("\"__o%1\"").arg(i); };
+    QStringList keys, order;
+    QString distinctItems;
+    for (int i = 0; i < s.orderBy.size(); ++i) {
+        const OrderItem &o = s.orderBy.at(i);
+        order.append(key(i) + (o.descending ? QStringLiteral(" DESC") : QString()));
+        if (s.quantifier != Select::Quantifier::Distinct) {
+            OrderItem ascending = o;
+            ascending.descending = false;
+            keys.append(orderTerm(ascending, scope, columns, &itemSql) + QStringLiteral(" AS ") + key(i));
+            continue;
+        }
+        // Over the distinct rows: the term must be one of their columns.
+        int index = resultColumnOf(*o.expr, scope, columns);
+        if (index < 0) {
+            const Built b = value(o.expr, scope);
+            for (int c = 0; c < columns.size() && index < 0; ++c) {
+                const OutputColumn &col = columns.at(c);
+                if (col.sql == b.sql || (b.plainColumn && col.plain && b.sourceIndex >= 0
+                                         && b.sourceIndex == col.sourceIndex && sameName(col.baseName, o.expr->text)))
+                    index = c;
+            }
+        }
+        if (index < 0)
+            return std::nullopt;
+        keys.append(QStringLiteral("\"__c%1\" AS ").arg(index) + key(i));
+    }
+    QString core = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", "));
+    if (s.quantifier == Select::Quantifier::Distinct) {
+        QStringList items;
+        for (int i = 0; i < itemSql.size(); ++i)
+            items.append(itemSql.at(i) + QStringLiteral(" AS \"__c%1\"").arg(i));
+        core += QStringLiteral(" FROM (SELECT DISTINCT ") + items.join(QStringLiteral(", ")) + tail + QLatin1Char(')');
+    } else {
+        core += tail;
+    }
+    // The query is read 2 * keys + 3 times; a statement that nests many
+    // such queries would grow beyond any use.
+    if (core.size() * (2 * keys.size() + 3) > MaxTopText) {
+        fail(ErrQueryTooComplex, QStringLiteral("Query is too complex: TOP is nested too deeply."));
+        return std::nullopt;
+    }
+    const QString ordered = QStringLiteral(" FROM (") + core + QStringLiteral(") ORDER BY ") + order.join(QStringLiteral(", "));
+    // Jet rounds the share of rows up.
+    const QString n = s.topPercent
+        ? QStringLiteral("(SELECT CAST((count(*) * %1 + 99) / 100 AS INTEGER) FROM (%2))").arg(s.top, core)
+        : s.top;
+    QStringList tied;
+    for (int i = 0; i < keys.size(); ++i)
+        tied.append(key(i) + QStringLiteral(" IS (SELECT ") + key(i) + ordered + QStringLiteral(" LIMIT 1 OFFSET ") + n
+                    + QStringLiteral(" - 1)"));
+    const QString condition = tied.join(QStringLiteral(" AND "));
+    return n + QStringLiteral(" + (SELECT count(*) FROM (") + core + QStringLiteral(") WHERE ") + condition
+         + QStringLiteral(") - (SELECT count(*) FROM (SELECT *") + ordered + QStringLiteral(" LIMIT ") + n
+         + QStringLiteral(") WHERE ") + condition + QLatin1Char(')');
+}
+
+// TOP with ties where the query reads an enclosing query's row (a LIMIT
+// cannot): the rows ranked n or better on all the ORDER BY terms. The ranked query names
+// its columns __c0, __c1, ... and the outer query gives them their names
+// back. Nothing when a term of a DISTINCT query is no result column (its
+// rank could not be taken over the distinct rows); then a plain LIMIT holds.
+std::optional<QString> Builder::topWithTiesRanked(const Select &s, const Scope &scope,
+                                            const QVector<OutputColumn> &columns, const QStringList &itemSql,
+                                            const QStringList &itemNames, const QString &tail)
+{
+    const bool distinct = s.quantifier == Select::Quantifier::Distinct;
+    auto inner = [](int i) { return QStringLiteral("\"__c%1\"").arg(i); };
+    QStringList ranked, outer;
+    for (int i = 0; i < itemSql.size(); ++i) {
+        ranked.append(itemSql.at(i) + QStringLiteral(" AS ") + inner(i));
+        outer.append(inner(i) + QStringLiteral(" AS ") + sqliteIdentifier(itemNames.at(i)));
+    }
+    QStringList window;
+    for (const OrderItem &o : s.orderBy) {
+        if (!distinct) {
+            window.append(orderTerm(o, scope, columns, &itemSql));
+            continue;
+        }
+        int index = resultColumnOf(*o.expr, scope, columns);
+        if (index < 0) {
+            const Built b = value(o.expr, scope);
+            for (int i = 0; i < columns.size() && index < 0; ++i) {
+                const OutputColumn &c = columns.at(i);
+                if (c.sql == b.sql || (b.plainColumn && c.plain && b.sourceIndex >= 0 && b.sourceIndex == c.sourceIndex
+                                       && sameName(c.baseName, o.expr->text)))
+                    index = i;
+            }
+        }
+        if (index < 0)
+            return std::nullopt;
+        window.append(inner(index) + (o.descending ? QStringLiteral(" DESC") : QString()));
+    }
+    QString rank = QStringLiteral("rank() OVER (ORDER BY ") + window.join(QStringLiteral(", "))
+                 + QStringLiteral(") AS \"__top\"");
+    if (s.topPercent)
+        rank += QStringLiteral(", count(*) OVER () AS \"__count\"");
+    const QString source = distinct
+        ? QStringLiteral("SELECT *, ") + rank + QStringLiteral(" FROM (SELECT DISTINCT ")
+              + ranked.join(QStringLiteral(", ")) + tail + QLatin1Char(')')
+        : QStringLiteral("SELECT ") + ranked.join(QStringLiteral(", ")) + QStringLiteral(", ") + rank + tail;
+    // Jet rounds the share of rows up.
+    const QString last = s.topPercent
+        ? QStringLiteral("CAST((\"__count\" * %1 + 99) / 100 AS INTEGER)").arg(s.top)
+        : s.top;
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + source
+         + QStringLiteral(") WHERE \"__top\" <= ") + last + QStringLiteral(" ORDER BY \"__top\"");
 }
 
 SelectResult Builder::buildSelect(const Select &s, const Scope *outer, bool topLevel)
@@ -1004,6 +1217,7 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     SelectResult r;
     if (m_failed)
         return r;
+    const int outerRefsBefore = m_outerRefs;
     Scope scope;
     scope.outer = outer;
     const QString from = fromListText(s.from, &scope);
@@ -1078,13 +1292,14 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     nameColumns(&r.columns);
 
     const QVector<int> targets = std::exchange(m_itemTargets, {});
-    QStringList items;
+    // Each result column's expression and name, the hidden row ids last.
+    QStringList itemSql, itemNames;
     for (const OutputColumn &c : r.columns) {
         Built stored;
         stored.sql = c.sql;
         stored.type = c.type;
         stored.marked = c.marked;
-        QString sql = storedValue(stored, targets.value(int(items.size())));
+        QString sql = storedValue(stored, targets.value(int(itemSql.size())));
         // Jet's True is -1, also in a derived table, a subquery or a union member.
         if (c.boolean)
             sql = QStringLiteral("(- ") + sql + QLatin1Char(')');
@@ -1093,7 +1308,8 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         // a saved query.
         if (!c.plain && c.type != VType::Number && c.type != VType::Date)
             sql += Collate;
-        items.append(sql + QStringLiteral(" AS ") + sqliteIdentifier(c.jetName));
+        itemSql.append(sql);
+        itemNames.append(c.jetName);
     }
 
     bool aggregate = !s.groupBy.isEmpty() || s.having;
@@ -1105,8 +1321,8 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
             if (!src.base)
                 continue;
             const int rowIdIndex = int(r.rowIdTables.size());
-            items.append(sqliteIdentifier(src.refName()) + QStringLiteral(".rowid AS ")
-                         + sqliteIdentifier(QStringLiteral("__rowid_%1").arg(rowIdIndex)));
+            itemSql.append(sqliteIdentifier(src.refName()) + QStringLiteral(".rowid"));
+            itemNames.append(QStringLiteral("__rowid_%1").arg(rowIdIndex));
             r.rowIdTables.append(src.tableName);
             for (OutputColumn &c : r.columns)
                 if (c.plain && c.sourceIndex == i)
@@ -1114,24 +1330,30 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         }
     }
 
-    QString sql = QStringLiteral("SELECT ");
-    if (s.quantifier == Select::Quantifier::Distinct)
-        sql += QStringLiteral("DISTINCT ");
-    sql += items.join(QStringLiteral(", "));
+    // FROM to HAVING.
+    QString tail;
     if (!from.isEmpty())
-        sql += QStringLiteral(" FROM ") + from;
+        tail += QStringLiteral(" FROM ") + from;
     if (s.where)
-        sql += QStringLiteral(" WHERE ") + expr(s.where, scope).sql;
+        tail += QStringLiteral(" WHERE ") + expr(s.where, scope).sql;
     if (!s.groupBy.isEmpty()) {
         QStringList terms;
         for (const ExprPtr &g : s.groupBy) {
             const Built b = value(g, scope);
             terms.append(b.plainColumn ? b.sql : b.sql + Collate);
         }
-        sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
+        tail += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
     }
     if (s.having)
-        sql += QStringLiteral(" HAVING ") + expr(s.having, scope).sql;
+        tail += QStringLiteral(" HAVING ") + expr(s.having, scope).sql;
+
+    QStringList items;
+    for (int i = 0; i < itemSql.size(); ++i)
+        items.append(itemSql.at(i) + QStringLiteral(" AS ") + sqliteIdentifier(itemNames.at(i)));
+    QString sql = QStringLiteral("SELECT ");
+    if (s.quantifier == Select::Quantifier::Distinct)
+        sql += QStringLiteral("DISTINCT ");
+    sql += items.join(QStringLiteral(", ")) + tail;
     if (withOrderAndTop) {
         const QString core = sql;
         if (!s.orderBy.isEmpty()) {
@@ -1140,7 +1362,18 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
                 terms.append(orderTerm(o, scope, r.columns));
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
-        if (s.hasTop) {
+        std::optional<QString> ties;
+        if (s.hasTop && !s.orderBy.isEmpty() && m_outerRefs != outerRefsBefore) {
+            if (const auto ranked = topWithTiesRanked(s, scope, r.columns, itemSql, itemNames, tail)) {
+                r.sql = m_failed ? QString() : *ranked;
+                return r;
+            }
+        } else if (s.hasTop && !s.orderBy.isEmpty()) {
+            ties = topLimitWithTies(s, scope, r.columns, itemSql, tail);
+        }
+        if (ties) {
+            sql += QStringLiteral(" LIMIT ") + *ties;
+        } else if (s.hasTop) {
             if (s.topPercent) {
                 // Jet rounds the share of rows up.
                 sql += QStringLiteral(" LIMIT (SELECT CAST((count(*) * %1 + 99) / 100 AS INTEGER) FROM (%2))")

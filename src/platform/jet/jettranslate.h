@@ -27,7 +27,8 @@
 // provide exactly these; "n-m" is the range of argument counts, so register
 // each count or use -1):
 //   Operators:
-//     jet_concat 2    a & b: Null counts as ""; numbers and dates as Jet's text
+//     jet_concat 2-64 a & b & ...: Null counts as "" (all Null gives Null);
+//                     numbers and dates as Jet's text
 //     jet_add 2       a + b when not both known numbers: text+text joins,
 //                     date+number is a date, Null propagates
 //     jet_sub 2       a - b likewise: date-date = days, date-number = date

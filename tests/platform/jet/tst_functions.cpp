@@ -227,6 +227,9 @@ private Q_SLOTS:
         text("SELECT jet_concat(3, ' шт')", "3 шт");
         text("SELECT jet_concat(-1, '')", "-1");
         text("SELECT jet_concat(jet_concat('Иванов', ' '), NULL)", "Иванов ");
+        // A chain of & is one call: Null only when every operand is.
+        null("SELECT jet_concat(NULL, NULL, NULL)");
+        text("SELECT jet_concat(NULL, 'a', 1, NULL, 2.5)", "a12,5");
         // + : texts join, dates move by days, Null propagates.
         text("SELECT jet_add('a', 'b')", "ab");
         text("SELECT jet_add('1', '2')", "12");
@@ -446,6 +449,64 @@ private Q_SLOTS:
         QVERIFY2(m_db.error().contains(message), qPrintable(m_db.error()));
     }
 
+    // A result longer than the connection's length limit is refused with
+    // SQLite's own error, at the limit exactly (in UTF-8 bytes).
+    void lengthLimit_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("fits");
+        auto row = [](const char *sql, bool fits) { QTest::newRow(sql) << QString::fromUtf8(sql) << fits; };
+        row("SELECT jet_space(1000)", true);
+        row("SELECT jet_space(1001)", false);
+        row("SELECT jet_string(1000, 'x')", true);
+        row("SELECT jet_string(500, 'Ж')", true);
+        row("SELECT jet_string(501, 'Ж')", false);
+        row("SELECT jet_string(334, 8364)", false);
+        row("SELECT jet_replace(jet_space(100), ' ', jet_string(10, 'x'))", true);
+        row("SELECT jet_replace(jet_space(100), ' ', jet_string(11, 'x'))", false);
+        row("SELECT jet_replace(jet_space(100), ' ', jet_string(11, 'x'), 1, 90)", true);
+        row("SELECT jet_concat(jet_space(500), jet_space(500))", true);
+        row("SELECT jet_concat(jet_space(400), jet_space(400), jet_space(201))", false);
+        row("SELECT jet_add(jet_string(600, 'a'), jet_string(600, 'b'))", false);
+        row("SELECT jet_ucase(jet_string(500, 'ж'))", true);
+        row("SELECT jet_format(1, jet_string(1001, '0'))", false);
+    }
+    void lengthLimit()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, fits);
+        const int previous = sqlite3_limit(m_db.handle(), SQLITE_LIMIT_LENGTH, 1000);
+        bool ok = false;
+        const QVariant v = m_db.value(sql, &ok);
+        sqlite3_limit(m_db.handle(), SQLITE_LIMIT_LENGTH, previous);
+        QCOMPARE(ok, fits);
+        if (fits)
+            QVERIFY(v.toString().size() >= 100);
+        else
+            QVERIFY2(m_db.error().contains(QLatin1String("too big")), qPrintable(m_db.error()));
+    }
+
+    // A count far beyond the limit fails at once, before memory is taken.
+    void runawayCountsFailAtOnce_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("Space") << "SELECT jet_space(2e9)";
+        QTest::newRow("String") << "SELECT jet_string(2147483647, 'x')";
+        QTest::newRow("String of a code") << "SELECT jet_string(2147483647, 1046)";
+        QTest::newRow("Replace") << "SELECT jet_replace(jet_space(100000), ' ', jet_space(100000))";
+    }
+    void runawayCountsFailAtOnce()
+    {
+        QFETCH(QString, sql);
+        QElapsedTimer timer;
+        timer.start();
+        bool ok = true;
+        m_db.value(sql, &ok);
+        QVERIFY(!ok);
+        QVERIFY2(m_db.error().contains(QLatin1String("too big")), qPrintable(m_db.error()));
+        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+    }
+
     // Every name and argument count the translator may emit is registered.
     void translatorNamesAreRegistered_data()
     {
@@ -453,7 +514,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("minArgs");
         QTest::addColumn<int>("maxArgs");
         const char *const names =
-            "jet_concat 2;jet_add 2;jet_sub 2;jet_div 2;jet_intdiv 2;jet_mod 2;jet_pow 2;jet_iif 3;jet_isnull 1;"
+            "jet_concat 2-64;jet_add 2;jet_sub 2;jet_div 2;jet_intdiv 2;jet_mod 2;jet_pow 2;jet_iif 3;jet_isnull 1;"
             "jet_nz 1-2;jet_year 1;jet_month 1;jet_day 1;jet_hour 1;jet_minute 1;jet_second 1;jet_weekday 1-2;"
             "jet_dateserial 3;jet_timeserial 3;jet_date 0;jet_now 0;jet_time 0;jet_timevalue 1;jet_datevalue 1;"
             "jet_cdate 1;jet_dateadd 3;jet_datediff 3-5;jet_datepart 2-4;jet_format 1-4;jet_left 2;jet_right 2;"

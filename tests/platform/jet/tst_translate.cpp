@@ -165,13 +165,13 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"fam\" = 'О''Нил')";
         QTest::newRow("& of texts with a literal joins natively")
             << "select fam & \" \" & name_sh as fio from child"
-            << "SELECT ((ifnull(\"fam\", '') || ' ') || ifnull(\"name_sh\", '')) COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+            << "SELECT (ifnull(\"fam\", '') || ' ' || ifnull(\"name_sh\", '')) COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("& of two texts that may both be Null is jet_concat")
             << "select fam & name_sh as fio from child"
             << "SELECT jet_concat(\"fam\", \"name_sh\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("& of a number is jet_concat")
             << "select fam & \" \" & IDCH as fio from child"
-            << "SELECT jet_concat((ifnull(\"fam\", '') || ' '), \"IDCH\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+            << "SELECT jet_concat(\"fam\", ' ', \"IDCH\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("+ of numbers is native")
             << "select IDCH + idg + 1 as s from child"
             << "SELECT ((\"IDCH\" + \"idg\") + 1) AS \"s\" FROM \"child\"";
@@ -195,7 +195,7 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (jet_lcase(\"fam\") = 'орз' COLLATE JETTEXT)";
         QTest::newRow("ORDER BY an expression")
             << "select IDCH from child order by fam & \" \" & name_sh desc, IDCH"
-            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" ORDER BY ((ifnull(\"fam\", '') || ' ') || ifnull(\"name_sh\", '')) COLLATE JETTEXT DESC, \"IDCH\"";
+            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" ORDER BY (ifnull(\"fam\", '') || ' ' || ifnull(\"name_sh\", '')) COLLATE JETTEXT DESC, \"IDCH\"";
         QTest::newRow("functions, case-insensitive")
             << "SELECT IIf(IsNull(date_direction), Year(Date()), Len(fam)) AS a FROM child"
             << "SELECT jet_iif(jet_isnull(\"date_direction\"), jet_year(jet_date()), jet_len(\"fam\")) AS \"a\" FROM \"child\"";
@@ -211,9 +211,16 @@ private Q_SLOTS:
         QTest::newRow("no comment from double minus")
             << "select - -1 as a, 2--1 as b"
             << "SELECT (- (- 1)) AS \"a\", (2 - (- 1)) AS \"b\"";
-        QTest::newRow("TOP in a subquery")
+        // The limit grows by the rows tied with the last one: all tied rows
+        // less those among the first n.
+        QTest::newRow("TOP in a subquery keeps the rows tied with its last")
             << "select IDCH from child where IDCH >= (select top 1 idch from j_attend order by idch desc)"
-            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"idch\" AS \"idch\" FROM \"j_attend\" ORDER BY \"idch\" DESC LIMIT 1))";
+            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"idch\" AS \"idch\" FROM \"j_attend\" "
+               "ORDER BY \"idch\" DESC LIMIT 1 + (SELECT count(*) FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") WHERE \"__o0\" IS (SELECT \"__o0\" FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1 OFFSET 1 - 1)) - "
+               "(SELECT count(*) FROM (SELECT * FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1) WHERE \"__o0\" IS (SELECT \"__o0\" FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1 OFFSET 1 - 1))))";
+        QTest::newRow("TOP without ORDER BY is a plain limit")
+            << "select top 2 idch from j_attend"
+            << "SELECT \"idch\" AS \"idch\" FROM \"j_attend\" LIMIT 2";
         QTest::newRow("DISTINCT collates expressions")
             << "select distinct fam & \"\" as f from child"
             << "SELECT DISTINCT (ifnull(\"fam\", '') || '') COLLATE JETTEXT AS \"f\" FROM \"child\"";
