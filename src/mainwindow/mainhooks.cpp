@@ -6,6 +6,7 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/frmspros.h"
 #include "mainwindow/frmsplash.h"
+#include "mainwindow/servicepassword.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
@@ -50,6 +51,8 @@ void ShowSplashModeless()
 
 void ShowMainWindow()
 {
+    // A pass phrase an older version kept in the settings leaves them now.
+    MoveServicePassPhrase();
     frmMain *window = MainWindowInstance();
     if (!window) {
         window = new frmMain;

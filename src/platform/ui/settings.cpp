@@ -1,6 +1,9 @@
 #include "platform/ui/settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <memory>
 
@@ -12,13 +15,40 @@ QString &fileOverride()
     return s;
 }
 
+const QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
+const QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// The store holds the enciphered passwords and the user's choices: its file
+// and folder are the user's alone, also when an older version made them
+// readable by everyone. The file exists before the store first writes it,
+// so it never has wider rights, not even for a moment.
+void makePrivate(const QString &file)
+{
+    const QString folder = QFileInfo(file).absolutePath();
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    if (QFile::permissions(folder) & kOthers)
+        QFile::setPermissions(folder, kOwnerOnlyFolder);
+    if (!QFileInfo::exists(file)) {
+        QFile f(file);
+        f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile);
+    } else if (QFile::permissions(file) & kOthers) {
+        QFile::setPermissions(file, kOwnerOnlyFile);
+    }
+}
+
 std::unique_ptr<QSettings> open()
 {
+    std::unique_ptr<QSettings> s;
     if (!fileOverride().isEmpty())
-        return std::make_unique<QSettings>(fileOverride(), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                       QString::fromUtf16(kOrganisationName),
-                                       QString::fromUtf16(kApplicationName));
+        s = std::make_unique<QSettings>(fileOverride(), QSettings::IniFormat);
+    else
+        s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                        QString::fromUtf16(kOrganisationName), QString::fromUtf16(kApplicationName));
+    makePrivate(s->fileName());
+    return s;
 }
 
 QString fullKey(const QString &section, const QString &key)
