@@ -15,7 +15,7 @@ const QStringList DevelopmentTables{"balls", "type_group", "prog", "groupp_param
 
 QString sourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
 }
 
 // A file with the full structure, as a new database has it before filling;

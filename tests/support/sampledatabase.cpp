@@ -17,7 +17,7 @@ namespace sampledb {
 
 QString SourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
 }
 
 namespace {
