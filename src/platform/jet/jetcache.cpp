@@ -19,6 +19,8 @@ QString descriptionOf(int number)
     case ErrNoCurrentRecord: return QStringLiteral("Нет текущей записи.");
     case ErrFileNotFound: return QStringLiteral("Не удается найти файл.");
     case ErrNotADatabase: return QStringLiteral("Нераспознаваемый формат базы данных.");
+    case ErrDatabaseDamaged:
+        return QStringLiteral("Файл базы данных повреждён. Восстановите его из архивной копии.");
     case ErrFileInUse: return QStringLiteral("Не удается использовать файл; он уже используется.");
     case ErrFileExists: return QStringLiteral("База данных уже существует.");
     case ErrSyntax: return QStringLiteral("Синтаксическая ошибка в выражении запроса.");

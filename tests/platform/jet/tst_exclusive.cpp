@@ -1,43 +1,14 @@
 // Exclusive use of the database file: a second connection, in this process
 // or in another one, gets "in use" and never damages the file.
-//
-// The other process is this test program itself, started with
-//   --hold <path>   open the file, print "ready", wait for a line on stdin;
-//   --try <path>    try to open the file, print the error number (0 = opened).
 #include "platform/jet/jet.h"
+
+#include "otherprocess.h"
 #include "support/tempdatabase.h"
 
 #include <QtTest>
-#include <cstdio>
 #include <sqlite3.h>
-#include <iostream>
-#include <string>
 
 using namespace jet;
-
-namespace {
-
-int childMain(const QString &mode, const QString &path)
-{
-    Error error;
-    auto db = Database::open(path, &error);
-    if (mode == QLatin1String("--try")) {
-        std::printf("%d\n", db ? 0 : error.number);
-        return 0;
-    }
-    if (!db) {
-        std::printf("failed %d\n", error.number);
-        return 1;
-    }
-    db->execute("INSERT INTO s (v) VALUES (2);");
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    return 0;
-}
-
-} // namespace
 
 class TestExclusive : public QObject {
     Q_OBJECT
@@ -67,15 +38,10 @@ void TestExclusive::anotherProcessWhileWeHoldIt()
 {
     TempDatabase t;
     QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--try", t.path()});
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.readAllStandardOutput().trimmed().toInt(), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
     QVERIFY(t->execute("INSERT INTO s (v) VALUES (3);"));
     t.close();
-    child.start(QCoreApplication::applicationFilePath(), {"--try", t.path()});
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), 0);
     QVERIFY(t.reopen());
     QCOMPARE(t.column("SELECT v FROM s ORDER BY v"), (QStringList{"1", "3"}));
 }
@@ -86,9 +52,7 @@ void TestExclusive::weCannotOpenWhatAnotherProcessHolds()
     QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
     t.close();
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {"--hold", t.path()});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+    QVERIFY(otherprocess::startHolder(holder, t.path()));
     Error error;
     QVERIFY(!Database::open(t.path(), &error));
     QCOMPARE(error.number, int(ErrFileInUse));
@@ -106,14 +70,6 @@ void TestExclusive::weCannotOpenWhatAnotherProcessHolds()
     sqlite3_finalize(check);
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && (args.at(1) == QLatin1String("--hold") || args.at(1) == QLatin1String("--try")))
-        return childMain(args.at(1), args.at(2));
-    TestExclusive test;
-    return QTest::qExec(&test, argc, argv);
-}
+OTHER_PROCESS_TEST_MAIN(TestExclusive)
 
 #include "tst_exclusive.moc"
