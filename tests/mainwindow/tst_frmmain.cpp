@@ -8,6 +8,7 @@
 #include "core/placement.h"
 #include "core/registry.h"
 #include "core/frame.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/frmparameters.h"
 #include "platform/ui/twips.h"
@@ -310,8 +311,13 @@ private slots:
         MainFixture f;
         frmMain w;
         w.MDIForm_Load();
+        // The file commands' dialogs are cancelled.
+        const mainwindow::FileChooser previous = mainwindow::setFileChooser([](const mainwindow::FileRequest &) {
+            return QString();
+        });
         const int before = int(MainFixture::logLines().size());
         w.tbToolBar_ButtonClick(key);
+        mainwindow::setFileChooser(previous);
         QCOMPARE(MainFixture::logLines().mid(before), log);
         QCOMPARE(created_.size(), openedKind < 0 ? 0 : 1);
         if (openedKind >= 0)
@@ -466,8 +472,6 @@ private slots:
         QTest::addColumn<bool>("unavailable");
         QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << false;
         QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << true;
-        QTest::newRow("compact") << "mnuToolsAcc" << "&Сжать базу данных" << true;
-        QTest::newRow("archive") << "mnuToolsArh" << "&Архивировать базу данных" << true;
         QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << true;
         QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << true;
         QTest::newRow("support letter") << "mnuTPemail" << "Письмо в техническую поддержку" << true;
