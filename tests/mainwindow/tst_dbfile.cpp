@@ -479,6 +479,30 @@ private Q_SLOTS:
         setDriveSource(previous);
     }
 
+    // The chooser as the user sees it: the drives, the folder entry and both
+    // buttons inside the window. The picture goes to the build folder.
+    void driveChooserPicture()
+    {
+        TestEnv env;
+        const DriveSource previous = setDriveSource(
+            {[] { return QStringList{QStringLiteral("/media/nurse/KINGSTON"), QStringLiteral("/run/media/nurse/SD")}; },
+             [](const QString &) { return true; }});
+        ChosenDrive.clear();
+        frmDrive d;
+        d.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&d));
+        QCOMPARE(d.Drive1->count(), 3);
+        QCOMPARE(d.Drive1->currentText(), QStringLiteral("/media/nurse/KINGSTON"));
+        const QRect inside = d.rect();
+        for (const char *name : {"Drive1", "OKButton", "CancelButton"}) {
+            auto *w = d.findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(w && w->isVisible(), name);
+            QVERIFY2(inside.contains(QRect(w->mapTo(&d, QPoint()), w->size())), name);
+        }
+        QVERIFY(d.grab().save(QStringLiteral(QT_TESTCASE_BUILDDIR "/frmdrive.png")));
+        setDriveSource(previous);
+    }
+
     void restoreFromDriveArchivesThenReplaces()
     {
         DbFileFixture f;
