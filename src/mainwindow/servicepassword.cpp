@@ -19,10 +19,10 @@ crypto::SecretStore store()
                                QFileInfo(ui::settingsFile()).absolutePath());
 }
 
-QString storedPhrase()
+QString storedPhrase(bool *failed = nullptr)
 {
     MoveServicePassPhrase();
-    return store().read(QString::fromUtf16(kPassPhraseKey));
+    return store().read(QString::fromUtf16(kPassPhraseKey), failed);
 }
 } // namespace
 
@@ -40,8 +40,11 @@ void MoveServicePassPhrase()
 
 QString ServicePassPhrase()
 {
-    QString phrase = storedPhrase();
-    if (phrase.isEmpty()) {
+    bool failed = false;
+    QString phrase = storedPhrase(&failed);
+    // A new phrase only where there is none: one the store could not give
+    // now would leave the stored passwords unreadable for good.
+    if (phrase.isEmpty() && !failed) {
         phrase = crypto::makePassPhrase();
         if (phrase.isEmpty() || !store().write(QString::fromUtf16(kPassPhraseKey), phrase))
             return {};

@@ -14,8 +14,9 @@
 namespace crypto {
 namespace {
 
-// A store that does not answer within this time counts as absent.
-constexpr int kStoreTimeoutMs = 5000;
+// A store that does not answer within this time counts as failed; it is long
+// enough for the user to unlock a locked keyring when the desktop asks.
+constexpr int kStoreTimeoutMs = 60000;
 
 const QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 const QFileDevice::Permissions kOwnerOnlyFolder = kOwnerOnlyFile | QFileDevice::ExeOwner;
@@ -40,8 +41,9 @@ bool busHasSecretService()
     return false;
 }
 
-// Runs a keychain job to its end or the time-out; false when it failed.
-bool runJob(QKeychain::Job &job)
+// Runs a keychain job to its end or the time-out; false when it failed
+// (*notFound tells a missing entry from a failure).
+bool runJob(QKeychain::Job &job, bool *notFound = nullptr)
 {
     job.setAutoDelete(false);
     job.setInsecureFallback(false);
@@ -53,6 +55,8 @@ bool runJob(QKeychain::Job &job)
     job.start();
     if (!finished)
         loop.exec(QEventLoop::ExcludeUserInputEvents);
+    if (notFound)
+        *notFound = finished && job.error() == QKeychain::EntryNotFound;
     return finished && job.error() == QKeychain::NoError;
 }
 
@@ -106,18 +110,26 @@ bool SecretStore::desktopStoreAvailable()
     return available;
 }
 
-QString SecretStore::read(const QString &key) const
+QString SecretStore::read(const QString &key, bool *failed) const
 {
+    if (failed)
+        *failed = false;
     if (desktopStoreAvailable()) {
         QKeychain::ReadPasswordJob job(service_);
         job.setKey(key);
-        if (runJob(job))
+        bool notFound = false;
+        if (runJob(job, &notFound))
             return job.textData();
-        // A secret written while no store ran moves into it.
+        // A secret written while no store answered moves into it.
         const QString value = readFile(fallbackFile(key));
-        if (!value.isEmpty())
+        if (!value.isEmpty()) {
             write(key, value);
-        return value;
+            return value;
+        }
+        // A store that did not answer is not a store without the secret.
+        if (failed)
+            *failed = !notFound;
+        return {};
     }
     return readFile(fallbackFile(key));
 }

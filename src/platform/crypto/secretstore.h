@@ -15,8 +15,9 @@ public:
     SecretStore(const QString &service, const QString &fallbackFolder);
 
     // The secret stored under key; empty when there is none or it cannot be
-    // read.
-    QString read(const QString &key) const;
+    // read, and then *failed (when given) tells a store that did not answer
+    // from one that has no such secret.
+    QString read(const QString &key, bool *failed = nullptr) const;
     // Stores the secret (an empty one removes it); true only when it reads
     // back unchanged.
     bool write(const QString &key, const QString &value) const;
