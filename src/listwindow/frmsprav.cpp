@@ -19,6 +19,7 @@
 #include "platform/ui/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>

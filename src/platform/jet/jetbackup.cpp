@@ -1,6 +1,7 @@
 #include "platform/jet/jetbackup.h"
 
 #include "platform/jet/jetcache.h"
+#include "platform/jet/jetfilelock.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,8 +56,17 @@ bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
     const QFileInfo target(targetPath);
     if (targetPath.isEmpty() || !target.absoluteDir().exists() || (target.exists() && !target.isFile()))
         return failWith(error, makeError(ErrInvalidPath, targetPath));
-    if (sameFile(targetPath, db.path()))
+    if (sameFile(targetPath, db.path()) || FileLock::isHeldHere(targetPath))
         return failWith(error, makeError(ErrFileInUse, targetPath));
+    // A database another process works in is not replaced under it; its
+    // lock is held here until the copy has taken the name.
+    std::unique_ptr<FileLock> targetLock;
+    if (target.exists()) {
+        Error e;
+        targetLock = FileLock::acquire(targetPath, false, &e);
+        if (!targetLock && e.number == ErrFileInUse)
+            return failWith(error, e);
+    }
 
     const QString folder = target.absolutePath();
     QTemporaryFile temporary(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));

@@ -29,6 +29,7 @@ private Q_SLOTS:
     void refusedCopyLeavesNothing();
     void refusedWhileTransactionIsOpen();
     void sourceStaysLockedAfterCopy();
+    void targetInUseIsNotReplaced();
     void integrityOfWholeAndDamagedFiles();
 };
 
@@ -150,6 +151,29 @@ void TestBackup::sourceStaysLockedAfterCopy()
     QCOMPARE(otherprocess::openInOtherProcess(out.filePath("copy.mdb")), 0);
     t.close();
     QCOMPARE(otherprocess::openInOtherProcess(t.path()), 0);
+}
+
+void TestBackup::targetInUseIsNotReplaced()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
+    TempDatabase other("other.mdb");
+    QVERIFY(other.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (7);"}));
+    // Held here, then held by another process.
+    Error error;
+    QVERIFY(!BackupDatabase(t.db(), other.path(), &error));
+    QCOMPARE(error.number, int(ErrFileInUse));
+    other.close();
+    QProcess holder;
+    QVERIFY(otherprocess::startHolder(holder, other.path()));
+    QVERIFY(!BackupDatabase(t.db(), other.path(), &error));
+    QCOMPARE(error.number, int(ErrFileInUse));
+    holder.write("done\n");
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(other.reopen());
+    QCOMPARE(other.column("SELECT v FROM s ORDER BY v"), (QStringList{"2", "7"}));
+    QCOMPARE(entries(other.folder()), QStringList{"other.mdb"});
 }
 
 void TestBackup::integrityOfWholeAndDamagedFiles()

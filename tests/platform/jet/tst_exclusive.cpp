@@ -16,6 +16,9 @@ private Q_SLOTS:
     void secondConnectionInThisProcess();
     void anotherProcessWhileWeHoldIt();
     void weCannotOpenWhatAnotherProcessHolds();
+    void lockOutlivesOtherDescriptors_data();
+    void lockOutlivesOtherDescriptors();
+    void lockEndsWithAKilledHolder();
 };
 
 void TestExclusive::secondConnectionInThisProcess()
@@ -68,6 +71,61 @@ void TestExclusive::weCannotOpenWhatAnotherProcessHolds()
     QCOMPARE(sqlite3_step(check), SQLITE_ROW);
     QCOMPARE(QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(check, 0))), QByteArray("ok"));
     sqlite3_finalize(check);
+}
+
+void TestExclusive::lockOutlivesOtherDescriptors_data()
+{
+    // What the holding process does with the file besides its connection.
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("refused second open") << "open";
+    QTest::newRow("refused second create") << "create";
+    QTest::newRow("file read with QFile") << "read";
+    QTest::newRow("file copied with QFile::copy") << "copy";
+}
+
+void TestExclusive::lockOutlivesOtherDescriptors()
+{
+    QFETCH(QString, trigger);
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
+    for (int round = 0; round < 2; ++round) {
+        Error error;
+        if (trigger == "open") {
+            QVERIFY(!Database::open(t.path(), &error));
+            QCOMPARE(error.number, int(ErrFileInUse));
+        } else if (trigger == "create") {
+            QVERIFY(!Database::create(t.path(), &error));
+            QCOMPARE(error.number, int(ErrFileExists));
+        } else if (trigger == "read") {
+            QFile file(t.path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(16).startsWith("SQLite format 3"));
+        } else {
+            QVERIFY(QFile::copy(t.path(), t.filePath("copy.mdb")));
+            QVERIFY(QFile::remove(t.filePath("copy.mdb")));
+        }
+        QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+        QVERIFY(t->execute("INSERT INTO s (v) VALUES (2);"));
+    }
+    t.close();
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), 0);
+    QVERIFY(t.reopen());
+    QCOMPARE(t.column("SELECT count(*) FROM s"), QStringList{"3"});
+}
+
+void TestExclusive::lockEndsWithAKilledHolder()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
+    t.close();
+    QProcess holder;
+    QVERIFY(otherprocess::startHolder(holder, t.path()));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    // The holder's committed row survives it.
+    QVERIFY(t.reopen());
+    QCOMPARE(t.column("SELECT v FROM s ORDER BY v"), (QStringList{"1", "2"}));
 }
 
 OTHER_PROCESS_TEST_MAIN(TestExclusive)
