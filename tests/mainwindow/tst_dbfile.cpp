@@ -211,6 +211,10 @@ public:
         jet::setDurableWrites(false);
         QVERIFY(sampledb::OpenCopy(env, true));
         path = core::DatabasePath;
+        // As the start leaves it: checked and upgraded (its version written).
+        core::CloseDatabase();
+        QVERIFY(database::OpenCheckUpgradeDatabase(path, false));
+        QVERIFY(core::OpenSharedDatabase(path));
         core::ProgramTitle = QStringLiteral("Зелбрин DIVO");
         window = std::make_unique<frmMain>();
         window->MDIForm_Load();
@@ -396,6 +400,58 @@ private Q_SLOTS:
         QCOMPARE(f.childWindows(), 1);   // nothing was closed
         if (kind == QLatin1String("in use") || kind == QLatin1String("garbage"))
             QCOMPARE(crypto::sha256OfFile(other), otherHash);
+    }
+
+    void damagedFileGivesWayToTheNewestArchive_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("open command, restored") << false << true;
+        QTest::newRow("open command, declined") << false << false;
+        QTest::newRow("start, restored") << true << true;
+    }
+    void damagedFileGivesWayToTheNewestArchive()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, accept);
+        DbFileFixture f;
+        QCOMPARE(f.window->АрхивироватьБазу(0), 1);
+        const QString damaged = f.env.path(QStringLiteral("other.mdb"));
+        QVERIFY(jet::BackupDatabase(*core::Db, damaged));
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek((file.size() / 4096 / 2) * 4096);
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        const QString damagedHash = crypto::sha256OfFile(damaged);
+        ScriptedMessages boxes;
+        boxes.answer(accept ? ui::Button::Yes : ui::Button::No);
+        if (!accept)
+            boxes.answer(ui::Button::Ok);   // the opener's own refusal
+        bool opened = false;
+        if (atStart) {
+            opened = StartHooks().openCheckUpgradeDatabase(damaged, false);
+        } else {
+            ScriptedFiles files({damaged});
+            f.window->runCommand(QStringLiteral("mnuFileOpen"));
+            opened = core::DatabasePath == damaged;
+        }
+        QVERIFY2(boxes.shown()[0].text.startsWith(QStringLiteral("Файл базы данных ") + damaged + QStringLiteral(" повреждён.")),
+                 qPrintable(boxes.shown()[0].text));
+        const QString aside = f.env.path(QStringLiteral("other повреждён 2024-03-15 10-00-00.mdb"));
+        QCOMPARE(opened, accept);
+        if (accept) {
+            QCOMPARE(crypto::sha256OfFile(aside), damagedHash);   // kept, not overwritten
+            if (!atStart)
+                QCOMPARE(dump(*core::Db), f.before);
+            else
+                QCOMPARE(dumpFile(damaged), f.before);
+        } else {
+            QVERIFY(!QFileInfo::exists(aside));
+            QCOMPARE(crypto::sha256OfFile(damaged), damagedHash);
+            QCOMPARE(core::DatabasePath, f.path);
+        }
     }
 
     // --- Removable disk ----------------------------------------------------------
