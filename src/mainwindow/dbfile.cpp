@@ -291,9 +291,11 @@ bool OfferArchiveRestore(const QString &path)
         return false;
     const QString newest = archives.last();
     const QFileInfo info(path);
-    const QString aside = info.dir().filePath(info.completeBaseName() + QStringLiteral(" повреждён ")
-                                              + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + QLatin1Char('.')
-                                              + info.suffix());
+    const QString stamp = info.completeBaseName() + QStringLiteral(" повреждён ")
+                          + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    QString aside = info.dir().filePath(stamp + QLatin1Char('.') + info.suffix());
+    for (int n = 2; QFileInfo::exists(aside); ++n)   // an earlier damaged file is kept too
+        aside = info.dir().filePath(stamp + QStringLiteral(" (%1).").arg(n) + info.suffix());
     if (ui::messageBox(QStringLiteral("Файл базы данных ") + nativePath(path)
                            + QStringLiteral(" повреждён.\n\nВосстановить его из последнего архива \"")
                            + QFileInfo(newest).fileName() + QStringLiteral("\" от ") + fileDate(newest)

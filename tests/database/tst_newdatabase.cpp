@@ -15,7 +15,7 @@ namespace {
 
 QString sourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
 }
 
 QList<QList<jet::Value>> rows(const QString &sql, const QStringList &fields)

@@ -35,7 +35,7 @@ namespace {
 
 QString sourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
 }
 
 // An editor that the database refuses to put into edit mode.

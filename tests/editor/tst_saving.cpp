@@ -199,7 +199,7 @@ private:
 void TestSaving::initTestCase()
 {
     env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                     QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
+                                     QStringLiteral(DIVO_SOURCE_DIR "/shipped"));
     jet::setDurableWrites(false);
     QVERIFY(database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false));
     QVERIFY(Db && Db->isOpen());

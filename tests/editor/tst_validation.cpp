@@ -248,7 +248,7 @@ private:
 void TestValidation::initTestCase()
 {
     env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                     QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped"));
+                                     QStringLiteral(DIVO_SOURCE_DIR "/shipped"));
     jet::setDurableWrites(false);
     QVERIFY(database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false));
     const qint32 group = qint32(LookupValue(QStringLiteral("select * from groupp"), QStringLiteral("idg")).toInt());

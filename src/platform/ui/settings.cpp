@@ -22,24 +22,27 @@ const QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::W
 
 // The store holds the enciphered passwords and the user's choices: its file
 // and folder are the user's alone, also when an older version made them
-// readable by everyone. The file exists before the store first writes it,
-// so it never has wider rights, not even for a moment.
-void makePrivate(const QString &file)
+// readable by everyone. Before the first write the file is made empty with
+// those rights, so it never has wider ones, not even for a moment; reading
+// creates nothing.
+void makePrivate(const QString &file, bool writing)
 {
     const QString folder = QFileInfo(file).absolutePath();
-    if (!QFileInfo::exists(folder))
+    if (writing && !QFileInfo::exists(folder))
         QDir().mkpath(folder);
-    if (QFile::permissions(folder) & kOthers)
+    if (QFileInfo::exists(folder) && (QFile::permissions(folder) & kOthers))
         QFile::setPermissions(folder, kOwnerOnlyFolder);
     if (!QFileInfo::exists(file)) {
-        QFile f(file);
-        f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile);
+        if (writing) {
+            QFile f(file);
+            f.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerOnlyFile);
+        }
     } else if (QFile::permissions(file) & kOthers) {
         QFile::setPermissions(file, kOwnerOnlyFile);
     }
 }
 
-std::unique_ptr<QSettings> open()
+std::unique_ptr<QSettings> open(bool writing = false)
 {
     std::unique_ptr<QSettings> s;
     if (!fileOverride().isEmpty())
@@ -47,7 +50,7 @@ std::unique_ptr<QSettings> open()
     else
         s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
                                         QString::fromUtf16(kOrganisationName), QString::fromUtf16(kApplicationName));
-    makePrivate(s->fileName());
+    makePrivate(s->fileName(), writing);
     return s;
 }
 
@@ -71,12 +74,12 @@ QString getSetting(const QString &section, const QString &key, const QString &de
 
 void saveSetting(const QString &section, const QString &key, const QString &value)
 {
-    open()->setValue(fullKey(section, key), value);
+    open(true)->setValue(fullKey(section, key), value);
 }
 
 void deleteSetting(const QString &section, const QString &key)
 {
-    open()->remove(fullKey(section, key));
+    open(true)->remove(fullKey(section, key));
 }
 
 QString setSettingsFile(const QString &iniPath)
