@@ -456,11 +456,35 @@ QString FindProgrammeFile(const QString &namePart, const QString &wantedSanpin)
     return candidate;
 }
 
+namespace {
+
+// Imports the chosen file in one transaction; false with *error set when a
+// database step failed (nothing of the file is then kept).
+bool importFile(jet::Database &db, jet::Error *error);
+
+} // namespace
+
 bool ImportDevelopmentProgrammes(jet::Database &db, jet::Error *databaseError)
 {
-    jet::Error ignored;
-    jet::Error *error = databaseError ? databaseError : &ignored;
-    *error = {};
+    jet::Error failure;
+    const bool imported = importFile(db, &failure);
+    if (!imported && failure.isError()) {
+        // A caller that does not take the error back has it shown here.
+        if (databaseError)
+            *databaseError = failure;
+        else
+            warn(QStringLiteral("Не удалось загрузить программу развития. Ошибка: ") + QString::number(failure.number)
+                 + QLatin1Char(' ') + failure.description);
+    } else if (databaseError) {
+        *databaseError = {};
+    }
+    return imported;
+}
+
+namespace {
+
+bool importFile(jet::Database &db, jet::Error *error)
+{
 
     const QString path = FindProgrammeFile(QString::fromUtf16(ProgrammeFileNamePart), QString());
     if (path.isEmpty())
@@ -520,20 +544,28 @@ bool ImportProgrammeDocument(jet::Database &db, const QDomElement &root, jet::Er
     // Either the whole file is taken or nothing of it.
     if (!db.beginTrans()) {
         *error = db.lastError();
+        if (!error->isError())
+            *error = {jet::ErrGeneric, QStringLiteral("Не удалось начать транзакцию")};
         return false;
     }
     if (!importSections(db, root, error)) {
         if (!error->isError())
             *error = db.lastError();
+        if (!error->isError())
+            *error = {jet::ErrGeneric, QStringLiteral("Программа развития не загружена")};
         db.rollback();
         return false;
     }
     if (!db.commitTrans()) {
         *error = db.lastError();
+        if (!error->isError())
+            *error = {jet::ErrGeneric, QStringLiteral("Программа развития не сохранена")};
         db.rollback();
         return false;
     }
     return true;
 }
+
+} // namespace
 
 } // namespace database

@@ -22,8 +22,9 @@ inline constexpr char16_t ProgrammeFileNamePart[] = u"ФОП дошкольно�
 // Chooses the programme file and imports it into db inside one transaction.
 // True when no file name matched or the file was read through; false with a
 // message when the chosen file is missing, malformed or has another root
-// element, and also without a message when a database step failed: then
-// *databaseError (when given) says which, and nothing of the file is kept.
+// element, and also when a database step failed: then nothing of the file
+// is kept and *databaseError says which step failed, or, when no
+// databaseError is given, a message shows it.
 bool ImportDevelopmentProgrammes(jet::Database &db, jet::Error *databaseError = nullptr);
 
 // Reads and parses one programme file and checks its root element; false

@@ -1,5 +1,7 @@
 #include "import/sheetreading.h"
 
+#include <algorithm>
+
 namespace import {
 
 namespace {
@@ -116,10 +118,11 @@ QList<QStringList> ReadImportRows(const xls::Sheet &sheet, int ImportKind, const
     QVector<int> headerMap(n, 0);
     int HeaderRow = 0;
 
-    // The header: the first row in which a caption is found.
-    const int lastRow = sheet.lastRow();
+    // The header: the first row in which a caption is found. Captions and
+    // titles are texts, so the search ends with the last cell showing one.
+    const int lastRow = std::min(sheet.lastRow(), sheet.lastDataRow());
+    const int lastColumn = std::min(sheet.lastColumn(), sheet.lastDataColumn());
     for (int r = 1; r <= lastRow && HeaderRow == 0; ++r) {
-        const int lastColumn = sheet.lastColumn();
         for (int c = 1; c <= lastColumn; ++c) {
             bool merged = false;
             QString t = reader.cell(r, c, &merged);
@@ -142,9 +145,20 @@ QList<QStringList> ReadImportRows(const xls::Sheet &sheet, int ImportKind, const
         }
     }
 
+    // Rows below the last cell showing a text (down to the sheet's last used
+    // cell, a formatted one too) are alike: empty but for the title columns.
+    QStringList emptyRow;
+    for (int i = 0; i < n; ++i)
+        emptyRow.append(headerMap.at(i) == 0 ? titleValue(layout.ImportCaptions.at(i), ImportKind, reader.titles)
+                                             : QString());
     QList<QStringList> rows;
     const int last = sheet.lastRow();
+    rows.reserve(std::max(0, last - HeaderRow));
     for (int r = HeaderRow + 1; r <= last; ++r) {
+        if (r > sheet.lastDataRow()) {
+            rows.append(emptyRow);
+            continue;
+        }
         QStringList row;
         row.reserve(n);
         for (int i = 0; i < n; ++i) {

@@ -1,8 +1,10 @@
 // Reading development programmes from XML files: the file choice, the
 // links between sections, the presence test, and hostile or broken files.
 #include "database/opencheck.h"
+#include "sampledatabase.h"
 #include "database/programmeimport.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QtTest>
@@ -15,7 +17,7 @@ const QStringList DevelopmentTables{"balls", "type_group", "prog", "groupp_param
 
 QString sourceShippedFolder()
 {
-    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 // A file with the full structure, as a new database has it before filling;
@@ -106,6 +108,9 @@ private Q_SLOTS:
     void fileChoice_data();
     void fileChoice();
     void shippedProgramme();
+    void longRowsAreImported();
+    void databaseFailureIsShown_data();
+    void databaseFailureIsShown();
 
 private:
     struct Fixture {
@@ -334,6 +339,60 @@ void TestProgrammeImport::fileChoice()
     QCOMPARE(int(shown.shown().size()), messages);
     const QList<jet::Value> names = column(*fx.db, "select * from prog", "progname");
     QCOMPARE(names.isEmpty() ? QString() : names.first().toString(), imported);
+}
+
+// A row repeating one element many times gives a presence test with as
+// many conditions; it runs like a short one.
+void TestProgrammeImport::longRowsAreImported()
+{
+    Fixture fx;
+    QVERIFY(fx.db);
+    const QByteArray row = "<row>" + QByteArray("<bname>Да</bname>").repeated(300) + "<shname>С</shname></row>";
+    fx.write(FileName, "<entities><balls>" + row + row + "</balls></entities>");
+    ScriptedMessages messages;
+    jet::Error error;
+    QVERIFY2(database::ImportDevelopmentProgrammes(*fx.db, &error), qPrintable(error.description));
+    QCOMPARE(messages.shown().size(), 0);
+    QCOMPARE(rowCount(*fx.db, QStringLiteral("balls")), 1);
+    QCOMPARE(firstValue(*fx.db, "balls", "bname").toString(), QStringLiteral("Да"));
+}
+
+// A database step that fails keeps nothing of the file and is never silent:
+// the error goes back to a caller that takes it, or is shown.
+void TestProgrammeImport::databaseFailureIsShown_data()
+{
+    QTest::addColumn<bool>("callerTakesError");
+    QTest::newRow("caller takes the error") << true;
+    QTest::newRow("shown") << false;
+}
+
+void TestProgrammeImport::databaseFailureIsShown()
+{
+    QFETCH(bool, callerTakesError);
+    Fixture fx;
+    QVERIFY(fx.db);
+    fx.write(FileName, LinkedProgramme);
+    // The programmes the links look up are gone.
+    QVERIFY(fx.db->execute(QStringLiteral("DROP TABLE prog")));
+    ScriptedMessages messages;
+    if (!callerTakesError)
+        messages.answer(ui::Button::Ok);
+    jet::Error error;
+    QVERIFY(!database::ImportDevelopmentProgrammes(*fx.db, callerTakesError ? &error : nullptr));
+    if (callerTakesError) {
+        QVERIFY(error.isError());
+        QVERIFY2(error.description.contains(QLatin1String("prog")), qPrintable(error.description));
+        QCOMPARE(messages.shown().size(), 0);
+    } else {
+        QCOMPARE(messages.shown().size(), 1);
+        QVERIFY2(messages.last().text.startsWith(QStringLiteral("Не удалось загрузить программу развития. Ошибка: ")),
+                 qPrintable(messages.last().text));
+        QVERIFY2(messages.last().text.contains(QLatin1String("prog")), qPrintable(messages.last().text));
+    }
+    for (const QString &t : DevelopmentTables) {
+        if (t != QLatin1String("prog"))
+            QCOMPARE(rowCount(*fx.db, t), 0);
+    }
 }
 
 void TestProgrammeImport::shippedProgramme()

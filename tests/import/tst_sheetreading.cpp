@@ -60,6 +60,8 @@ private Q_SLOTS:
     void emptyRowsDownToLastCell();
     void longTextsCut();
     void captionsMatchExactly();
+    void manyMergedAreasAndAFarCell_data();
+    void manyMergedAreasAndAFarCell();
 };
 
 void TestSheetReading::layouts_data()
@@ -293,6 +295,50 @@ void TestSheetReading::captionsMatchExactly()
     // Data cells are read as they stand.
     QCOMPARE(pick(rows.at(0), 4, {"Фамилия", "Имя", "Отчество", "Направлен в:"}),
              (QStringList{" Иванов ", "", "", ""}));
+}
+
+void TestSheetReading::manyMergedAreasAndAFarCell_data()
+{
+    QTest::addColumn<bool>("withHeader");
+    QTest::newRow("header found") << true;
+    QTest::newRow("no header: every row is searched") << false;
+}
+
+// A small workbook with 10,000 merged areas and a formatted cell at IV65536
+// reads in linear time: the merged areas are found through their index, and
+// nothing beyond the last cell showing a text is searched.
+void TestSheetReading::manyMergedAreasAndAFarCell()
+{
+    QFETCH(bool, withHeader);
+    WorkbookWriter w;
+    if (withHeader)
+        importsheets::writeRow(w, 1, {"Наименование", "Примечание"});
+    for (int r = 2; r <= 80; ++r)
+        w.text(r, 1, QStringLiteral("Кабинет %1").arg(r));
+    w.merge(5, 2, 7, 2);
+    w.text(5, 2, QStringLiteral("общий"));
+    for (int i = 0; i < 10000; ++i) {
+        const int row = 100 + i / 100, column = 3 + (i % 100) * 2;
+        w.merge(row, column, row, column + 1);
+    }
+    w.blank(65536, 256);
+    QElapsedTimer timer;
+    timer.start();
+    const QList<QStringList> rows = read(w, 11);
+    const qint64 elapsed = timer.elapsed();
+    QVERIFY2(elapsed < 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    // Without a header no column is found: every row from row 1 is empty.
+    const int first = withHeader ? 2 : 1;   // the sheet row of rows.at(0)
+    auto expected = [&](const char *name, const char *note) {
+        return withHeader ? QStringList{QString::fromUtf8(name), QString::fromUtf8(note)} : QStringList{"", ""};
+    };
+    QCOMPARE(rows.size(), 65536 - first + 1);
+    QCOMPARE(rows.at(5 - first), expected("Кабинет 5", "общий"));
+    QCOMPARE(rows.at(7 - first), expected("Кабинет 7", "общий"));
+    QCOMPARE(rows.at(8 - first), expected("Кабинет 8", ""));
+    QCOMPARE(rows.at(80 - first), expected("Кабинет 80", ""));
+    QCOMPARE(rows.at(81 - first), (QStringList{"", ""}));
+    QCOMPARE(rows.constLast(), (QStringList{"", ""}));
 }
 
 QTEST_GUILESS_MAIN(TestSheetReading)

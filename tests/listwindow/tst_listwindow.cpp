@@ -14,8 +14,12 @@
 
 #include <QHeaderView>
 #include <QToolBar>
+#include <QMenu>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include <QMenu>
+#include <QRadioButton>
 
 using listwindow::frmSprav;
 

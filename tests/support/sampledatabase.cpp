@@ -9,6 +9,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -17,7 +18,8 @@ namespace sampledb {
 
 QString SourceShippedFolder()
 {
-    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
+    // From the build, not from __FILE__: a compiler cache may make that path relative.
+    return QStringLiteral(DIVO_SHIPPED_DIR);
 }
 
 namespace {

@@ -35,6 +35,7 @@ enum ErrorNumber : int {
     ErrFileInUse = 3045,        // could not use; file already in use
     ErrFileExists = 3204,       // database already exists
     ErrSyntax = 3075,           // syntax error in query expression
+    ErrQueryTooComplex = 3360,  // query is too complex
     ErrTableNotFound = 3078,    // cannot find the input table or query
     ErrFieldNotFound = 3265,    // item not found in this collection
     ErrTypeMismatch = 3464,     // data type mismatch in criteria expression

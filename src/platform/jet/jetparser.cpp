@@ -28,8 +28,12 @@ const QSet<QString> &reservedWords()
     return words;
 }
 
+// The parser and the builder walk nested constructs recursively, so their
+// depth is bounded; SQLite's own parser gives up on less than a hundred
+// nested levels, so these bounds refuse nothing it would run. Chains of And,
+// Or and & are one node however long they are.
 constexpr int MaxDepth = 400;        // nested parentheses, subqueries, Not, ...
-constexpr int MaxTreeDepth = 1000;   // long operator chains such as a Or b Or c ...
+constexpr int MaxTreeDepth = 100;    // nested operators such as ((a + b) * c) - d ...
 
 class Parser {
 public:
@@ -78,12 +82,12 @@ private:
         m_error = Error{ErrSyntax, QStringLiteral("Syntax error: %1, found %2 at position %3.")
                                        .arg(what, describe(t)).arg(t.pos + 1)};
     }
-    void failHere(const QString &message)
+    void failHere(const QString &message, int number = ErrSyntax)
     {
         if (m_failed)
             return;
         m_failed = true;
-        m_error = Error{ErrSyntax, QStringLiteral("%1 (at position %2).").arg(message).arg(peek().pos + 1)};
+        m_error = Error{number, QStringLiteral("%1 (at position %2).").arg(message).arg(peek().pos + 1)};
     }
 
     bool acceptWord(const char *w)
@@ -155,7 +159,7 @@ private:
         explicit DepthGuard(Parser &parser) : p(parser)
         {
             if (++p.m_depth > MaxDepth)
-                p.failHere(QStringLiteral("Statement is nested too deeply"));
+                p.failHere(QStringLiteral("Query is too complex: the statement is nested too deeply"), ErrQueryTooComplex);
         }
         ~DepthGuard() { --p.m_depth; }
     };
@@ -175,14 +179,29 @@ private:
             if (a)
                 e->depth = std::max(e->depth, a->depth + 1);
         if (e->depth > MaxTreeDepth)
-            failHere(QStringLiteral("Expression is too complex"));
+            failHere(QStringLiteral("Query is too complex: an expression is nested too deeply"), ErrQueryTooComplex);
         return e;
     }
-    ExprPtr binary(Op op, ExprPtr a, ExprPtr b, int pos)
+    // And, Or and & are associative: a chain of one of them is a single
+    // node with every operand, so that a long condition is no deep tree.
+    static bool isChainOp(Op op) { return op == Op::And || op == Op::Or || op == Op::Concat; }
+    // chain: the node this loop made for the previous operator of a chain
+    // (And, Or, &), which takes the next operand instead of a new node.
+    ExprPtr binary(Op op, ExprPtr a, ExprPtr b, int pos, ExprPtr *chain = nullptr)
     {
+        if (chain && *chain && *chain == a && a->op == op && isChainOp(op)) {
+            if (b)
+                a->depth = std::max(a->depth, b->depth + 1);
+            a->args.append(std::move(b));
+            if (a->depth > MaxTreeDepth)
+                failHere(QStringLiteral("Query is too complex: an expression is nested too deeply"), ErrQueryTooComplex);
+            return a;
+        }
         ExprPtr e = make(Expr::Kind::Binary, pos);
         e->op = op;
         e->args = {std::move(a), std::move(b)};
+        if (chain)
+            *chain = e;
         return checked(e);
     }
 
@@ -520,9 +539,10 @@ ExprPtr Parser::parseExpr()
 ExprPtr Parser::parseWordChain(ExprPtr (Parser::*operand)(), const char *word, Op op)
 {
     ExprPtr e = (this->*operand)();
+    ExprPtr chain;
     while (!m_failed && peek().isWord(word)) {
         const int pos = next().pos;
-        e = binary(op, e, (this->*operand)(), pos);
+        e = binary(op, e, (this->*operand)(), pos, &chain);
     }
     return e;
 }
@@ -543,7 +563,7 @@ ExprPtr Parser::parseNot()
         ExprPtr e = make(Expr::Kind::Unary, pos);
         e->op = Op::Not;
         e->args = {parseNot()};
-        return e;
+        return checked(e);
     }
     return parseComparison();
 }
@@ -636,9 +656,10 @@ ExprPtr Parser::parseSymbolChain(ExprPtr (Parser::*operand)(), const char *symbo
                                  const char *otherSymbol, Op otherOp)
 {
     ExprPtr e = (this->*operand)();
+    ExprPtr chain;
     while (!m_failed && (peek().isSymbol(symbol) || (otherSymbol && peek().isSymbol(otherSymbol)))) {
         const Token &t = next();
-        e = binary(t.text == QLatin1String(symbol) ? op : otherOp, e, (this->*operand)(), t.pos);
+        e = binary(t.text == QLatin1String(symbol) ? op : otherOp, e, (this->*operand)(), t.pos, &chain);
     }
     return e;
 }
@@ -653,7 +674,7 @@ ExprPtr Parser::parseNegate()
         ExprPtr e = make(Expr::Kind::Unary, pos);
         e->op = Op::Negate;
         e->args = {parseNegate()};
-        return e;
+        return checked(e);
     }
     if (acceptSymbol("+"))
         return parseNegate();
@@ -680,7 +701,7 @@ ExprPtr Parser::parsePowerOperand()
         ExprPtr e = make(Expr::Kind::Unary, pos);
         e->op = Op::Negate;
         e->args = {parsePowerOperand()};
-        return e;
+        return checked(e);
     }
     return parsePrimary();
 }
@@ -756,7 +777,7 @@ ExprPtr Parser::parsePrimary()
                 } while (!m_failed && acceptSymbol(","));
             }
             expectSymbol(")");
-            return m_failed ? nullptr : e;
+            return m_failed ? nullptr : checked(e);
         }
         if (!isReserved(t))
             return parseNameExpr();

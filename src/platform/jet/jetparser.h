@@ -37,7 +37,8 @@ struct Expr {
         Star,        // qualifier (may be empty): * or alias.*
         Parameter,   // ?
         Unary,       // op, args[0]
-        Binary,      // op, args[0], args[1]
+        Binary,      // op, args[0], args[1]; And, Or and Concat take every
+                     // operand of a chain in args (two or more)
         IsNull,      // args[0]; negated for Is Not Null
         Between,     // args[0] Between args[1] And args[2]; negated
         InList,      // args[0] In (args[1..]); negated

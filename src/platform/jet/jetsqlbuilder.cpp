@@ -1,6 +1,11 @@
 #include "platform/jet/jetsqlbuilder.h"
 
+#include "platform/jet/jetdate.h"
+#include "platform/jet/jetformat.h"
+
 #include <QHash>
+#include <functional>
+#include <optional>
 #include <utility>
 
 namespace jet::sql {
@@ -42,6 +47,12 @@ struct Built {
     bool plainColumn = false;
     bool boolean = false;      // a comparison or logical result (SQLite gives 1/0)
     bool nonNull = false;      // never Null (a text literal, a text joined to one)
+    bool nullLiteral = false;  // the literal Null, which takes any type
+    // A date whose value already carries the date subtype at run time (the
+    // result of a date function), so it need not be wrapped in jet_asdate.
+    bool marked = false;
+    const Expr *literal = nullptr;   // a number or text literal as written
+    std::optional<double> constant;  // the value of a number or date constant
     ColumnOrigin origin;       // for a plain column
     int sourceIndex = -1;      // for a plain column of the current FROM clause
 };
@@ -81,6 +92,7 @@ struct OutputColumn {
     bool named = false;       // given by AS
     bool plain = false;
     bool boolean = false;
+    bool marked = false;
     VType type = VType::Unknown;
     ColumnOrigin origin;
     int sourceIndex = -1;
@@ -181,19 +193,79 @@ const FunctionInfo *findFunction(const QString &name)
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A serial number as an SQLite literal that reads back as the same double.
+QString serialLiteral(double serial)
+{
+    return QString::number(serial, 'g', 17);
+}
+
+// The value as a date that the registered functions recognise.
+QString markedDate(const Built &b)
+{
+    return b.type == VType::Date && !b.marked ? QStringLiteral("jet_asdate(") + b.sql + QLatin1Char(')') : b.sql;
+}
+
+// Jet functions that read any number as a date's serial anyway, so a date
+// argument needs no mark.
+bool readsSerials(const char *sqlite)
+{
+    static const char *const names[] = {
+        "jet_year", "jet_month", "jet_day", "jet_hour", "jet_minute", "jet_second", "jet_weekday",
+        "jet_timevalue", "jet_datevalue", "jet_cdate", "jet_dateadd", "jet_datediff", "jet_datepart",
+        "jet_isnull", "sum", "count", "avg", "min", "max",
+    };
+    for (const char *n : names)
+        if (qstrcmp(n, sqlite) == 0)
+            return true;
+    return false;
+}
+
+// SQLite refuses an expression tree deeper than 1000 and runs out of parser
+// stack after about a hundred nested parentheses or calls, so a long chain
+// of one associative operator is written as flat runs of at most ChainRun
+// terms, the runs grouped as flat runs again. group() writes one run.
+constexpr int ChainRun = 64;
+
+// The longest text one TOP with ties may write (its query is read several
+// times over).
+constexpr qsizetype MaxTopText = 4 * 1024 * 1024;
+
+QString chainText(QStringList terms, const std::function<QString(const QStringList &)> &group)
+{
+    while (terms.size() > ChainRun) {
+        // Runs of even length, so that none holds a single term.
+        const qsizetype runs = (terms.size() + ChainRun - 1) / ChainRun;
+        QStringList grouped;
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < runs; ++i) {
+            const qsizetype to = terms.size() * (i + 1) / runs;
+            grouped.append(group(terms.mid(from, to - from)));
+            from = to;
+        }
+        terms = std::move(grouped);
+    }
+    return group(terms);
+}
+
 // What INSERT or UPDATE writes into a field: a value not known to have the
 // number or date type of its field goes through Jet's conversion, as it
 // would through a recordset ("7,5", "15.03.2024"). Yes/No fields convert in
 // their triggers, text fields keep any value.
 // A target of 0 is a field of unknown type.
-QString storedValue(const QString &sql, VType type, int target)
+// A date written into a text field becomes Jet's text of it; a Single is
+// always rounded to single precision.
+QString storedValue(const Built &b, int target)
 {
     const auto field = FieldType(target);
-    if (target == 0 || field == FieldType::Boolean || field == FieldType::Text || field == FieldType::Memo)
-        return sql;
-    if (type == vtypeOf(field) || sql == QLatin1String("NULL"))
-        return sql;
-    return QStringLiteral("jet_store(%1, %2)").arg(sql).arg(target);
+    if (b.sql == QLatin1String("NULL") || target == 0 || field == FieldType::Boolean)
+        return b.sql;
+    if (field == FieldType::Text || field == FieldType::Memo) {
+        if (b.type != VType::Date)
+            return b.sql;
+    } else if (b.type == vtypeOf(field) && field != FieldType::Single) {
+        return b.sql;
+    }
+    return QStringLiteral("jet_store(%1, %2)").arg(markedDate(b)).arg(target);
 }
 
 class Builder {
@@ -212,6 +284,9 @@ private:
     QVector<int> m_itemTargets;   // DAO type codes, 0 when unknown
     bool m_failed = false;
     Error m_error;
+    // Names read from an enclosing query's row (or not found at all) inside
+    // a subquery; a query that has any is correlated.
+    int m_outerRefs = 0;
 
     void fail(int number, const QString &description)
     {
@@ -255,9 +330,19 @@ private:
     Built column(const Expr &e, const Scope &scope);
     Built function(const Expr &e, const Scope &scope);
     Built binaryExpr(const Expr &e, const Scope &scope);
+    Built logicalChain(const Expr &e, const Scope &scope);
+    Built concatChain(const Expr &e, const Scope &scope);
     Built between(const Expr &e, const Scope &scope);
     const Source *findSource(const QString &qualifier, const Scope &scope, int *index = nullptr) const;
-    QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns);
+    void compared(Built *literal, const Built &other);
+    int resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns);
+    QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
+                      const QStringList *itemSql = nullptr);
+    std::optional<QString> topWithTiesRanked(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                             const QStringList &itemSql, const QStringList &itemNames,
+                                             const QString &tail);
+    std::optional<QString> topLimitWithTies(const Select &s, const Scope &scope, const QVector<OutputColumn> &columns,
+                                            const QStringList &itemSql, const QString &tail);
     bool isAggregate(const ExprPtr &e) const;
 
     // Statements
@@ -363,8 +448,10 @@ QString Builder::fromListText(const QVector<TableRefPtr> &from, Scope *scope)
 }
 
 // A qualifier names an alias or table of the FROM clause, or of an
-// enclosing query; a table's own name also finds it where it has a single
-// alias (Jet accepts j_tgroup.IDG with "j_tgroup as j").
+// enclosing query, the innermost first: inside a subquery over "kids AS k2"
+// the name kids is the outer query's kids. Only where no query has a source
+// of that name does a table's own name find its single alias (Jet accepts
+// j_tgroup.IDG with "j_tgroup as j").
 const Source *Builder::findSource(const QString &qualifier, const Scope &scope, int *index) const
 {
     for (const Scope *s = &scope; s; s = s->outer) {
@@ -375,6 +462,8 @@ const Source *Builder::findSource(const QString &qualifier, const Scope &scope, 
                 return &s->sources.at(i);
             }
         }
+    }
+    for (const Scope *s = &scope; s; s = s->outer) {
         const Source *aliased = nullptr;
         int aliasedIndex = -1, count = 0;
         for (int i = 0; i < s->sources.size(); ++i) {
@@ -396,6 +485,33 @@ const Source *Builder::findSource(const QString &qualifier, const Scope &scope, 
 
 // ---- expressions --------------------------------------------------------
 
+// A text literal compared with a number or a date is read as one, as Jet
+// reads it ("5" = 5, "15.03.2024" a date); one that cannot be read is Jet's
+// type mismatch, not a comparison that is never true.
+void Builder::compared(Built *literal, const Built &other)
+{
+    if (!literal->literal || literal->literal->kind != Expr::Kind::String)
+        return;
+    const QString &text = literal->literal->text;
+    std::optional<double> value;
+    if (other.type == VType::Number) {
+        value = parseNumberText(text);
+    } else if (other.type == VType::Date) {
+        if (const auto dt = parseDateText(text))
+            value = serialFromDateTime(*dt);
+    } else {
+        return;
+    }
+    if (!value) {
+        fail(ErrTypeMismatch, QStringLiteral("Data type mismatch in criteria expression."));
+        return;
+    }
+    literal->sql = serialLiteral(*value);
+    literal->type = other.type;
+    literal->constant = value;
+    literal->literal = nullptr;
+}
+
 Built Builder::column(const Expr &e, const Scope &scope)
 {
     Built b;
@@ -403,6 +519,8 @@ Built Builder::column(const Expr &e, const Scope &scope)
     if (!e.qualifier.isEmpty()) {
         int index = -1;
         const Source *src = findSource(e.qualifier, scope, &index);
+        if (scope.outer && index < 0)
+            ++m_outerRefs;
         QString name = e.text;
         if (src) {
             const int c = src->columnIndex(e.text);
@@ -432,11 +550,15 @@ Built Builder::column(const Expr &e, const Scope &scope)
                 b.type = col.vtype;
                 b.origin = col.origin;
                 b.sourceIndex = s == &scope ? i : -1;
+                if (s != &scope)
+                    ++m_outerRefs;
                 b.sql = sqliteIdentifier(name);
                 return b;
             }
         }
     }
+    if (scope.outer)
+        ++m_outerRefs;
     b.sql = sqliteIdentifier(name);
     return b;
 }
@@ -464,24 +586,38 @@ Built Builder::function(const Expr &e, const Scope &scope)
         return b;
     }
     QStringList args;
-    QVector<VType> types;
     // Min and Max order texts by the collation of their argument.
     const bool ordering = qstrcmp(f->jet, "min") == 0 || qstrcmp(f->jet, "max") == 0;
+    const bool marking = !readsSerials(f->sqlite);
+    QVector<Built> built;
     for (const ExprPtr &a : e.args) {
         const Built arg = value(a, scope);
-        args.append(ordering && !arg.plainColumn ? arg.sql + Collate : arg.sql);
-        types.append(arg.type);
+        const QString sql = marking ? markedDate(arg) : arg.sql;
+        args.append(ordering && !arg.plainColumn ? sql + Collate : sql);
+        built.append(arg);
     }
     b.sql = QLatin1String(f->sqlite) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
     b.type = f->result;
+    // A date function's result carries the date mark.
+    b.marked = f->result == VType::Date;
     if (f->result == VType::Unknown) {
+        // The literal Null takes the type of the other branch.
+        auto common = [](const Built &x, const Built &y) {
+            if (x.nullLiteral)
+                return y.type;
+            if (y.nullLiteral)
+                return x.type;
+            return x.type == y.type ? x.type : VType::Unknown;
+        };
         const QString name = QString::fromLatin1(f->jet);
         if (name == QLatin1String("iif"))
-            b.type = types.at(1) == types.at(2) ? types.at(1) : VType::Unknown;
+            b.type = common(built.at(1), built.at(2));
         else if (name == QLatin1String("nz"))
-            b.type = n == 2 && types.at(0) == types.at(1) ? types.at(0) : VType::Unknown;
+            b.type = n == 2 ? common(built.at(0), built.at(1)) : VType::Unknown;
         else
-            b.type = types.at(0);
+            b.type = built.at(0).type;
+        // Iif, Nz, First and Last hand on their marked arguments.
+        b.marked = marking && b.type == VType::Date && !f->aggregate;
     }
     return b;
 }
@@ -494,21 +630,17 @@ Built Builder::between(const Expr &e, const Scope &scope)
     const Built x = value(e.args.at(0), scope);
     Built lo = value(e.args.at(1), scope);
     Built hi = value(e.args.at(2), scope);
+    compared(&lo, x);
+    compared(&hi, x);
     const Expr &l = *e.args.at(1);
     const Expr &h = *e.args.at(2);
     const QString collate = x.plainColumn ? QString() : Collate;
     QString range;
     // Jet's Between holds whatever the order of its bounds: constant bounds
     // are put in order here, others at run time through min() and max().
-    if (l.kind == h.kind && (l.kind == Expr::Kind::Number || l.kind == Expr::Kind::Date
-                             || l.kind == Expr::Kind::String)) {
-        bool swap = false;
-        if (l.kind == Expr::Kind::Number)
-            swap = l.text.toDouble() > h.text.toDouble();
-        else if (l.kind == Expr::Kind::Date)
-            swap = l.text > h.text;
-        else
-            swap = l.text.compare(h.text, Qt::CaseInsensitive) > 0;
+    if ((lo.constant && hi.constant) || (l.kind == Expr::Kind::String && h.kind == Expr::Kind::String)) {
+        const bool swap = lo.constant && hi.constant ? *lo.constant > *hi.constant
+                                                     : l.text.compare(h.text, Qt::CaseInsensitive) > 0;
         if (swap)
             std::swap(lo, hi);
         range = lo.sql + collate + QStringLiteral(" AND ") + hi.sql + collate;
@@ -524,19 +656,80 @@ Built Builder::between(const Expr &e, const Scope &scope)
     return b;
 }
 
+Built Builder::logicalChain(const Expr &e, const Scope &scope)
+{
+    const QString word = e.op == Op::And ? QStringLiteral(" AND ") : QStringLiteral(" OR ");
+    QStringList terms;
+    terms.reserve(e.args.size());
+    for (const ExprPtr &a : e.args)
+        terms.append(expr(a, scope).sql);
+    Built b;
+    b.sql = chainText(terms, [&](const QStringList &run) { return QLatin1Char('(') + run.join(word) + QLatin1Char(')'); });
+    b.type = VType::Number;
+    b.boolean = true;
+    return b;
+}
+
+// a & b & c: texts of which one is never Null join natively (Null counts as
+// ""); anything else (numbers and dates become Jet's text, and a chain of
+// Nulls alone is Null) goes through jet_concat.
+Built Builder::concatChain(const Expr &e, const Scope &scope)
+{
+    QVector<Built> parts;
+    parts.reserve(e.args.size());
+    bool texts = true, anyNonNull = false;
+    for (const ExprPtr &a : e.args) {
+        parts.append(value(a, scope));
+        texts = texts && parts.constLast().type == VType::Text;
+        anyNonNull = anyNonNull || parts.constLast().nonNull;
+    }
+    QStringList terms;
+    terms.reserve(parts.size());
+    Built b;
+    if (texts && anyNonNull) {
+        for (const Built &x : parts)
+            terms.append(x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql));
+        b.sql = chainText(terms, [](const QStringList &run) {
+            return QLatin1Char('(') + run.join(QStringLiteral(" || ")) + QLatin1Char(')');
+        });
+    } else {
+        for (const Built &x : parts)
+            terms.append(x.sql);
+        b.sql = chainText(terms, [](const QStringList &run) {
+            return QStringLiteral("jet_concat(") + run.join(QStringLiteral(", ")) + QLatin1Char(')');
+        });
+    }
+    b.nonNull = anyNonNull;
+    b.type = VType::Text;
+    return b;
+}
+
 Built Builder::binaryExpr(const Expr &e, const Scope &scope)
 {
+    if (e.op == Op::And || e.op == Op::Or)
+        return logicalChain(e, scope);
+    if (e.op == Op::Concat)
+        return concatChain(e, scope);
     const bool logical = e.op == Op::And || e.op == Op::Or || e.op == Op::Xor || e.op == Op::Eqv || e.op == Op::Imp;
-    const Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
-    const Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
+    Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
+    Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
+    if (e.op >= Op::Equal && e.op <= Op::GreaterEqual) {
+        compared(&a, c);
+        compared(&c, a);
+    }
     Built b;
     auto call = [&](const char *name) {
-        return QLatin1String(name) + QLatin1Char('(') + a.sql + QStringLiteral(", ") + c.sql + QLatin1Char(')');
+        return QLatin1String(name) + QLatin1Char('(') + markedDate(a) + QStringLiteral(", ") + markedDate(c)
+               + QLatin1Char(')');
     };
     auto infix = [&](const char *op) {
         return QLatin1Char('(') + a.sql + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + c.sql + QLatin1Char(')');
     };
     const bool numeric = a.type == VType::Number && c.type == VType::Number;
+    // Dates are numbers of days: they add and subtract as numbers.
+    auto serial = [](const Built &x) { return x.type == VType::Number || x.type == VType::Date; };
+    const bool serials = serial(a) && serial(c);
+    const bool anyDate = a.type == VType::Date || c.type == VType::Date;
     switch (e.op) {
     case Op::Power:
         b.sql = call("jet_pow");
@@ -546,11 +739,15 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.sql = infix("*");
         b.type = VType::Number;
         break;
-    case Op::Divide:
-        // Jet's / always divides as floating point.
-        b.sql = numeric ? QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, c.sql) : call("jet_div");
+    case Op::Divide: {
+        // Jet's / always divides as floating point, and a division by zero
+        // is an error, never SQLite's Null: only a divisor known not to be
+        // zero divides natively.
+        const bool nonZero = c.literal && c.literal->kind == Expr::Kind::Number && c.literal->text.toDouble() != 0.0;
+        b.sql = numeric && nonZero ? QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, c.sql) : call("jet_div");
         b.type = VType::Number;
         break;
+    }
     case Op::IntDivide:
         b.sql = call("jet_intdiv");
         b.type = VType::Number;
@@ -560,44 +757,34 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.type = VType::Number;
         break;
     case Op::Add:
-        if (numeric) {
+        // A date plus a number or a time is a date.
+        if (serials) {
             b.sql = infix("+");
-            b.type = VType::Number;
+            b.type = anyDate ? VType::Date : VType::Number;
         } else {
             b.sql = call("jet_add");
             if (a.type == VType::Text && c.type == VType::Text)
                 b.type = VType::Text;
-            else if ((a.type == VType::Date && c.type == VType::Number) || (a.type == VType::Number && c.type == VType::Date))
+            else if (anyDate && (a.type == VType::Number || c.type == VType::Number))
                 b.type = VType::Date;
+            b.marked = b.type == VType::Date;
         }
         break;
     case Op::Subtract:
-        if (numeric) {
+        // Date minus date is a number of days, a date minus a number a date.
+        if (serials) {
             b.sql = infix("-");
-            b.type = VType::Number;
+            b.type = a.type == VType::Date && c.type == VType::Date ? VType::Number
+                     : anyDate                                      ? VType::Date
+                                                                    : VType::Number;
         } else {
             b.sql = call("jet_sub");
             if (a.type == VType::Date && c.type == VType::Number)
                 b.type = VType::Date;
             else if (a.type == VType::Date && c.type == VType::Date)
                 b.type = VType::Number;
+            b.marked = b.type == VType::Date;
         }
-        break;
-    case Op::Concat:
-        // Two texts, one of which is never Null, join natively (Null counts
-        // as ""); anything else (numbers and dates become Jet's text, and
-        // Null & Null is Null) goes through jet_concat.
-        if (a.type == VType::Text && c.type == VType::Text && (a.nonNull || c.nonNull)) {
-            auto side = [](const Built &x) {
-                return x.nonNull ? x.sql : QStringLiteral("ifnull(%1, '')").arg(x.sql);
-            };
-            b.sql = QLatin1Char('(') + side(a) + QStringLiteral(" || ") + side(c) + QLatin1Char(')');
-            b.nonNull = true;
-        } else {
-            b.sql = call("jet_concat");
-            b.nonNull = a.nonNull || c.nonNull;
-        }
-        b.type = VType::Text;
         break;
     case Op::Equal: case Op::NotEqual: case Op::Less: case Op::LessEqual:
     case Op::Greater: case Op::GreaterEqual: {
@@ -611,16 +798,6 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.boolean = true;
         break;
     }
-    case Op::And:
-        b.sql = infix("AND");
-        b.type = VType::Number;
-        b.boolean = true;
-        break;
-    case Op::Or:
-        b.sql = infix("OR");
-        b.type = VType::Number;
-        b.boolean = true;
-        break;
     case Op::Xor:
         b.sql = QStringLiteral("((%1 <> 0) <> (%2 <> 0))").arg(a.sql, c.sql);
         b.type = VType::Number;
@@ -636,7 +813,7 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.type = VType::Number;
         b.boolean = true;
         break;
-    case Op::Negate: case Op::Not:
+    case Op::Negate: case Op::Not: case Op::And: case Op::Or: case Op::Concat:
         break;
     }
     return b;
@@ -652,22 +829,35 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::Number:
         b.sql = e.text;
         b.type = VType::Number;
+        b.literal = &e;
+        b.constant = e.text.toDouble();
         break;
     case Expr::Kind::String:
         b.sql = sqliteTextLiteral(e.text);
         b.type = VType::Text;
         b.nonNull = true;
+        b.literal = &e;
         break;
-    case Expr::Kind::Date:
-        b.sql = sqliteTextLiteral(e.text);
+    case Expr::Kind::Date: {
+        // Stored and compared as its serial number.
+        const auto dt = parseIsoText(e.text);
+        if (!dt) {
+            failAt(QStringLiteral("Invalid date '%1'").arg(e.text), e.pos);
+            break;
+        }
+        b.constant = serialFromDateTime(*dt);
+        b.sql = serialLiteral(*b.constant);
         b.type = VType::Date;
+        b.nonNull = true;
         break;
+    }
     case Expr::Kind::Boolean:
         b.sql = QString::number(e.number);
         b.type = VType::Number;
         break;
     case Expr::Kind::Null:
         b.sql = QStringLiteral("NULL");
+        b.nullLiteral = true;
         break;
     case Expr::Kind::Parameter:
         b.sql = QStringLiteral("?");
@@ -704,8 +894,11 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::InList: {
         const Built x = value(e.args.at(0), scope);
         QStringList items;
-        for (int i = 1; i < e.args.size(); ++i)
-            items.append(value(e.args.at(i), scope).sql);
+        for (int i = 1; i < e.args.size(); ++i) {
+            Built item = value(e.args.at(i), scope);
+            compared(&item, x);
+            items.append(item.sql);
+        }
         b.sql = QLatin1Char('(') + x.sql + (x.plainColumn ? QString() : Collate)
               + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
               + items.join(QStringLiteral(", ")) + QStringLiteral("))");
@@ -727,7 +920,8 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::Like: {
         const Built x = expr(e.args.at(0), scope);
         const Built p = expr(e.args.at(1), scope);
-        b.sql = QLatin1Char('(') + x.sql + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
+        // A date is matched as Jet's text of it.
+        b.sql = QLatin1Char('(') + markedDate(x) + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
               + p.sql + QLatin1Char(')');
         b.type = VType::Number;
         b.boolean = true;
@@ -799,38 +993,174 @@ void Builder::nameColumns(QVector<OutputColumn> *columns)
     }
 }
 
-QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns)
+// The result column an ORDER BY term names by its number or by an alias of
+// the select list (a name that no source has); -1 for any other term.
+int Builder::resultColumnOf(const Expr &e, const Scope &scope, const QVector<OutputColumn> &columns)
 {
-    const Expr &e = *item.expr;
-    QString sql;
     if (e.kind == Expr::Kind::Number) {
         const int n = e.text.toInt();
         if (n < 1 || n > columns.size()) {
             failAt(QStringLiteral("ORDER BY %1 names no result column").arg(e.text), e.pos);
-            return {};
+            return -1;
         }
-        sql = e.text + (columns.at(n - 1).plain ? QString() : Collate);
-    } else {
-        // A name that no source has may be an alias of the select list.
-        if (e.kind == Expr::Kind::Column && e.qualifier.isEmpty()) {
-            bool inSources = false;
-            for (const Source &src : scope.sources)
-                inSources = inSources || !src.known || src.columnIndex(e.text) >= 0;
-            if (!inSources) {
-                for (const OutputColumn &c : columns) {
-                    if (sameName(c.jetName, e.text)) {
-                        sql = sqliteIdentifier(c.jetName) + (c.plain ? QString() : Collate);
-                        break;
-                    }
-                }
-            }
-        }
-        if (sql.isEmpty()) {
-            const Built b = value(item.expr, scope);
-            sql = b.sql + (b.plainColumn ? QString() : Collate);
+        return n - 1;
+    }
+    if (e.kind == Expr::Kind::Column && e.qualifier.isEmpty()) {
+        bool inSources = false;
+        for (const Source &src : scope.sources)
+            inSources = inSources || !src.known || src.columnIndex(e.text) >= 0;
+        if (!inSources) {
+            for (int i = 0; i < columns.size(); ++i)
+                if (sameName(columns.at(i).jetName, e.text))
+                    return i;
         }
     }
+    return -1;
+}
+
+// One ORDER BY term. A term that names a result column refers to it by its
+// number or name, or, with itemSql (where the term cannot name the result,
+// as in a window), is that column's expression.
+QString Builder::orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns,
+                           const QStringList *itemSql)
+{
+    const Expr &e = *item.expr;
+    QString sql;
+    const int index = resultColumnOf(e, scope, columns);
+    if (m_failed)
+        return {};
+    if (index >= 0) {
+        const OutputColumn &c = columns.at(index);
+        if (itemSql)
+            sql = itemSql->at(index);
+        else
+            sql = e.kind == Expr::Kind::Number ? e.text : sqliteIdentifier(c.jetName);
+        if (!c.plain && !sql.endsWith(Collate))
+            sql += Collate;
+    } else {
+        const Built b = value(item.expr, scope);
+        sql = b.sql + (b.plainColumn ? QString() : Collate);
+    }
     return item.descending ? sql + QStringLiteral(" DESC") : sql;
+}
+
+// Jet's TOP n with ORDER BY also gives every row tied with the n-th on all
+// the ORDER BY terms. The LIMIT grows by the rows tied with the n-th that
+// come after it: all rows tied with it, less those among the first n. Each
+// count reads the ORDER BY terms of the query (`keys`, named __o0, __o1,
+// ...), so an index serves it as it serves the plain LIMIT. Nothing when a
+// term of a DISTINCT query is no result column; then a plain LIMIT holds.
+std::optional<QString> Builder::topLimitWithTies(const Select &s, const Scope &scope,
+                                                 const QVector<OutputColumn> &columns, const QStringList &itemSql,
+                                                 const QString &tail)
+{
+    auto key = [](int i) { return QStringLiteral("\"__o%1\"").arg(i); };
+    QStringList keys, order;
+    QString distinctItems;
+    for (int i = 0; i < s.orderBy.size(); ++i) {
+        const OrderItem &o = s.orderBy.at(i);
+        order.append(key(i) + (o.descending ? QStringLiteral(" DESC") : QString()));
+        if (s.quantifier != Select::Quantifier::Distinct) {
+            OrderItem ascending = o;
+            ascending.descending = false;
+            keys.append(orderTerm(ascending, scope, columns, &itemSql) + QStringLiteral(" AS ") + key(i));
+            continue;
+        }
+        // Over the distinct rows: the term must be one of their columns.
+        int index = resultColumnOf(*o.expr, scope, columns);
+        if (index < 0) {
+            const Built b = value(o.expr, scope);
+            for (int c = 0; c < columns.size() && index < 0; ++c) {
+                const OutputColumn &col = columns.at(c);
+                if (col.sql == b.sql || (b.plainColumn && col.plain && b.sourceIndex >= 0
+                                         && b.sourceIndex == col.sourceIndex && sameName(col.baseName, o.expr->text)))
+                    index = c;
+            }
+        }
+        if (index < 0)
+            return std::nullopt;
+        keys.append(QStringLiteral("\"__c%1\" AS ").arg(index) + key(i));
+    }
+    QString core = QStringLiteral("SELECT ") + keys.join(QStringLiteral(", "));
+    if (s.quantifier == Select::Quantifier::Distinct) {
+        QStringList items;
+        for (int i = 0; i < itemSql.size(); ++i)
+            items.append(itemSql.at(i) + QStringLiteral(" AS \"__c%1\"").arg(i));
+        core += QStringLiteral(" FROM (SELECT DISTINCT ") + items.join(QStringLiteral(", ")) + tail + QLatin1Char(')');
+    } else {
+        core += tail;
+    }
+    // The query is read 2 * keys + 3 times; a statement that nests many
+    // such queries would grow beyond any use.
+    if (core.size() * (2 * keys.size() + 3) > MaxTopText) {
+        fail(ErrQueryTooComplex, QStringLiteral("Query is too complex: TOP is nested too deeply."));
+        return std::nullopt;
+    }
+    const QString ordered = QStringLiteral(" FROM (") + core + QStringLiteral(") ORDER BY ") + order.join(QStringLiteral(", "));
+    // Jet rounds the share of rows up.
+    const QString n = s.topPercent
+        ? QStringLiteral("(SELECT CAST((count(*) * %1 + 99) / 100 AS INTEGER) FROM (%2))").arg(s.top, core)
+        : s.top;
+    QStringList tied;
+    for (int i = 0; i < keys.size(); ++i)
+        tied.append(key(i) + QStringLiteral(" IS (SELECT ") + key(i) + ordered + QStringLiteral(" LIMIT 1 OFFSET ") + n
+                    + QStringLiteral(" - 1)"));
+    const QString condition = tied.join(QStringLiteral(" AND "));
+    return n + QStringLiteral(" + (SELECT count(*) FROM (") + core + QStringLiteral(") WHERE ") + condition
+         + QStringLiteral(") - (SELECT count(*) FROM (SELECT *") + ordered + QStringLiteral(" LIMIT ") + n
+         + QStringLiteral(") WHERE ") + condition + QLatin1Char(')');
+}
+
+// TOP with ties where the query reads an enclosing query's row (a LIMIT
+// cannot): the rows ranked n or better on all the ORDER BY terms. The ranked query names
+// its columns __c0, __c1, ... and the outer query gives them their names
+// back. Nothing when a term of a DISTINCT query is no result column (its
+// rank could not be taken over the distinct rows); then a plain LIMIT holds.
+std::optional<QString> Builder::topWithTiesRanked(const Select &s, const Scope &scope,
+                                            const QVector<OutputColumn> &columns, const QStringList &itemSql,
+                                            const QStringList &itemNames, const QString &tail)
+{
+    const bool distinct = s.quantifier == Select::Quantifier::Distinct;
+    auto inner = [](int i) { return QStringLiteral("\"__c%1\"").arg(i); };
+    QStringList ranked, outer;
+    for (int i = 0; i < itemSql.size(); ++i) {
+        ranked.append(itemSql.at(i) + QStringLiteral(" AS ") + inner(i));
+        outer.append(inner(i) + QStringLiteral(" AS ") + sqliteIdentifier(itemNames.at(i)));
+    }
+    QStringList window;
+    for (const OrderItem &o : s.orderBy) {
+        if (!distinct) {
+            window.append(orderTerm(o, scope, columns, &itemSql));
+            continue;
+        }
+        int index = resultColumnOf(*o.expr, scope, columns);
+        if (index < 0) {
+            const Built b = value(o.expr, scope);
+            for (int i = 0; i < columns.size() && index < 0; ++i) {
+                const OutputColumn &c = columns.at(i);
+                if (c.sql == b.sql || (b.plainColumn && c.plain && b.sourceIndex >= 0 && b.sourceIndex == c.sourceIndex
+                                       && sameName(c.baseName, o.expr->text)))
+                    index = i;
+            }
+        }
+        if (index < 0)
+            return std::nullopt;
+        window.append(inner(index) + (o.descending ? QStringLiteral(" DESC") : QString()));
+    }
+    QString rank = QStringLiteral("rank() OVER (ORDER BY ") + window.join(QStringLiteral(", "))
+                 + QStringLiteral(") AS \"__top\"");
+    if (s.topPercent)
+        rank += QStringLiteral(", count(*) OVER () AS \"__count\"");
+    const QString source = distinct
+        ? QStringLiteral("SELECT *, ") + rank + QStringLiteral(" FROM (SELECT DISTINCT ")
+              + ranked.join(QStringLiteral(", ")) + tail + QLatin1Char(')')
+        : QStringLiteral("SELECT ") + ranked.join(QStringLiteral(", ")) + QStringLiteral(", ") + rank + tail;
+    // Jet rounds the share of rows up.
+    const QString last = s.topPercent
+        ? QStringLiteral("CAST((\"__count\" * %1 + 99) / 100 AS INTEGER)").arg(s.top)
+        : s.top;
+    return QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") + source
+         + QStringLiteral(") WHERE \"__top\" <= ") + last + QStringLiteral(" ORDER BY \"__top\"");
 }
 
 SelectResult Builder::buildSelect(const Select &s, const Scope *outer, bool topLevel)
@@ -887,6 +1217,7 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     SelectResult r;
     if (m_failed)
         return r;
+    const int outerRefsBefore = m_outerRefs;
     Scope scope;
     scope.outer = outer;
     const QString from = fromListText(s.from, &scope);
@@ -939,6 +1270,7 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         oc.sql = b.sql;
         oc.plain = b.plainColumn;
         oc.boolean = b.boolean;
+        oc.marked = b.marked;
         oc.type = b.type;
         if (b.plainColumn) {
             oc.origin = b.origin;
@@ -960,9 +1292,14 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     nameColumns(&r.columns);
 
     const QVector<int> targets = std::exchange(m_itemTargets, {});
-    QStringList items;
+    // Each result column's expression and name, the hidden row ids last.
+    QStringList itemSql, itemNames;
     for (const OutputColumn &c : r.columns) {
-        QString sql = storedValue(c.sql, c.type, targets.value(int(items.size())));
+        Built stored;
+        stored.sql = c.sql;
+        stored.type = c.type;
+        stored.marked = c.marked;
+        QString sql = storedValue(stored, targets.value(int(itemSql.size())));
         // Jet's True is -1, also in a derived table, a subquery or a union member.
         if (c.boolean)
             sql = QStringLiteral("(- ") + sql + QLatin1Char(')');
@@ -971,7 +1308,8 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         // a saved query.
         if (!c.plain && c.type != VType::Number && c.type != VType::Date)
             sql += Collate;
-        items.append(sql + QStringLiteral(" AS ") + sqliteIdentifier(c.jetName));
+        itemSql.append(sql);
+        itemNames.append(c.jetName);
     }
 
     bool aggregate = !s.groupBy.isEmpty() || s.having;
@@ -983,8 +1321,8 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
             if (!src.base)
                 continue;
             const int rowIdIndex = int(r.rowIdTables.size());
-            items.append(sqliteIdentifier(src.refName()) + QStringLiteral(".rowid AS ")
-                         + sqliteIdentifier(QStringLiteral("__rowid_%1").arg(rowIdIndex)));
+            itemSql.append(sqliteIdentifier(src.refName()) + QStringLiteral(".rowid"));
+            itemNames.append(QStringLiteral("__rowid_%1").arg(rowIdIndex));
             r.rowIdTables.append(src.tableName);
             for (OutputColumn &c : r.columns)
                 if (c.plain && c.sourceIndex == i)
@@ -992,24 +1330,30 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         }
     }
 
-    QString sql = QStringLiteral("SELECT ");
-    if (s.quantifier == Select::Quantifier::Distinct)
-        sql += QStringLiteral("DISTINCT ");
-    sql += items.join(QStringLiteral(", "));
+    // FROM to HAVING.
+    QString tail;
     if (!from.isEmpty())
-        sql += QStringLiteral(" FROM ") + from;
+        tail += QStringLiteral(" FROM ") + from;
     if (s.where)
-        sql += QStringLiteral(" WHERE ") + expr(s.where, scope).sql;
+        tail += QStringLiteral(" WHERE ") + expr(s.where, scope).sql;
     if (!s.groupBy.isEmpty()) {
         QStringList terms;
         for (const ExprPtr &g : s.groupBy) {
             const Built b = value(g, scope);
             terms.append(b.plainColumn ? b.sql : b.sql + Collate);
         }
-        sql += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
+        tail += QStringLiteral(" GROUP BY ") + terms.join(QStringLiteral(", "));
     }
     if (s.having)
-        sql += QStringLiteral(" HAVING ") + expr(s.having, scope).sql;
+        tail += QStringLiteral(" HAVING ") + expr(s.having, scope).sql;
+
+    QStringList items;
+    for (int i = 0; i < itemSql.size(); ++i)
+        items.append(itemSql.at(i) + QStringLiteral(" AS ") + sqliteIdentifier(itemNames.at(i)));
+    QString sql = QStringLiteral("SELECT ");
+    if (s.quantifier == Select::Quantifier::Distinct)
+        sql += QStringLiteral("DISTINCT ");
+    sql += items.join(QStringLiteral(", ")) + tail;
     if (withOrderAndTop) {
         const QString core = sql;
         if (!s.orderBy.isEmpty()) {
@@ -1018,7 +1362,18 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
                 terms.append(orderTerm(o, scope, r.columns));
             sql += QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
         }
-        if (s.hasTop) {
+        std::optional<QString> ties;
+        if (s.hasTop && !s.orderBy.isEmpty() && m_outerRefs != outerRefsBefore) {
+            if (const auto ranked = topWithTiesRanked(s, scope, r.columns, itemSql, itemNames, tail)) {
+                r.sql = m_failed ? QString() : *ranked;
+                return r;
+            }
+        } else if (s.hasTop && !s.orderBy.isEmpty()) {
+            ties = topLimitWithTies(s, scope, r.columns, itemSql, tail);
+        }
+        if (ties) {
+            sql += QStringLiteral(" LIMIT ") + *ties;
+        } else if (s.hasTop) {
             if (s.topPercent) {
                 // Jet rounds the share of rows up.
                 sql += QStringLiteral(" LIMIT (SELECT CAST((count(*) * %1 + 99) / 100 AS INTEGER) FROM (%2))")
@@ -1076,7 +1431,7 @@ void Builder::buildUpdate(const Statement &st, Translation *t)
         const QString name = c >= 0 ? tsrc.columns.at(c).name : a.column;
         const Built v = value(a.value, scope);
         const int target = c >= 0 ? int(tsrc.columns.at(c).type) : 0;
-        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(v.sql, v.type, target));
+        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(v, target));
     }
     QString sql = QStringLiteral("UPDATE ") + sqliteIdentifier(tsrc.tableName);
     if (!tsrc.alias.isEmpty())
@@ -1183,6 +1538,12 @@ Translation Builder::build(const Statement &st)
         for (const OutputColumn &c : r.columns) {
             t.columnNames.append(c.jetName);
             t.origins.append(c.plain ? c.origin : ColumnOrigin{});
+            if (c.plain && !c.origin.table.isEmpty())
+                t.columnTypes.append(c.origin.type);
+            else if (c.type == VType::Date)
+                t.columnTypes.append(FieldType::Date);
+            else
+                t.columnTypes.append(std::nullopt);
         }
         t.rowIdTables = r.rowIdTables;
         break;
@@ -1219,7 +1580,7 @@ Translation Builder::build(const Statement &st)
             QStringList values;
             for (const ExprPtr &v : st.values) {
                 const Built b = value(v, empty);
-                values.append(storedValue(b.sql, b.type, targets.value(int(values.size()))));
+                values.append(storedValue(b, targets.value(int(values.size()))));
             }
             sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
         }

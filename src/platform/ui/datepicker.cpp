@@ -45,13 +45,31 @@ DatePicker::DatePicker(QWidget *parent)
 
     edit_->installEventFilter(this);
     calendar_->installEventFilter(this);
-    connect(edit_, &QLineEdit::editingFinished, this, &DatePicker::commitText);
+    connect(edit_, &QLineEdit::editingFinished, this, [this] {
+        // A window being hidden takes the focus from the field; when that is
+        // the window's destruction, the owner listening to dateChanged is
+        // already half gone. Text still in the field then is not taken.
+        const QWidget *w = window();
+        if (w->isHidden() && w->isVisible())
+            return;
+        commitText();
+    });
     connect(button_, &QToolButton::clicked, this, &DatePicker::showCalendar);
     connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::pick);
     connect(calendar_, &QCalendarWidget::activated, this, &DatePicker::pick);
 }
 
-DatePicker::~DatePicker() = default;
+DatePicker::~DatePicker()
+{
+    // Destroying the focused line edit ends its editing: its focus-out
+    // would commit the typed text and signal a change into an owner that is
+    // already being destroyed. A field being destroyed says nothing more.
+    disconnect(edit_, nullptr, this, nullptr);
+    disconnect(calendar_, nullptr, this, nullptr);
+    edit_->removeEventFilter(this);
+    calendar_->removeEventFilter(this);
+    blockSignals(true);
+}
 
 void DatePicker::setDate(const QDate &date)
 {

@@ -6,6 +6,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <limits>
+
 namespace xls {
 
 using namespace detail;
@@ -393,6 +396,8 @@ Failure SheetBuilder::read(const QByteArray &stream, qsizetype offset)
                 continue;
             sheet_->lastRow_ = qMax(1, lastRow_);
             sheet_->lastColumn_ = qMax(1, lastColumn_);
+            sheet_->indexMergedAreas();
+            sheet_->findLastData();
             return Failure::None;
         }
         if (depth > 0)
@@ -447,13 +452,109 @@ QString Sheet::numberFormat(int row, int column) const
     return formats_.value(format, builtInFormat(format));
 }
 
+namespace {
+
+// Leaves of the row tree: one per sheet row.
+constexpr int kRowLeaves = kMaxRows;
+// A node listing more areas than this keeps a column table.
+constexpr int kColumnTableAt = 128;
+
+// Calls f(node) for the nodes whose rows together are rows first..last
+// (counted from 1), each row in exactly one of them.
+template <typename F>
+void forRowNodes(int first, int last, F f)
+{
+    for (int l = first - 1 + kRowLeaves, r = last + kRowLeaves; l < r; l >>= 1, r >>= 1) {
+        if (l & 1)
+            f(l++);
+        if (r & 1)
+            f(--r);
+    }
+}
+
+} // namespace
+
+void Sheet::indexMergedAreas()
+{
+    mergedStart_.clear();
+    mergedAreas_.clear();
+    mergedByColumn_.clear();
+    if (merged_.isEmpty())
+        return;
+    const int nodes = 2 * kRowLeaves;
+    QVector<int> counts(nodes + 1, 0);
+    for (const MergedArea &a : std::as_const(merged_))
+        forRowNodes(a.firstRow, a.lastRow, [&](int n) { ++counts[n + 1]; });
+    for (int n = 1; n <= nodes; ++n)
+        counts[n] += counts[n - 1];
+    mergedStart_ = counts;
+    mergedAreas_.resize(counts.at(nodes));
+    for (int i = 0; i < merged_.size(); ++i)
+        forRowNodes(merged_.at(i).firstRow, merged_.at(i).lastRow, [&](int n) { mergedAreas_[counts[n]++] = i; });
+    for (int n = 1; n < nodes; ++n) {
+        const int begin = mergedStart_.at(n), end = mergedStart_.at(n + 1);
+        if (end - begin <= kColumnTableAt)
+            continue;
+        // In file order, the first area of a column stays.
+        QVector<int> firstByColumn(kMaxColumns, -1);
+        int painted = 0;
+        for (int k = begin; k < end && painted < kMaxColumns; ++k) {
+            const MergedArea &a = merged_.at(mergedAreas_.at(k));
+            for (int c = a.firstColumn; c <= a.lastColumn; ++c) {
+                if (firstByColumn.at(c - 1) < 0) {
+                    firstByColumn[c - 1] = mergedAreas_.at(k);
+                    ++painted;
+                }
+            }
+        }
+        mergedByColumn_.insert(n, firstByColumn);
+    }
+}
+
+void Sheet::findLastData()
+{
+    lastDataRow_ = lastDataColumn_ = 0;
+    for (auto it = cells_.constBegin(); it != cells_.constEnd(); ++it) {
+        const int row = int(it.key() >> 8) + 1, column = int(it.key() & 0xFF) + 1;
+        if (row <= lastDataRow_ && column <= lastDataColumn_)
+            continue;
+        if (text(row, column).isEmpty())
+            continue;
+        lastDataRow_ = std::max(lastDataRow_, row);
+        lastDataColumn_ = std::max(lastDataColumn_, column);
+    }
+    for (const MergedArea &a : std::as_const(merged_)) {
+        if (!text(a.firstRow, a.firstColumn).isEmpty()) {
+            lastDataRow_ = std::max(lastDataRow_, a.lastRow);
+            lastDataColumn_ = std::max(lastDataColumn_, a.lastColumn);
+        }
+    }
+}
+
 const MergedArea *Sheet::mergeArea(int row, int column) const
 {
-    for (const MergedArea &area : merged_) {
-        if (area.contains(row, column))
-            return &area;
+    if (mergedStart_.isEmpty() || row < 1 || row > kMaxRows || column < 1 || column > kMaxColumns)
+        return nullptr;
+    int best = std::numeric_limits<int>::max();
+    for (int n = row - 1 + kRowLeaves; n >= 1; n >>= 1) {
+        const auto table = mergedByColumn_.constFind(n);
+        if (table != mergedByColumn_.constEnd()) {
+            const int a = table->at(column - 1);
+            if (a >= 0)
+                best = std::min(best, a);
+            continue;
+        }
+        for (int k = mergedStart_.at(n), end = mergedStart_.at(n + 1); k < end; ++k) {
+            const int a = mergedAreas_.at(k);
+            if (a >= best)
+                break;
+            if (merged_.at(a).contains(row, column)) {
+                best = a;
+                break;
+            }
+        }
     }
-    return nullptr;
+    return best == std::numeric_limits<int>::max() ? nullptr : &merged_.at(best);
 }
 
 std::unique_ptr<Workbook> Workbook::openStream(const QByteArray &stream, const QString &name, Error *error)

@@ -51,7 +51,9 @@ public:
     // The cell's number format code ("General" for the default).
     QString numberFormat(int row, int column) const;
 
-    // The merged area the cell lies in; nullptr when it is not merged.
+    // The merged area the cell lies in (the first of the file's areas that
+    // holds it); nullptr when it is not merged. Found through an index by
+    // row, so many areas cost no more per cell than a few.
     const MergedArea *mergeArea(int row, int column) const;
     const QVector<MergedArea> &mergedAreas() const { return merged_; }
 
@@ -60,6 +62,11 @@ public:
     // area; 1 and 1 for an empty sheet, as Excel's last cell is A1 there.
     int lastRow() const { return lastRow_; }
     int lastColumn() const { return lastColumn_; }
+    // The largest row and column of a cell that shows a text, every cell
+    // of a merged area counting when its top-left cell shows one; 0 for a
+    // sheet where nothing shows. Below and right of them text() is "".
+    int lastDataRow() const { return lastDataRow_; }
+    int lastDataColumn() const { return lastDataColumn_; }
 
     struct Cell {
         enum class Type : quint8 { Number, Text, Bool, Error } type = Type::Number;
@@ -76,8 +83,19 @@ private:
     QHash<quint32, Cell> cells_;   // key: (row - 1) << 8 | (column - 1)
     QStringList texts_;
     QVector<MergedArea> merged_;
+    // The merged areas by row: a segment tree over the sheet's rows whose
+    // node n lists, in file order, the areas covering every row of n
+    // (mergedAreas_[mergedStart_[n] .. mergedStart_[n + 1])). A node that
+    // many areas cover keeps the first area of each column instead.
+    QVector<int> mergedStart_;
+    QVector<int> mergedAreas_;
+    QHash<int, QVector<int>> mergedByColumn_;
+    void indexMergedAreas();
+    void findLastData();
     int lastRow_ = 1;
     int lastColumn_ = 1;
+    int lastDataRow_ = 0;
+    int lastDataColumn_ = 0;
     // What the cells' XF indexes lead to, copied from the workbook.
     QVector<quint16> xfFormats_;
     QHash<int, QString> formats_;

@@ -1,5 +1,6 @@
 // Jet SQL translation: the produced SQLite text where its form matters, and
 // above all the rows it gives when run on a small SQLite database.
+#include "platform/jet/jetdate.h"
 #include "platform/jet/jettokenizer.h"
 #include "tst_translate_fixture.h"
 
@@ -56,7 +57,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_fixture.ready());
-        exec(fixtureSql);
+        // The dates of the fixture, written as ISO texts, stored as Jet's serials.
+        QString sql = QString::fromUtf8(fixtureSql);
+        static const QRegularExpression iso(QStringLiteral("'(\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)?)'"));
+        for (QRegularExpressionMatchIterator it = iso.globalMatch(QString::fromUtf8(fixtureSql)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            sql.replace(m.captured(0), QString::number(jet::serialFromDateTime(*jet::parseIsoText(m.captured(1))), 'g', 17));
+        }
+        exec(sql.toUtf8().constData());
     }
 
     // ---- literals ------------------------------------------------------
@@ -87,8 +95,11 @@ private Q_SLOTS:
         QFETCH(QString, inner);
         QFETCH(QString, iso);
         QCOMPARE(jet::sql::isoFromJetDateLiteral(inner).value_or(QStringLiteral("<invalid>")), iso);
+        // Written as the date's serial number.
         const Translation t = tr(QStringLiteral("select #%1# as d").arg(inner));
-        QCOMPARE(run(t.sql), iso);
+        const auto dt = jet::parseIsoText(iso);
+        QVERIFY(dt);
+        QCOMPARE(run(t.sql), QString::number(jet::serialFromDateTime(*dt), 'g', 15));
     }
 
     void invalidDateLiterals_data()
@@ -154,22 +165,22 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"fam\" = 'О''Нил')";
         QTest::newRow("& of texts with a literal joins natively")
             << "select fam & \" \" & name_sh as fio from child"
-            << "SELECT ((ifnull(\"fam\", '') || ' ') || ifnull(\"name_sh\", '')) COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+            << "SELECT (ifnull(\"fam\", '') || ' ' || ifnull(\"name_sh\", '')) COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("& of two texts that may both be Null is jet_concat")
             << "select fam & name_sh as fio from child"
             << "SELECT jet_concat(\"fam\", \"name_sh\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("& of a number is jet_concat")
             << "select fam & \" \" & IDCH as fio from child"
-            << "SELECT jet_concat((ifnull(\"fam\", '') || ' '), \"IDCH\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
+            << "SELECT jet_concat(\"fam\", ' ', \"IDCH\") COLLATE JETTEXT AS \"fio\" FROM \"child\"";
         QTest::newRow("+ of numbers is native")
             << "select IDCH + idg + 1 as s from child"
             << "SELECT ((\"IDCH\" + \"idg\") + 1) AS \"s\" FROM \"child\"";
         QTest::newRow("+ of text is jet_add")
             << "select fam + \": \" + name_sh as s from child"
             << "SELECT jet_add(jet_add(\"fam\", ': '), \"name_sh\") COLLATE JETTEXT AS \"s\" FROM \"child\"";
-        QTest::newRow("- of a date is jet_sub")
+        QTest::newRow("- of a date is arithmetic on its serial")
             << "select date_arrival - 1 as d from child"
-            << "SELECT jet_sub(\"date_arrival\", 1) AS \"d\" FROM \"child\"";
+            << "SELECT (\"date_arrival\" - 1) AS \"d\" FROM \"child\"";
         QTest::newRow("\\ and Mod")
             << "select 7 \\ 2 as a, 7 mod 2 as b"
             << "SELECT jet_intdiv(7, 2) AS \"a\", jet_mod(7, 2) AS \"b\"";
@@ -184,7 +195,7 @@ private Q_SLOTS:
             << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (jet_lcase(\"fam\") = 'орз' COLLATE JETTEXT)";
         QTest::newRow("ORDER BY an expression")
             << "select IDCH from child order by fam & \" \" & name_sh desc, IDCH"
-            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" ORDER BY ((ifnull(\"fam\", '') || ' ') || ifnull(\"name_sh\", '')) COLLATE JETTEXT DESC, \"IDCH\"";
+            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" ORDER BY (ifnull(\"fam\", '') || ' ' || ifnull(\"name_sh\", '')) COLLATE JETTEXT DESC, \"IDCH\"";
         QTest::newRow("functions, case-insensitive")
             << "SELECT IIf(IsNull(date_direction), Year(Date()), Len(fam)) AS a FROM child"
             << "SELECT jet_iif(jet_isnull(\"date_direction\"), jet_year(jet_date()), jet_len(\"fam\")) AS \"a\" FROM \"child\"";
@@ -200,9 +211,16 @@ private Q_SLOTS:
         QTest::newRow("no comment from double minus")
             << "select - -1 as a, 2--1 as b"
             << "SELECT (- (- 1)) AS \"a\", (2 - (- 1)) AS \"b\"";
-        QTest::newRow("TOP in a subquery")
+        // The limit grows by the rows tied with the last one: all tied rows
+        // less those among the first n.
+        QTest::newRow("TOP in a subquery keeps the rows tied with its last")
             << "select IDCH from child where IDCH >= (select top 1 idch from j_attend order by idch desc)"
-            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"idch\" AS \"idch\" FROM \"j_attend\" ORDER BY \"idch\" DESC LIMIT 1))";
+            << "SELECT \"IDCH\" AS \"IDCH\" FROM \"child\" WHERE (\"IDCH\" >= (SELECT \"idch\" AS \"idch\" FROM \"j_attend\" "
+               "ORDER BY \"idch\" DESC LIMIT 1 + (SELECT count(*) FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") WHERE \"__o0\" IS (SELECT \"__o0\" FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1 OFFSET 1 - 1)) - "
+               "(SELECT count(*) FROM (SELECT * FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1) WHERE \"__o0\" IS (SELECT \"__o0\" FROM (SELECT \"idch\" AS \"__o0\" FROM \"j_attend\") ORDER BY \"__o0\" DESC LIMIT 1 OFFSET 1 - 1))))";
+        QTest::newRow("TOP without ORDER BY is a plain limit")
+            << "select top 2 idch from j_attend"
+            << "SELECT \"idch\" AS \"idch\" FROM \"j_attend\" LIMIT 2";
         QTest::newRow("DISTINCT collates expressions")
             << "select distinct fam & \"\" as f from child"
             << "SELECT DISTINCT (ifnull(\"fam\", '') || '') COLLATE JETTEXT AS \"f\" FROM \"child\"";
@@ -327,6 +345,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, jet);
         QFETCH(QString, rows);
+        // A date column reads as the serial number it is stored as.
+        static const QRegularExpression isoDate(QStringLiteral("\\b\\d{4}-\\d\\d-\\d\\d\\b"));
+        for (QRegularExpressionMatchIterator it = isoDate.globalMatch(QString(rows)); it.hasNext();) {
+            const QString iso = it.next().captured(0);
+            rows.replace(iso, QString::number(jet::serialFromDateTime(*jet::parseIsoText(iso)), 'g', 15));
+        }
         QCOMPARE(runJet(jet), rows);
     }
 

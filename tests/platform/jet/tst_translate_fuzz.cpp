@@ -1,6 +1,7 @@
 // Jet SQL translation under random input: user text quoted the way the
 // program quotes it never leaves its literal, and no input crashes the
 // tokenizer, parser or builder.
+#include "platform/jet/jetfunctions.h"
 #include "tst_translate_fixture.h"
 
 #include <QRandomGenerator>
@@ -24,7 +25,7 @@ class TestTranslateFuzz : public QObject {
     Q_OBJECT
 
 private:
-    TranslateDb m_fixture;
+    TranslateDb m_fixture{&jet::registerJetFunctions};
     sqlite3 *m_db = m_fixture.handle();
     const jet::SchemaLookup &m_schema = m_fixture.schema();
     QRandomGenerator m_random{20240315};
@@ -147,38 +148,67 @@ private Q_SLOTS:
         QVERIFY(prepared > 0);
     }
 
+    void deepNestingIsRefused_data()
+    {
+        QTest::addColumn<QString>("jet");
+        QTest::newRow("parentheses") << QStringLiteral("select ") + QString(100000, u'(') + QStringLiteral("1")
+                                            + QString(100000, u')');
+        QTest::newRow("Not") << QStringLiteral("select ") + QStringLiteral("not ").repeated(50000) + QStringLiteral("1");
+        QTest::newRow("minus signs") << QStringLiteral("select ") + QStringLiteral("- ").repeated(50000) + QStringLiteral("1");
+        QTest::newRow("functions") << QStringLiteral("select ") + QStringLiteral("abs(").repeated(5000) + QStringLiteral("1")
+                                          + QString(5000, u')');
+        QTest::newRow("subqueries") << QStringLiteral("select ") + QStringLiteral("(select ").repeated(5000)
+                                           + QStringLiteral("1") + QString(5000, u')');
+        QTest::newRow("a chain of +") << QStringLiteral("select IDCH from child where IDCH = 1") + QStringLiteral(" + 1").repeated(5000);
+        QTest::newRow("a chain of comparisons") << QStringLiteral("select 1") + QStringLiteral(" = 1").repeated(5000);
+        QTest::newRow("nested groups of Or")
+            << QStringLiteral("select IDCH from child where ") + QStringLiteral("(IDCH = 1 or ").repeated(2000)
+                   + QStringLiteral("IDCH = 2") + QString(2000, u')');
+    }
     void deepNestingIsRefused()
     {
-        const QString deep = QStringLiteral("select ") + QString(100000, u'(') + QStringLiteral("1")
-                           + QString(100000, u')');
-        const Translation t = jet::translate(deep, m_schema);
+        QFETCH(QString, jet);
+        const Translation t = jet::translate(jet, m_schema);
         QCOMPARE(t.kind, Translation::Kind::Invalid);
-        QVERIFY2(t.error.description.contains(QLatin1String("nested")), qPrintable(t.error.description));
-        const Translation notChain = jet::translate(QStringLiteral("select ") + QStringLiteral("not ").repeated(50000)
-                                                    + QStringLiteral("1"), m_schema);
-        QCOMPARE(notChain.kind, Translation::Kind::Invalid);
+        QCOMPARE(t.error.number, int(jet::ErrQueryTooComplex));
+        QVERIFY2(t.error.description.contains(QLatin1String("complex")), qPrintable(t.error.description));
     }
 
-    void longFlatStatementsTranslate()
+    // Long but flat conditions (a chain of one operator, however long) are
+    // one level deep: they translate in linear time and SQLite runs them.
+    void longChainsRun_data()
     {
-        // Long but flat texts (many terms) are fine and linear; a chain beyond
-        // any real query is refused, not a stack overflow.
-        QStringList terms;
-        for (int i = 0; i < 500; ++i)
-            terms << QStringLiteral("IDCH = %1").arg(i);
+        QTest::addColumn<int>("terms");
+        QTest::addColumn<QString>("term");
+        QTest::addColumn<QString>("joiner");
+        QTest::addColumn<QString>("rows");
+        QTest::newRow("100 Or") << 100 << "IDCH = %1" << " or " << "1";
+        QTest::newRow("2000 Or") << 2000 << "IDCH = %1" << " or " << "1";
+        QTest::newRow("2000 And") << 2000 << "IDCH <> %1 + 2" << " and " << "1";
+        QTest::newRow("2000 And, none true") << 2000 << "IDCH <> %1" << " AND " << "";
+        QTest::newRow("20000 Or") << 20000 << "IDCH = %1" << " or " << "1";
+        QTest::newRow("2000 And groups under Or") << 2000 << "(IDCH = %1 and fam = 'a')" << " or " << "1";
+        QTest::newRow("2000 Or groups under And") << 2000 << "(IDCH = %1 or IDCH = 1)" << " and " << "1";
+        QTest::newRow("2000 &") << 2000 << "fam & '%1'" << " & " << "1";
+    }
+    void longChainsRun()
+    {
+        QFETCH(int, terms);
+        QFETCH(QString, term);
+        QFETCH(QString, joiner);
+        QFETCH(QString, rows);
+        QStringList parts;
+        for (int i = 0; i < terms; ++i)
+            parts << term.arg(i);
+        QString jetSql = QStringLiteral("select IDCH from child where ") + parts.join(joiner);
+        if (joiner.trimmed() == QLatin1String("&"))
+            jetSql = QStringLiteral("select IDCH from child where len(") + parts.join(joiner) + QStringLiteral(") > 0");
         QElapsedTimer timer;
         timer.start();
-        const Translation t = jet::translate(QStringLiteral("select IDCH from child where ") + terms.join(QStringLiteral(" or ")),
-                                             m_schema);
+        const Translation t = jet::translate(jetSql, m_schema);
         QVERIFY2(t.kind == Translation::Kind::Select, qPrintable(t.error.description));
         QVERIFY(timer.elapsed() < 2000);
-        QStringList many;
-        for (int i = 0; i < 20000; ++i)
-            many << QStringLiteral("IDCH = %1").arg(i);
-        const Translation tooLong = jet::translate(QStringLiteral("select IDCH from child where ") + many.join(QStringLiteral(" or ")),
-                                                   m_schema);
-        QCOMPARE(tooLong.kind, Translation::Kind::Invalid);
-        QVERIFY2(tooLong.error.description.contains(QLatin1String("complex")), qPrintable(tooLong.error.description));
+        QCOMPARE(m_fixture.run(t.sql), rows);
     }
 };
 

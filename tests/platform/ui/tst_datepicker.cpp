@@ -5,7 +5,53 @@
 #include <QCalendarWidget>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QVBoxLayout>
 #include <QtTest>
+
+namespace {
+
+// A window that owns a date field and listens to it; it notes every
+// change that reaches it after its own destructor has run.
+class Owner : public QWidget {
+public:
+    static inline int changesAfterDestruction = 0;
+    static inline bool destroyed = false;
+
+    explicit Owner(bool nested)
+    {
+        auto *layout = new QVBoxLayout(this);
+        QWidget *holder = this;
+        if (nested) {
+            holder = new QWidget(this);
+            layout->addWidget(holder);
+            new QVBoxLayout(holder);
+        }
+        picker = new ui::DatePicker(holder);
+        other = new QLineEdit(holder);
+        holder->layout()->addWidget(picker);
+        holder->layout()->addWidget(other);
+        connect(picker, &ui::DatePicker::dateChanged, this, &Owner::onDateChanged);
+    }
+    ~Owner() override
+    {
+        destroyed = true;
+        history.clear();
+    }
+
+    void onDateChanged(const QDate &date)
+    {
+        if (destroyed)
+            ++changesAfterDestruction;
+        else
+            history.append(date);
+    }
+
+    ui::DatePicker *picker = nullptr;
+    QLineEdit *other = nullptr;
+    QList<QDate> history;
+};
+
+} // namespace
 
 class TestDatePicker : public QObject {
     Q_OBJECT
@@ -153,6 +199,60 @@ private Q_SLOTS:
         // A reversed range is ignored.
         picker.setDateRange(QDate(2026, 1, 1), QDate(2025, 1, 1));
         QCOMPARE(picker.minimumDate(), QDate(2000, 1, 1));
+    }
+
+    // --- destruction with typed text in the field
+
+    void leavingTheFieldCommits()
+    {
+        Owner window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.picker->lineEdit()->setFocus();
+        QTest::keyClicks(window.picker->lineEdit(), QStringLiteral("05.03.2024"));
+        window.other->setFocus();
+        QCOMPARE(window.history, (QList<QDate>{QDate(2024, 3, 5)}));
+    }
+
+    void destroyedWhileEdited_data()
+    {
+        QTest::addColumn<bool>("nested");
+        QTest::addColumn<bool>("later");
+        QTest::newRow("delete") << false << false;
+        QTest::newRow("deleteLater") << false << true;
+        QTest::newRow("in a nested widget") << true << false;
+    }
+    void destroyedWhileEdited()
+    {
+        QFETCH(bool, nested);
+        QFETCH(bool, later);
+        Owner::destroyed = false;
+        Owner::changesAfterDestruction = 0;
+        auto *window = new Owner(nested);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window));
+        window->picker->lineEdit()->setFocus();
+        QVERIFY(window->picker->lineEdit()->hasFocus());
+        QTest::keyClicks(window->picker->lineEdit(), QStringLiteral("05.03.2024"));
+        if (later) {
+            window->deleteLater();
+            QTRY_VERIFY(Owner::destroyed);
+        } else {
+            delete window;
+        }
+        QCOMPARE(Owner::changesAfterDestruction, 0);
+    }
+
+    // A field deleted on its own says nothing while it is being destroyed.
+    void pickerDeletedWhileEdited()
+    {
+        Owner window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.picker->lineEdit()->setFocus();
+        QTest::keyClicks(window.picker->lineEdit(), QStringLiteral("05.03.2024"));
+        delete window.picker;
+        QCOMPARE(window.history, QList<QDate>());
     }
 
     // --- the year spinner

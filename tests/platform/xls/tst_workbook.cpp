@@ -55,6 +55,7 @@ private Q_SLOTS:
     void date1904();
     void formulasAndBooleans();
     void mergedAreas();
+    void mergedAreaIndex();
     void activeSheetAndLastCell();
     void emptySheet();
     void fileOnDisk_data();
@@ -235,6 +236,65 @@ void TestWorkbook::mergedAreas()
     QVERIFY(!s.mergeArea(2, 2));
     QVERIFY(!s.mergeArea(1, 6));
     QVERIFY(!s.mergeArea(5, 8));
+}
+
+// The index gives what a search of every area in file order gives, also for
+// areas that overlap (a hostile file) and areas many rows tall; and the last
+// cell showing a text counts merged areas by their top-left cell.
+void TestWorkbook::mergedAreaIndex()
+{
+    QRandomGenerator random(20240316);
+    WorkbookWriter w;
+    QList<xls::MergedArea> written;
+    for (int i = 0; i < 3000; ++i) {
+        xls::MergedArea a;
+        a.firstRow = 1 + int(random.bounded(i % 10 == 0 ? 65536 : 400));
+        a.firstColumn = 1 + int(random.bounded(256));
+        const int height = i % 7 == 0 ? int(random.bounded(65537 - a.firstRow)) : int(random.bounded(4));
+        a.lastRow = a.firstRow + height;
+        a.lastColumn = std::min(256, a.firstColumn + int(random.bounded(i % 5 == 0 ? 200 : 3)));
+        if (a.firstRow == a.lastRow && a.firstColumn == a.lastColumn)
+            ++a.lastColumn;
+        if (a.lastColumn > 256)
+            a.firstColumn = a.lastColumn = 0;   // not written
+        if (a.firstColumn == 0)
+            continue;
+        w.mergeOnly(a.firstRow, a.firstColumn, a.lastRow, a.lastColumn);
+        written.append(a);
+    }
+    w.text(3, 3, QStringLiteral("x"));
+    w.blank(65536, 256);
+    const auto book = load(w);
+    QVERIFY(book);
+    const xls::Sheet &s = book->activeSheet();
+    QCOMPARE(s.mergedAreas().size(), written.size());
+    auto firstHolding = [&](int row, int column) -> const xls::MergedArea * {
+        for (const xls::MergedArea &a : s.mergedAreas())
+            if (a.contains(row, column))
+                return &a;
+        return nullptr;
+    };
+    QList<QPoint> probes;
+    for (const xls::MergedArea &a : std::as_const(written))
+        probes << QPoint(a.firstColumn, a.firstRow) << QPoint(a.lastColumn, a.lastRow)
+               << QPoint(a.lastColumn + 1, a.lastRow) << QPoint(a.firstColumn, a.lastRow + 1);
+    for (int i = 0; i < 20000; ++i)
+        probes << QPoint(1 + int(random.bounded(256)), 1 + int(random.bounded(i % 2 ? 65536 : 500)));
+    for (const QPoint &p : std::as_const(probes))
+        QVERIFY2(s.mergeArea(p.y(), p.x()) == firstHolding(p.y(), p.x()),
+                 qPrintable(QStringLiteral("row %1, column %2").arg(p.y()).arg(p.x())));
+    QVERIFY(!s.mergeArea(0, 1));
+    QVERIFY(!s.mergeArea(65537, 1));
+    QVERIFY(!s.mergeArea(1, 257));
+
+    // The one text lies at C3; areas starting there reach further.
+    int lastRow = 3, lastColumn = 3;
+    for (const xls::MergedArea &a : std::as_const(written))
+        if (a.firstRow == 3 && a.firstColumn == 3)
+            lastRow = std::max(lastRow, a.lastRow), lastColumn = std::max(lastColumn, a.lastColumn);
+    QCOMPARE(s.lastRow(), 65536);
+    QCOMPARE(s.lastDataRow(), lastRow);
+    QCOMPARE(s.lastDataColumn(), lastColumn);
 }
 
 void TestWorkbook::activeSheetAndLastCell()

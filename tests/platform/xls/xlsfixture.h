@@ -10,10 +10,12 @@
 #include <gsf/gsf-utils.h>
 
 #include <QByteArray>
+#include <QDate>
 #include <QFile>
 #include <QList>
 #include <QString>
 #include <QtEndian>
+#include <QDate>
 #include <cstring>
 
 namespace xlsfixture {
@@ -221,6 +223,12 @@ public:
                 if (r != firstRow || c != firstCol)
                     blank(r, c, sheet);
     }
+    // A merged area alone, without the formatted blank cells Excel writes
+    // into it (for areas too large to fill).
+    void mergeOnly(int firstRow, int firstCol, int lastRow, int lastCol, int sheet = 0)
+    {
+        sheets_[sheet].merges.append({firstRow, firstCol, lastRow, lastCol});
+    }
     // Any record, as it stands, into a sheet.
     void raw(int type, const QByteArray &data, int sheet = 0) { sheets_[sheet].records += record(type, data); }
 
@@ -400,10 +408,12 @@ private:
         Bytes dims;
         dims.u32(0).u32(quint32(s.lastRow)).u16(0).u16(s.lastCol).u16(0);
         QByteArray out = record(0x0809, bof.data) + record(0x0200, dims.data) + s.records;
-        if (!s.merges.isEmpty()) {
+        // Excel writes at most 1026 areas in one MERGEDCELLS record.
+        for (qsizetype from = 0; from < s.merges.size(); from += 1026) {
+            const QList<Merge> part = s.merges.mid(from, 1026);
             Bytes m;
-            m.u16(int(s.merges.size()));
-            for (const Merge &g : s.merges)
+            m.u16(int(part.size()));
+            for (const Merge &g : part)
                 m.u16(g.firstRow - 1).u16(g.lastRow - 1).u16(g.firstCol - 1).u16(g.lastCol - 1);
             out += record(0x00E5, m.data);
         }
