@@ -506,6 +506,41 @@ bool importFile(jet::Database &db, jet::Error *error)
         return false;
     }
 
+    return ImportProgrammeDocument(db, root, error);
+}
+
+bool ReadProgrammeFile(const QString &path, QDomDocument &doc, QString *failure)
+{
+    if (const std::optional<ParseFailure> f = loadProgrammeFile(path, doc)) {
+        if (failure)
+            *failure = QString::number(f->number) + QLatin1Char(' ') + f->description;
+        return false;
+    }
+    if (doc.documentElement().tagName() != QLatin1String("entities")) {
+        if (failure)
+            *failure = QStringLiteral("Корневой элемент файла не \"entities\"");
+        return false;
+    }
+    return true;
+}
+
+QStringList ProgrammeNames(const QDomElement &root)
+{
+    QStringList names;
+    const QDomElement section = FindElementByPath(root, QStringLiteral("entities/prog"));
+    for (QDomElement row = section.firstChildElement(); !row.isNull(); row = row.nextSiblingElement()) {
+        const QString name = DecodeHtmlEntities(row.firstChildElement(QStringLiteral("progname")).text());
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+bool ImportProgrammeDocument(jet::Database &db, const QDomElement &root, jet::Error *databaseError)
+{
+    jet::Error ignored;
+    jet::Error *error = databaseError ? databaseError : &ignored;
+    *error = {};
     // Either the whole file is taken or nothing of it.
     if (!db.beginTrans()) {
         *error = db.lastError();

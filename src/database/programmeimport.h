@@ -27,6 +27,18 @@ inline constexpr char16_t ProgrammeFileNamePart[] = u"ФОП дошкольно�
 // databaseError is given, a message shows it.
 bool ImportDevelopmentProgrammes(jet::Database &db, jet::Error *databaseError = nullptr);
 
+// Reads and parses one programme file and checks its root element; false
+// with *failure (the parser's number and description) when it cannot be used.
+bool ReadProgrammeFile(const QString &path, QDomDocument &doc, QString *failure);
+
+// The programme names (`progname` of the section `prog`) a read file holds.
+QStringList ProgrammeNames(const QDomElement &root);
+
+// Imports the sections of a read programme file into db inside one
+// transaction: everything or, when a database step fails, nothing (then
+// *databaseError says which).
+bool ImportProgrammeDocument(jet::Database &db, const QDomElement &root, jet::Error *databaseError = nullptr);
+
 // The full path of the chosen programme file among the ".xml" files directly
 // in the shipped folder "Примеры", in name order: the first whose name holds
 // namePart and whose first `sanpin` element has the wanted text, otherwise

@@ -1,12 +1,14 @@
 #include "mainwindow/frmdrive.h"
 
 #include "core/globals.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/handover.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/twips.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -72,10 +74,10 @@ bool DriveExists(const QString &drive)
 {
     if (source().ready)
         return source().ready(drive);
-    if (drive.isEmpty())
+    if (drive.isEmpty() || !QFileInfo(drive).isDir())
         return false;
     const QStorageInfo v(drive);
-    return v.isValid() && v.isReady() && v.rootPath() == drive;
+    return v.isValid() && v.isReady();
 }
 
 frmDrive::frmDrive(QWidget *parent) : QDialog(parent)
@@ -104,11 +106,13 @@ frmDrive::frmDrive(QWidget *parent) : QDialog(parent)
     layout->addWidget(buttons);
     setMinimumWidth(ui::twipsToPixels(4590));
 
-    // Load: the drives, the last accepted one first when it is still there.
+    // Load: the drives and the entry for any folder, the last accepted one
+    // first when it is still there.
     Drive1->addItems(RemovableDrives());
+    Drive1->addItem(QString::fromUtf16(kChooseFolderItem));
     if (!ChosenDrive.isEmpty() && DriveExists(ChosenDrive)) {
         if (Drive1->findText(ChosenDrive) < 0)
-            Drive1->addItem(ChosenDrive);
+            Drive1->insertItem(Drive1->count() - 1, ChosenDrive);
         Drive1->setCurrentIndex(Drive1->findText(ChosenDrive));
     }
     core::DialogResultFlag = false;
@@ -116,7 +120,16 @@ frmDrive::frmDrive(QWidget *parent) : QDialog(parent)
 
 void frmDrive::OKButton_Click()
 {
-    const QString drive = Drive1->currentText();
+    QString drive = Drive1->currentText();
+    if (drive == QString::fromUtf16(kChooseFolderItem)) {
+        drive = ChooseFile({FileRequest::Kind::Folder, QStringLiteral("Выбор папки"), QDir::homePath(), QString()});
+        if (drive.isEmpty())
+            return;
+        drive = QDir::cleanPath(drive);
+        if (Drive1->findText(drive) < 0)
+            Drive1->insertItem(Drive1->count() - 1, drive);
+        Drive1->setCurrentIndex(Drive1->findText(drive));
+    }
     if (!DriveExists(drive)) {
         ui::messageBox(QStringLiteral("Выбранный диск не существует, либо не готов носитель. Выберите другой диск или "
                                       "нажмите Отмена."),

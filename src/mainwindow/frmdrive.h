@@ -17,9 +17,13 @@ struct DriveSource {
 };
 DriveSource setDriveSource(DriveSource source);
 
+// The last entry of the list: any folder, chosen in a folder dialog.
+inline constexpr char16_t kChooseFolderItem[] = u"Выбрать папку...";
+
 // The system's removable volumes: mounted, ready, and on a removable device
 // or mounted where the desktop mounts removable media.
 QStringList RemovableDrives();
+// A drive (or chosen folder) is there and its medium ready.
 bool DriveExists(const QString &drive);
 
 class frmDrive : public QDialog {

@@ -17,6 +17,8 @@ class QToolBar;
 
 namespace mainwindow {
 
+struct DbFileHost;
+
 // The status text of a command whose work this version does not do.
 QString UnavailableText(const QString &caption);
 
@@ -50,7 +52,8 @@ public:
     // Runs the command of a menu entry by its name, whatever its visibility.
     bool runCommand(const QString &name);
 
-    // The archive and mail operations of the service menu.
+    // The archive and mail operations of the service menu. The archive
+    // operation returns 1 when an archive was made, 0 otherwise.
     int АрхивироватьБазу(int mode);
     void СоздатьПисьмо();
 
@@ -162,7 +165,9 @@ private:
     void haccpNotice(const QString &firstSentence) const;
     void showSettings();
     void openDatabaseLocation();
-    void createDatabase();
+    // The database file commands: the log line, then the command.
+    DbFileHost dbFileHost();
+    void databaseFileCommand(const QString &name, bool (*command)(const DbFileHost &));
     void applyStockMenuMode();
     void childCommand(const char *member, const QString &key = {});
     void clipboardCommand(int which);

@@ -10,6 +10,7 @@
 #include "database/grouphistory.h"
 #include "database/newdatabase.h"
 #include "core/frame.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/frmparameters.h"
 #include "mainwindow/frmspros.h"
 #include "mainwindow/mainhooks.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/settings.h"
 #include "reports/rep_commands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -111,38 +113,40 @@ void frmMain::openDatabaseLocation()
 #endif
 }
 
-void frmMain::createDatabase()
+DbFileHost frmMain::dbFileHost()
 {
-    logCaption(QStringLiteral("mnuFileCr"));
-    const QString path = ChooseNewDatabaseFile(QFileInfo(core::DatabasePath).absolutePath());
-    if (path.isEmpty())
-        return;
-    // The windows of the old database close first; one that stays open
-    // keeps the old database.
-    mdiArea->closeAllSubWindows();
-    if (!mdiArea->subWindowList().isEmpty())
-        return;
-    const bool hadDatabase = core::DatabaseOpenFlag;
-    if (!database::CreateNewDatabase(path, true, &AskFirstRunQuestions))
-        return;
-    core::DatabasePath = path;
-    ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
-    core::DatabaseOpenFlag = true;
-    if (!hadDatabase) {
-        SetMenusEnabled(true);
-        setVisible(QStringLiteral("mnuHassp"), true);
-    }
-    applyStockMenuMode();
-    if (core::Db)
-        database::RepairHistoryTables(*core::Db);
-    setStatus(QStringLiteral("Готово"));
+    DbFileHost host;
+    host.closeChildWindows = [this] {
+        mdiArea->closeAllSubWindows();
+        // Windows that go later would still reach for the old database.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return mdiArea->subWindowList().isEmpty();
+    };
+    host.setStatus = [this](const QString &text) { setStatus(text); };
+    host.databaseChanged = [this] {
+        // The menus of an open database appear when there was none before.
+        if (!action(QStringLiteral("mnuSpravohnik"))->isVisible()) {
+            SetMenusEnabled(true);
+            setVisible(QStringLiteral("mnuHassp"), true);
+        }
+        setVisible(QStringLiteral("mnuNevDB"), false);
+        applyStockMenuMode();
+        if (core::Db)
+            database::RepairHistoryTables(*core::Db);
+    };
+    return host;
+}
+
+void frmMain::databaseFileCommand(const QString &name, bool (*command)(const DbFileHost &))
+{
+    logCaption(name);
+    command(dbFileHost());
 }
 
 int frmMain::АрхивироватьБазу(int mode)
 {
     Q_UNUSED(mode);
-    unavailable(QStringLiteral("mnuToolsArh"));
-    return 0;
+    return ArchiveDatabase(dbFileHost()).isEmpty() ? 0 : 1;
 }
 
 void frmMain::СоздатьПисьмо()

@@ -10,7 +10,7 @@
 #include "mainwindow/artwork.h"
 #include "core/frame.h"
 #include "mainwindow/frmabout.h"
-#include "mainwindow/frmdrive.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/frmlogin.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
@@ -87,10 +87,13 @@ void frmMain::buildMenus()
 
     // Файл
     QMenu *file = addMenu(bar, QStringLiteral("mnufile"), QStringLiteral("&Файл"));
-    addEntry(file, QStringLiteral("mnuFileCr"), QStringLiteral("&Создать базу данных..."), [this] { createDatabase(); },
-             QKeySequence(Qt::CTRL | Qt::Key_N));
+    const auto fileCommand = [this](const QString &name, bool (*command)(const DbFileHost &)) {
+        return [this, name, command] { databaseFileCommand(name, command); };
+    };
+    addEntry(file, QStringLiteral("mnuFileCr"), QStringLiteral("&Создать базу данных..."),
+             fileCommand(QStringLiteral("mnuFileCr"), &CreateDatabaseFile), QKeySequence(Qt::CTRL | Qt::Key_N));
     addEntry(file, QStringLiteral("mnuFileOpen"), QStringLiteral("&Открыть базу данных..."),
-             log(QStringLiteral("mnuFileOpen")), QKeySequence(Qt::CTRL | Qt::Key_O));
+             fileCommand(QStringLiteral("mnuFileOpen"), &OpenDatabaseFile), QKeySequence(Qt::CTRL | Qt::Key_O));
     addEntry(file, QStringLiteral("mnuFileOpenR"), QStringLiteral("&Открыть расположение базы данных..."),
              [this] { openDatabaseLocation(); });
     addEntry(file, QStringLiteral("mnuFileClose"), QStringLiteral("&Закрыть окно"), [this] {
@@ -99,26 +102,15 @@ void frmMain::buildMenus()
     });
     addSeparator(file, QStringLiteral("mnufilebar0"));
     addEntry(file, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Сохранить базу данных &как..."),
-             log(QStringLiteral("mnuFileSaveAs")));
-    // The removable-disk commands ask for the drive before they say they
-    // cannot go on.
-    const auto driveCommand = [this](const QString &name) {
-        return [this, name] {
-            logCaption(name);
-            frmDrive chooser(this);
-            ui::execModal(&chooser);
-            if (core::DialogResultFlag)
-                unavailable(name);
-        };
-    };
+             fileCommand(QStringLiteral("mnuFileSaveAs"), &SaveDatabaseAs));
     addEntry(file, QStringLiteral("mnuFileSaveTo"), QStringLiteral("Скопировать на съемный &диск"),
-             driveCommand(QStringLiteral("mnuFileSaveTo")));
+             fileCommand(QStringLiteral("mnuFileSaveTo"), &CopyDatabaseToDrive));
     // The caption is kept exactly as users know it, Latin "c" and "a" included.
     addEntry(file, QStringLiteral("mnuFileOpenFrom"), QStringLiteral("Восстановить cо съем&ного дискa"),
-             driveCommand(QStringLiteral("mnuFileOpenFrom")));
+             fileCommand(QStringLiteral("mnuFileOpenFrom"), &RestoreDatabaseFromDrive));
     addEntry(file, QStringLiteral("mnuExportXML"), QStringLiteral("Выгрузить в XML"), log(QStringLiteral("mnuExportXML")));
     addEntry(file, QStringLiteral("mnuDopolnit"), QStringLiteral("Добавить программу развития"),
-             log(QStringLiteral("mnuDopolnit")));
+             fileCommand(QStringLiteral("mnuDopolnit"), &AddDevelopmentProgrammes));
     addSeparator(file, QStringLiteral("mnufilebar1"));
     addEntry(file, QStringLiteral("mnuFilePrint"), QStringLiteral("&Печать..."), [this] {
         logCaption(QStringLiteral("mnuFilePrint"));
@@ -355,7 +347,8 @@ void frmMain::buildMenus()
         SetStartPassword(this);
     });
     addSeparator(service, QStringLiteral("mnuTools0"));
-    addEntry(service, QStringLiteral("mnuToolsAcc"), QStringLiteral("&Сжать базу данных"), log(QStringLiteral("mnuToolsAcc")));
+    addEntry(service, QStringLiteral("mnuToolsAcc"), QStringLiteral("&Сжать базу данных"),
+             fileCommand(QStringLiteral("mnuToolsAcc"), &CompactDatabase));
     addEntry(service, QStringLiteral("mnuToolsArh"), QStringLiteral("&Архивировать базу данных"), [this] {
         logCaption(QStringLiteral("mnuToolsArh"));
         АрхивироватьБазу(0);
@@ -366,7 +359,7 @@ void frmMain::buildMenus()
     });
     setVisible(QStringLiteral("mnuToolsMail"), false);
     addEntry(service, QStringLiteral("mnuNevDB"), QStringLiteral("Переход на новую &базу данных"),
-             log(QStringLiteral("mnuNevDB")));
+             fileCommand(QStringLiteral("mnuNevDB"), &CreateDatabaseFile));
     addEntry(service, QStringLiteral("mnuObnova"), QStringLiteral("Обновить программу"), [this] {
         logCaption(QStringLiteral("mnuObnova"));
         if (!frame::RunService(frame::Service::ProgramUpdate))

@@ -2,33 +2,23 @@
 
 #include "database/newdatabase.h"
 #include "database/opencheck.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/frmlogin.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/frmspros.h"
 #include "mainwindow/frmsplash.h"
+#include "mainwindow/servicepassword.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 
 namespace mainwindow {
 namespace {
 
-const QString kDatabaseFilter = QStringLiteral("База данных (*.mdb);;Все файлы (*)");
-
-QString chooseFile(QFileDialog::AcceptMode mode, const QString &caption, const QString &start)
+QString chooseFile(FileRequest::Kind kind, const QString &caption, const QString &start)
 {
-    QFileDialog dialog(QApplication::activeWindow(), caption, start, kDatabaseFilter);
-    dialog.setAcceptMode(mode);
-    dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QStringLiteral("mdb"));
-    // The new-database routine refuses an existing file with its own message.
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    return dialog.selectedFiles().constFirst();
+    return ChooseFile({kind, caption, start, QString::fromUtf16(kDatabaseFilter)});
 }
 
 } // namespace
@@ -50,6 +40,8 @@ void ShowSplashModeless()
 
 void ShowMainWindow()
 {
+    // A pass phrase an older version kept in the settings leaves them now.
+    MoveServicePassPhrase();
     frmMain *window = MainWindowInstance();
     if (!window) {
         window = new frmMain;
@@ -62,12 +54,12 @@ void ShowMainWindow()
 
 QString ChooseNewDatabaseFile(const QString &suggested)
 {
-    return chooseFile(QFileDialog::AcceptSave, QStringLiteral("Создать базу данных"), suggested);
+    return chooseFile(FileRequest::Kind::Save, QStringLiteral("Создать базу данных"), suggested);
 }
 
 QString ChooseDatabaseFile(const QString &current)
 {
-    return chooseFile(QFileDialog::AcceptOpen, QStringLiteral("Открыть базу данных"), current);
+    return chooseFile(FileRequest::Kind::Open, QStringLiteral("Открыть базу данных"), current);
 }
 
 core::StartHooks StartHooks()
@@ -76,7 +68,12 @@ core::StartHooks StartHooks()
     hooks.showSplashModal = &ShowSplashModal;
     hooks.showSplashModeless = &ShowSplashModeless;
     hooks.checkPassword = &CheckStartPassword;
-    hooks.openCheckUpgradeDatabase = &database::OpenCheckUpgradeDatabase;
+    hooks.openCheckUpgradeDatabase = [](const QString &path, bool create) {
+        // A damaged file may give way to its newest archive first.
+        if (!create)
+            RestoreIfDamaged(path);
+        return database::OpenCheckUpgradeDatabase(path, create);
+    };
     hooks.createNewDatabase = [](const QString &path) {
         return database::CreateNewDatabase(path, true, &AskFirstRunQuestions);
     };

@@ -138,11 +138,15 @@ private slots:
         TestEnv env;
         QVERIFY(ui::getSetting(QStringLiteral("Settings"), QStringLiteral("PassPhrase")).isEmpty());
         const QString stored = EncryptServicePassword(QStringLiteral("секрет"));
-        const QString phrase = ui::getSetting(QStringLiteral("Settings"), QStringLiteral("PassPhrase"));
+        const QString phrase = ServicePassPhrase();
         QCOMPARE(phrase.size(), 64);
+        // The key does not lie beside the passwords.
+        QVERIFY(ui::getSetting(QStringLiteral("Settings"), QStringLiteral("PassPhrase")).isEmpty());
         QCOMPARE(DecryptServicePassword(stored), QStringLiteral("секрет"));
         QCOMPARE(ServicePassPhrase(), phrase);   // made once, then kept
-        ui::saveSetting(QStringLiteral("Settings"), QStringLiteral("PassPhrase"), QStringLiteral("another"));
+        const QString keyFile = QFileInfo(env.settingsFile()).absolutePath() + QStringLiteral("/PassPhrase.key");
+        QVERIFY(QFileInfo::exists(keyFile));
+        QVERIFY(QFile::remove(keyFile));
         QCOMPARE(DecryptServicePassword(stored), QString());
         QCOMPARE(EncryptServicePassword(QString()), QString());
     }

@@ -8,6 +8,7 @@
 #include "core/placement.h"
 #include "core/registry.h"
 #include "core/frame.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/frmmain.h"
 #include "mainwindow/frmparameters.h"
 #include "platform/ui/twips.h"
@@ -317,8 +318,13 @@ private slots:
         MainFixture f;
         frmMain w;
         w.MDIForm_Load();
+        // The file commands' dialogs are cancelled.
+        const mainwindow::FileChooser previous = mainwindow::setFileChooser([](const mainwindow::FileRequest &) {
+            return QString();
+        });
         const int before = int(MainFixture::logLines().size());
         w.tbToolBar_ButtonClick(key);
+        mainwindow::setFileChooser(previous);
         QCOMPARE(MainFixture::logLines().mid(before), log);
         QCOMPARE(created_.size(), openedKind < 0 ? 0 : 1);
         if (openedKind >= 0)
@@ -475,8 +481,6 @@ private slots:
         QTest::addColumn<int>("parameterMode");   // the report's parameter dialog mode; -1 none
         QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << false << -1;
         QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << false << 57;
-        QTest::newRow("compact") << "mnuToolsAcc" << "&Сжать базу данных" << true << -1;
-        QTest::newRow("archive") << "mnuToolsArh" << "&Архивировать базу данных" << true << -1;
         QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << true << -1;
         QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << false << 50;
         QTest::newRow("observation card") << "mnucardObs" << "Карта наблюдения" << false << 52;

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace ui {
@@ -47,7 +49,14 @@ QString dataFolder()
                                ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
                                : dataOverride();
     // A failure to create shows later, when a file in it cannot be written.
-    QDir().mkpath(folder);
+    // The folder holds the children's records: it is the user's alone.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                            | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (!QFileInfo::exists(folder))
+        QDir().mkpath(folder);
+    if (QFile::permissions(folder) & others)
+        QFile::setPermissions(folder, ownerOnly);
     return folder;
 }
 

@@ -1,0 +1,684 @@
+#include "mainwindow/dbfile.h"
+
+#include "core/dbaccess.h"
+#include "core/frame.h"
+#include "core/globals.h"
+#include "database/newdatabase.h"
+#include "database/opencheck.h"
+#include "database/programmeimport.h"
+#include "mainwindow/frmdrive.h"
+#include "mainwindow/frmspros.h"
+#include "mainwindow/handover.h"
+#include "platform/jet/jet.h"
+#include "platform/jet/jetbackup.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/folders.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/settings.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDomDocument>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <optional>
+#include <tuple>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace mainwindow {
+namespace {
+
+const QString kSettings = QStringLiteral("Settings");
+const QString kArchiveFolder = QStringLiteral("Архив");
+const QString kItemPrefix = QStringLiteral("***/");
+constexpr qint64 kCopyChunk = 1024 * 1024;
+
+FileChooser &chooser()
+{
+    static FileChooser c;
+    return c;
+}
+
+QString dialogChoice(const FileRequest &r)
+{
+    QFileDialog dialog(QApplication::activeWindow(), r.caption, r.folder, r.filter);
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    switch (r.kind) {
+    case FileRequest::Kind::Open:
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        break;
+    case FileRequest::Kind::Save:
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(QStringLiteral("mdb"));
+        // An existing name is refused by the command, never overwritten.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+        break;
+    case FileRequest::Kind::Folder:
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly, true);
+        break;
+    }
+    if (ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void warn(const QString &text)
+{
+    ui::messageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation);
+}
+
+void inform(const QString &text)
+{
+    ui::messageBox(text, ui::Buttons::Ok, ui::Icon::Information);
+}
+
+QString errorText(const jet::Error &e)
+{
+    return QString::number(e.number) + QLatin1Char(' ') + e.description;
+}
+
+QString nativePath(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(a);
+    const QFileInfo fb(b);
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+}
+
+// The name a chosen file gets: ".mdb" added when it has no extension.
+QString withExtension(const QString &path)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".mdb") : path;
+}
+
+// A temporary name beside path, for a file that will be renamed onto path.
+// Not a hidden name: the database opener treats hidden files as missing.
+QString temporaryBeside(const QString &path, const QString &purpose)
+{
+    const QFileInfo info(path);
+    return info.dir().filePath(info.fileName() + QLatin1Char('.') + purpose + QStringLiteral("-tmp"));
+}
+
+bool syncFolder(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Opens a closed database file on a connection of its own and checks every
+// page; false with *error set when it cannot be opened or is damaged.
+bool checkClosedFile(const QString &path, jet::Error *error)
+{
+    std::unique_ptr<jet::Database> db = jet::Database::open(path, error);
+    if (!db || !db->isOpen())
+        return false;
+    QStringList problems;
+    const bool ok = jet::CheckIntegrity(*db, &problems, error);
+    db->close();
+    return ok;
+}
+
+// Makes db the working database in place of the current one; the child
+// windows of the current one close first. False (db closed, the current one
+// untouched) when a window stayed open.
+bool switchTo(const DbFileHost &host, std::unique_ptr<jet::Database> db, const QString &path)
+{
+    if (host.closeChildWindows && !host.closeChildWindows()) {
+        db->close();
+        return false;
+    }
+    core::Db = std::move(db);   // the previous connection closes here
+    core::DatabaseOpenFlag = true;
+    core::DatabasePath = path;
+    ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    if (host.databaseChanged)
+        host.databaseChanged();
+    return true;
+}
+
+void status(const DbFileHost &host, const QString &text)
+{
+    if (host.setStatus)
+        host.setStatus(text);
+}
+
+// The item chooser in its mode 4; the ticked items' texts, or nothing when
+// it was cancelled.
+std::optional<QStringList> chooseItems(const QStringList &items, bool programmes)
+{
+    core::UrDialMode = 4;
+    core::UrDialProgramFlag = programmes;
+    core::UrDialOption = programmes;
+    core::UrDialCaptions = items;
+    core::UrDialKey.clear();
+    core::UrDialLayout = 0;
+    core::UrDialChosenItems.clear();
+    core::DialogResultFlag = false;
+    const bool shown = frame::RunService(frame::Service::PrintColumns);
+    core::UrDialMode = 0;
+    if (!shown || !core::DialogResultFlag)
+        return std::nullopt;
+    QStringList chosen = core::UrDialChosenItems.split(kItemPrefix, Qt::SkipEmptyParts);
+    return chosen;
+}
+
+// The copy on a removable disk, or "" after "Отмена".
+QString chooseDrive()
+{
+    frmDrive chooser(frame::MainWindow());
+    ui::execModal(&chooser);
+    return core::DialogResultFlag ? ChosenDrive : QString();
+}
+
+QString fileDate(const QString &path)
+{
+    return QFileInfo(path).lastModified().toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+}
+
+} // namespace
+
+// --- File dialogs -------------------------------------------------------------
+
+QString ChooseFile(const FileRequest &request)
+{
+    return chooser() ? chooser()(request) : dialogChoice(request);
+}
+
+FileChooser setFileChooser(FileChooser c)
+{
+    FileChooser previous = std::move(chooser());
+    chooser() = std::move(c);
+    return previous;
+}
+
+// --- Files --------------------------------------------------------------------
+
+bool ReplaceFile(const QString &source, const QString &target, QString *error)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    syncFolder(QFileInfo(target).absolutePath());
+    return true;
+}
+
+bool CopyClosedFile(const QString &source, const QString &target, QString *error)
+{
+    const QString temporary = temporaryBeside(target, QStringLiteral("copy"));
+    QFile::remove(temporary);
+    QFile in(source);
+    QFile out(temporary);
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        out.close();
+        QFile::remove(temporary);
+        return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return fail(out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return fail(in.errorString());
+        if (out.write(chunk) != chunk.size())
+            return fail(out.errorString());
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return fail(out.errorString());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return fail(out.errorString());
+    QString why;
+    if (!ReplaceFile(temporary, target, &why))
+        return fail(why);
+    return true;
+}
+
+QStringList ArchiveFiles()
+{
+    const QDir folder(ui::dataPath(kArchiveFolder));
+    static const QRegularExpression name(
+        QStringLiteral("^kelmo (\\d{4}-\\d{2}-\\d{2} \\d{2}-\\d{2}-\\d{2})(?: \\((\\d+)\\))?\\.mdb$"));
+    // By the time in the name, then by the number of a second archive of the
+    // same second ("kelmo ... (2).mdb" would sort before its first by name).
+    QList<std::tuple<QString, int, QString>> found;
+    const QStringList entries = folder.entryList({QStringLiteral("kelmo *.mdb")}, QDir::Files);
+    for (const QString &entry : entries) {
+        const QRegularExpressionMatch m = name.match(entry);
+        if (m.hasMatch())
+            found.append({m.captured(1), m.captured(2).isEmpty() ? 1 : m.captured(2).toInt(), folder.filePath(entry)});
+    }
+    std::sort(found.begin(), found.end());
+    QStringList files;
+    for (const auto &f : std::as_const(found))
+        files << std::get<2>(f);
+    return files;
+}
+
+bool OfferArchiveRestore(const QString &path)
+{
+    const QStringList archives = ArchiveFiles();
+    if (archives.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    const QString newest = archives.last();
+    const QFileInfo info(path);
+    const QString stamp = info.completeBaseName() + QStringLiteral(" повреждён ")
+                          + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    QString aside = info.dir().filePath(stamp + QLatin1Char('.') + info.suffix());
+    for (int n = 2; QFileInfo::exists(aside); ++n)   // an earlier damaged file is kept too
+        aside = info.dir().filePath(stamp + QStringLiteral(" (%1).").arg(n) + info.suffix());
+    if (ui::messageBox(QStringLiteral("Файл базы данных ") + nativePath(path)
+                           + QStringLiteral(" повреждён.\n\nВосстановить его из последнего архива \"")
+                           + QFileInfo(newest).fileName() + QStringLiteral("\" от ") + fileDate(newest)
+                           + QStringLiteral("? Повреждённый файл будет сохранён под именем \"")
+                           + QFileInfo(aside).fileName() + QStringLiteral("\"."),
+                       ui::Buttons::YesNo, ui::Icon::Question)
+        != ui::Button::Yes)
+        return false;
+
+    // The archive is copied and checked beside the damaged file first; the
+    // damaged file is only renamed, never overwritten.
+    const QString temporary = temporaryBeside(path, QStringLiteral("restore"));
+    QString why;
+    jet::Error e;
+    if (!CopyClosedFile(newest, temporary, &why)) {
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+        return false;
+    }
+    if (!checkClosedFile(temporary, &e)) {
+        QFile::remove(temporary);
+        warn(QStringLiteral("Архив \"") + QFileInfo(newest).fileName()
+             + QStringLiteral("\" тоже повреждён и не может быть восстановлен. Ошибка: ") + errorText(e));
+        return false;
+    }
+    if (!ReplaceFile(path, aside, &why)) {
+        QFile::remove(temporary);
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+        return false;
+    }
+    if (!ReplaceFile(temporary, path, &why)) {
+        ReplaceFile(aside, path);
+        QFile::remove(temporary);
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+        return false;
+    }
+    return true;
+}
+
+bool RestoreIfDamaged(const QString &path)
+{
+    if (ArchiveFiles().isEmpty())
+        return false;
+    jet::Error e;
+    std::unique_ptr<jet::Database> probe = jet::Database::open(path, &e);
+    if (probe) {
+        probe->close();
+        return false;
+    }
+    return e.number == jet::ErrDatabaseDamaged && OfferArchiveRestore(path);
+}
+
+// --- Commands -----------------------------------------------------------------
+
+bool CreateDatabaseFile(const DbFileHost &host)
+{
+    QString path = ChooseFile({FileRequest::Kind::Save, QStringLiteral("Создать базу данных"), ui::dataFolder(),
+                               QString::fromUtf16(kDatabaseFilter)});
+    if (path.isEmpty())
+        return false;
+    path = withExtension(path);
+    if (QFileInfo::exists(path)) {
+        warn(QStringLiteral("Файл ") + nativePath(path)
+             + QStringLiteral(" уже существует. Для новой базы данных выберите другое имя файла."));
+        return false;
+    }
+    const std::optional<QStringList> items =
+        chooseItems({QString::fromUtf16(database::ProgrammeFileNamePart), QString::fromUtf16(kSampleDataItem)}, false);
+    if (!items)
+        return false;
+    const bool referenceOnly = !items->contains(QString::fromUtf16(kSampleDataItem));
+    if (host.closeChildWindows && !host.closeChildWindows())
+        return false;
+    // The routine builds the file under a temporary name and keeps the
+    // current database open until the new one is complete.
+    if (!database::CreateNewDatabase(path, referenceOnly, &AskFirstRunQuestions))
+        return false;
+    core::DatabasePath = path;
+    core::DatabaseOpenFlag = core::Db && core::Db->isOpen();
+    ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    if (host.databaseChanged)
+        host.databaseChanged();
+    status(host, QStringLiteral("Создана база данных ") + nativePath(path));
+    return true;
+}
+
+bool OpenDatabaseFile(const DbFileHost &host)
+{
+    const QString start = core::DatabasePath.isEmpty() ? ui::dataFolder() : QFileInfo(core::DatabasePath).absolutePath();
+    const QString path = ChooseFile({FileRequest::Kind::Open, QStringLiteral("Открыть базу данных"), start,
+                                     QString::fromUtf16(kDatabaseFilter)});
+    if (path.isEmpty())
+        return false;
+    if (core::DatabaseOpenFlag && sameFile(path, core::DatabasePath)) {
+        inform(QStringLiteral("База данных ") + nativePath(path) + QStringLiteral(" уже открыта."));
+        return false;
+    }
+    RestoreIfDamaged(path);
+    // The start's check and upgrade, on a connection of its own.
+    if (!database::OpenCheckUpgradeDatabase(path, false))
+        return false;
+    jet::Error e;
+    std::unique_ptr<jet::Database> db = jet::Database::open(path, &e);
+    if (!db || !db->isOpen()) {
+        warn(QStringLiteral("Не удалось открыть базу данных ") + nativePath(path) + QStringLiteral(". Ошибка: ")
+             + errorText(e) + QStringLiteral(". Работа продолжается с прежней базой данных."));
+        return false;
+    }
+    if (!switchTo(host, std::move(db), path))
+        return false;
+    status(host, QStringLiteral("Открыта база данных ") + nativePath(path));
+    return true;
+}
+
+bool SaveDatabaseAs(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return false;
+    QString path = ChooseFile({FileRequest::Kind::Save, QStringLiteral("Сохранить базу данных как"),
+                               QFileInfo(core::DatabasePath).absolutePath(), QString::fromUtf16(kDatabaseFilter)});
+    if (path.isEmpty())
+        return false;
+    path = withExtension(path);
+    if (QFileInfo::exists(path)) {
+        warn(QStringLiteral("Файл ") + nativePath(path)
+             + QStringLiteral(" уже существует. Выберите другое имя файла: существующий файл не заменяется."));
+        return false;
+    }
+    status(host, QStringLiteral("Идет сохранение базы данных..."));
+    jet::Error e;
+    if (!jet::BackupDatabase(*core::Db, path, &e)) {
+        warn(QStringLiteral("Не удалось сохранить базу данных в файл ") + nativePath(path) + QStringLiteral(". Ошибка: ")
+             + errorText(e));
+        status(host, QStringLiteral("База данных не сохранена."));
+        return false;
+    }
+    std::unique_ptr<jet::Database> copy = jet::Database::open(path, &e);
+    if (!copy || !copy->isOpen()) {
+        warn(QStringLiteral("База данных сохранена в файл ") + nativePath(path)
+             + QStringLiteral(", но открыть его не удалось. Ошибка: ") + errorText(e)
+             + QStringLiteral(". Работа продолжается с прежней базой данных."));
+        return false;
+    }
+    const QString previous = core::DatabasePath;
+    if (!switchTo(host, std::move(copy), path)) {
+        status(host, QStringLiteral("База данных сохранена в файл ") + nativePath(path)
+                         + QStringLiteral("; работа продолжается с ") + nativePath(previous));
+        return false;
+    }
+    status(host, QStringLiteral("База данных сохранена в файл ") + nativePath(path));
+    return true;
+}
+
+bool CopyDatabaseToDrive(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return false;
+    const QString folder = chooseDrive();
+    if (folder.isEmpty())
+        return false;
+    const QString target = QDir(folder).filePath(QString::fromUtf16(kDriveCopyName));
+    const QString temporary = temporaryBeside(target, QStringLiteral("new"));
+    status(host, QStringLiteral("Идет копирование базы данных..."));
+    const auto fail = [&](const QString &why) {
+        QFile::remove(temporary);
+        warn(QStringLiteral("Не удалось скопировать базу данных в папку ") + nativePath(folder) + QStringLiteral(". ")
+             + why + QStringLiteral(" Прежняя копия на диске, если она была, не изменена."));
+        status(host, QStringLiteral("База данных не скопирована."));
+        return false;
+    };
+    if (sameFile(target, core::DatabasePath))
+        return fail(QStringLiteral("В этой папке находится сама рабочая база данных."));
+    QFile::remove(temporary);
+    jet::Error e;
+    if (!jet::BackupDatabase(*core::Db, temporary, &e))
+        return fail(QStringLiteral("Ошибка: ") + errorText(e) + QLatin1Char('.'));
+    // The copy replaces an earlier one only once it is known to be whole.
+    if (!checkClosedFile(temporary, &e))
+        return fail(QStringLiteral("Копия не прошла проверку: ") + errorText(e) + QLatin1Char('.'));
+    QString why;
+    if (!ReplaceFile(temporary, target, &why))
+        return fail(QStringLiteral("Ошибка: ") + why + QLatin1Char('.'));
+    status(host, QStringLiteral("База данных скопирована в папку ") + nativePath(folder));
+    inform(QStringLiteral("База данных скопирована в папку ") + nativePath(folder) + QStringLiteral(" (файл ")
+           + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
+    return true;
+}
+
+bool RestoreDatabaseFromDrive(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen() || core::DatabasePath.isEmpty())
+        return false;
+    const QString folder = chooseDrive();
+    if (folder.isEmpty())
+        return false;
+    const QString source = QDir(folder).filePath(QString::fromUtf16(kDriveCopyName));
+    if (!QFileInfo(source).isFile()) {
+        warn(QStringLiteral("В папке ") + nativePath(folder) + QStringLiteral(" нет копии базы данных (файла ")
+             + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
+        return false;
+    }
+    if (sameFile(source, core::DatabasePath)) {
+        warn(QStringLiteral("Файл ") + nativePath(source) + QStringLiteral(" и есть рабочая база данных."));
+        return false;
+    }
+    const QString path = core::DatabasePath;
+    const QString temporary = temporaryBeside(path, QStringLiteral("restore"));
+    const auto discard = [&] { QFile::remove(temporary); };
+
+    // The copy is taken off the disk and checked before anything else.
+    QString why;
+    if (!CopyClosedFile(source, temporary, &why)) {
+        warn(QStringLiteral("Не удалось прочитать копию базы данных ") + nativePath(source) + QStringLiteral(": ") + why);
+        return false;
+    }
+    jet::Error e;
+    if (!checkClosedFile(temporary, &e)) {
+        discard();
+        warn(QStringLiteral("Копия базы данных ") + nativePath(source)
+             + QStringLiteral(" повреждена и не может быть восстановлена. Ошибка: ") + errorText(e));
+        return false;
+    }
+    if (!database::OpenCheckUpgradeDatabase(temporary, false)) {
+        discard();
+        return false;
+    }
+    if (ui::messageBox(QStringLiteral("Восстановить базу данных из копии ") + nativePath(source) + QStringLiteral(" от ")
+                           + fileDate(source)
+                           + QStringLiteral("?\n\nТекущая база данных будет сохранена в архив и заменена этой копией."),
+                       ui::Buttons::YesNo, ui::Icon::Question, ui::Button::No)
+        != ui::Button::Yes) {
+        discard();
+        return false;
+    }
+    const QString archive = ArchiveDatabase(host);
+    if (archive.isEmpty()) {
+        discard();
+        return false;
+    }
+    if (host.closeChildWindows && !host.closeChildWindows()) {
+        discard();
+        return false;
+    }
+
+    core::CloseDatabase();
+    core::DatabaseOpenFlag = false;
+    std::unique_ptr<jet::Database> db;
+    if (ReplaceFile(temporary, path, &why))
+        db = jet::Database::open(path, &e);
+    else
+        e = {jet::ErrGeneric, why};
+    if (!db || !db->isOpen()) {
+        // The archive just made is the old file: it goes back.
+        discard();
+        QString back;
+        const bool restored = CopyClosedFile(archive, path, &back);
+        db = jet::Database::open(path);
+        warn(QStringLiteral("Не удалось восстановить базу данных: ") + errorText(e)
+             + (restored ? QStringLiteral(". Прежняя база данных возвращена на место.")
+                         : QStringLiteral(". Прежняя база данных сохранена в архиве: ") + nativePath(archive)));
+        if (db && db->isOpen())
+            switchTo(host, std::move(db), path);
+        return false;
+    }
+    switchTo(host, std::move(db), path);
+    status(host, QStringLiteral("База данных восстановлена из копии от ") + fileDate(source));
+    inform(QStringLiteral("База данных восстановлена из копии ") + nativePath(source) + QStringLiteral(" от ")
+           + fileDate(source) + QStringLiteral(". Прежняя база данных сохранена в архиве: ") + nativePath(archive));
+    return true;
+}
+
+bool CompactDatabase(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return false;
+    if (host.closeChildWindows && !host.closeChildWindows())
+        return false;
+    status(host, QStringLiteral("Идет сжатие базы данных..."));
+    const qint64 before = QFileInfo(core::DatabasePath).size();
+    // SQLite rebuilds the file in one transaction of its own: it is whole
+    // before and after, whatever happens in between.
+    char *message = nullptr;
+    if (sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, &message) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(message ? message : sqlite3_errmsg(core::Db->handle()));
+        sqlite3_free(message);
+        warn(QStringLiteral("Не удалось сжать базу данных. Ошибка: ") + why);
+        status(host, QStringLiteral("База данных не сжата."));
+        return false;
+    }
+    const qint64 after = QFileInfo(core::DatabasePath).size();
+    const auto kb = [](qint64 bytes) { return QString::number((bytes + 1023) / 1024) + QStringLiteral(" КБ"); };
+    status(host, QStringLiteral("База данных сжата: размер до сжатия ") + kb(before) + QStringLiteral(", после сжатия ")
+                     + kb(after) + QLatin1Char('.'));
+    return true;
+}
+
+QString ArchiveDatabase(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return {};
+    const QString folder = ui::dataPath(kArchiveFolder);
+    QDir().mkpath(folder);
+    const QString stamp = ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    QString path = QDir(folder).filePath(QStringLiteral("kelmo ") + stamp + QStringLiteral(".mdb"));
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = QDir(folder).filePath(QStringLiteral("kelmo ") + stamp + QStringLiteral(" (%1).mdb").arg(n));
+    status(host, QStringLiteral("Идет архивирование базы данных..."));
+    jet::Error e;
+    if (!jet::BackupDatabase(*core::Db, path, &e)) {
+        warn(QStringLiteral("Не удалось сохранить базу данных в архив. Ошибка: ") + errorText(e));
+        status(host, QStringLiteral("База данных не сохранена в архив."));
+        return {};
+    }
+    // The oldest go only now that the new one is complete.
+    bool ok = false;
+    const int keep = ui::getSetting(kSettings, QString::fromUtf16(kArchiveCountKey)).toInt(&ok);
+    const int limit = ok && keep > 0 ? keep : kDefaultArchiveCount;
+    QStringList archives = ArchiveFiles();
+    while (archives.size() > limit) {
+        const QString oldest = archives.takeFirst();
+        if (!sameFile(oldest, path))
+            QFile::remove(oldest);
+    }
+    status(host, QStringLiteral("База данных сохранена в архив: ") + nativePath(path));
+    return path;
+}
+
+bool AddDevelopmentProgrammes(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return false;
+    const QStringList files = database::ListFiles(ui::shippedPath(QStringLiteral("Примеры")), QStringLiteral(".xml"), 1);
+    if (files.isEmpty()) {
+        inform(QStringLiteral("В папке \"Примеры\" нет файлов программ развития."));
+        return false;
+    }
+    QStringList captions;
+    for (const QString &file : files)
+        captions << QFileInfo(file).completeBaseName();
+    const std::optional<QStringList> chosen = chooseItems(captions, true);
+    if (!chosen)
+        return false;
+    int added = 0;
+    for (const QString &item : *chosen) {
+        const qsizetype index = captions.indexOf(item);
+        if (index < 0)
+            continue;
+        const QString &file = files.at(index);
+        QDomDocument doc;
+        QString failure;
+        if (!database::ReadProgrammeFile(file, doc, &failure)) {
+            warn(QStringLiteral("Обнаружены ошибки в файле \"") + item + QStringLiteral("\": ") + failure
+                 + QStringLiteral(". Программа развития не добавлена."));
+            continue;
+        }
+        const QStringList names = database::ProgrammeNames(doc.documentElement());
+        if (names.isEmpty()) {
+            warn(QStringLiteral("В файле \"") + item + QStringLiteral("\" нет программы развития. Файл пропущен."));
+            continue;
+        }
+        QString present;
+        for (const QString &name : names) {
+            if (core::CountRows(QStringLiteral("select * from prog where progname=\"") + core::SqlQuote(name)
+                                + QStringLiteral("\";"))
+                > 0) {
+                present = name;
+                break;
+            }
+        }
+        if (!present.isEmpty()) {
+            inform(QStringLiteral("Программа развития \"") + present + QStringLiteral("\" уже есть в базе данных. Файл \"")
+                   + item + QStringLiteral("\" пропущен."));
+            continue;
+        }
+        jet::Error e;
+        if (!database::ImportProgrammeDocument(*core::Db, doc.documentElement(), &e)) {
+            warn(QStringLiteral("Не удалось добавить программу развития из файла \"") + item + QStringLiteral("\". Ошибка: ")
+                 + errorText(e));
+            continue;
+        }
+        ++added;
+    }
+    status(host, QStringLiteral("Добавлено программ развития: ") + QString::number(added));
+    return added > 0;
+}
+
+} // namespace mainwindow

@@ -1,0 +1,90 @@
+// The database file commands of the main window: create, open, save as,
+// copy to and restore from a removable disk, compact, archive, and adding a
+// development programme.
+//
+// Every command keeps the working database safe: a copy is made through
+// SQLite (never by reading the open file), every file that replaces another
+// is written complete under a temporary name and then renamed over it, and a
+// command that fails leaves the current database open and unchanged.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace mainwindow {
+
+// --- The file dialogs (a seam: tests answer them) ---------------------------
+
+struct FileRequest {
+    enum class Kind { Open, Save, Folder };
+    Kind kind = Kind::Open;
+    QString caption;
+    QString folder;   // where the dialog starts: a folder, or a file name to suggest
+    QString filter;   // e.g. "База данных (*.mdb)"; none for a folder
+};
+using FileChooser = std::function<QString(const FileRequest &)>;
+
+// The chosen path, "" when the user cancelled.
+QString ChooseFile(const FileRequest &request);
+// Replaces the dialogs (an empty chooser restores them); returns the previous.
+FileChooser setFileChooser(FileChooser chooser);
+
+inline constexpr char16_t kDatabaseFilter[] = u"База данных (*.mdb)";
+
+// --- What the commands need of the main window ------------------------------
+
+struct DbFileHost {
+    // Closes every child window; true when none stayed open.
+    std::function<bool()> closeChildWindows;
+    std::function<void(const QString &)> setStatus;
+    // The working database is another one now (menus, store menus, histories).
+    std::function<void()> databaseChanged;
+};
+
+// The item of the new-file chooser that fills the directories and journals
+// with the sample institution.
+inline constexpr char16_t kSampleDataItem[] = u"Пример учреждения: группы, дети, сотрудники, журналы, склад";
+
+// Section "Settings", key "ArchiveCount": how many archives "Архив" keeps.
+inline constexpr char16_t kArchiveCountKey[] = u"ArchiveCount";
+inline constexpr int kDefaultArchiveCount = 30;
+
+// The name of the copy on a removable disk.
+inline constexpr char16_t kDriveCopyName[] = u"kelmo.mdb";
+
+// --- The commands: each shows its own messages ------------------------------
+
+bool CreateDatabaseFile(const DbFileHost &host);
+bool OpenDatabaseFile(const DbFileHost &host);
+bool SaveDatabaseAs(const DbFileHost &host);
+bool CopyDatabaseToDrive(const DbFileHost &host);
+bool RestoreDatabaseFromDrive(const DbFileHost &host);
+bool CompactDatabase(const DbFileHost &host);
+// The path of the new archive; "" when none was made.
+QString ArchiveDatabase(const DbFileHost &host);
+bool AddDevelopmentProgrammes(const DbFileHost &host);
+
+// --- Shared pieces ----------------------------------------------------------
+
+// The archives in "Архив" ("kelmo <yyyy-MM-dd HH-mm-ss>.mdb"), oldest first.
+QStringList ArchiveFiles();
+
+// When the database at path cannot be opened because it is damaged and an
+// archive exists, offers to put the newest archive in its place (the damaged
+// file is kept under another name). True when the archive now stands at path.
+bool OfferArchiveRestore(const QString &path);
+
+// Runs before a file is checked and opened: when it fails to open as
+// damaged, OfferArchiveRestore. True when an archive was put in its place.
+bool RestoreIfDamaged(const QString &path);
+
+// Copies a closed file to target through a temporary name beside it, flushed
+// to the disk, then renamed over target; true on success, target untouched
+// otherwise.
+bool CopyClosedFile(const QString &source, const QString &target, QString *error = nullptr);
+// Renames source over target in one step (target replaced if present) and
+// flushes the folder; true on success.
+bool ReplaceFile(const QString &source, const QString &target, QString *error = nullptr);
+
+} // namespace mainwindow
