@@ -29,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -662,22 +663,32 @@ void frmHPos::ApplyGridGeometry()
     fitColumnsToValues();
 }
 
-// A value wider than its column's design width (a long name, a larger
-// font) widens the column instead of being cut; a column kept at no width
-// and a row kept at no height stay out of sight.
+// A value wider than its column's design width (a long name, a day number
+// in a larger font) widens the column instead of being cut. A heading
+// wraps, so of it only the short words count (a day number, "№"), which
+// cannot be split. A column kept at no width and a row kept at no height
+// stay out of sight.
 void frmHPos::fitColumnsToValues()
 {
+    constexpr qsizetype kShortWord = 3;
     const int widest = tw(6000);
     for (int c = 0; c < HF1->cols(); ++c) {
         if (HF1->isColumnHidden(c) || HF1->columnWidth(c) == 0)
             continue;
         int needed = 0;
-        for (int r = HF1->fixedRows(); r < HF1->rows(); ++r) {
+        for (int r = 0; r < HF1->rows(); ++r) {
             if (HF1->isRowHidden(r) || HF1->rowHeight(r) == 0)
                 continue;
+            const QFontMetrics metrics(HF1->cellFont(r, c));
             const QString text = HF1->text(r, c);
-            if (!text.isEmpty())
-                needed = std::max(needed, QFontMetrics(HF1->cellFont(r, c)).horizontalAdvance(text) + 8);
+            if (r >= HF1->fixedRows()) {
+                if (!text.isEmpty())
+                    needed = std::max(needed, metrics.horizontalAdvance(text) + 8);
+                continue;
+            }
+            for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                if (word.size() <= kShortWord)
+                    needed = std::max(needed, metrics.horizontalAdvance(word) + 8);
         }
         if (needed > HF1->columnWidth(c))
             HF1->setColumnWidth(c, std::min(needed, std::max(widest, HF1->columnWidth(c))));

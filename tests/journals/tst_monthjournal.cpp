@@ -513,13 +513,34 @@ void TestMonthJournal::opensAtAWorkingSize()
     const QRect room = fixture_->area().viewport()->rect();
     QVERIFY2(room.contains(sub->geometry()),
              qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+    // Every column shows, or the window is as wide as the area lets it be;
+    // the same for the rows (the days-off grid keeps its design height).
     const int columns = w->HF1->horizontalHeader()->length();
     const int rows = w->HF1->verticalHeader()->length();
-    if (area.width() >= 1400 && kind != core::KindDaysOff) {
-        QVERIFY2(w->HF1->viewport()->width() >= columns,
-                 qPrintable(QStringLiteral("%1 < %2").arg(w->HF1->viewport()->width()).arg(columns)));
-        QVERIFY2(w->HF1->viewport()->height() >= rows,
+    const int slack = 40;   // the child window's frame and title bar
+    QVERIFY2(w->HF1->viewport()->width() >= columns || sub->width() >= room.width() - slack,
+             qPrintable(QStringLiteral("%1 < %2").arg(w->HF1->viewport()->width()).arg(columns)));
+    if (kind != core::KindDaysOff)
+        QVERIFY2(w->HF1->viewport()->height() >= rows || sub->height() >= room.height() - slack,
                  qPrintable(QStringLiteral("%1 < %2").arg(w->HF1->viewport()->height()).arg(rows)));
+    // No short word of a heading (a day number, "№") and no value is cut.
+    for (int c = 0; c < w->HF1->cols(); ++c) {
+        if (w->HF1->isColumnHidden(c) || w->HF1->columnWidth(c) == 0)
+            continue;
+        for (int r = 0; r < w->HF1->rows(); ++r) {
+            if (w->HF1->rowHeight(r) == 0)
+                continue;
+            const QFontMetrics metrics(w->HF1->cellFont(r, c));
+            const QString text = w->HF1->text(r, c);
+            QStringList parts{text};
+            if (r < w->HF1->fixedRows()) {
+                parts = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                parts.removeIf([](const QString &word) { return word.size() > 3; });
+            }
+            for (const QString &part : parts)
+                QVERIFY2(metrics.horizontalAdvance(part) < w->HF1->columnWidth(c),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(part)));
+        }
     }
     fixture_->area().resize(1400, 800);
 }
