@@ -25,6 +25,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QMdiSubWindow>
 
 namespace mainwindow {
 

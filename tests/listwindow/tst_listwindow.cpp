@@ -16,6 +16,8 @@
 #include <QHeaderView>
 #include <QRadioButton>
 #include <QToolBar>
+#include <QMenu>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 #include <QSet>
