@@ -1424,11 +1424,15 @@ void frmSprav::ShowListStatus(ui::ListView *list)
         status(text);
 }
 
-// After a load the counter would otherwise go on showing the old number of
-// rows. Only the window in front writes it; an empty list says so.
+// A row counter on show would otherwise go on showing the old number of
+// rows after a load. Only the window in front writes it, only over a
+// counter (a command's own message stays), and an empty list says so.
 void frmSprav::ShowLoadedListStatus()
 {
     if (subWindow_ && subWindow_->mdiArea() && subWindow_->mdiArea()->activeSubWindow() != subWindow_)
+        return;
+    const auto &shown = listWindowHost().statusText;
+    if (!shown || !shown().startsWith(QStringLiteral("Строка: ")))
         return;
     if (Спр->rowCount() > 0) {
         ShowListStatus(Спр);

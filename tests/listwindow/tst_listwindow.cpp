@@ -785,19 +785,21 @@ void TestListWindow::firstFilterTakesTheMouse()
     }
 }
 
-// Whenever the list is loaded again the counter shows its new number of
-// rows, even when it was the filter that changed the list; a window that
-// is not in front leaves the counter alone.
+// Whenever the list is loaded again a row counter on show gives its new
+// number of rows, even when it was the filter that changed the list; a
+// command's own message stays, and a window that is not in front leaves
+// the status alone.
 void TestListWindow::rowCounterFollowsEveryLoad()
 {
+    const QString stale = QStringLiteral("Строка: 1. Всего строк: 1. Выделено строк: 1.");
     frmSprav *w = fx_->open(core::KindChildren);
     QVERIFY(w);
     QVERIFY(w->Cm1[0]->count() > 1);
     QSet<int> counts;
     for (int i = 0; i < w->Cm1[0]->count(); ++i) {
-        fx_->statusTexts.clear();
+        fx_->statusTexts = QStringList{stale};
         w->Cm1[0]->setCurrentIndex(i);
-        if (fx_->statusTexts.isEmpty())
+        if (fx_->statusTexts.size() == 1)
             continue;   // the same group: no load
         const int rows = w->Спр->rowCount();
         counts << rows;
@@ -809,14 +811,18 @@ void TestListWindow::rowCounterFollowsEveryLoad()
     }
     QVERIFY2(counts.size() > 1, "the groups should hold different numbers of children");
 
+    fx_->statusTexts = QStringList{QStringLiteral("Удалено строк: 1")};
+    w->ref();
+    QCOMPARE(fx_->statusTexts, QStringList{QStringLiteral("Удалено строк: 1")});
+
     frmSprav *front = fx_->open(core::KindPositions);
     QVERIFY(front && front != w);
-    fx_->statusTexts.clear();
+    fx_->statusTexts = QStringList{stale};
     w->ref();
-    QVERIFY(fx_->statusTexts.isEmpty());
+    QCOMPARE(fx_->statusTexts.size(), 1);
     front->ref();
     QVERIFY(front->Спр->rowCount() > 0);
-    QCOMPARE(fx_->statusTexts.value(0), QStringLiteral("Строка: 1. Всего строк: %1. Выделено строк: %2.")
+    QCOMPARE(fx_->statusTexts.value(1), QStringLiteral("Строка: 1. Всего строк: %1. Выделено строк: %2.")
                                             .arg(front->Спр->rowCount())
                                             .arg(front->Спр->selectedItems().size()));
 }
