@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the program and starts it.
+# Builds the program with the files it ships (not the tests) and starts it.
 set -euo pipefail
 cd "$(dirname "$0")"
-source tools/setup.sh
+BUILD_TARGETS=divo source tools/setup.sh
 exec ./build/src/divo "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs (when missing) and builds
-# everything into build/. Sourced by run.sh and test.sh.
+# into build/: everything, or only the targets named in BUILD_TARGETS.
+# Sourced by run.sh (the program alone) and test.sh (everything).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -23,4 +24,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Worktrees and clones share cache entries when paths are taken relative.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --parallel "$(nproc)"
+if [ -n "${BUILD_TARGETS:-}" ]; then
+  cmake --build build --parallel "$(nproc)" --target ${BUILD_TARGETS}
+else
+  cmake --build build --parallel "$(nproc)"
+fi

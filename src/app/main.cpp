@@ -44,7 +44,7 @@ int main(int argc, char *argv[])
                                     ui::execModal(&dialog);
                                 }});
     listwindow::registerListWindow(
-        {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu});
+        {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu, frame::StatusText});
 
     if (!core::StartProgram(mainwindow::StartHooks(), QApplication::arguments().mid(1)))
         return 0;

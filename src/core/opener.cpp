@@ -75,6 +75,14 @@ void registerWindowFactory(WindowClass windowClass, WindowFactory factory)
     factories()[windowClass] = std::move(factory);
 }
 
+bool CanOpenKindWindow(int kind)
+{
+    if (!IsRegisteredKind(kind))
+        return false;
+    const auto it = factories().find(WindowClassOfKind(kind));
+    return it != factories().end() && it->second;
+}
+
 void setMdiArea(QMdiArea *a)
 {
     area() = a;

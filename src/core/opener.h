@@ -32,6 +32,11 @@ QMdiArea *mdiArea();
 // Which class of window serves a kind.
 WindowClass WindowClassOfKind(int kind);
 
+// Whether a window of the kind can be made: the kind is a registered one
+// and a factory serves its class. OpenKindWindow may still give nullptr
+// for such a kind: the window itself declined to open (and said why).
+bool CanOpenKindWindow(int kind);
+
 // Opens the window of the kind in CurrentKind: writes "Открытие окна " +
 // caption + " (" + kind + ")" to the event log, brings every open window
 // with that caption to the front, and when there is none creates one by

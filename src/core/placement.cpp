@@ -1,12 +1,15 @@
 #include "core/placement.h"
 
 #include "core/dbaccess.h"
+#include "core/opener.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/twips.h"
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QMdiArea>
+#include <QStyle>
 #include <QScreen>
 #include <QWidget>
 #include <cmath>
@@ -171,6 +174,21 @@ WindowPlacement RestoreMainWindowPlacement(QWidget *mainWindow)
             mainWindow->setWindowState(Qt::WindowMaximized);
     }
     return p;
+}
+
+QSize FitChildWindow(const QSize &wanted, const QSize &design)
+{
+    const QSize size = wanted.expandedTo(design);
+    QMdiArea *mdi = mdiArea();
+    if (!mdi)
+        return size;
+    const QStyle *style = mdi->style();
+    const int frame = style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, mdi);
+    const int title = style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, mdi);
+    const QSize room = mdi->viewport()->size() - QSize(2 * frame + 2, 2 * frame + title + 2);
+    if (room.width() <= 0 || room.height() <= 0)
+        return size;
+    return size.boundedTo(room);
 }
 
 StockMenuMode StockMenuModeOf(const jet::Value &vestSkl)

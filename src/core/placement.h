@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <functional>
 
@@ -67,6 +68,12 @@ WorkAreaSource setWorkAreaSource(WorkAreaSource source);
 // Places the main window as the settings and the monitors say; returns the
 // placement in twips.
 WindowPlacement RestoreMainWindowPlacement(QWidget *mainWindow);
+
+// The size a child window of the main window opens at: what its content
+// wants, never below its design size, and never more than fits the main
+// window's work area with the child's frame and title bar (the design size
+// is then given up too). Without a work area: the larger of the two.
+QSize FitChildWindow(const QSize &wanted, const QSize &design);
 
 // The stock menus of the main window.
 struct StockMenus {

@@ -73,10 +73,11 @@ FormGeometry PlaceFields(int kind, const FieldLayout &layout,
         f.column = c;
         f.tabIndex = takesFocus(control) ? t : (control == CtInfoLine ? t : -1);
         if (control == CtMemo)
-            ++r;   // the memo takes two rows; its label stands beside the lower one
+            ++r;   // the memo takes two rows
 
+        // A label stands beside its control's first line, a memo's included.
         const int labelLeft = kColumnWidth * c + 120;
-        const int labelTop = kRowHeight * r + 340;
+        const int labelTop = kRowHeight * f.row + 340;
         if (control == CtHeading) {
             f.label = QRect(labelLeft, labelTop, 2 * U + L, kLabelHeight);
         } else {

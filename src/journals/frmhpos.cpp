@@ -6,11 +6,13 @@
 #include "core/globals.h"
 #include "core/listfill.h"
 #include "core/listsource.h"
+#include "core/placement.h"
 #include "core/registry.h"
 #include "core/typeahead.h"
 #include "journals/monthgrid.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/twips.h"
@@ -18,6 +20,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
@@ -164,7 +168,7 @@ void frmHPos::buildControls()
 void frmHPos::buildToolbar()
 {
     Toolbar1 = new QToolBar(this);
-    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setIconSize(QSize(ui::kWindowToolbarIconSize, ui::kWindowToolbarIconSize));
     Toolbar1->setFloatable(false);
     Toolbar1->setMovable(false);
     // 360 twips high, and never lower than the selectors standing on it.
@@ -422,6 +426,24 @@ void frmHPos::Form_Load()
     Loading = false;
     placeFrame4();
     LoadJournal();
+    fitToWorkArea();
+}
+
+// The journal opens showing its whole month (every day column and every
+// row) where the work area allows, and never larger than the work area.
+void frmHPos::fitToWorkArea()
+{
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, HF1);
+    const int gridWidth = HF1->horizontalHeader()->length() + 2 * HF1->frameWidth() + scrollBar;
+    const int gridHeight = HF1->verticalHeader()->length() + 2 * HF1->frameWidth() + scrollBar;
+    const int width = std::max(HF1->x(), 0) + gridWidth + tw(50);
+    // What lies above and below the grid keeps its place.
+    const int height = this->height() - HF1->height() + gridHeight;
+    const QSize fitted = core::FitChildWindow(QSize(width, height), size());
+    if (fitted != size()) {
+        resize(fitted);
+        placeFrame4();
+    }
 }
 
 // The selector frame sits on the toolbar; it is kept clear of the visible
@@ -637,6 +659,39 @@ void frmHPos::ApplyGridGeometry()
         for (int r = 1; r < R; ++r)
             HF1->setRowHeightTwips(r, 500);
         break;
+    }
+    fitColumnsToValues();
+}
+
+// A value wider than its column's design width (a long name, a day number
+// in a larger font) widens the column instead of being cut. A heading
+// wraps, so of it only the short words count (a day number, "№"), which
+// cannot be split. A column kept at no width and a row kept at no height
+// stay out of sight.
+void frmHPos::fitColumnsToValues()
+{
+    constexpr qsizetype kShortWord = 3;
+    const int widest = tw(6000);
+    for (int c = 0; c < HF1->cols(); ++c) {
+        if (HF1->isColumnHidden(c) || HF1->columnWidth(c) == 0)
+            continue;
+        int needed = 0;
+        for (int r = 0; r < HF1->rows(); ++r) {
+            if (HF1->isRowHidden(r) || HF1->rowHeight(r) == 0)
+                continue;
+            const QFontMetrics metrics(HF1->cellFont(r, c));
+            const QString text = HF1->text(r, c);
+            if (r >= HF1->fixedRows()) {
+                if (!text.isEmpty())
+                    needed = std::max(needed, metrics.horizontalAdvance(text) + 8);
+                continue;
+            }
+            for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                if (word.size() <= kShortWord)
+                    needed = std::max(needed, metrics.horizontalAdvance(word) + 8);
+        }
+        if (needed > HF1->columnWidth(c))
+            HF1->setColumnWidth(c, std::min(needed, std::max(widest, HF1->columnWidth(c))));
     }
 }
 

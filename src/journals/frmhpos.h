@@ -175,6 +175,8 @@ private:
     bool checkDirectories();
     void closeWindow();
     void placeFrame4();
+    void fitToWorkArea();
+    void fitColumnsToValues();
     void fitHeaderRow(int twips);
     void subWindowActivated(QMdiSubWindow *window);
 

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/listfill.h"
 #include "core/listsort.h"
+#include "core/placement.h"
 #include "core/registry.h"
 #include "core/routines.h"
 #include "core/typeahead.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
@@ -118,13 +120,39 @@ QVariantList variants(const QVector<int> &list)
     return v;
 }
 
+// The design widths are the least a column gets: a caption is never cut,
+// and a column widens to its widest value up to nearly half the list.
 void applyWidths(ui::ListView *list, const QVector<double> &divisors, const QVector<int> &minimums, int columns)
 {
     const int listWidth = ui::pixelsToTwips(list->width());
+    const int cap = list->viewport()->width() * 9 / 20;
     for (int i = 0; i < columns; ++i) {
-        const int width = ColumnWidth(listWidth, divisors.value(i), minimums.value(i));
-        list->setColumnWidth(i, ui::twipsToPixels(width));
+        const int design = ui::twipsToPixels(ColumnWidth(listWidth, divisors.value(i), minimums.value(i)));
+        if (list->isColumnHidden(i)) {
+            list->setColumnWidth(i, design);
+            continue;
+        }
+        const int content = std::min(list->contentWidth(i), std::max(design, cap));
+        list->setColumnWidth(i, std::max({design, list->captionWidth(i), content}));
     }
+}
+
+// Moves each shown widget right of the one before it (by their left edges)
+// where they would overlap; returns the right edge of the last one.
+int clearOverlaps(std::initializer_list<QWidget *> widgets)
+{
+    QList<QWidget *> shown;
+    for (QWidget *w : widgets)
+        if (!w->isHidden())
+            shown << w;
+    std::stable_sort(shown.begin(), shown.end(), [](QWidget *a, QWidget *b) { return a->x() < b->x(); });
+    int right = 0;
+    for (QWidget *w : std::as_const(shown)) {
+        if (w->x() < right)
+            w->move(right, w->y());
+        right = w->x() + w->width() + 2;
+    }
+    return right;
 }
 
 // Narrow fields show the beginning of their text unless the user types in them.
@@ -152,7 +180,7 @@ void frmSprav::buildControls()
     Toolbar1 = new QToolBar(this);
     Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     Toolbar1->setMovable(false);
-    Toolbar1->setIconSize(QSize(16, 16));
+    Toolbar1->setIconSize(QSize(ui::kWindowToolbarIconSize, ui::kWindowToolbarIconSize));
 
     Рамка4 = new QWidget(Toolbar1);
     Рамка4->setObjectName(QStringLiteral("Рамка4"));
@@ -224,14 +252,13 @@ void frmSprav::buildControls()
     Toolbar_spr2 = new QToolBar(this);
     Toolbar_spr2->setObjectName(QStringLiteral("Toolbar_spr2"));
     Toolbar_spr2->setMovable(false);
-    Toolbar_spr2->setIconSize(QSize(16, 16));
+    Toolbar_spr2->setIconSize(QSize(ui::kWindowToolbarIconSize, ui::kWindowToolbarIconSize));
     Toolbar_spr2->hide();
     buildToolbar();
 }
 
 void frmSprav::buildToolbar()
 {
-    QStyle *s = style();
     struct Button {
         const char *key;
         int type;   // 0 button, 1 separator, 2 placeholder, 3 drop-down
@@ -277,9 +304,11 @@ void frmSprav::buildToolbar()
         } else if (b.type == 2) {
             auto *gap = new QWidget(Toolbar1);
             gap->setFixedWidth(tw(b.width));
+            // The filter bar is placed over the gap; the gap must never take its clicks.
+            gap->setAttribute(Qt::WA_TransparentForMouseEvents);
             a = Toolbar1->addWidget(gap);
         } else {
-            a = Toolbar1->addAction(s->standardIcon(b.icon), QString());
+            a = Toolbar1->addAction(ui::commandIcon(key, b.icon), QString());
             if (b.tip)
                 a->setToolTip(QString::fromUtf16(b.tip));
             connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
@@ -328,7 +357,7 @@ void frmSprav::buildToolbar()
     for (const auto &b : detailButtons) {
         const QString key = QString::fromLatin1(b.key);
         QAction *a = b.icon == QStyle::SP_CustomBase ? Toolbar_spr2->addSeparator()
-                                                      : Toolbar_spr2->addAction(s->standardIcon(b.icon), QString());
+                                                      : Toolbar_spr2->addAction(ui::commandIcon(key, b.icon), QString());
         a->setObjectName(key);
         if (b.tip)
             a->setToolTip(QString::fromUtf16(b.tip));
@@ -393,6 +422,28 @@ void frmSprav::Form_Load()
     configureToolbarRow();
     Form_Activate();
     active_ = true;
+    resize(core::FitChildWindow(wantedSize(), size()));
+}
+
+// Wide enough for the filter bar and every column's caption, high enough
+// for a screenful of rows (twice that with a detail list).
+QSize frmSprav::wantedSize() const
+{
+    int width = tw(frame4_.left + frame4_.width);
+    if (!Frame1->isHidden())
+        width = std::max(width, tw(frame1_.left + frame1_.width));
+    if (!Cm1[2]->isHidden())
+        width = std::max(width, tw(cm1_[2].left + cm1_[2].width));
+    int columns = 0;
+    for (int i = 0; i < Спр->columnCount(); ++i)
+        if (!Спр->isColumnHidden(i))
+            columns += Спр->captionWidth(i);
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, Спр);
+    width = std::max(width, columns + 2 * tw(50) + scrollBar + 2 * Спр->frameWidth());
+    const int row = Спр->fontMetrics().height() + 6;
+    const int rows = HasDetailList(kind_) ? 30 : 20;
+    const int height = tw(450, Qt::Vertical) + Спр->header()->sizeHint().height() + rows * row;
+    return {width, height};
 }
 
 void frmSprav::closeEvent(QCloseEvent *event)
@@ -651,16 +702,30 @@ void frmSprav::placeFilterControls()
 
     Рамка4->setGeometry(frameLeft, top + tw(frame4_.top, Qt::Vertical) / 4, tw(frame4_.width), height);
     const std::array<ui::DatePicker *, 2> pickers{DTPicker2, DTPicker3};
-    for (int i = 0; i < 2; ++i)
-        pickers[i]->setGeometry(tw(pickers_[i].left), 0, tw(pickers_[i].width), height);
+    for (int i = 0; i < 2; ++i) {
+        const int width = std::max(tw(pickers_[i].width), pickers[i]->minimumSizeHint().width());
+        pickers[i]->setGeometry(tw(pickers_[i].left), 0, width, height);
+    }
     for (int i = 0; i < 2; ++i)
         Cm1[i]->setGeometry(tw(cm1_[i].left), tw(cm1_[i].top, Qt::Vertical) / 4, tw(cm1_[i].width), height);
+    // Controls wider than their design (a larger font) push the ones after them right.
+    const int frameWidth = std::max(tw(frame4_.width), clearOverlaps({DTPicker2, DTPicker3, Cm1[0], Cm1[1]}));
+    Рамка4->resize(frameWidth, height);
     // Cm1(2) lies on the window; its design place is taken into the toolbar row.
     Cm1[2]->setGeometry(tw(cm1_[2].left) + shift, top, tw(cm1_[2].width), height);
+    // The radio buttons show their whole captions.
+    const int removedWidth = std::max(tw(1575), Ob1[1]->sizeHint().width());
+    const int currentLeft = std::max(tw(1600), removedWidth + tw(25));
+    const int currentWidth = std::max(tw(1335), Ob1[0]->sizeHint().width());
+    Ob1[1]->setGeometry(0, 0, removedWidth, height);
+    Ob1[0]->setGeometry(currentLeft, 0, currentWidth, height);
+    Frame1->setGeometry(tw(frame1_.left) + shift, top, std::max(tw(frame1_.width), currentLeft + currentWidth), height);
+    clearOverlaps({Рамка4, Frame1});
+    // The bar's controls lie over the toolbar's own widgets (the gaps made
+    // room for them): they must be on top to take the mouse.
+    Рамка4->raise();
+    Frame1->raise();
     Cm1[2]->raise();
-    Frame1->setGeometry(tw(frame1_.left) + shift, top, tw(frame1_.width), height);
-    Ob1[0]->setGeometry(tw(1600), 0, tw(1335), height);
-    Ob1[1]->setGeometry(0, 0, tw(1575), height);
     for (ui::ComboBox *list : Cm1)
         showTextStart(list->lineEdit());
     showTextStart(DTPicker2->lineEdit());
@@ -740,8 +805,13 @@ void frmSprav::connectToMdiArea()
     if (!sub || sub == subWindow_)
         return;
     subWindow_ = sub;
-    if (QMdiArea *area = sub->mdiArea())
+    if (QMdiArea *area = sub->mdiArea()) {
         connect(area, &QMdiArea::subWindowActivated, this, &frmSprav::subWindowActivated, Qt::UniqueConnection);
+        // The area may have made the new window active before it was shown
+        // (and connected): that activation is handled now.
+        if (area->activeSubWindow() == sub)
+            subWindowActivated(sub);
+    }
 }
 
 // Qt reports an empty activation whenever the main window loses the focus,
@@ -770,6 +840,10 @@ void frmSprav::subWindowActivated(QMdiSubWindow *window)
             }
             active_ = true;
             Form_Activate();
+        } else if (const auto &menu = listWindowHost().setRowActionMenuVisible) {
+            // A window opened from another one was active from its load on;
+            // the other window's hand-over, which may come after, hid the menu.
+            menu(true);
         }
     } else if (active_) {
         active_ = false;
@@ -1153,6 +1227,7 @@ void frmSprav::ref()
         }
     }
     loadMainList();
+    ShowLoadedListStatus();
     if (!HasDetailList(kind_))
         return;
     QTreeWidgetItem *selected = Спр->currentItem();
@@ -1229,6 +1304,7 @@ void frmSprav::loadMainList()
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();
+    applyWidths(Спр, table_.ColumnWidthDivisors, table_.ColumnMinWidths, int(table_.ColumnCaptions.size()));
     // The first visible column: the hidden sort column would scroll the list sideways.
     if (Спр->rowCount() > 0)
         Спр->setCurrentItem(Спр->row(0), 1);
@@ -1301,6 +1377,8 @@ void frmSprav::FillDetailList(QTreeWidgetItem *item)
     }
     rs->close();
     Спр2->addTopLevelItems(items);
+    applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
+                int(table_.DetailColumnCaptions.size()));
     core::SortListByColumn(Спр2, table_.DetailSortColumn, table_.DetailSortDescending,
                            table_.DetailColumnSortTypes.value(table_.DetailSortColumn - 1));
 }
@@ -1344,6 +1422,24 @@ void frmSprav::ShowListStatus(ui::ListView *list)
         text += QStringLiteral("Выделено строк: ") + QString::number(list->selectedItems().size()) + QLatin1Char('.');
     if (const auto &status = listWindowHost().setStatusText)
         status(text);
+}
+
+// A row counter on show would otherwise go on showing the old number of
+// rows after a load. Only the window in front writes it, only over a
+// counter (a command's own message stays), and an empty list says so.
+void frmSprav::ShowLoadedListStatus()
+{
+    if (subWindow_ && subWindow_->mdiArea() && subWindow_->mdiArea()->activeSubWindow() != subWindow_)
+        return;
+    const auto &shown = listWindowHost().statusText;
+    if (!shown || !shown().startsWith(QStringLiteral("Строка: ")))
+        return;
+    if (Спр->rowCount() > 0) {
+        ShowListStatus(Спр);
+        return;
+    }
+    if (const auto &status = listWindowHost().setStatusText)
+        status(QStringLiteral("Строка: 0. Всего строк: 0. Выделено строк: 0."));
 }
 
 void frmSprav::ListColumnClick(int column)

@@ -111,6 +111,7 @@ private:
     void buildToolbar();
     void Form_Load();
     void configureToolbarRow();
+    QSize wantedSize() const;
     void Form_Resize();
     void placeFilterControls();
     void fillFilterLists();
@@ -126,6 +127,7 @@ private:
     void loadMainList();
     void markMasterRow(qint32 masterKey);
     void ShowListStatus(ui::ListView *list);
+    void ShowLoadedListStatus();
     void HandleListKey(ui::ListView *list, int key, Qt::KeyboardModifiers modifiers, bool detail);
     void ListColumnClick(int column);
     void DetailListColumnClick(int column);

@@ -20,6 +20,7 @@ struct ListWindowHost {
     std::function<void(const QString &)> setStatusText;          // the first status panel
     std::function<void(bool)> setRowActionMenuVisible;            // the menu "Действия"
     std::function<void(const QPoint &globalPos)> popupRowActionMenu;
+    std::function<QString()> statusText;                          // what the first status panel shows
 };
 
 struct ListCommands {

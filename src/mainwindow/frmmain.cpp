@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QTextEdit>
 #include <QToolBar>
+#include <QStyle>
 
 namespace mainwindow {
 namespace {
@@ -106,6 +107,11 @@ void setFieldText(QWidget *w, const QString &text)
 QString UnavailableText(const QString &caption)
 {
     return frame::UnavailableText(caption);
+}
+
+QString DatabaseLocationText(const QString &folder)
+{
+    return QStringLiteral("Не удалось открыть папку базы данных. Файл базы данных находится в папке:\n") + folder;
 }
 
 frmMain *MainWindowInstance()
@@ -389,6 +395,36 @@ void frmMain::tile(Qt::Orientation orientation)
             w->setGeometry(left, 0, area.width() * (i + 1) / n - left, area.height());
         }
     }
+}
+
+// The windows overlap, each stepped down and right by a title bar's height
+// from the one before, at one size that leaves them usable: the area less
+// the steps, never below two thirds of it. The active window ends in front.
+void frmMain::cascade()
+{
+    QList<QMdiSubWindow *> windows;
+    for (QMdiSubWindow *w : mdiArea->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows << w;
+    if (windows.isEmpty())
+        return;
+    if (QMdiSubWindow *active = mdiArea->activeSubWindow(); windows.removeOne(active))
+        windows << active;
+    const QRect area = mdiArea->viewport()->rect();
+    const int n = int(windows.size());
+    const int step = std::max(8, style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, windows.first()));
+    const int width = std::max(area.width() * 2 / 3, area.width() - step * (n - 1));
+    const int height = std::max(area.height() * 2 / 3, area.height() - step * (n - 1));
+    // Past the last step that keeps a window inside the area the steps start again.
+    const int places = std::max(1, std::min((area.width() - width) / step, (area.height() - height) / step) + 1);
+    for (int i = 0; i < n; ++i) {
+        QMdiSubWindow *w = windows.at(i);
+        w->showNormal();
+        const int offset = step * (i % places);
+        w->setGeometry(area.left() + offset, area.top() + offset, width, height);
+        w->raise();
+    }
+    mdiArea->setActiveSubWindow(windows.last());
 }
 
 void frmMain::fillWindowMenu()

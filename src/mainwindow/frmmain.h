@@ -22,6 +22,10 @@ struct DbFileHost;
 // The status text of a command whose work this version does not do.
 QString UnavailableText(const QString &caption);
 
+// What "Открыть расположение базы данных" says when no file manager opens
+// the folder: where the database file is.
+QString DatabaseLocationText(const QString &folder);
+
 class frmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -172,6 +176,7 @@ private:
     void childCommand(const char *member, const QString &key = {});
     void clipboardCommand(int which);
     void tile(Qt::Orientation orientation);
+    void cascade();
     void fillWindowMenu();
     void remoteTool();
     void remoteWebPage();

@@ -48,7 +48,8 @@ void frmMain::logCaption(const QString &name) const
 void frmMain::openKind(int kind)
 {
     core::CurrentKind = qint16(kind);
-    if (!core::OpenKindWindow())
+    // A window that closed itself at its load has told the user why.
+    if (!core::OpenKindWindow() && !core::CanOpenKindWindow(kind))
         setStatus(UnavailableText(core::KindCaptions(kind)));
 }
 
@@ -105,12 +106,16 @@ void frmMain::openDatabaseLocation()
 {
     logCaption(QStringLiteral("mnuFileOpenR"));
     // The path goes as an argument of its own, never into a command line.
+    const QString folder = QDir::toNativeSeparators(QFileInfo(core::DatabasePath).absolutePath());
 #ifdef Q_OS_WIN
-    ui::startProgram(QStringLiteral("explorer.exe"),
-                     {QStringLiteral("/select,"), QDir::toNativeSeparators(core::DatabasePath)});
+    const bool shown = ui::startProgram(QStringLiteral("explorer.exe"),
+                                        {QStringLiteral("/select,"), QDir::toNativeSeparators(core::DatabasePath)});
 #else
-    ui::openUrl(QUrl::fromLocalFile(QFileInfo(core::DatabasePath).absolutePath()));
+    const bool shown = ui::openUrl(QUrl::fromLocalFile(QFileInfo(core::DatabasePath).absolutePath()));
 #endif
+    // Without a file manager nothing would show: the user gets the path instead.
+    if (!shown)
+        ui::messageBox(DatabaseLocationText(folder), ui::Buttons::Ok, ui::Icon::Information);
 }
 
 DbFileHost frmMain::dbFileHost()

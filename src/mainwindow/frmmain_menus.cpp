@@ -376,7 +376,7 @@ void frmMain::buildMenus()
 
     // Окно: the arrangement, then the open child windows.
     QMenu *window = addMenu(bar, QStringLiteral("mnuWindow"), QStringLiteral("&Окно"));
-    addEntry(window, QStringLiteral("mnuWindowCascade"), QStringLiteral("&Каскад"), [this] { mdiArea->cascadeSubWindows(); });
+    addEntry(window, QStringLiteral("mnuWindowCascade"), QStringLiteral("&Каскад"), [this] { cascade(); });
     addEntry(window, QStringLiteral("mnuWindowTileHorizontal"), QStringLiteral("Расположить &горизонтально"),
              [this] { tile(Qt::Horizontal); });
     addEntry(window, QStringLiteral("mnuWindowTileVertical"), QStringLiteral("Расположить &вертикально"),

@@ -1035,6 +1035,9 @@ void TestFrmSD1::placement()
     QCOMPARE(g.fields.last().control.topLeft(), lastControl);
     QCOMPARE(g.fields.last().control.width(), kind == KindIndicators ? 10000 : 4400);
     QCOMPARE(g.fields.last().label.left(), lastControl.x() == 8700 ? 6820 : 120);
+    // Every label, a memo's too, stands beside its control's first line.
+    for (const editor::PlacedField &f : g.fields)
+        QCOMPARE(f.label.top(), f.control.top() + 100);
 
     // A caption wider than its label takes two lines, 120 twips higher.
     const editor::FormGeometry wide = editor::PlaceFields(kind, layout, [](const QString &) { return 5000; });

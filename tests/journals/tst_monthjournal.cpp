@@ -8,6 +8,7 @@
 #include "platform/ui/settings.h"
 
 #include <QtTest>
+#include <QHeaderView>
 
 using journals::DayOffColor;
 using journals::DaysOffJournalColor;
@@ -58,6 +59,8 @@ private Q_SLOTS:
     void clipToMonth();
     void lookOfTheWindows_data();
     void lookOfTheWindows();
+    void opensAtAWorkingSize_data();
+    void opensAtAWorkingSize();
 };
 
 void TestMonthJournal::initTestCase()
@@ -484,6 +487,62 @@ void TestMonthJournal::lookOfTheWindows()
     QVERIFY(w->HF1->rowHeight(0) <= needed);
     QVERIFY(w->HF1->geometry().bottom() <= w->height());
     QVERIFY(w->List1->geometry().right() < w->HF1->geometry().left() + 2);
+}
+
+void TestMonthJournal::opensAtAWorkingSize_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QSize>("area");
+    for (int kind : {9, 10, 35, 47, 63, 71}) {
+        QTest::addRow("kind %d, wide area", kind) << kind << QSize(1400, 800);
+        QTest::addRow("kind %d, small area", kind) << kind << QSize(700, 420);
+    }
+}
+
+// A new journal opens inside the work area, and where the area allows it
+// shows every day column and every row without scrolling.
+void TestMonthJournal::opensAtAWorkingSize()
+{
+    QFETCH(int, kind);
+    QFETCH(QSize, area);
+    fixture_->area().resize(area);
+    journals::frmHPos *w = fixture_->open(kind);
+    QVERIFY(w);
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    const QRect room = fixture_->area().viewport()->rect();
+    QVERIFY2(room.contains(sub->geometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y()).arg(sub->width()).arg(sub->height())));
+    // Every column shows, or the window is as wide as the area lets it be;
+    // the same for the rows (the days-off grid keeps its design height).
+    const int columns = w->HF1->horizontalHeader()->length();
+    const int rows = w->HF1->verticalHeader()->length();
+    const int slack = 40;   // the child window's frame and title bar
+    QVERIFY2(w->HF1->viewport()->width() >= columns || sub->width() >= room.width() - slack,
+             qPrintable(QStringLiteral("%1 < %2").arg(w->HF1->viewport()->width()).arg(columns)));
+    if (kind != core::KindDaysOff)
+        QVERIFY2(w->HF1->viewport()->height() >= rows || sub->height() >= room.height() - slack,
+                 qPrintable(QStringLiteral("%1 < %2").arg(w->HF1->viewport()->height()).arg(rows)));
+    // No short word of a heading (a day number, "№") and no value is cut.
+    for (int c = 0; c < w->HF1->cols(); ++c) {
+        if (w->HF1->isColumnHidden(c) || w->HF1->columnWidth(c) == 0)
+            continue;
+        for (int r = 0; r < w->HF1->rows(); ++r) {
+            if (w->HF1->rowHeight(r) == 0)
+                continue;
+            const QFontMetrics metrics(w->HF1->cellFont(r, c));
+            const QString text = w->HF1->text(r, c);
+            QStringList parts{text};
+            if (r < w->HF1->fixedRows()) {
+                parts = text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+                parts.removeIf([](const QString &word) { return word.size() > 3; });
+            }
+            for (const QString &part : parts)
+                QVERIFY2(metrics.horizontalAdvance(part) < w->HF1->columnWidth(c),
+                         qPrintable(QStringLiteral("row %1 column %2: %3").arg(r).arg(c).arg(part)));
+        }
+    }
+    fixture_->area().resize(1400, 800);
 }
 
 QTEST_MAIN(TestMonthJournal)

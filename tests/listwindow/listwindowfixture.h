@@ -60,6 +60,7 @@ inline ListWindowFixture::ListWindowFixture()
     listwindow::ListWindowHost host;
     host.setStatusText = [this](const QString &text) { statusTexts << text; };
     host.setRowActionMenuVisible = [this](bool visible) { menuStates << visible; };
+    host.statusText = [this] { return statusTexts.isEmpty() ? QString() : statusTexts.last(); };
     listwindow::registerListWindow(host);
     area_ = std::make_unique<QMdiArea>();
     area_->resize(1400, 800);

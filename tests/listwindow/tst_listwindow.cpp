@@ -12,7 +12,9 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 
+#include <QAbstractItemView>
 #include <QHeaderView>
+#include <QRadioButton>
 #include <QToolBar>
 #include <QMenu>
 #include <QRadioButton>
@@ -20,6 +22,7 @@
 #include <QtTest>
 #include <QMenu>
 #include <QRadioButton>
+#include <QSet>
 
 using listwindow::frmSprav;
 
@@ -107,6 +110,12 @@ private Q_SLOTS:
     void keysAndDoubleClicksRunTheRowCommands();
     void rowCounterAndRowActionMenu();
     void toolbarRowByKind();
+    void firstFilterTakesTheMouse_data();
+    void firstFilterTakesTheMouse();
+    void rowCounterFollowsEveryLoad();
+    void rowActionMenuFollowsTheActiveWindow();
+    void columnsShowCaptionsAndShortValues_data();
+    void columnsShowCaptionsAndShortValues();
     void unreadableSourceIsReported();
 
 private:
@@ -730,3 +739,148 @@ void TestListWindow::unreadableSourceIsReported()
 
 QTEST_MAIN(TestListWindow)
 #include "tst_listwindow.moc"
+
+void TestListWindow::firstFilterTakesTheMouse_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("children: group") << int(core::KindChildren);
+    QTest::newRow("groups: age group") << int(core::KindGroups);
+    QTest::newRow("illnesses: kind of illness") << int(core::KindIllnesses);
+    QTest::newRow("age groups: category") << int(core::KindAgeGroups);
+    QTest::newRow("vaccination journal: group") << int(core::KindVaccinationJournal);
+    QTest::newRow("dispensary journal: group") << int(core::KindDispensaryJournal);
+    QTest::newRow("indicators: area") << int(core::KindIndicators);
+    QTest::newRow("target guidelines: age group") << int(core::KindTargetGuidelines);
+}
+
+// The mouse reaches the filter list where the user sees it: the widget under
+// the point of the drop-down arrow is the list (nothing of the toolbar lies
+// over it), and a click there opens its drop-down list.
+void TestListWindow::firstFilterTakesTheMouse()
+{
+    QFETCH(int, kind);
+    frmSprav *w = fx_->open(kind);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w->window()));
+    ui::ComboBox *filter = w->Cm1[0];
+    QVERIFY(filter->isVisibleTo(w));
+    QVERIFY(filter->count() > 0);
+    QWidget *top = w->window();
+    const QPoint arrow(filter->width() - 4, filter->height() / 2);
+    QWidget *hit = top->childAt(top->mapFromGlobal(filter->mapToGlobal(arrow)));
+    QVERIFY2(hit && (hit == filter || filter->isAncestorOf(hit)),
+             qPrintable(hit ? hit->metaObject()->className() + QStringLiteral(" ") + hit->objectName()
+                            : QStringLiteral("nothing")));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(top, top->mapFromGlobal(filter->mapToGlobal(arrow))));
+    QTRY_VERIFY(filter->view()->isVisible());
+    filter->hidePopup();
+
+    // The radio buttons of the dispensary journal too.
+    if (kind == core::KindDispensaryJournal) {
+        for (QRadioButton *option : w->Ob1) {
+            const QPoint centre = option->rect().center();
+            QWidget *under = top->childAt(top->mapFromGlobal(option->mapToGlobal(centre)));
+            QCOMPARE(under, static_cast<QWidget *>(option));
+            QVERIFY(option->width() >= option->sizeHint().width());
+        }
+    }
+}
+
+// Whenever the list is loaded again a row counter on show gives its new
+// number of rows, even when it was the filter that changed the list; a
+// command's own message stays, and a window that is not in front leaves
+// the status alone.
+void TestListWindow::rowCounterFollowsEveryLoad()
+{
+    const QString stale = QStringLiteral("Строка: 1. Всего строк: 1. Выделено строк: 1.");
+    frmSprav *w = fx_->open(core::KindChildren);
+    QVERIFY(w);
+    QVERIFY(w->Cm1[0]->count() > 1);
+    QSet<int> counts;
+    for (int i = 0; i < w->Cm1[0]->count(); ++i) {
+        fx_->statusTexts = QStringList{stale};
+        w->Cm1[0]->setCurrentIndex(i);
+        if (fx_->statusTexts.size() == 1)
+            continue;   // the same group: no load
+        const int rows = w->Спр->rowCount();
+        counts << rows;
+        const QString expected = rows > 0 ? QStringLiteral("Строка: 1. Всего строк: %1. Выделено строк: %2.")
+                                                .arg(rows)
+                                                .arg(w->Спр->selectedItems().size())
+                                          : QStringLiteral("Строка: 0. Всего строк: 0. Выделено строк: 0.");
+        QCOMPARE(fx_->statusTexts.last(), expected);
+    }
+    QVERIFY2(counts.size() > 1, "the groups should hold different numbers of children");
+
+    fx_->statusTexts = QStringList{QStringLiteral("Удалено строк: 1")};
+    w->ref();
+    QCOMPARE(fx_->statusTexts, QStringList{QStringLiteral("Удалено строк: 1")});
+
+    frmSprav *front = fx_->open(core::KindPositions);
+    QVERIFY(front && front != w);
+    fx_->statusTexts = QStringList{stale};
+    w->ref();
+    QCOMPARE(fx_->statusTexts.size(), 1);
+    front->ref();
+    QVERIFY(front->Спр->rowCount() > 0);
+    QCOMPARE(fx_->statusTexts.value(1), QStringLiteral("Строка: 1. Всего строк: %1. Выделено строк: %2.")
+                                            .arg(front->Спр->rowCount())
+                                            .arg(front->Спр->selectedItems().size()));
+}
+
+// "Действия" stays when one list window is opened from another, and goes
+// only when no list window is in front.
+void TestListWindow::rowActionMenuFollowsTheActiveWindow()
+{
+    frmSprav *children = fx_->open(core::KindChildren);
+    QVERIFY(children);
+    QCOMPARE(fx_->menuStates.last(), true);
+    frmSprav *ageGroups = fx_->open(core::KindAgeGroups);
+    QVERIFY(ageGroups && ageGroups != children);
+    QCOMPARE(fx_->area().activeSubWindow()->widget(), static_cast<QWidget *>(ageGroups));
+    QCOMPARE(fx_->menuStates.last(), true);
+    fx_->open(core::KindChildren);
+    QCOMPARE(fx_->menuStates.last(), true);
+    fx_->closeAll();
+    QCOMPARE(fx_->menuStates.last(), false);
+}
+
+void TestListWindow::columnsShowCaptionsAndShortValues_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("children") << int(core::KindChildren);
+    QTest::newRow("groups") << int(core::KindGroups);
+    QTest::newRow("illnesses") << int(core::KindIllnesses);
+    QTest::newRow("vaccination journal") << int(core::KindVaccinationJournal);
+    QTest::newRow("stock") << int(core::KindStock);
+    QTest::newRow("staff") << int(core::KindStaff);
+}
+
+// No caption of a shown column is cut, and values up to the length of a
+// date ("15.03.2019", "Выполнен") are shown whole.
+void TestListWindow::columnsShowCaptionsAndShortValues()
+{
+    QFETCH(int, kind);
+    fx_->storePeriod(kind, kYearBegin, kYearEnd);
+    frmSprav *w = fx_->open(kind);
+    QVERIFY(w);
+    for (const ui::ListView *list : {w->Спр, w->Спр2}) {
+        if (list->isHidden())
+            continue;
+        const QFontMetrics header = list->header()->fontMetrics();
+        const QFontMetrics cells = list->fontMetrics();
+        for (int c = 0; c < list->columnCount(); ++c) {
+            if (list->isColumnHidden(c))
+                continue;
+            const QString caption = list->headerItem()->text(c);
+            QVERIFY2(list->columnWidth(c) > header.horizontalAdvance(caption),
+                     qPrintable(caption + QStringLiteral(": ") + QString::number(list->columnWidth(c))));
+            for (int r = 0; r < list->rowCount(); ++r) {
+                const QString text = list->row(r)->text(c);
+                if (text.size() <= 10)
+                    QVERIFY2(list->columnWidth(c) > cells.horizontalAdvance(text),
+                             qPrintable(caption + QStringLiteral(": ") + text));
+            }
+        }
+    }
+}

@@ -24,6 +24,9 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QtTest>
+#include <QSet>
+#include <QDir>
+#include <QFileInfo>
 
 using mainwindow::frmMain;
 
@@ -559,6 +562,74 @@ private slots:
         QCOMPARE(w.action(QStringLiteral("mnuStorage"))->text(), QStringLiteral("Медикаменты"));
         QVERIFY(!w.action(QStringLiteral("mnuOstatok"))->isVisible());
         QCOMPARE(MainFixture::logLines().size(), before);   // the settings command is not logged
+    }
+
+    // Without a file manager the folder's path is told instead.
+    void databaseLocationWithoutFileManager()
+    {
+        MainFixture f;
+        frmMain w;
+        f.env.setProcessResult(false);
+        const QString folder = QDir::toNativeSeparators(QFileInfo(f.path()).absolutePath());
+        ScriptedMessages boxes;
+        boxes.expect(mainwindow::DatabaseLocationText(folder));
+        w.runCommand(QStringLiteral("mnuFileOpenR"));
+        QCOMPARE(f.env.processes().size(), 1);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.last().text.contains(folder));
+        QCOMPARE(boxes.last().icon, ui::Icon::Information);
+        f.env.setProcessResult(true);
+    }
+
+    // A journal that closes itself while it loads (a directory it needs is
+    // empty) has said why; the status bar adds nothing about the command.
+    void windowThatClosesItselfAddsNoStatus()
+    {
+        MainFixture f;
+        frmMain w;
+        w.MDIForm_Load();
+        core::registerWindowFactory(core::WindowClass::MonthJournal, [this](core::RecordKind kind) -> QWidget * {
+            created_.append({core::WindowClass::MonthJournal, int(kind)});
+            frame::SetStatusText(QStringLiteral("Требуется справочник групп."));
+            return nullptr;
+        });
+        w.runCommand(QStringLiteral("mnuPlan"));
+        QCOMPARE(created_.size(), 1);
+        QCOMPARE(statusText(&w), QStringLiteral("Требуется справочник групп."));
+        QVERIFY(w.mdiArea->subWindowList().isEmpty());
+        registerFakes();
+    }
+
+    // "Каскад" leaves every window usable: large, inside the area, each
+    // one's title bar visible below the one before; the active one in front.
+    void cascadeKeepsWindowsUsable()
+    {
+        MainFixture f;
+        frmMain w;
+        w.MDIForm_Load();
+        w.resize(1200, 800);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        for (const char *entry : {"mnuChild1", "mnuGroup", "mnuTypeGroup"})
+            QVERIFY(w.runCommand(QLatin1String(entry)));
+        QCOMPARE(w.mdiArea->subWindowList().size(), 3);
+        w.mdiArea->subWindowList().first()->showMaximized();
+        QMdiSubWindow *active = w.mdiArea->activeSubWindow();
+        QVERIFY(active);
+        w.runCommand(QStringLiteral("mnuWindowCascade"));
+        const QRect area = w.mdiArea->viewport()->rect();
+        QList<int> tops;
+        for (QMdiSubWindow *sub : w.mdiArea->subWindowList(QMdiArea::StackingOrder)) {
+            QVERIFY(!sub->isMaximized());
+            QVERIFY2(area.contains(sub->geometry()), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(sub->x()).arg(sub->y())
+                                                                  .arg(sub->width()).arg(sub->height())));
+            QVERIFY(sub->width() >= area.width() * 2 / 3);
+            QVERIFY(sub->height() >= area.height() * 2 / 3);
+            tops << sub->y();
+        }
+        QCOMPARE(QSet<int>(tops.begin(), tops.end()).size(), 3);
+        QCOMPARE(w.mdiArea->activeSubWindow(), active);
+        QCOMPARE(w.mdiArea->subWindowList(QMdiArea::StackingOrder).last(), active);
     }
 
     void databaseLocationIsAnArgument()

@@ -1,6 +1,9 @@
 #include "platform/ui/combobox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace ui {
@@ -79,6 +82,27 @@ int ComboBox::itemKey(int index, int fallback) const
     bool ok = false;
     const int key = itemData(index).toInt(&ok);
     return ok ? key : fallback;
+}
+
+int ComboBox::popupWidth() const
+{
+    const QFontMetrics metrics(view()->font());
+    int widest = 0;
+    for (int i = 0; i < count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(itemText(i)));
+    // The entry's margins, the list's frame and a scroll bar that may show.
+    const int extra = 4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view()) + 16
+                      + 2 * view()->frameWidth() + view()->verticalScrollBar()->sizeHint().width();
+    int width = std::max(this->width(), widest + extra);
+    if (const QScreen *s = screen())
+        width = std::min(width, s->availableGeometry().width());
+    return width;
+}
+
+void ComboBox::showPopup()
+{
+    view()->setMinimumWidth(popupWidth());
+    QComboBox::showPopup();
 }
 
 } // namespace ui

@@ -36,6 +36,13 @@ public:
     // The item data as an integer (the usual record key); `fallback` when
     // nothing is chosen or the index is out of range.
     int itemKey(int index, int fallback = 0) const;
+
+    // The width the drop-down list needs to show its longest entry whole
+    // (never less than the field itself).
+    int popupWidth() const;
+
+    // The drop-down list is as wide as its longest entry, so no entry is cut.
+    void showPopup() override;
 };
 
 } // namespace ui

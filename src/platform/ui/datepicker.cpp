@@ -28,10 +28,12 @@ DatePicker::DatePicker(QWidget *parent)
     layout->addWidget(button_);
     setFocusProxy(edit_);
 
-    // Digits and dots only, at most "dd.MM.yyyy"; the date is read when the
-    // typing ends.
+    // Digits and dots only, at most "dd.MM.yyyy", or the eight digits of
+    // "ddMMyyyy" typed without dots; the date is read when the typing ends.
     edit_->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,2}(\\.[0-9]{0,2}(\\.[0-9]{0,4})?)?")), edit_));
+        QRegularExpression(QStringLiteral("[0-9]{0,2}(\\.[0-9]{0,2}(\\.[0-9]{0,4})?)?|[0-9]{0,8}")), edit_));
+    // A whole date always fits: a narrow field would show its end only.
+    edit_->setMinimumWidth(edit_->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
     button_->setArrowType(Qt::DownArrow);
     button_->setFocusPolicy(Qt::NoFocus);
 
@@ -136,11 +138,14 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
 
 void DatePicker::commitText()
 {
-    const QString text = edit_->text().trimmed();
+    QString text = edit_->text().trimmed();
     if (text.isEmpty()) {
         setDate({});
         return;
     }
+    // "ddMMyyyy" and "ddMMyy" typed without dots.
+    if ((text.size() == 8 || text.size() == 6) && !text.contains(QLatin1Char('.')))
+        text = text.left(2) + QLatin1Char('.') + text.mid(2, 2) + QLatin1Char('.') + text.mid(4);
     const QDate typed = parseDate(text);
     if (typed.isValid() && typed >= minimum_ && typed <= maximum_)
         setDate(typed);

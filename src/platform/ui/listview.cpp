@@ -1,6 +1,7 @@
 #include "platform/ui/listview.h"
 
 #include <QHeaderView>
+#include <QStyleOptionHeader>
 #include <algorithm>
 
 namespace ui {
@@ -55,6 +56,34 @@ QTreeWidgetItem *ListView::addRow(const QStringList &texts)
         item->setTextAlignment(i, Qt::Alignment(headerItem()->textAlignment(i)));
     addTopLevelItem(item);
     return item;
+}
+
+int ListView::captionWidth(int column) const
+{
+    if (column < 0 || column >= columnCount())
+        return 0;
+    QStyleOptionHeader option;
+    option.initFrom(header());
+    option.text = headerItem()->text(column);
+    option.section = column;
+    const QSize size = header()->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(),
+                                                           header());
+    return std::max(size.width(), header()->fontMetrics().horizontalAdvance(option.text) + 16);
+}
+
+int ListView::contentWidth(int column, int maxRows) const
+{
+    int width = captionWidth(column);
+    if (column < 0 || column >= columnCount())
+        return width;
+    const int rows = std::min(rowCount(), maxRows);
+    const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    for (int i = 0; i < rows; ++i) {
+        const QTreeWidgetItem *item = topLevelItem(i);
+        const QFontMetrics metrics(item->font(column));
+        width = std::max(width, metrics.horizontalAdvance(item->text(column)) + padding);
+    }
+    return width;
 }
 
 void ListView::setKeyColumn(int column)

@@ -37,6 +37,11 @@ public:
     void sortRows(Qt::SortOrder order);
     Qt::SortOrder rowOrder() const { return order_; }
 
+    // The width in pixels that shows the column's caption and its widest
+    // cell (of the first maxRows rows) whole, in the list's fonts.
+    int contentWidth(int column, int maxRows = 500) const;
+    int captionWidth(int column) const;
+
     QTreeWidgetItem *row(int index) const { return topLevelItem(index); }
     int rowCount() const { return topLevelItemCount(); }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/toolbar.h"
 
+#include "platform/ui/icons.h"
+
 #include <QAction>
 #include <QToolBar>
 
@@ -9,10 +11,9 @@ QList<QAction *> addKeyedButtons(QToolBar *bar, std::span<const KeyedButton> but
                                  const std::function<void(const QString &)> &onClick)
 {
     QList<QAction *> added;
-    QStyle *style = bar->style();
     for (const KeyedButton &b : buttons) {
-        QAction *a = bar->addAction(style->standardIcon(b.icon), QString());
         const QString key = QLatin1String(b.key);
+        QAction *a = bar->addAction(commandIcon(key, b.icon), QString());
         a->setToolTip(QString::fromUtf16(b.tip));
         a->setObjectName(key);
         QObject::connect(a, &QAction::triggered, bar, [onClick, key] { onClick(key); });

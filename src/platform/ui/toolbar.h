@@ -15,7 +15,7 @@ namespace ui {
 
 struct KeyedButton {
     const char *key;
-    QStyle::StandardPixmap icon;
+    QStyle::StandardPixmap icon;   // when the icon theme has no picture for the key
     const char16_t *tip;
 };
 

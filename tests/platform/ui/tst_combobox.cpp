@@ -1,5 +1,6 @@
 #include "platform/ui/combobox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QtTest>
@@ -117,6 +118,44 @@ private Q_SLOTS:
         QCOMPARE(combo.itemKey(1, 7), 7);
         QCOMPARE(combo.itemKey(5, 9), 9);
         QCOMPARE(combo.itemKey(-1), 0);
+    }
+
+    // The drop-down list shows its longest entry whole, however narrow the
+    // field; a list of short entries is as wide as the field.
+    void popupShowsTheLongestEntry_data()
+    {
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("long entry") << QStringList{QStringLiteral("Ясли"),
+                                                   QStringLiteral("Журнал учета температурного режима холодильного оборудования")}
+                                    << false;
+        QTest::newRow("long entry, editable") << QStringList{QStringLiteral("Подготовительная к школе группа компенсирующей направленности")}
+                                              << true;
+        QTest::newRow("short entries") << QStringList{QStringLiteral("1"), QStringLiteral("2")} << false;
+    }
+
+    void popupShowsTheLongestEntry()
+    {
+        QFETCH(QStringList, entries);
+        QFETCH(bool, editable);
+        QWidget window;
+        window.resize(600, 300);
+        ui::ComboBox combo;
+        combo.setParent(&window);
+        combo.setEditable(editable);
+        combo.addItems(entries);
+        combo.setGeometry(10, 10, 120, combo.sizeHint().height());
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        combo.showPopup();
+        QTRY_VERIFY(combo.view()->isVisible());
+        int widest = 0;
+        for (const QString &e : entries)
+            widest = std::max(widest, combo.view()->fontMetrics().horizontalAdvance(e));
+        QVERIFY2(combo.view()->viewport()->width() > widest,
+                 qPrintable(QStringLiteral("%1 <= %2").arg(combo.view()->viewport()->width()).arg(widest)));
+        QVERIFY(combo.view()->width() >= combo.width());
+        combo.hidePopup();
     }
 
     void chooseNothingEmptiesTheText()

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+#include <QStyleOptionFrame>
 #include <QtTest>
 
 namespace {
@@ -116,6 +117,11 @@ private Q_SLOTS:
         QTest::newRow("no such day keeps the date") << QDate(2024, 1, 1) << "31.02.2024" << QDate(2024, 1, 1) << "01.01.2024";
         QTest::newRow("half typed keeps empty") << QDate() << "15.03" << QDate() << "";
         QTest::newRow("letters are not taken") << QDate() << "1a.0b.2c02d4" << QDate() << "";
+        QTest::newRow("eight digits without dots") << QDate() << "01112026" << QDate(2026, 11, 1) << "01.11.2026";
+        QTest::newRow("six digits without dots") << QDate() << "150324" << QDate(2024, 3, 15) << "15.03.2024";
+        QTest::newRow("digits of no date keep the date") << QDate(2024, 1, 1) << "31022024" << QDate(2024, 1, 1) << "01.01.2024";
+        QTest::newRow("a ninth digit is not taken") << QDate() << "011120261" << QDate(2026, 11, 1) << "01.11.2026";
+        QTest::newRow("seven digits are no date") << QDate() << "0111202" << QDate() << "";
     }
 
     void typing()
@@ -131,6 +137,23 @@ private Q_SLOTS:
         type(picker, typed);
         QCOMPARE(picker.date(), after);
         QCOMPARE(picker.lineEdit()->text(), shown);
+    }
+
+    // A whole date shows in the field, whatever the font: a field that is
+    // too narrow shows "1.12.2026" cut on the left.
+    void wholeDateFits()
+    {
+        ui::DatePicker picker;
+        picker.setDate(QDate(2026, 12, 31));
+        picker.resize(picker.minimumSizeHint());
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QLineEdit *edit = picker.lineEdit();
+        QStyleOptionFrame option;
+        option.initFrom(edit);
+        const QRect inside = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+        QVERIFY2(inside.width() >= edit->fontMetrics().horizontalAdvance(edit->text()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(inside.width()).arg(edit->fontMetrics().horizontalAdvance(edit->text()))));
     }
 
     void calendarPicksADay()
