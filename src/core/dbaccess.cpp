@@ -136,40 +136,50 @@ void RecalcDocumentSum(int kind, qint32 documentId)
     CloseRecordset(document);
 }
 
-void SetGroupAgeCategory(qint32 groupId, qint32 fromAgeGroupId, qint32 toAgeGroupId)
+bool SetGroupAgeCategory(qint32 groupId, qint32 fromAgeGroupId, qint32 toAgeGroupId, jet::Error *error)
 {
+    jet::Error failure;
     jet::Database *c = connection(nullptr);
-    if (!c)
-        return;
     const QString id = QString::number(groupId);
     auto group = openDynaset(QStringLiteral("SELECT * FROM groupp WHERE idg=") + id + QLatin1Char(';'));
     auto history = openDynaset(QStringLiteral("SELECT * FROM j_tgroup where IDG=") + id
                                + QStringLiteral(" and jtgdate=date();"));
-    // The history row and the group move together, and only for a group that exists.
-    if (group && !group->eof() && history && c->beginTrans()) {
-        bool ok;
-        if (history->eof()) {
-            ok = history->addNew() && history->setField(QStringLiteral("idg"), jet::Value(groupId))
-                 && history->setField(QStringLiteral("jtgdate"), jet::Value(ui::today()));
+    if (!c || !group || !history) {
+        failure = c ? c->lastError() : jet::Error{jet::ErrGeneric, QStringLiteral("Нет базы данных")};
+    } else if (!group->eof()) {
+        // The history row and the group move together, and only for a group that exists.
+        if (!c->beginTrans()) {
+            failure = c->lastError();
         } else {
-            ok = history->edit();
-        }
-        ok = ok && history->setField(QStringLiteral("idtg1"), jet::Value(fromAgeGroupId))
-             && history->setField(QStringLiteral("idtg2"), jet::Value(toAgeGroupId)) && history->update();
-        ok = ok && group->edit() && group->setField(QStringLiteral("idtg"), jet::Value(toAgeGroupId))
-             && group->update();
-        if (ok) {
-            c->commitTrans();
-        } else {
-            if (history->isEditing())
-                history->cancelUpdate();
-            if (group->isEditing())
-                group->cancelUpdate();
-            c->rollback();
+            bool ok;
+            if (history->eof()) {
+                ok = history->addNew() && history->setField(QStringLiteral("idg"), jet::Value(groupId))
+                     && history->setField(QStringLiteral("jtgdate"), jet::Value(ui::today()));
+            } else {
+                ok = history->edit();
+            }
+            ok = ok && history->setField(QStringLiteral("idtg1"), jet::Value(fromAgeGroupId))
+                 && history->setField(QStringLiteral("idtg2"), jet::Value(toAgeGroupId)) && history->update();
+            ok = ok && group->edit() && group->setField(QStringLiteral("idtg"), jet::Value(toAgeGroupId))
+                 && group->update();
+            if (ok) {
+                if (!c->commitTrans())
+                    failure = c->lastError();
+            } else {
+                failure = history->lastError().isError() ? history->lastError() : group->lastError();
+                if (history->isEditing())
+                    history->cancelUpdate();
+                if (group->isEditing())
+                    group->cancelUpdate();
+                c->rollback();
+            }
         }
     }
     CloseRecordset(history);
     CloseRecordset(group);
+    if (failure.isError() && error)
+        *error = failure;
+    return !failure.isError();
 }
 
 } // namespace core

@@ -37,7 +37,8 @@ void RecalcDocumentSum(int kind, qint32 documentId);
 
 // Moves a group to another age group and records the move in the group's
 // history row of today (added, or overwritten by a second move on the same
-// day). A key that matches no group changes nothing.
-void SetGroupAgeCategory(qint32 groupId, qint32 fromAgeGroupId, qint32 toAgeGroupId);
+// day). A key that matches no group changes nothing. False, with the
+// reason in error, when the change could not be saved: nothing of it is kept.
+bool SetGroupAgeCategory(qint32 groupId, qint32 fromAgeGroupId, qint32 toAgeGroupId, jet::Error *error = nullptr);
 
 } // namespace core

@@ -168,6 +168,14 @@ QString notADatabaseMessage(const QString &path)
            + QStringLiteral(" не является файлом базы данных. Продолжение работы с этим файлом невозможно.");
 }
 
+// Shown instead of reading a file whose pages fail the open-time check.
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("Файл базы данных ") + path
+           + QStringLiteral(" повреждён, работать с ним нельзя: данные могут быть прочитаны неверно. "
+                            "Восстановите базу данных из архивной копии.");
+}
+
 QString exclusiveAccessMessage(const QString &path)
 {
     return QStringLiteral("Для открытия базы данных: ") + path
@@ -307,6 +315,8 @@ bool openMode(const QString &path)
     if (!db) {
         if (error.number == jet::ErrNotADatabase)
             show(notADatabaseMessage(path), ui::Icon::Critical);
+        else if (error.number == jet::ErrDatabaseDamaged)
+            show(damagedMessage(path), ui::Icon::Critical);
         else
             show(exclusiveAccessMessage(path), ui::Icon::Exclamation);
         return false;

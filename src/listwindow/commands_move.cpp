@@ -86,7 +86,11 @@ void MoveRecord(frmSprav &w, MoveDirection direction)
             return;
         }
         target = RowKey(w.Спр, row);
-        core::SetGroupAgeCategory(target, current, ageGroup);
+        jet::Error error;
+        if (!core::SetGroupAgeCategory(target, current, ageGroup, &error)) {
+            ShowUnexpectedError(error.number, error.description);
+            return;
+        }
         const int p = FilterPosition(w, 0, ageGroup);
         if (p >= 0)
             w.Cm1[0]->setCurrentIndex(p);

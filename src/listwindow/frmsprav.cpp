@@ -19,6 +19,7 @@
 #include "platform/ui/twips.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -32,6 +33,7 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QApplication>
 
 namespace listwindow {
 

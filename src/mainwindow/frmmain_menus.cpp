@@ -24,6 +24,7 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+#include <QMdiSubWindow>
 
 namespace mainwindow {
 

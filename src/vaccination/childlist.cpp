@@ -141,11 +141,13 @@ void frmPriv::BuildChildList()
     }
     CloseRecordset(source);
     CloseRecordset(target);
-    // A working list is whole or empty.
-    if (written)
-        Db->commitTrans();
-    else
+    // A working list is whole or empty; a list that could not be saved
+    // says why rather than showing as empty.
+    if (!written)
         Db->rollback();
+    else if (!Db->commitTrans())
+        exclaim(QStringLiteral("Ошибка: ") + QString::number(Db->lastError().number) + QLatin1Char(' ')
+                + Db->lastError().description);
 }
 
 void frmPriv::ref()

@@ -1,6 +1,7 @@
 // The shared database routines on a test database.
 #include "coredatabase.h"
 #include "core/placement.h"
+#include "support/fulldisk.h"
 
 #include <QAction>
 
@@ -19,6 +20,7 @@ private slots:
     void recalcDocumentSum();
     void groupAgeCategoryTwiceADay();
     void groupAgeCategoryOfUnknownGroup();
+    void groupAgeCategoryOnAFullDisk();
     void stockMenus_data();
     void stockMenus();
     void closeDatabase();
@@ -183,6 +185,26 @@ void TestDbAccess::groupAgeCategoryOfUnknownGroup()
     QVERIFY(t.createTables());
     SetGroupAgeCategory(5, 1, 2);
     QCOMPARE(t.column(QStringLiteral("select count(*) from j_tgroup")), QStringList{"0"});
+}
+
+void TestDbAccess::groupAgeCategoryOnAFullDisk()
+{
+    fulldisk::install();
+    CoreDatabase t;
+    QVERIFY(t.createTables());
+    QVERIFY(t.execute({"INSERT INTO groupp (gname, IDTG) VALUES (\"Звёздочки\", 1)"}));
+    jet::Error error;
+    {
+        fulldisk::Full full;
+        QVERIFY(!SetGroupAgeCategory(1, 1, 2, &error));
+    }
+    QCOMPARE(error.number, int(jet::ErrDiskFull));
+    QCOMPARE(t.column(QStringLiteral("select count(*) from j_tgroup")), QStringList{"0"});
+    QCOMPARE(t.column(QStringLiteral("select IDTG from groupp")), QStringList{"1"});
+    // Nothing was left open: the next move is saved.
+    QVERIFY(SetGroupAgeCategory(1, 1, 2, &error));
+    QCOMPARE(t.column(QStringLiteral("select IDTG from groupp")), QStringList{"2"});
+    QVERIFY(!Db->commitTrans());
 }
 
 void TestDbAccess::stockMenus_data()

@@ -91,6 +91,7 @@ private slots:
     void missingFile();
     void notADatabase_data();
     void notADatabase();
+    void damagedDatabase();
     void fileInUse();
     void versionRule_data();
     void versionRule();
@@ -394,6 +395,29 @@ void TestOpenCheck::notADatabase()
     QCOMPARE(contents(path), bytes);
     QCOMPARE(QFileInfo(path).lastModified(), modified);
     QCOMPARE(QDir(env.path()).entryList({"*kelmo*"}, QDir::Files | QDir::Hidden), QStringList{"kelmo.mdb"});
+}
+
+void TestOpenCheck::damagedDatabase()
+{
+    TestEnv env;
+    const QString path = env.path("kelmo.mdb");
+    QVERIFY(QFile::copy(createdFile, path));
+    QByteArray bytes = contents(path);
+    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    QVERIFY(bytes.size() >= 3 * pageSize);
+    for (int i = 0; i < pageSize; ++i)
+        bytes[pageSize + i] = char((i * 7919 + 13) % 251);   // the second page
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    ScriptedMessages messages;
+    messages.expect("Файл базы данных " + path + " повреждён, работать с ним нельзя: данные могут быть прочитаны "
+                    "неверно. Восстановите базу данных из архивной копии.");
+    QVERIFY(!OpenCheckUpgradeDatabase(path, false));
+    QCOMPARE(messages.last().icon, ui::Icon::Critical);
+    QCOMPARE(contents(path), bytes);
 }
 
 void TestOpenCheck::fileInUse()

@@ -17,7 +17,8 @@ namespace sampledb {
 
 QString SourceShippedFolder()
 {
-    return QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../shipped");
+    // From the build, not from __FILE__: a compiler cache may make that path relative.
+    return QStringLiteral(DIVO_SHIPPED_DIR);
 }
 
 namespace {

@@ -29,6 +29,9 @@ enum ErrorNumber : int {
     ErrNoCurrentRecord = 3021,
     ErrFileNotFound = 3024,     // could not find file
     ErrNotADatabase = 3343,     // unrecognized database format
+    ErrDatabaseDamaged = 3049,  // the file is a database, but damaged
+    ErrDiskFull = 3026,         // not enough space on disk
+    ErrDiskIO = 3043,           // disk or network error
     ErrFileInUse = 3045,        // could not use; file already in use
     ErrFileExists = 3204,       // database already exists
     ErrSyntax = 3075,           // syntax error in query expression

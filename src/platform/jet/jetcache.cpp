@@ -19,7 +19,18 @@ QString descriptionOf(int number)
     case ErrNoCurrentRecord: return QStringLiteral("Нет текущей записи.");
     case ErrFileNotFound: return QStringLiteral("Не удается найти файл.");
     case ErrNotADatabase: return QStringLiteral("Нераспознаваемый формат базы данных.");
-    case ErrFileInUse: return QStringLiteral("Не удается использовать файл; он уже используется.");
+    case ErrDatabaseDamaged:
+        return QStringLiteral("Файл базы данных повреждён: его данные нельзя прочитать надёжно. "
+                              "Восстановите базу данных из архивной копии.");
+    case ErrDiskFull:
+        return QStringLiteral("Недостаточно места на диске: изменения не сохранены. Освободите место на диске, "
+                              "где находится файл базы данных, и повторите действие.");
+    case ErrDiskIO:
+        return QStringLiteral("Ошибка чтения или записи диска. Проверьте диск или сетевое подключение к папке "
+                              "с файлом базы данных и повторите действие.");
+    case ErrFileInUse:
+        return QStringLiteral("Не удается использовать файл; он уже используется. Закройте другую программу "
+                              "или окно, где открыт этот файл, и повторите действие.");
     case ErrFileExists: return QStringLiteral("База данных уже существует.");
     case ErrSyntax: return QStringLiteral("Синтаксическая ошибка в выражении запроса.");
     case ErrTableNotFound: return QStringLiteral("Не удается найти входную таблицу или запрос.");
@@ -37,7 +48,9 @@ QString descriptionOf(int number)
     case ErrInvalidArgument: return QStringLiteral("Недопустимый аргумент.");
     case ErrNoTransaction: return QStringLiteral("Фиксация или откат транзакции без ее начала.");
     case ErrInvalidPath: return QStringLiteral("Путь к файлу указан неверно.");
-    case ErrCannotOpen: return QStringLiteral("Не удается открыть файл.");
+    case ErrCannotOpen:
+        return QStringLiteral("Не удается открыть файл. Проверьте, что файл и его папка существуют и доступны "
+                              "для записи.");
     case ErrTooFewParameters: return QStringLiteral("Слишком мало параметров: неизвестное имя в запросе.");
     case ErrSelectNotExecutable: return QStringLiteral("Не удается выполнить запрос на выборку.");
     case ErrFieldTooSmall:
@@ -111,13 +124,20 @@ Error Connection::errorFrom(int rc) const
     default: break;
     }
     switch (rc & 0xff) {
+    // Conditions of the file and the disk: the description says what
+    // happened and what to do; SQLite's English text would add nothing.
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: return makeError(ErrFileInUse, message);
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT: return makeError(ErrNotADatabase, message);
+    case SQLITE_LOCKED: return makeError(ErrFileInUse);
+    case SQLITE_NOTADB: return makeError(ErrNotADatabase);
+    case SQLITE_CORRUPT: return makeError(ErrDatabaseDamaged);
+    case SQLITE_FULL: return makeError(ErrDiskFull);
+    case SQLITE_IOERR: return makeError(ErrDiskIO, QStringLiteral("(код %1)").arg(extended));
+    case SQLITE_CANTOPEN: return makeError(ErrCannotOpen);
+    case SQLITE_READONLY:
+        return Error{ErrUpdateNotSupported,
+                     QStringLiteral("Файл базы данных доступен только для чтения: изменения не сохранены. "
+                                    "Проверьте права на запись в файл и его папку.")};
     case SQLITE_MISMATCH: return makeError(ErrTypeMismatch, message);
-    case SQLITE_CANTOPEN: return makeError(ErrCannotOpen, message);
-    case SQLITE_READONLY: return makeError(ErrUpdateNotSupported, message);
     default: break;
     }
     if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))
@@ -424,6 +444,7 @@ QString Connection::nextSavepointName() { return QStringLiteral("jet_sp%1").arg(
 Atomic::Atomic(Connection &connection) : m_connection(connection)
 {
     m_name = connection.nextSavepointName();
+    m_outermost = connection.db() && sqlite3_get_autocommit(connection.db());
     m_started = connection.exec(QStringLiteral("SAVEPOINT ") + m_name);
 }
 
@@ -433,6 +454,10 @@ Atomic::~Atomic()
         return;
     m_connection.exec(QStringLiteral("ROLLBACK TO ") + m_name);
     m_connection.exec(QStringLiteral("RELEASE ") + m_name);
+    // After a commit that could not be written the transaction may still be
+    // open; left so, every later statement would run inside it.
+    if (m_outermost && m_connection.db() && !sqlite3_get_autocommit(m_connection.db()))
+        m_connection.exec(QStringLiteral("ROLLBACK"));
     m_connection.schemaChanged();
 }
 

@@ -113,6 +113,7 @@ private:
     QString m_name;
     bool m_started = false;
     bool m_done = false;
+    bool m_outermost = false;   // began the transaction, rather than nesting in one
 };
 
 } // namespace jet::detail

@@ -1,6 +1,7 @@
 #include "platform/jet/jet.h"
 
 #include "platform/jet/jetcache.h"
+#include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetfunctions.h"
 #include "platform/jet/jetrecordset.h"
 #include "platform/jet/jetschema.h"
@@ -39,13 +40,11 @@ std::unique_ptr<Database> none(Error *out, const Error &error)
     return nullptr;
 }
 
-bool hasSqliteHeader(const QString &path, Error *error)
+// Read through the lock's descriptor: opening the file once more and closing
+// it again would drop the locks SQLite holds on it.
+bool hasSqliteHeader(const FileLock &file, const QString &path, Error *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failWith(error, makeError(ErrCannotOpen, path));
-    const QByteArray header = file.read(16);
-    if (header != QByteArray("SQLite format 3\0", 16))
+    if (file.head(16) != QByteArray("SQLite format 3\0", 16))
         return failWith(error, makeError(ErrNotADatabase, path));
     return true;
 }
@@ -64,6 +63,7 @@ int TableDef::fieldIndex(const QString &name) const
 
 struct Database::Impl {
     QString path;
+    std::unique_ptr<FileLock> lock;   // released after the connection has closed
     std::shared_ptr<Connection> connection;
     Error error;
     int transactions = 0;
@@ -85,6 +85,16 @@ struct Database::Impl {
         return (connection && connection->db()) || fail(ErrObjectInvalid);
     }
     Connection &c() { return *connection; }
+    // False (with the error) while transactions are counted that SQLite has
+    // already undone: a failed write may end the whole transaction. Every
+    // commit of them then fails, every rollback succeeds, and nothing new
+    // begins until the count is back to none.
+    bool transactionsInStep()
+    {
+        if (transactions == 0 || !sqlite3_get_autocommit(connection->db()))
+            return true;
+        return fail(ErrNoTransaction, QStringLiteral("(транзакция отменена после ошибки записи; изменения не сохранены)"));
+    }
     // Runs one statement that changes the schema.
     bool changeSchema(const QString &sql)
     {
@@ -115,12 +125,14 @@ struct Database::Impl {
 
 // Opens the connection the way every file of the layer is used: exclusive
 // for as long as it is open, Jet's functions registered.
-static std::unique_ptr<Database::Impl> openConnection(const QString &path, bool fresh, Error *error)
+static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> lock, const QString &path, bool fresh,
+                                                      Error *error)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     auto impl = std::make_unique<Database::Impl>();
     impl->path = path;
+    impl->lock = std::move(lock);
     impl->connection = std::make_shared<Connection>(db);
     if (rc != SQLITE_OK) {
         failWith(error, impl->connection->errorFrom(rc));
@@ -144,8 +156,8 @@ static std::unique_ptr<Database::Impl> openConnection(const QString &path, bool 
         return nullptr;
     }
     Error e;
-    // The lock is taken now and kept: another connection, in this process
-    // or another, gets "in use" until this one closes.
+    // SQLite's own lock is taken now and kept too, for programs other than
+    // this one that read the file through SQLite.
     const QString setup = fresh ? QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
                                                  "PRAGMA application_id=%1; COMMIT;").arg(ApplicationId)
                                 : QStringLiteral("PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
@@ -156,6 +168,16 @@ static std::unique_ptr<Database::Impl> openConnection(const QString &path, bool 
         c.exec(QStringLiteral("ROLLBACK"));
         failWith(error, e);
         return nullptr;
+    }
+    // A damaged page is found now rather than read later as altered data.
+    // The quick check walks every page but not the indexes' agreement with
+    // their tables, which keeps it cheap on a file of many years.
+    if (!fresh) {
+        const QStringList found = c.column(QStringLiteral("PRAGMA quick_check"));
+        if (found != QStringList{QStringLiteral("ok")}) {
+            failWith(error, makeError(ErrDatabaseDamaged, path));
+            return nullptr;
+        }
     }
     return impl;
 }
@@ -171,13 +193,11 @@ std::unique_ptr<Database> Database::create(const QString &path, Error *error)
         return none(error, makeError(ErrFileExists, path));
     if (path.isEmpty() || !info.absoluteDir().exists())
         return none(error, makeError(ErrInvalidPath, path));
-    {
-        // Made here with O_EXCL, so a file that appears meanwhile is never taken over.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return none(error, makeError(QFileInfo::exists(path) ? int(ErrFileExists) : int(ErrInvalidPath), path));
-    }
-    std::unique_ptr<Impl> impl = openConnection(path, true, error);
+    // Made with O_EXCL, so a file that appears meanwhile is never taken over.
+    std::unique_ptr<FileLock> lock = FileLock::acquire(path, true, error);
+    if (!lock)
+        return nullptr;
+    std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, true, error);
     if (!impl) {
         QFile::remove(path);
         return nullptr;
@@ -194,9 +214,10 @@ std::unique_ptr<Database> Database::open(const QString &path, Error *error)
     // anything without SQLite's header is refused before SQLite sees it.
     if (!info.isFile() || info.size() == 0)
         return none(error, makeError(ErrNotADatabase, path));
-    if (!hasSqliteHeader(path, error))
+    std::unique_ptr<FileLock> lock = FileLock::acquire(path, false, error);
+    if (!lock || !hasSqliteHeader(*lock, path, error))
         return nullptr;
-    std::unique_ptr<Impl> impl = openConnection(path, false, error);
+    std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, false, error);
     if (!impl)
         return nullptr;
     return std::unique_ptr<Database>(new Database(std::move(impl)));
@@ -211,6 +232,7 @@ void Database::close()
     if (d->connection)
         d->connection->close();
     d->connection.reset();
+    d->lock.reset();
     d->transactions = 0;
 }
 
@@ -270,7 +292,7 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &jetSqlOrName, 
 
 bool Database::beginTrans()
 {
-    if (!d->begin())
+    if (!d->begin() || !d->transactionsInStep())
         return false;
     Error e;
     if (!d->c().exec(QStringLiteral("SAVEPOINT jet_trans%1").arg(d->transactions + 1), &e))
@@ -285,11 +307,28 @@ bool Database::commitTrans()
         return false;
     if (d->transactions == 0)
         return d->fail(ErrNoTransaction);
+    if (!d->transactionsInStep()) {
+        --d->transactions;
+        return false;
+    }
     Error e;
-    if (!d->c().exec(QStringLiteral("RELEASE jet_trans%1").arg(d->transactions), &e))
-        return d->fail(e);
-    --d->transactions;
-    return true;
+    const QString name = QStringLiteral("jet_trans%1").arg(d->transactions);
+    if (d->c().exec(QStringLiteral("RELEASE ") + name, &e)) {
+        --d->transactions;
+        return true;
+    }
+    // A commit that could not be written gives back what it held: left
+    // open, every later save would go into it and be lost on close.
+    if (d->transactions > 1 && !sqlite3_get_autocommit(d->c().db())) {
+        d->c().exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name);
+        --d->transactions;
+    } else {
+        if (!sqlite3_get_autocommit(d->c().db()))
+            d->c().exec(QStringLiteral("ROLLBACK"));
+        d->transactions = 0;
+    }
+    d->c().schemaChanged();
+    return d->fail(e);
 }
 
 bool Database::rollback()
@@ -298,6 +337,12 @@ bool Database::rollback()
         return false;
     if (d->transactions == 0)
         return d->fail(ErrNoTransaction);
+    if (sqlite3_get_autocommit(d->c().db())) {
+        // SQLite has already undone it all after a failed write.
+        --d->transactions;
+        d->c().schemaChanged();
+        return true;
+    }
     Error e;
     const QString name = QStringLiteral("jet_trans%1").arg(d->transactions);
     if (!d->c().exec(QStringLiteral("ROLLBACK TO ") + name + QStringLiteral("; RELEASE ") + name, &e))

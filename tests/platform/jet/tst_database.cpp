@@ -35,6 +35,8 @@ private Q_SLOTS:
     void openRefusesNonDatabase_data();
     void openRefusesNonDatabase();
     void openRefusesReadOnlyFile();
+    void openRefusesDamagedFile_data();
+    void openRefusesDamagedFile();
     void reopenKeepsData();
     void executeCountsRows();
     void executeRefusals_data();
@@ -138,6 +140,43 @@ void TestDatabase::openRefusesReadOnlyFile()
     QVERIFY(!Database::open(t.path(), &error));
     QCOMPARE(error.number, 3051);
     QCOMPARE(readAll(t.path()), before);
+}
+
+void TestDatabase::openRefusesDamagedFile_data()
+{
+    QTest::addColumn<int>("page");   // counted from 1; 0 = the last page
+    QTest::newRow("table page") << 2;
+    QTest::newRow("a middle page") << 4;
+    QTest::newRow("last page (memo text)") << 0;
+}
+
+void TestDatabase::openRefusesDamagedFile()
+{
+    QFETCH(int, page);
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s (id COUNTER PRIMARY KEY, [nm] TEXT(50), [note] MEMO);"}));
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(t->execute(QString("INSERT INTO s (nm, note) VALUES ('ребёнок %1', '%2');")
+                               .arg(i)
+                               .arg(QString(3000, QChar(u'а' + i % 20)))));
+    t.close();
+    QByteArray bytes = readAll(t.path());
+    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    QVERIFY(pageSize >= 512 && bytes.size() % pageSize == 0);
+    const int pages = int(bytes.size() / pageSize);
+    QVERIFY(pages > 4);
+    const int at = (page == 0 ? pages - 1 : page - 1) * pageSize;
+    QRandomGenerator gen(page + 11);
+    for (int i = 0; i < pageSize; ++i)
+        bytes[at + i] = char(gen.bounded(256));
+    writeFile(t.path(), bytes);
+
+    Error error;
+    QVERIFY(!Database::open(t.path(), &error));
+    QCOMPARE(error.number, int(ErrDatabaseDamaged));
+    QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
+    QCOMPARE(readAll(t.path()), bytes);   // refused without writing
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{"test.mdb"});
 }
 
 void TestDatabase::reopenKeepsData()

@@ -1,43 +1,14 @@
 // Exclusive use of the database file: a second connection, in this process
 // or in another one, gets "in use" and never damages the file.
-//
-// The other process is this test program itself, started with
-//   --hold <path>   open the file, print "ready", wait for a line on stdin;
-//   --try <path>    try to open the file, print the error number (0 = opened).
 #include "platform/jet/jet.h"
+
+#include "otherprocess.h"
 #include "support/tempdatabase.h"
 
 #include <QtTest>
-#include <cstdio>
 #include <sqlite3.h>
-#include <iostream>
-#include <string>
 
 using namespace jet;
-
-namespace {
-
-int childMain(const QString &mode, const QString &path)
-{
-    Error error;
-    auto db = Database::open(path, &error);
-    if (mode == QLatin1String("--try")) {
-        std::printf("%d\n", db ? 0 : error.number);
-        return 0;
-    }
-    if (!db) {
-        std::printf("failed %d\n", error.number);
-        return 1;
-    }
-    db->execute("INSERT INTO s (v) VALUES (2);");
-    std::printf("ready\n");
-    std::fflush(stdout);
-    std::string line;
-    std::getline(std::cin, line);
-    return 0;
-}
-
-} // namespace
 
 class TestExclusive : public QObject {
     Q_OBJECT
@@ -45,6 +16,9 @@ private Q_SLOTS:
     void secondConnectionInThisProcess();
     void anotherProcessWhileWeHoldIt();
     void weCannotOpenWhatAnotherProcessHolds();
+    void lockOutlivesOtherDescriptors_data();
+    void lockOutlivesOtherDescriptors();
+    void lockEndsWithAKilledHolder();
 };
 
 void TestExclusive::secondConnectionInThisProcess()
@@ -67,15 +41,10 @@ void TestExclusive::anotherProcessWhileWeHoldIt()
 {
     TempDatabase t;
     QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
-    QProcess child;
-    child.start(QCoreApplication::applicationFilePath(), {"--try", t.path()});
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.readAllStandardOutput().trimmed().toInt(), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
     QVERIFY(t->execute("INSERT INTO s (v) VALUES (3);"));
     t.close();
-    child.start(QCoreApplication::applicationFilePath(), {"--try", t.path()});
-    QVERIFY(child.waitForFinished(10000));
-    QCOMPARE(child.readAllStandardOutput().trimmed(), QByteArray("0"));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), 0);
     QVERIFY(t.reopen());
     QCOMPARE(t.column("SELECT v FROM s ORDER BY v"), (QStringList{"1", "3"}));
 }
@@ -86,9 +55,7 @@ void TestExclusive::weCannotOpenWhatAnotherProcessHolds()
     QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
     t.close();
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {"--hold", t.path()});
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("ready"));
+    QVERIFY(otherprocess::startHolder(holder, t.path()));
     Error error;
     QVERIFY(!Database::open(t.path(), &error));
     QCOMPARE(error.number, int(ErrFileInUse));
@@ -106,14 +73,61 @@ void TestExclusive::weCannotOpenWhatAnotherProcessHolds()
     sqlite3_finalize(check);
 }
 
-int main(int argc, char **argv)
+void TestExclusive::lockOutlivesOtherDescriptors_data()
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() == 3 && (args.at(1) == QLatin1String("--hold") || args.at(1) == QLatin1String("--try")))
-        return childMain(args.at(1), args.at(2));
-    TestExclusive test;
-    return QTest::qExec(&test, argc, argv);
+    // What the holding process does with the file besides its connection.
+    QTest::addColumn<QString>("trigger");
+    QTest::newRow("refused second open") << "open";
+    QTest::newRow("refused second create") << "create";
+    QTest::newRow("file read with QFile") << "read";
+    QTest::newRow("file copied with QFile::copy") << "copy";
 }
+
+void TestExclusive::lockOutlivesOtherDescriptors()
+{
+    QFETCH(QString, trigger);
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
+    for (int round = 0; round < 2; ++round) {
+        Error error;
+        if (trigger == "open") {
+            QVERIFY(!Database::open(t.path(), &error));
+            QCOMPARE(error.number, int(ErrFileInUse));
+        } else if (trigger == "create") {
+            QVERIFY(!Database::create(t.path(), &error));
+            QCOMPARE(error.number, int(ErrFileExists));
+        } else if (trigger == "read") {
+            QFile file(t.path());
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QVERIFY(file.read(16).startsWith("SQLite format 3"));
+        } else {
+            QVERIFY(QFile::copy(t.path(), t.filePath("copy.mdb")));
+            QVERIFY(QFile::remove(t.filePath("copy.mdb")));
+        }
+        QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+        QVERIFY(t->execute("INSERT INTO s (v) VALUES (2);"));
+    }
+    t.close();
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), 0);
+    QVERIFY(t.reopen());
+    QCOMPARE(t.column("SELECT count(*) FROM s"), QStringList{"3"});
+}
+
+void TestExclusive::lockEndsWithAKilledHolder()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
+    t.close();
+    QProcess holder;
+    QVERIFY(otherprocess::startHolder(holder, t.path()));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+    holder.kill();
+    QVERIFY(holder.waitForFinished(10000));
+    // The holder's committed row survives it.
+    QVERIFY(t.reopen());
+    QCOMPARE(t.column("SELECT v FROM s ORDER BY v"), (QStringList{"1", "2"}));
+}
+
+OTHER_PROCESS_TEST_MAIN(TestExclusive)
 
 #include "tst_exclusive.moc"

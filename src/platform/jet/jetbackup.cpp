@@ -1,0 +1,142 @@
+#include "platform/jet/jetbackup.h"
+
+#include "platform/jet/jetcache.h"
+#include "platform/jet/jetfilelock.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <unistd.h>
+
+namespace jet {
+
+using namespace detail;
+
+namespace {
+
+bool failWith(Error *out, const Error &error)
+{
+    if (out)
+        *out = error;
+    return false;
+}
+
+// Waits until what was written to path is on the disk.
+bool syncToDisk(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString ca = QFileInfo(a).canonicalFilePath();
+    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
+}
+
+} // namespace
+
+bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
+{
+    sqlite3 *source = db.handle();
+    if (!source)
+        return failWith(error, makeError(ErrObjectInvalid));
+    if (!sqlite3_get_autocommit(source))
+        return failWith(error, makeError(ErrInvalidOperation,
+                                         QStringLiteral("(копия не снимается, пока транзакция не завершена)")));
+    const QFileInfo target(targetPath);
+    if (targetPath.isEmpty() || !target.absoluteDir().exists() || (target.exists() && !target.isFile()))
+        return failWith(error, makeError(ErrInvalidPath, targetPath));
+    if (sameFile(targetPath, db.path()) || FileLock::isHeldHere(targetPath))
+        return failWith(error, makeError(ErrFileInUse, targetPath));
+    // A database another process works in is not replaced under it; its
+    // lock is held here until the copy has taken the name.
+    std::unique_ptr<FileLock> targetLock;
+    if (target.exists()) {
+        Error e;
+        targetLock = FileLock::acquire(targetPath, false, &e);
+        if (!targetLock && e.number == ErrFileInUse)
+            return failWith(error, e);
+    }
+
+    const QString folder = target.absolutePath();
+    QTemporaryFile temporary(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    temporary.setAutoRemove(true);   // until it has become the target
+    if (!temporary.open())
+        return failWith(error,
+                        makeError(ErrCannotOpen, QFileInfo(folder).isWritable()
+                                                     ? QStringLiteral("(%1: %2)").arg(targetPath, temporary.errorString())
+                                                     : QStringLiteral("(нет права записи в папку %1)").arg(folder)));
+    const QString temporaryPath = temporary.fileName();
+    temporary.close();
+
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    Connection copy(handle);   // closes the handle however this ends
+    if (rc != SQLITE_OK)
+        return failWith(error, copy.errorFrom(rc));
+    sqlite3_extended_result_codes(handle, 1);
+    // The copy is flushed once, below; a journal beside it would only be
+    // one more file to leave behind.
+    Error e;
+    if (!copy.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), &e))
+        return failWith(error, e);
+    sqlite3_backup *backup = sqlite3_backup_init(handle, "main", source, "main");
+    if (!backup)
+        return failWith(error, copy.errorFrom(sqlite3_errcode(handle)));
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return failWith(error, copy.errorFrom(sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errcode(handle) : rc));
+    copy.close();
+
+    if (!syncToDisk(temporaryPath))
+        return failWith(error, makeError(ErrCannotOpen, QStringLiteral("(%1: %2)").arg(targetPath, qt_error_string(errno))));
+    if (::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        return failWith(error, makeError(ErrCannotOpen, QStringLiteral("(%1: %2)").arg(targetPath, qt_error_string(errno))));
+    temporary.setAutoRemove(false);
+    // The new name is kept only once the folder's entry is on the disk too.
+    syncToDisk(folder);
+    return true;
+}
+
+bool CheckIntegrity(Database &db, QStringList *problems, Error *error)
+{
+    if (problems)
+        problems->clear();
+    sqlite3 *handle = db.handle();
+    if (!handle)
+        return failWith(error, makeError(ErrObjectInvalid));
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &stmt, nullptr);
+    QStringList found;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        const QString line = QString::fromUtf8(text ? text : "");
+        if (line != QLatin1String("ok"))
+            found << line;
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    if (rc != SQLITE_DONE && found.isEmpty()) {
+        // The check itself stopped: SQLite met damage it cannot walk past.
+        found << QString::fromUtf8(sqlite3_errmsg(handle));
+    }
+    if (problems)
+        *problems = found;
+    if (!found.isEmpty())
+        return failWith(error, makeError(ErrDatabaseDamaged));
+    return true;
+}
+
+} // namespace jet

@@ -1,0 +1,27 @@
+// Copies and checks of an open database, done through SQLite itself.
+//
+// The open file is never read with ordinary file calls: that would see a
+// half-written state, and on Linux closing any other descriptor of the file
+// drops the locks SQLite holds on it.
+#pragma once
+
+#include "platform/jet/jet.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace jet {
+
+// Writes a consistent copy of the open database to targetPath with SQLite's
+// online backup. The copy is made under a temporary name beside the target,
+// flushed to the disk and then renamed over the target, so the target is
+// either left as it was or holds the whole copy; nothing half-written stays
+// behind on failure. Refused while a transaction is open (the copy would
+// hold what may still be undone) and when the target is an open database.
+bool BackupDatabase(Database &db, const QString &targetPath, Error *error = nullptr);
+
+// Runs SQLite's full check of every page and index. False with
+// ErrDatabaseDamaged when anything is wrong; problems gets SQLite's findings.
+bool CheckIntegrity(Database &db, QStringList *problems = nullptr, Error *error = nullptr);
+
+} // namespace jet
