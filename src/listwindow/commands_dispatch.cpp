@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/opener.h"
 #include "listwindow/frmsprav.h"
+#include "listwindow/specialprints.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/listview.h"
@@ -83,13 +84,15 @@ void handDispensaryFilters(const frmSprav &w, bool yearAsKey)
     core::DispPrintGroupId = FilterKey(w, 0, core::DispPrintGroupId);
 }
 
-// Runs the print with its parameter dialog (layout by DispPrintOneYear);
-// the printed form itself is not in this build.
+// Runs the print with its parameter dialog (layout by DispPrintOneYear).
 void dispensaryPrintAsked(const QString &caption)
 {
-    if (frame::RunService(frame::Service::DispensaryPrint) && !core::DispPrintOk)
+    if (!frame::RunService(frame::Service::DispensaryPrint)) {
+        ShowUnavailable(caption);
         return;
-    ShowUnavailable(caption);
+    }
+    if (core::DispPrintOk)
+        PrintDispensaryChosen();
 }
 
 void dispensaryPrintCommand(const frmSprav &w)
@@ -103,7 +106,7 @@ void dispensaryPrintCommand(const frmSprav &w)
     if (answer == ui::Button::Yes) {
         // One year with the window's own values: no dialog.
         core::DispPrintOneYear = true;
-        ShowUnavailable(QStringLiteral("Печать"));
+        PrintDispensaryYear();
     } else if (answer == ui::Button::No) {
         core::DispPrintOneYear = false;
         dispensaryPrintAsked(QStringLiteral("Печать"));
@@ -116,7 +119,7 @@ void dispensaryMenuCommand(const frmSprav &w, const QString &key, const QString 
     if (key == QLatin1String("PrintVJD")) {
         // The journal for four years, printed as it stands.
         core::DispPrintOneYear = true;
-        ShowUnavailable(caption);
+        PrintDispensaryFourYears();
     } else if (key == QLatin1String("PrintVJDDR")) {
         // With the control visits: the four-year parameters are asked.
         core::DispPrintOneYear = false;
@@ -299,7 +302,11 @@ void ToolbarMenuCommand(frmSprav &w, const QString &key)
         dispensaryMenuCommand(w, key, caption);
         return;
     }
-    ShowUnavailable(caption);
+    if (SpecialMenuPrint(w, key))
+        return;
+    // Every other entry prints as the "PrintV" button ("keyJkontrol": the journal itself).
+    w.SetIds(w.Спр);
+    w.bPrint_Click();
 }
 
 void DetailToolbarCommand(frmSprav &w, const QString &key)
@@ -315,7 +322,8 @@ void DetailToolbarCommand(frmSprav &w, const QString &key)
         c.DeleteRows(w, w.Спр2);
     else if (key == QLatin1String("PrintV")) {
         w.SetIds(w.Спр2);
-        ShowUnavailable(QStringLiteral("Печать"));
+        // The staff vaccinations print, as kind 70; the window stays of kind 14.
+        SpecialPrint(w, core::KindStaffVaccinations);
     }
 }
 
@@ -323,7 +331,7 @@ void PrintCommand(frmSprav &w)
 {
     if (w.kind() == core::KindDispensaryJournal)
         dispensaryPrintCommand(w);
-    else
+    else if (!SpecialPrint(w, w.kind()))
         ShowUnavailable(QStringLiteral("Печать"));
 }
 

@@ -3,10 +3,19 @@
 #include "core/dbaccess.h"
 #include "core/globals.h"
 #include "platform/ui/clock.h"
+#include "reports/output.h"
 
 #include <cmath>
 
 namespace reports {
+
+void PresentBuilt(const Document &document, const QString &error)
+{
+    if (!error.isEmpty())
+        PresentError(error);
+    else
+        Present(document);
+}
 
 QString Institution()
 {

@@ -12,6 +12,10 @@
 
 namespace reports {
 
+// Shows what a form's builder gave: the error when its query failed,
+// otherwise the document (an empty one as the no-data message).
+void PresentBuilt(const Document &document, const QString &error);
+
 // INF.Naim, the institution printed above every title; empty when unreadable.
 QString Institution();
 
