@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "listwindow/frmsprav.h"
 #include "listwindow/rowcommands.h"
+#include "listwindow/specialprints.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
@@ -61,13 +62,15 @@ void handDispensaryFilters(const frmSprav &w, bool yearAsKey)
     core::DispPrintGroupId = FilterKey(w, 0, core::DispPrintGroupId);
 }
 
-// Runs the print with its parameter dialog (layout by DispPrintOneYear);
-// the printed form itself is not in this build.
+// Runs the print with its parameter dialog (layout by DispPrintOneYear).
 void dispensaryPrintAsked(const QString &caption)
 {
-    if (frame::RunService(frame::Service::DispensaryPrint) && !core::DispPrintOk)
+    if (!frame::RunService(frame::Service::DispensaryPrint)) {
+        ShowUnavailable(caption);
         return;
-    ShowUnavailable(caption);
+    }
+    if (core::DispPrintOk)
+        PrintDispensaryChosen();
 }
 
 void dispensaryPrintCommand(const frmSprav &w)
@@ -81,7 +84,7 @@ void dispensaryPrintCommand(const frmSprav &w)
     if (answer == ui::Button::Yes) {
         // One year with the window's own values: no dialog.
         core::DispPrintOneYear = true;
-        ShowUnavailable(QStringLiteral("Печать"));
+        PrintDispensaryYear();
     } else if (answer == ui::Button::No) {
         core::DispPrintOneYear = false;
         dispensaryPrintAsked(QStringLiteral("Печать"));
@@ -94,7 +97,7 @@ void dispensaryMenuCommand(const frmSprav &w, const QString &key, const QString 
     if (key == QLatin1String("PrintVJD")) {
         // The journal for four years, printed as it stands.
         core::DispPrintOneYear = true;
-        ShowUnavailable(caption);
+        PrintDispensaryFourYears();
     } else if (key == QLatin1String("PrintVJDDR")) {
         // With the control visits: the four-year parameters are asked.
         core::DispPrintOneYear = false;
@@ -218,7 +221,8 @@ void PrintCommand(frmSprav &w)
         dispensaryPrintCommand(w);
         break;
     default:
-        PrintList(w, w.Спр, w.kind());
+        if (!SpecialPrint(w, w.kind()))
+            PrintList(w, w.Спр, w.kind());
         break;
     }
 }
@@ -233,14 +237,19 @@ void ToolbarMenuCommand(frmSprav &w, const QString &key)
         dispensaryMenuCommand(w, key, caption);
         return;
     }
-    ShowUnavailable(caption);
+    if (SpecialMenuPrint(w, key))
+        return;
+    // Every other entry prints as the "PrintV" button ("keyJkontrol": the journal itself).
+    w.SetIds(w.Спр);
+    w.bPrint_Click();
 }
 
 void DetailPrintCommand(frmSprav &w)
 {
     // The detail list of the staff medical checks is the staff vaccinations' list.
     w.SetIds(w.Спр2);
-    PrintList(w, w.Спр2, core::KindStaffVaccinations);
+    if (!SpecialPrint(w, core::KindStaffVaccinations))
+        PrintList(w, w.Спр2, core::KindStaffVaccinations);
 }
 
 } // namespace listwindow

@@ -16,6 +16,7 @@
 #include "platform/ui/twips.h"
 
 #include <QAction>
+#include <cstring>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QShowEvent>
@@ -132,7 +133,7 @@ void frmPFSch::buildControls()
     bPrint->setAutoDefault(false);
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(bCancel, &QPushButton::clicked, this, [this] { bCancel_Click(); });
-    connect(bPrint, &QPushButton::clicked, this, [this] { printUnavailable(bPrint->text()); });
+    connect(bPrint, &QPushButton::clicked, this, [this] { bPrint_Click(); });
 }
 
 void frmPFSch::buildToolbar()
@@ -155,7 +156,8 @@ void frmPFSch::buildToolbar()
     for (const auto &[key, text] : {std::pair{"keyMenu", u"Меню"}, std::pair{"keyMenuTreb", u"Меню-требование"}}) {
         QAction *entry = menu->addAction(QString::fromUtf16(text));
         entry->setObjectName(QLatin1String(key));
-        connect(entry, &QAction::triggered, this, [this, entry] { printUnavailable(entry->text()); });
+        connect(entry, &QAction::triggered, this,
+                [this, requisition = std::strcmp(key, "keyMenuTreb") == 0] { PrintMenu(requisition); });
     }
     print->setMenu(menu);
     Toolbar1->addAction(print);

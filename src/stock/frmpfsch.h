@@ -181,6 +181,10 @@ private:
     void Unload();
     void closeWindow(int result);
     void printUnavailable(const QString &caption);
+    // "Печать": the stored document as its paper form.
+    void bPrint_Click();
+    // "Меню" and "Меню-требование" of the print button's menu.
+    void PrintMenu(bool requisition);
     void saveError(const jet::Error &error);
     // Commits the transaction when ok, else rolls it back and shows the
     // save error; returns whether the changes are stored.

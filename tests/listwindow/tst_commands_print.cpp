@@ -1,7 +1,7 @@
 // The print commands of the dispensary journal window: the values handed to
 // the print, the question of the print command, the print parameter dialog
-// where a print asks for its parameters, and the dispensary prints, which
-// this build does not have; the other kinds print their list.
+// where a print asks for its parameters, and the print preview it ends in;
+// the other kinds print their list.
 #include "listwindowfixture.h"
 
 #include "commandsfixture.h"
@@ -28,18 +28,24 @@ QString unavailable(const QString &caption)
 }
 
 // Plays the print parameter dialog: OK with every group ("Все"), or Cancel.
-// Records whether it was shown and the layout it had.
+// Records whether it was shown and the layout it had, and counts the print
+// previews shown (closed at once).
 class PrintParameters {
 public:
     explicit PrintParameters(bool confirm) : confirm_(confirm), handler_([this](QDialog *d) { answer(d); }) {}
     int shown = 0;
     bool oneYearLayout = false;
+    int previews = 0;
 
 private:
     void answer(QDialog *d)
     {
         auto *dialog = qobject_cast<dialogs::frmPrintDisp *>(d);
-        QVERIFY(dialog);
+        if (!dialog) {
+            ++previews;
+            d->reject();
+            return;
+        }
         ++shown;
         oneYearLayout = dialog->fields().size() == 2;
         if (!confirm_) {
@@ -155,7 +161,7 @@ void TestCommandsPrint::printCommandAsks()
         QCOMPARE(dialog.shown, FETCHED(int, dialogShown));
         QCOMPARE(dialog.oneYearLayout, false);
         QCOMPARE(core::DispPrintOneYear, oneYear == 2 ? before : oneYear == 1);
-        QCOMPARE(fx_->statusTexts.contains(unavailable(QStringLiteral("Печать"))), FETCHED(bool, printed));
+        QCOMPARE(dialog.previews, FETCHED(bool, printed) ? 1 : 0);
         QCOMPARE(core::CurrentKind, core::KindDispensaryJournal);
     }
     if (answer == ui::Button::Cancel) {
@@ -194,7 +200,8 @@ void TestCommandsPrint::menuEntries()
     if (dialog.shown > 0)
         QCOMPARE(dialog.oneYearLayout, oneYear);
     QCOMPARE(core::DispPrintOneYear, oneYear);
-    QCOMPARE(fx_->statusTexts.contains(unavailable(FETCHED(QString, caption))), FETCHED(bool, printed));
+    QCOMPARE(dialog.previews, FETCHED(bool, printed) ? 1 : 0);
+    QVERIFY(!fx_->statusTexts.contains(unavailable(FETCHED(QString, caption))));
     QCOMPARE(core::CurrentKind, core::KindDispensaryJournal);
     if (dialog.shown == 0 || !FETCHED(bool, confirm)) {
         // The year's key in digits and the group's key, as the filters hold them.
