@@ -509,6 +509,8 @@ bool importFile(jet::Database &db, jet::Error *error)
     return ImportProgrammeDocument(db, root, error);
 }
 
+} // namespace
+
 bool ReadProgrammeFile(const QString &path, QDomDocument &doc, QString *failure)
 {
     if (const std::optional<ParseFailure> f = loadProgrammeFile(path, doc)) {
@@ -565,7 +567,5 @@ bool ImportProgrammeDocument(jet::Database &db, const QDomElement &root, jet::Er
     }
     return true;
 }
-
-} // namespace
 
 } // namespace database

@@ -248,8 +248,7 @@ void DetailPrintCommand(frmSprav &w)
 {
     // The detail list of the staff medical checks is the staff vaccinations' list.
     w.SetIds(w.Спр2);
-    if (!SpecialPrint(w, core::KindStaffVaccinations))
-        PrintList(w, w.Спр2, core::KindStaffVaccinations);
+    PrintList(w, w.Спр2, core::KindStaffVaccinations);
 }
 
 } // namespace listwindow

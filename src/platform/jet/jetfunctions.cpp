@@ -278,7 +278,11 @@ void fnConcat(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     qint64 bytes = 0;
     for (int i = 0; i < argc; ++i) {
         allNull = allNull && isNull(argv[i]);
-        bytes += sqlite3_value_bytes(argv[i]);
+        // Asking a number for its length turns it into text and loses the
+        // date mark, so only texts are measured before joining.
+        const int type = sqlite3_value_type(argv[i]);
+        if (type == SQLITE_TEXT || type == SQLITE_BLOB)
+            bytes += sqlite3_value_bytes(argv[i]);
     }
     if (allNull) {
         sqlite3_result_null(ctx);

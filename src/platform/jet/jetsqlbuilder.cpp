@@ -693,8 +693,9 @@ Built Builder::concatChain(const Expr &e, const Scope &scope)
             return QLatin1Char('(') + run.join(QStringLiteral(" || ")) + QLatin1Char(')');
         });
     } else {
+        // Dates go in marked, so that they join as Jet's date text.
         for (const Built &x : parts)
-            terms.append(x.sql);
+            terms.append(markedDate(x));
         b.sql = chainText(terms, [](const QStringList &run) {
             return QStringLiteral("jet_concat(") + run.join(QStringLiteral(", ")) + QLatin1Char(')');
         });
