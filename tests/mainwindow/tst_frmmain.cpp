@@ -317,6 +317,10 @@ private slots:
         MainFixture f;
         frmMain w;
         w.MDIForm_Load();
+        ScriptedMessages boxes;
+        // The development report finds no assessment period to report on.
+        if (key == QLatin1String("keyORazv"))
+            boxes.expect(QStringLiteral("Нет периодов оценивания. Отчет о развитии детей невозможен."));
         const int before = int(MainFixture::logLines().size());
         w.tbToolBar_ButtonClick(key);
         QCOMPARE(MainFixture::logLines().mid(before), log);
