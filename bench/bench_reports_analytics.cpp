@@ -2,9 +2,8 @@
 // institution of 150 children in 8 groups (every working day marked, an
 // illness now and then, a move up in the middle of every September), against its bare
 // queries: the same SELECTs read to the end without any figure computed.
-#include "database/opencheck.h"
+#include "benchsetup.h"
 #include "platform/jet/jet.h"
-#include "platform/ui/messagebox.h"
 #include "reports/analytics.h"
 #include "reports/rep_analysis.h"
 
@@ -155,15 +154,10 @@ int main(int argc, char **argv)
     const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 150;
     QTextStream out(stdout);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    ui::setMessageHandler([&](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
-    });
     jet::setDurableWrites(false);
-    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
+    if (!bench::OpenNewDatabase(dir, out))
         return 1;
-    auto db = jet::Database::open(path);
+    jet::Database *db = core::Db.get();
     qint64 marks = 0;
     if (!db || !fill(*db, children, &marks)) {
         out << "cannot fill the database" << Qt::endl;

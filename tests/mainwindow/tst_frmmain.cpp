@@ -325,6 +325,10 @@ private slots:
         const mainwindow::FileChooser previous = mainwindow::setFileChooser([](const mainwindow::FileRequest &) {
             return QString();
         });
+        ScriptedMessages boxes;
+        // The development report finds no assessment period to report on.
+        if (key == QLatin1String("keyORazv"))
+            boxes.expect(QStringLiteral("Нет периодов оценивания. Отчет о развитии детей невозможен."));
         const int before = int(MainFixture::logLines().size());
         w.tbToolBar_ButtonClick(key);
         mainwindow::setFileChooser(previous);
