@@ -28,7 +28,7 @@ qint64 readRaw(sqlite3 *db, const char *sql)
         cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
         cells.append(qint64(sqlite3_column_int64(stmt, 2)));
         cells.append(sqlite3_column_double(stmt, 3));
-        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 4))));
+        cells.append(sqlite3_column_double(stmt, 4));   // a date: Jet's serial number
     }
     const qint64 ns = timer.nsecsElapsed();
     sqlite3_finalize(stmt);
@@ -43,7 +43,7 @@ qint64 readRawList(sqlite3 *db)
     sqlite3_stmt *stmt = nullptr;
     sqlite3_prepare_v2(db,
                        "SELECT name || ' ' || n AS fio, CASE WHEN n % 2 = 0 THEN 'жен' ELSE 'муж' END AS ppol, d "
-                       "FROM big WHERE d >= '2024-03-01' ORDER BY name || ' ' || n COLLATE NOCASE",
+                       "FROM big WHERE d >= 45352 ORDER BY name || ' ' || n COLLATE NOCASE",
                        -1, &stmt, nullptr);
     QElapsedTimer timer;
     timer.start();
@@ -51,7 +51,7 @@ qint64 readRawList(sqlite3 *db)
     while (sqlite3_step(stmt) == SQLITE_ROW) {
         cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
         cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
-        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 2))));
+        cells.append(sqlite3_column_double(stmt, 2));
     }
     const qint64 ns = timer.nsecsElapsed();
     sqlite3_finalize(stmt);

@@ -1,6 +1,7 @@
 // Making a new database: the seed values, the reference and sample modes,
 // and the all-or-nothing rule that keeps the previous working database.
 #include "core/dbaccess.h"
+#include "sampledatabase.h"
 #include "core/globals.h"
 #include "database/newdatabase.h"
 #include "database/opencheck.h"
@@ -15,7 +16,7 @@ namespace {
 
 QString sourceShippedFolder()
 {
-    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 QList<QList<jet::Value>> rows(const QString &sql, const QStringList &fields)

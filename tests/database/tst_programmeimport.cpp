@@ -1,6 +1,7 @@
 // Reading development programmes from XML files: the file choice, the
 // links between sections, the presence test, and hostile or broken files.
 #include "database/opencheck.h"
+#include "sampledatabase.h"
 #include "database/programmeimport.h"
 #include "support/scriptedmessages.h"
 #include "support/testenv.h"
@@ -15,7 +16,7 @@ const QStringList DevelopmentTables{"balls", "type_group", "prog", "groupp_param
 
 QString sourceShippedFolder()
 {
-    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 // A file with the full structure, as a new database has it before filling;

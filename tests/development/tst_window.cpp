@@ -6,6 +6,8 @@
 #include "scriptedmessages.h"
 
 #include <QtTest>
+#include <QPushButton>
+#include <QLineEdit>
 
 using development::frmJrazv;
 

@@ -3,6 +3,7 @@
 // values, the per-kind defaults and presets, the record-not-found and
 // read-only paths, and the placement of the fields in twips.
 #include "core/dbaccess.h"
+#include "sampledatabase.h"
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/listfill.h"
@@ -27,6 +28,7 @@
 #include <QPlainTextEdit>
 #include <QTimeEdit>
 #include <QtTest>
+#include <QPushButton>
 
 using editor::frmSD1;
 using namespace core;
@@ -35,7 +37,7 @@ namespace {
 
 QString sourceShippedFolder()
 {
-    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
+    return sampledb::SourceShippedFolder();
 }
 
 // An editor that the database refuses to put into edit mode.

@@ -4,6 +4,7 @@
 // side effects (histories, document sums, attendance, ranks) are checked.
 // A store that fails keeps the editor open and reports nothing as saved.
 #include "core/dbaccess.h"
+#include "sampledatabase.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "database/newdatabase.h"
@@ -199,7 +200,7 @@ private:
 void TestSaving::initTestCase()
 {
     env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                     QStringLiteral(DIVO_SOURCE_DIR "/shipped"));
+                                     sampledb::SourceShippedFolder());
     jet::setDurableWrites(false);
     QVERIFY(database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false));
     QVERIFY(Db && Db->isOpen());

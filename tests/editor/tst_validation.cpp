@@ -2,6 +2,7 @@
 // class, uniqueness, per-kind, duplicate-entry and date-order checks. Each
 // refusal shows its exact message, keeps the editor open and writes nothing.
 #include "core/dbaccess.h"
+#include "sampledatabase.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "database/newdatabase.h"
@@ -248,7 +249,7 @@ private:
 void TestValidation::initTestCase()
 {
     env_ = std::make_unique<TestEnv>(TestEnv::defaultNow(),
-                                     QStringLiteral(DIVO_SOURCE_DIR "/shipped"));
+                                     sampledb::SourceShippedFolder());
     jet::setDurableWrites(false);
     QVERIFY(database::CreateNewDatabase(env_->path(QStringLiteral("sample.mdb")), false));
     const qint32 group = qint32(LookupValue(QStringLiteral("select * from groupp"), QStringLiteral("idg")).toInt());

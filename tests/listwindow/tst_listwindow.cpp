@@ -14,6 +14,8 @@
 
 #include <QHeaderView>
 #include <QToolBar>
+#include <QMenu>
+#include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
 

@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QtTest>
+#include <QPushButton>
 
 using stock::frmPFSch;
 

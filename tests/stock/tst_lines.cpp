@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QtTest>
+#include <QPushButton>
 
 class TestLines : public QObject {
     Q_OBJECT

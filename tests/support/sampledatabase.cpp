@@ -17,7 +17,8 @@ namespace sampledb {
 
 QString SourceShippedFolder()
 {
-    return QStringLiteral(DIVO_SOURCE_DIR "/shipped");
+    // From the build, not from __FILE__: a compiler cache may make that path relative.
+    return QStringLiteral(DIVO_SHIPPED_DIR);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <QToolBar>
 #include <sqlite3.h>
 
 using vaccination::frmPriv;

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
+#include <QLabel>
 
 using vaccination::FrmSprav2;
 

@@ -1,5 +1,6 @@
 #include "platform/jet/jetcache.h"
 
+#include "platform/jet/jetdate.h"
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
 
@@ -11,6 +12,9 @@ namespace jet::detail {
 namespace {
 
 constexpr int MaxCachedStatements = 400;
+// Storage forms: 0 dates as ISO text, Singles as doubles; 1 dates as Jet's
+// serial numbers, Singles in single precision.
+constexpr int StorageVersion = 1;
 constexpr int MaxCachedTranslations = 2000;
 
 QString descriptionOf(int number)
@@ -77,6 +81,19 @@ Error makeError(int number, const QString &detail)
     if (!detail.isEmpty())
         e.description += QLatin1Char(' ') + detail;
     return e;
+}
+
+namespace {
+const QString DateNote = QStringLiteral("/*jet-dates:");
+} // namespace
+
+QString viewTypeNote(const Translation &t)
+{
+    QStringList dates;
+    for (int i = 0; i < t.columnTypes.size() && i < t.origins.size(); ++i)
+        if (t.columnTypes.at(i) == FieldType::Date && t.origins.at(i).table.isEmpty())
+            dates << QString::number(i);
+    return dates.isEmpty() ? QString() : DateNote + dates.join(QLatin1Char(',')) + QStringLiteral("*/ ");
 }
 
 Connection::Connection(sqlite3 *db) : m_db(db) {}
@@ -288,6 +305,19 @@ std::optional<QVector<SchemaColumn>> Connection::columns(const QString &tableOrV
     sqlite3_reset(stmt);
     if (out.isEmpty())
         return std::nullopt;   // a view that no longer compiles
+    // Computed columns the saved query noted as dates.
+    const QString sql = column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=?1"),
+                               {Value(view)}).value(0);
+    const int note = sql.indexOf(DateNote);
+    if (note >= 0) {
+        const int start = note + int(DateNote.size());
+        const int end = sql.indexOf(QStringLiteral("*/"), start);
+        for (const QString &index : sql.mid(start, end - start).split(QLatin1Char(','))) {
+            const int i = index.toInt();
+            if (i >= 0 && i < out.size() && out.at(i).computed)
+                out[i] = SchemaColumn{out.at(i).name, FieldType::Date, false};
+        }
+    }
     m_columns.insert(view, out);
     return out;
 }
@@ -416,27 +446,142 @@ std::optional<qint64> Connection::reserveCounter(const QString &table, Error *er
     return next;
 }
 
-bool Connection::withViewsSetAside(const std::function<bool()> &op, Error *error)
+std::optional<QVector<Connection::StoredView>> Connection::storedViews(Error *error)
 {
-    struct View { QString name, sql; };
-    QVector<View> views;
     sqlite3_stmt *stmt = statement(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type='view' ORDER BY rowid"),
                                    error);
     if (!stmt)
-        return false;
+        return std::nullopt;
+    QVector<StoredView> views;
     while (sqlite3_step(stmt) == SQLITE_ROW)
         views.append({QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))),
                       QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1)))});
     sqlite3_reset(stmt);
-    for (const View &v : views)
+    return views;
+}
+
+bool Connection::withViewsSetAside(const std::function<bool()> &op, Error *error)
+{
+    const std::optional<QVector<StoredView>> views = storedViews(error);
+    if (!views)
+        return false;
+    for (const StoredView &v : *views)
         if (!exec(QStringLiteral("DROP VIEW ") + schema::quoteIdentifier(v.name), error))
             return false;
     if (!op())
         return false;
-    for (const View &v : views)
+    for (const StoredView &v : *views)
         if (!exec(v.sql, error))
             return false;
     return true;
+}
+
+namespace {
+
+// The SQL of a view with every text literal that is exactly an ISO date
+// (the form date literals were written in) replaced by the date's serial.
+QString withSerialDates(const QString &sql)
+{
+    QString out;
+    out.reserve(sql.size());
+    int i = 0;
+    while (i < sql.size()) {
+        const QChar ch = sql.at(i);
+        if (ch == QLatin1Char('"') || ch == QLatin1Char('[') || ch == QLatin1Char('`')) {
+            // A quoted name is copied as it stands ("" inside "..." is a quote).
+            const QChar close = ch == QLatin1Char('[') ? QLatin1Char(']') : ch;
+            int j = i + 1;
+            while (j < sql.size()) {
+                if (sql.at(j) == close) {
+                    if (close != QLatin1Char(']') && j + 1 < sql.size() && sql.at(j + 1) == close) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out += sql.mid(i, j + 1 - i);
+            i = j + 1;
+            continue;
+        }
+        if (ch != QLatin1Char('\'')) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        int j = i + 1;
+        QString text;
+        while (j < sql.size()) {
+            if (sql.at(j) == QLatin1Char('\'')) {
+                if (j + 1 < sql.size() && sql.at(j + 1) == QLatin1Char('\'')) {
+                    text += QLatin1Char('\'');
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            text += sql.at(j++);
+        }
+        const auto dt = parseIsoText(text);
+        if (dt)
+            out += QString::number(serialFromDateTime(*dt), 'g', 17);
+        else
+            out += sql.mid(i, j + 1 - i);
+        i = j + 1;
+    }
+    return out;
+}
+
+} // namespace
+
+bool Connection::upgradeStorage(Error *error)
+{
+    const QStringList version = column(QStringLiteral("PRAGMA user_version"));
+    if (version.value(0).toInt() >= StorageVersion)
+        return true;
+    Atomic atomic(*this);
+    if (!atomic.started()) {
+        if (error)
+            *error = makeError(ErrGeneric, QStringLiteral("(хранение дат не обновлено)"));
+        return false;
+    }
+    for (const QString &table : tableNames()) {
+        const std::optional<TableDef> def = tableDef(table);
+        if (!def)
+            continue;
+        for (const FieldDef &f : def->fields) {
+            const QString c = schema::quoteIdentifier(f.name);
+            QString sql;
+            if (f.type == FieldType::Date)
+                sql = QStringLiteral("UPDATE %1 SET %2 = jet_asdate(%2) WHERE typeof(%2) = 'text'");
+            else if (f.type == FieldType::Single)
+                sql = QStringLiteral("UPDATE %1 SET %2 = jet_store(%2, 6) WHERE typeof(%2) = 'real'");
+            if (!sql.isEmpty() && !exec(sql.arg(schema::quoteIdentifier(table), c), error))
+                return false;
+        }
+    }
+    std::optional<QVector<StoredView>> views = storedViews(error);
+    if (!views)
+        return false;
+    bool viewsChanged = false;
+    for (StoredView &v : *views) {
+        const QString upgraded = withSerialDates(v.sql);
+        viewsChanged = viewsChanged || upgraded != v.sql;
+        v.sql = upgraded;
+    }
+    if (viewsChanged) {
+        for (const StoredView &v : std::as_const(*views))
+            if (!exec(QStringLiteral("DROP VIEW ") + schema::quoteIdentifier(v.name), error))
+                return false;
+        for (const StoredView &v : std::as_const(*views))
+            if (!exec(v.sql, error))
+                return false;
+    }
+    if (!exec(QStringLiteral("PRAGMA user_version = %1").arg(StorageVersion), error))
+        return false;
+    schemaChanged();
+    return atomic.commit(error);
 }
 
 QString Connection::nextSavepointName() { return QStringLiteral("jet_sp%1").arg(++m_savepointSerial); }

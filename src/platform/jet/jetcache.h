@@ -40,6 +40,11 @@ inline constexpr int ErrObjectInvalid = 3420;
 // detail (a name, or the engine's own message) is added where it helps.
 Error makeError(int number, const QString &detail = QString());
 
+// A saved query keeps which of its computed columns hold dates in a note at
+// the head of its SQL (SQLite knows no type for an expression column); the
+// note is empty when there is none.
+QString viewTypeNote(const Translation &t);
+
 class Connection {
 public:
     explicit Connection(sqlite3 *db);
@@ -82,11 +87,21 @@ public:
     // read something that is gone) and put back unchanged afterwards.
     bool withViewsSetAside(const std::function<bool()> &op, Error *error);
 
+    // Brings a file written in an older storage form to the current one,
+    // once, in one transaction: dates held as ISO text become Jet's serial
+    // numbers (also the date literals of saved queries), Singles single
+    // precision. The form is marked in PRAGMA user_version.
+    bool upgradeStorage(Error *error);
+
     Error errorFrom(int rc) const;
     QString nextSavepointName();
 
 private:
     QStringList objectNames(const char *type);
+    struct StoredView {
+        QString name, sql;
+    };
+    std::optional<QVector<StoredView>> storedViews(Error *error);   // in creation order
 
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;

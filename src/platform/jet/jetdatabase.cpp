@@ -179,6 +179,10 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
             return nullptr;
         }
     }
+    if (!c.upgradeStorage(&e)) {
+        failWith(error, e);
+        return nullptr;
+    }
     return impl;
 }
 
@@ -403,7 +407,7 @@ bool Database::createQueryDef(const QString &name, const QString &jetSql)
     return d->changeSchema(QStringLiteral("CREATE VIEW ") + quoteIdentifier(name.trimmed())
                            + (columns.isEmpty() ? QString()
                                                 : QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'))
-                           + QStringLiteral(" AS ") + t.sql);
+                           + QStringLiteral(" AS ") + viewTypeNote(t) + t.sql);
 }
 
 bool Database::deleteQueryDef(const QString &name)
@@ -616,7 +620,7 @@ bool Database::Impl::alterColumn(const QString &tableName, const FieldDef &given
             return fail(ErrDataConversion, QStringLiteral("%1.%2 = \"%3\"").arg(def->name, old.name, v.toString()));
         }
         if (!out.isNull())
-            converted.append({sqlite3_column_int64(stmt, 0), out});
+            converted.append({sqlite3_column_int64(stmt, 0), storedForField(out, wanted->type)});
     }
     sqlite3_reset(stmt);
 
@@ -708,9 +712,8 @@ bool Database::Impl::selectInto(const Translation &t, int *rowsAffected)
         return fail(e);
     const int columns = sqlite3_column_count(stmt);
     QVector<std::optional<FieldType>> originTypes(columns);
-    for (int i = 0; i < columns && i < t.origins.size(); ++i)
-        if (!t.origins.at(i).table.isEmpty())
-            originTypes[i] = t.origins.at(i).type;
+    for (int i = 0; i < columns && i < t.columnTypes.size(); ++i)
+        originTypes[i] = t.columnTypes.at(i);
     QVector<QVector<Value>> rows;
     int rc;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
@@ -779,7 +782,7 @@ bool Database::Impl::selectInto(const Translation &t, int *rowsAffected)
             Value stored;
             if (!coerceForField(row.at(i), made->fields.at(i).type, made->fields.at(i).size, &stored, &e))
                 return fail(e.isError() ? e : makeError(ErrDataConversion, made->fields.at(i).name));
-            values << stored;
+            values << storedForField(stored, made->fields.at(i).type);
         }
         if (!db.run(insert, values, &e))
             return fail(e);

@@ -1,9 +1,11 @@
 // Jet's date arithmetic and the date texts it reads and writes with Russian
 // regional settings.
 //
-// Inside the layer a date is a QDateTime in UTC holding the wall-clock
-// date and time (no daylight-saving gaps, exact arithmetic); the public
-// Value interface hands out local-time QDateTimes with the same date and time.
+// A date is stored and held as Jet's serial number (days since 1899-12-30,
+// the time of day as the fraction). Where the layer takes a date apart it
+// uses a QDateTime in UTC holding the wall-clock date and time (no
+// daylight-saving gaps, exact arithmetic); the public Value interface hands
+// out local-time QDateTimes with the same date and time.
 #pragma once
 
 #include "platform/jet/jetvalue.h"
@@ -17,6 +19,10 @@ namespace jet {
 
 // Jet's day zero: serial 0 is 30 December 1899, a time-only value lies on it.
 inline QDate jetBaseDate() { return QDate(1899, 12, 30); }
+
+// Whether a serial lies within Jet's years 100 to 9999 (1 January 100 is
+// -657434, 31 December 9999 is 2958465).
+inline bool isJetSerial(double serial) { return serial > -657435.0 && serial < 2958466.0; }
 
 // The wall-clock date and time of dt, in the layer's inner form, to the second.
 QDateTime innerDateTime(const QDate &date, const QTime &time);

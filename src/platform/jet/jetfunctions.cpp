@@ -63,13 +63,24 @@ void setText(sqlite3_context *ctx, const QString &text)
     sqlite3_result_text(ctx, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
 }
 
+// A date result: its serial number, marked as a date for the next function.
+void setSerial(sqlite3_context *ctx, double serial)
+{
+    if (!std::isfinite(serial) || !isJetSerial(serial)) {
+        sqlite3_result_error(ctx, MsgOverflow, -1);
+        return;
+    }
+    sqlite3_result_double(ctx, serial);
+    sqlite3_result_subtype(ctx, DateSubtype);
+}
+
 void setDate(sqlite3_context *ctx, const QDateTime &inner)
 {
     if (!inner.isValid() || inner.date().year() < 100 || inner.date().year() > 9999) {
         sqlite3_result_error(ctx, MsgOverflow, -1);
         return;
     }
-    setText(ctx, isoText(inner));
+    setSerial(ctx, serialFromDateTime(inner));
 }
 
 void setBool(sqlite3_context *ctx, bool b)
@@ -103,12 +114,9 @@ std::optional<double> numberOf(const Value &v)
 // A date the way Jet reads one from a value; nullopt when it cannot.
 std::optional<QDateTime> dateOf(const Value &v);
 
-// The same for an SQLite value; a stored date form is read directly.
+// The same for an SQLite value.
 std::optional<QDateTime> dateOf(sqlite3_value *value)
 {
-    if (sqlite3_value_type(value) == SQLITE_TEXT)
-        if (auto dt = parseIsoUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)))
-            return dt;
     return dateOf(fromSqliteValue(value));
 }
 
@@ -210,20 +218,16 @@ void appendJetText(QByteArray &out, sqlite3_value *v)
     case SQLITE_NULL:
         return;
     case SQLITE_INTEGER: {
+        if (sqlite3_value_subtype(v) == DateSubtype)
+            break;
         char buf[24];
         const auto res = std::to_chars(buf, buf + sizeof buf, sqlite3_value_int64(v));
         out.append(buf, int(res.ptr - buf));
         return;
     }
-    case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(v));
-        const int length = sqlite3_value_bytes(v);
-        if (!parseIsoUtf8(text, length)) {
-            out.append(text, length);
-            return;
-        }
-        break;
-    }
+    case SQLITE_TEXT:
+        out.append(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        return;
     default:
         break;
     }
@@ -294,32 +298,24 @@ void fnAdd(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_null(ctx);
         return;
     }
-    const bool textA = sqlite3_value_type(argv[0]) == SQLITE_TEXT;
-    const bool textB = sqlite3_value_type(argv[1]) == SQLITE_TEXT;
-    const Value a = arg(argv, 0);
-    const Value b = arg(argv, 1);
-    auto concatenate = [&] {
+    if (sqlite3_value_type(argv[0]) == SQLITE_TEXT && sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
+        // Two texts join.
         QByteArray out(reinterpret_cast<const char *>(sqlite3_value_text(argv[0])), sqlite3_value_bytes(argv[0]));
         out.append(reinterpret_cast<const char *>(sqlite3_value_text(argv[1])), sqlite3_value_bytes(argv[1]));
         sqlite3_result_text(ctx, out.constData(), int(out.size()), SQLITE_TRANSIENT);
-    };
-    if (textA && textB) {
-        // Two texts join; a stored date and a number written as text add up.
-        const bool dateWithNumber = (a.isDate() && !b.isDate() && parseNumberText(b.toString()))
-            || (b.isDate() && !a.isDate() && parseNumberText(a.toString()));
-        if (!dateWithNumber) {
-            concatenate();
-            return;
-        }
+        return;
     }
+    const Value a = arg(argv, 0);
+    const Value b = arg(argv, 1);
     const auto x = numberOf(a);
     const auto y = numberOf(b);
     if (!x || !y) {
         sqlite3_result_error(ctx, MsgTypeMismatch, -1);
         return;
     }
+    // A date plus a number (or a time) is the date that many days later.
     if (a.isDate() || b.isDate()) {
-        setDate(ctx, dateTimeFromSerial(*x + *y));
+        setSerial(ctx, *x + *y);
         return;
     }
     setArithmetic(ctx, a, b, *x, *y, false);
@@ -331,8 +327,8 @@ void fnSub(sqlite3_context *ctx, int, sqlite3_value **argv)
     double x = 0, y = 0;
     if (!numberOperands(ctx, argv, &a, &b, &x, &y))
         return;
-    if (a.isDate() && !b.isDate()) {
-        setDate(ctx, dateTimeFromSerial(x - y));
+    if (a.isDate() != b.isDate()) {
+        setSerial(ctx, x - y);
         return;
     }
     if (a.isDate() || b.isDate()) {   // days between, whole when the times allow
@@ -353,7 +349,8 @@ void fnDiv(sqlite3_context *ctx, int, sqlite3_value **argv)
     if (!numberOperands(ctx, argv, &a, &b, &x, &y))
         return;
     if (y == 0.0) {
-        sqlite3_result_error(ctx, MsgDivisionByZero, -1);
+        // As VB divides: 0 / 0 overflows, anything else is a division by zero.
+        sqlite3_result_error(ctx, x == 0.0 ? MsgOverflow : MsgDivisionByZero, -1);
         return;
     }
     sqlite3_result_double(ctx, x / y);
@@ -440,11 +437,8 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
     }
     if (sqlite3_value_type(argv[1]) == SQLITE_TEXT) {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-        const int length = sqlite3_value_bytes(argv[1]);
-        if (!parseIsoUtf8(text, length)) {
-            sqlite3_result_int(ctx, cached->pattern.matchesUtf8(text, length));
-            return;
-        }
+        sqlite3_result_int(ctx, cached->pattern.matchesUtf8(text, sqlite3_value_bytes(argv[1])));
+        return;
     }
     // SQLite's LIKE operator answers 1/0; the translator shows it as Jet's -1.
     sqlite3_result_int(ctx, cached->pattern.matches(textOf(argv[1])));
@@ -1261,6 +1255,8 @@ void fnStore(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_error(ctx, message.constData(), int(message.size()));
         return;
     }
+    const FieldType type = FieldType(sqlite3_value_int(argv[1]));
+    out = storedForField(out, type);
     switch (out.kind()) {
     case Value::Kind::Null:
         sqlite3_result_null(ctx);
@@ -1275,12 +1271,38 @@ void fnStore(sqlite3_context *ctx, int, sqlite3_value **argv)
         sqlite3_result_double(ctx, out.toDouble());
         break;
     case Value::Kind::Date:
-        setDate(ctx, innerDateTimeOf(out));
+        setSerial(ctx, out.toDouble());
         break;
     case Value::Kind::Text:
         setText(ctx, out.toString());
         break;
     }
+}
+
+// A date column or expression handed to a function that must know it is a
+// date: the same number, marked. A text that reads as a date (a value
+// written by something other than this layer) becomes that date.
+void fnAsDate(sqlite3_context *ctx, int, sqlite3_value **argv)
+{
+    switch (sqlite3_value_type(argv[0])) {
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT:
+        if (isJetSerial(sqlite3_value_double(argv[0]))) {
+            sqlite3_result_value(ctx, argv[0]);
+            sqlite3_result_subtype(ctx, DateSubtype);
+            return;
+        }
+        break;
+    case SQLITE_TEXT:
+        if (const auto dt = parseDateText(textOf(argv[0]))) {
+            setDate(ctx, *dt);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    sqlite3_result_value(ctx, argv[0]);
 }
 
 // ------------------------------------------------------------ registration
@@ -1362,6 +1384,7 @@ const Definition Definitions[] = {
     {"jet_sgn", 1, 1, true, fnSgn},
     {"jet_round", 1, 2, true, fnRound},
     {"jet_store", 2, 2, true, fnStore},
+    {"jet_asdate", 1, 1, true, fnAsDate},
 };
 
 } // namespace
@@ -1372,14 +1395,19 @@ bool registerJetFunctions(sqlite3 *db)
         return false;
     bool ok = sqlite3_create_collation_v2(db, "JETTEXT", SQLITE_UTF8, nullptr, compareCollation, nullptr)
         == SQLITE_OK;
+    // Dates pass between the functions as numbers with a subtype.
+    int subtypeFlags = SQLITE_SUBTYPE;
+#ifdef SQLITE_RESULT_SUBTYPE
+    subtypeFlags |= SQLITE_RESULT_SUBTYPE;
+#endif
     for (const Definition &d : Definitions) {
-        const int flags = SQLITE_UTF8 | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
+        const int flags = SQLITE_UTF8 | subtypeFlags | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
         for (int n = d.minArgs; n <= d.maxArgs; ++n)
             ok = sqlite3_create_function_v2(db, d.name, n, flags, nullptr, d.fn, nullptr, nullptr, nullptr)
                     == SQLITE_OK
                 && ok;
     }
-    const int aggregateFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    const int aggregateFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | subtypeFlags;
     ok = sqlite3_create_function_v2(db, "jet_first", 1, aggregateFlags, nullptr, nullptr,
                                     aggregateStep<false>, aggregateFinal, nullptr) == SQLITE_OK
         && ok;

@@ -89,15 +89,17 @@ bool SqlRecordset::load(const Translation &t, Error *error)
     }
     m_names.clear();
     m_nameIndex.clear();
-    QVector<std::optional<FieldType>> originTypes(visible);
+    // How each column is read is decided once, from the type its values have.
+    QVector<ColumnReader> readers(visible);
     for (int i = 0; i < visible; ++i) {
         const QString name = described && i < t.columnNames.size()
                                  ? t.columnNames.at(i)
                                  : QString::fromUtf8(sqlite3_column_name(stmt, i));
         m_names << name;
-        m_nameIndex.insert(foldedName(name), m_nameIndex.value(foldedName(name), i));
-        if (described && i < t.origins.size() && !t.origins.at(i).table.isEmpty())
-            originTypes[i] = t.origins.at(i).type;
+        const QString folded = foldedName(name);
+        if (!m_nameIndex.contains(folded))
+            m_nameIndex.insert(folded, i);
+        readers[i] = columnReader(described ? t.columnTypes.value(i) : std::nullopt);
     }
     m_slotTables = described ? t.rowIdTables : QStringList();
     m_visible = visible;
@@ -105,9 +107,13 @@ bool SqlRecordset::load(const Translation &t, Error *error)
 
     m_cells.clear();
     int rc;
+    qsizetype rows = 0;
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        if (m_cells.size() == m_cells.capacity())
+            m_cells.reserve(std::max<qsizetype>(64, 2 * rows) * m_stride);
+        ++rows;
         for (int c = 0; c < visible; ++c)
-            m_cells.append(columnValue(stmt, c, originTypes.at(c)));
+            m_cells.append(readers.at(c)(stmt, c));
         for (int c = visible; c < m_stride; ++c)
             m_cells.append(sqlite3_column_type(stmt, c) == SQLITE_NULL ? Value()
                                                                         : Value(qint64(sqlite3_column_int64(stmt, c))));
@@ -419,7 +425,7 @@ bool SqlRecordset::writeRow(Connection &connection)
             if ((!m_dirty.at(i) && !reservedKey) || columns.contains(column, Qt::CaseInsensitive))
                 continue;
             columns << column;
-            values << m_buffer.at(i);
+            values << storedForField(m_buffer.at(i), t.def.type);
         }
         const QString table = schema::quoteIdentifier(m_slotTables.at(slot));
         Error error;

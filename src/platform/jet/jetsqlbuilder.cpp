@@ -1,5 +1,8 @@
 #include "platform/jet/jetsqlbuilder.h"
 
+#include "platform/jet/jetdate.h"
+#include "platform/jet/jetformat.h"
+
 #include <QHash>
 #include <utility>
 
@@ -42,6 +45,12 @@ struct Built {
     bool plainColumn = false;
     bool boolean = false;      // a comparison or logical result (SQLite gives 1/0)
     bool nonNull = false;      // never Null (a text literal, a text joined to one)
+    bool nullLiteral = false;  // the literal Null, which takes any type
+    // A date whose value already carries the date subtype at run time (the
+    // result of a date function), so it need not be wrapped in jet_asdate.
+    bool marked = false;
+    const Expr *literal = nullptr;   // a number or text literal as written
+    std::optional<double> constant;  // the value of a number or date constant
     ColumnOrigin origin;       // for a plain column
     int sourceIndex = -1;      // for a plain column of the current FROM clause
 };
@@ -81,6 +90,7 @@ struct OutputColumn {
     bool named = false;       // given by AS
     bool plain = false;
     bool boolean = false;
+    bool marked = false;
     VType type = VType::Unknown;
     ColumnOrigin origin;
     int sourceIndex = -1;
@@ -181,19 +191,52 @@ const FunctionInfo *findFunction(const QString &name)
 
 bool sameName(const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
+// A serial number as an SQLite literal that reads back as the same double.
+QString serialLiteral(double serial)
+{
+    return QString::number(serial, 'g', 17);
+}
+
+// The value as a date that the registered functions recognise.
+QString markedDate(const Built &b)
+{
+    return b.type == VType::Date && !b.marked ? QStringLiteral("jet_asdate(") + b.sql + QLatin1Char(')') : b.sql;
+}
+
+// Jet functions that read any number as a date's serial anyway, so a date
+// argument needs no mark.
+bool readsSerials(const char *sqlite)
+{
+    static const char *const names[] = {
+        "jet_year", "jet_month", "jet_day", "jet_hour", "jet_minute", "jet_second", "jet_weekday",
+        "jet_timevalue", "jet_datevalue", "jet_cdate", "jet_dateadd", "jet_datediff", "jet_datepart",
+        "jet_isnull", "sum", "count", "avg", "min", "max",
+    };
+    for (const char *n : names)
+        if (qstrcmp(n, sqlite) == 0)
+            return true;
+    return false;
+}
+
 // What INSERT or UPDATE writes into a field: a value not known to have the
 // number or date type of its field goes through Jet's conversion, as it
 // would through a recordset ("7,5", "15.03.2024"). Yes/No fields convert in
 // their triggers, text fields keep any value.
 // A target of 0 is a field of unknown type.
-QString storedValue(const QString &sql, VType type, int target)
+// A date written into a text field becomes Jet's text of it; a Single is
+// always rounded to single precision.
+QString storedValue(const Built &b, int target)
 {
     const auto field = FieldType(target);
-    if (target == 0 || field == FieldType::Boolean || field == FieldType::Text || field == FieldType::Memo)
-        return sql;
-    if (type == vtypeOf(field) || sql == QLatin1String("NULL"))
-        return sql;
-    return QStringLiteral("jet_store(%1, %2)").arg(sql).arg(target);
+    if (b.sql == QLatin1String("NULL") || target == 0 || field == FieldType::Boolean)
+        return b.sql;
+    if (field == FieldType::Text || field == FieldType::Memo) {
+        if (b.type != VType::Date)
+            return b.sql;
+    } else if (b.type == vtypeOf(field) && field != FieldType::Single) {
+        return b.sql;
+    }
+    return QStringLiteral("jet_store(%1, %2)").arg(markedDate(b)).arg(target);
 }
 
 class Builder {
@@ -257,6 +300,7 @@ private:
     Built binaryExpr(const Expr &e, const Scope &scope);
     Built between(const Expr &e, const Scope &scope);
     const Source *findSource(const QString &qualifier, const Scope &scope, int *index = nullptr) const;
+    void compared(Built *literal, const Built &other);
     QString orderTerm(const OrderItem &item, const Scope &scope, const QVector<OutputColumn> &columns);
     bool isAggregate(const ExprPtr &e) const;
 
@@ -396,6 +440,33 @@ const Source *Builder::findSource(const QString &qualifier, const Scope &scope, 
 
 // ---- expressions --------------------------------------------------------
 
+// A text literal compared with a number or a date is read as one, as Jet
+// reads it ("5" = 5, "15.03.2024" a date); one that cannot be read is Jet's
+// type mismatch, not a comparison that is never true.
+void Builder::compared(Built *literal, const Built &other)
+{
+    if (!literal->literal || literal->literal->kind != Expr::Kind::String)
+        return;
+    const QString &text = literal->literal->text;
+    std::optional<double> value;
+    if (other.type == VType::Number) {
+        value = parseNumberText(text);
+    } else if (other.type == VType::Date) {
+        if (const auto dt = parseDateText(text))
+            value = serialFromDateTime(*dt);
+    } else {
+        return;
+    }
+    if (!value) {
+        fail(ErrTypeMismatch, QStringLiteral("Data type mismatch in criteria expression."));
+        return;
+    }
+    literal->sql = serialLiteral(*value);
+    literal->type = other.type;
+    literal->constant = value;
+    literal->literal = nullptr;
+}
+
 Built Builder::column(const Expr &e, const Scope &scope)
 {
     Built b;
@@ -464,24 +535,38 @@ Built Builder::function(const Expr &e, const Scope &scope)
         return b;
     }
     QStringList args;
-    QVector<VType> types;
     // Min and Max order texts by the collation of their argument.
     const bool ordering = qstrcmp(f->jet, "min") == 0 || qstrcmp(f->jet, "max") == 0;
+    const bool marking = !readsSerials(f->sqlite);
+    QVector<Built> built;
     for (const ExprPtr &a : e.args) {
         const Built arg = value(a, scope);
-        args.append(ordering && !arg.plainColumn ? arg.sql + Collate : arg.sql);
-        types.append(arg.type);
+        const QString sql = marking ? markedDate(arg) : arg.sql;
+        args.append(ordering && !arg.plainColumn ? sql + Collate : sql);
+        built.append(arg);
     }
     b.sql = QLatin1String(f->sqlite) + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
     b.type = f->result;
+    // A date function's result carries the date mark.
+    b.marked = f->result == VType::Date;
     if (f->result == VType::Unknown) {
+        // The literal Null takes the type of the other branch.
+        auto common = [](const Built &x, const Built &y) {
+            if (x.nullLiteral)
+                return y.type;
+            if (y.nullLiteral)
+                return x.type;
+            return x.type == y.type ? x.type : VType::Unknown;
+        };
         const QString name = QString::fromLatin1(f->jet);
         if (name == QLatin1String("iif"))
-            b.type = types.at(1) == types.at(2) ? types.at(1) : VType::Unknown;
+            b.type = common(built.at(1), built.at(2));
         else if (name == QLatin1String("nz"))
-            b.type = n == 2 && types.at(0) == types.at(1) ? types.at(0) : VType::Unknown;
+            b.type = n == 2 ? common(built.at(0), built.at(1)) : VType::Unknown;
         else
-            b.type = types.at(0);
+            b.type = built.at(0).type;
+        // Iif, Nz, First and Last hand on their marked arguments.
+        b.marked = marking && b.type == VType::Date && !f->aggregate;
     }
     return b;
 }
@@ -494,21 +579,17 @@ Built Builder::between(const Expr &e, const Scope &scope)
     const Built x = value(e.args.at(0), scope);
     Built lo = value(e.args.at(1), scope);
     Built hi = value(e.args.at(2), scope);
+    compared(&lo, x);
+    compared(&hi, x);
     const Expr &l = *e.args.at(1);
     const Expr &h = *e.args.at(2);
     const QString collate = x.plainColumn ? QString() : Collate;
     QString range;
     // Jet's Between holds whatever the order of its bounds: constant bounds
     // are put in order here, others at run time through min() and max().
-    if (l.kind == h.kind && (l.kind == Expr::Kind::Number || l.kind == Expr::Kind::Date
-                             || l.kind == Expr::Kind::String)) {
-        bool swap = false;
-        if (l.kind == Expr::Kind::Number)
-            swap = l.text.toDouble() > h.text.toDouble();
-        else if (l.kind == Expr::Kind::Date)
-            swap = l.text > h.text;
-        else
-            swap = l.text.compare(h.text, Qt::CaseInsensitive) > 0;
+    if ((lo.constant && hi.constant) || (l.kind == Expr::Kind::String && h.kind == Expr::Kind::String)) {
+        const bool swap = lo.constant && hi.constant ? *lo.constant > *hi.constant
+                                                     : l.text.compare(h.text, Qt::CaseInsensitive) > 0;
         if (swap)
             std::swap(lo, hi);
         range = lo.sql + collate + QStringLiteral(" AND ") + hi.sql + collate;
@@ -527,16 +608,25 @@ Built Builder::between(const Expr &e, const Scope &scope)
 Built Builder::binaryExpr(const Expr &e, const Scope &scope)
 {
     const bool logical = e.op == Op::And || e.op == Op::Or || e.op == Op::Xor || e.op == Op::Eqv || e.op == Op::Imp;
-    const Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
-    const Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
+    Built a = logical ? expr(e.args.at(0), scope) : value(e.args.at(0), scope);
+    Built c = logical ? expr(e.args.at(1), scope) : value(e.args.at(1), scope);
+    if (e.op >= Op::Equal && e.op <= Op::GreaterEqual) {
+        compared(&a, c);
+        compared(&c, a);
+    }
     Built b;
     auto call = [&](const char *name) {
-        return QLatin1String(name) + QLatin1Char('(') + a.sql + QStringLiteral(", ") + c.sql + QLatin1Char(')');
+        return QLatin1String(name) + QLatin1Char('(') + markedDate(a) + QStringLiteral(", ") + markedDate(c)
+               + QLatin1Char(')');
     };
     auto infix = [&](const char *op) {
         return QLatin1Char('(') + a.sql + QLatin1Char(' ') + QLatin1String(op) + QLatin1Char(' ') + c.sql + QLatin1Char(')');
     };
     const bool numeric = a.type == VType::Number && c.type == VType::Number;
+    // Dates are numbers of days: they add and subtract as numbers.
+    auto serial = [](const Built &x) { return x.type == VType::Number || x.type == VType::Date; };
+    const bool serials = serial(a) && serial(c);
+    const bool anyDate = a.type == VType::Date || c.type == VType::Date;
     switch (e.op) {
     case Op::Power:
         b.sql = call("jet_pow");
@@ -546,11 +636,15 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.sql = infix("*");
         b.type = VType::Number;
         break;
-    case Op::Divide:
-        // Jet's / always divides as floating point.
-        b.sql = numeric ? QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, c.sql) : call("jet_div");
+    case Op::Divide: {
+        // Jet's / always divides as floating point, and a division by zero
+        // is an error, never SQLite's Null: only a divisor known not to be
+        // zero divides natively.
+        const bool nonZero = c.literal && c.literal->kind == Expr::Kind::Number && c.literal->text.toDouble() != 0.0;
+        b.sql = numeric && nonZero ? QStringLiteral("(CAST(%1 AS REAL) / %2)").arg(a.sql, c.sql) : call("jet_div");
         b.type = VType::Number;
         break;
+    }
     case Op::IntDivide:
         b.sql = call("jet_intdiv");
         b.type = VType::Number;
@@ -560,27 +654,33 @@ Built Builder::binaryExpr(const Expr &e, const Scope &scope)
         b.type = VType::Number;
         break;
     case Op::Add:
-        if (numeric) {
+        // A date plus a number or a time is a date.
+        if (serials) {
             b.sql = infix("+");
-            b.type = VType::Number;
+            b.type = anyDate ? VType::Date : VType::Number;
         } else {
             b.sql = call("jet_add");
             if (a.type == VType::Text && c.type == VType::Text)
                 b.type = VType::Text;
-            else if ((a.type == VType::Date && c.type == VType::Number) || (a.type == VType::Number && c.type == VType::Date))
+            else if (anyDate && (a.type == VType::Number || c.type == VType::Number))
                 b.type = VType::Date;
+            b.marked = b.type == VType::Date;
         }
         break;
     case Op::Subtract:
-        if (numeric) {
+        // Date minus date is a number of days, a date minus a number a date.
+        if (serials) {
             b.sql = infix("-");
-            b.type = VType::Number;
+            b.type = a.type == VType::Date && c.type == VType::Date ? VType::Number
+                     : anyDate                                      ? VType::Date
+                                                                    : VType::Number;
         } else {
             b.sql = call("jet_sub");
             if (a.type == VType::Date && c.type == VType::Number)
                 b.type = VType::Date;
             else if (a.type == VType::Date && c.type == VType::Date)
                 b.type = VType::Number;
+            b.marked = b.type == VType::Date;
         }
         break;
     case Op::Concat:
@@ -652,22 +752,35 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::Number:
         b.sql = e.text;
         b.type = VType::Number;
+        b.literal = &e;
+        b.constant = e.text.toDouble();
         break;
     case Expr::Kind::String:
         b.sql = sqliteTextLiteral(e.text);
         b.type = VType::Text;
         b.nonNull = true;
+        b.literal = &e;
         break;
-    case Expr::Kind::Date:
-        b.sql = sqliteTextLiteral(e.text);
+    case Expr::Kind::Date: {
+        // Stored and compared as its serial number.
+        const auto dt = parseIsoText(e.text);
+        if (!dt) {
+            failAt(QStringLiteral("Invalid date '%1'").arg(e.text), e.pos);
+            break;
+        }
+        b.constant = serialFromDateTime(*dt);
+        b.sql = serialLiteral(*b.constant);
         b.type = VType::Date;
+        b.nonNull = true;
         break;
+    }
     case Expr::Kind::Boolean:
         b.sql = QString::number(e.number);
         b.type = VType::Number;
         break;
     case Expr::Kind::Null:
         b.sql = QStringLiteral("NULL");
+        b.nullLiteral = true;
         break;
     case Expr::Kind::Parameter:
         b.sql = QStringLiteral("?");
@@ -704,8 +817,11 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::InList: {
         const Built x = value(e.args.at(0), scope);
         QStringList items;
-        for (int i = 1; i < e.args.size(); ++i)
-            items.append(value(e.args.at(i), scope).sql);
+        for (int i = 1; i < e.args.size(); ++i) {
+            Built item = value(e.args.at(i), scope);
+            compared(&item, x);
+            items.append(item.sql);
+        }
         b.sql = QLatin1Char('(') + x.sql + (x.plainColumn ? QString() : Collate)
               + (e.negated ? QStringLiteral(" NOT IN (") : QStringLiteral(" IN ("))
               + items.join(QStringLiteral(", ")) + QStringLiteral("))");
@@ -727,7 +843,8 @@ Built Builder::expr(const ExprPtr &ep, const Scope &scope)
     case Expr::Kind::Like: {
         const Built x = expr(e.args.at(0), scope);
         const Built p = expr(e.args.at(1), scope);
-        b.sql = QLatin1Char('(') + x.sql + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
+        // A date is matched as Jet's text of it.
+        b.sql = QLatin1Char('(') + markedDate(x) + (e.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE "))
               + p.sql + QLatin1Char(')');
         b.type = VType::Number;
         b.boolean = true;
@@ -939,6 +1056,7 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
         oc.sql = b.sql;
         oc.plain = b.plainColumn;
         oc.boolean = b.boolean;
+        oc.marked = b.marked;
         oc.type = b.type;
         if (b.plainColumn) {
             oc.origin = b.origin;
@@ -962,7 +1080,11 @@ SelectResult Builder::buildSelectCore(const Select &s, const Scope *outer, bool 
     const QVector<int> targets = std::exchange(m_itemTargets, {});
     QStringList items;
     for (const OutputColumn &c : r.columns) {
-        QString sql = storedValue(c.sql, c.type, targets.value(int(items.size())));
+        Built stored;
+        stored.sql = c.sql;
+        stored.type = c.type;
+        stored.marked = c.marked;
+        QString sql = storedValue(stored, targets.value(int(items.size())));
         // Jet's True is -1, also in a derived table, a subquery or a union member.
         if (c.boolean)
             sql = QStringLiteral("(- ") + sql + QLatin1Char(')');
@@ -1076,7 +1198,7 @@ void Builder::buildUpdate(const Statement &st, Translation *t)
         const QString name = c >= 0 ? tsrc.columns.at(c).name : a.column;
         const Built v = value(a.value, scope);
         const int target = c >= 0 ? int(tsrc.columns.at(c).type) : 0;
-        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(v.sql, v.type, target));
+        sets.append(sqliteIdentifier(name) + QStringLiteral(" = ") + storedValue(v, target));
     }
     QString sql = QStringLiteral("UPDATE ") + sqliteIdentifier(tsrc.tableName);
     if (!tsrc.alias.isEmpty())
@@ -1183,6 +1305,12 @@ Translation Builder::build(const Statement &st)
         for (const OutputColumn &c : r.columns) {
             t.columnNames.append(c.jetName);
             t.origins.append(c.plain ? c.origin : ColumnOrigin{});
+            if (c.plain && !c.origin.table.isEmpty())
+                t.columnTypes.append(c.origin.type);
+            else if (c.type == VType::Date)
+                t.columnTypes.append(FieldType::Date);
+            else
+                t.columnTypes.append(std::nullopt);
         }
         t.rowIdTables = r.rowIdTables;
         break;
@@ -1219,7 +1347,7 @@ Translation Builder::build(const Statement &st)
             QStringList values;
             for (const ExprPtr &v : st.values) {
                 const Built b = value(v, empty);
-                values.append(storedValue(b.sql, b.type, targets.value(int(values.size()))));
+                values.append(storedValue(b, targets.value(int(values.size()))));
             }
             sql += QStringLiteral(" VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')');
         }

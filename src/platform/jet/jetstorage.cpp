@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 
 namespace jet {
@@ -60,6 +61,17 @@ bool coerceWhole(const Value &in, double low, double high, Value *out, Error *er
     return true;
 }
 
+// The double nearest to the shortest decimal that reads back as the same
+// single-precision number: 2.6749999523 shows as 2.675, as DAO shows a Single.
+double singleShown(float f)
+{
+    char buf[32];
+    const auto written = std::to_chars(buf, buf + sizeof buf, f);
+    double d = f;
+    std::from_chars(buf, written.ptr, d);
+    return d;
+}
+
 Value textColumn(sqlite3_stmt *stmt, int column)
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
@@ -71,6 +83,26 @@ Value textColumn(sqlite3_stmt *stmt, int column)
 QString isoFromDateTime(const QDateTime &dt)
 {
     return isoText(innerDateTime(dt));
+}
+
+double storedSingle(double value)
+{
+    return double(float(value));
+}
+
+double shownSingle(double stored)
+{
+    const float f = float(stored);
+    // Only a value that single precision holds exactly is shown shortened:
+    // one written before Singles were stored as such keeps its digits.
+    return double(f) == stored ? singleShown(f) : stored;
+}
+
+Value storedForField(const Value &value, FieldType type)
+{
+    if (type == FieldType::Single && value.kind() == Value::Kind::Double)
+        return Value(storedSingle(value.toDouble()));
+    return value;
 }
 
 std::optional<QDateTime> dateTimeFromIso(const QString &text)
@@ -112,9 +144,14 @@ bool coerceForField(const Value &in, FieldType type, int size, Value *out, Error
         if (!std::isfinite(*d) || (type == FieldType::Single && std::fabs(*d) > FLT_MAX)
             || (type == FieldType::Currency && std::fabs(*d) > 922337203685477.0))
             return overflowError(error);
-        // Currency keeps four decimals; a Single is not squeezed through a
-        // float, so that 36.6 reads back as 36.6.
-        *out = Value(type == FieldType::Currency ? roundJet(*d, 4) : *d);
+        // Currency keeps four decimals; a Single keeps what single precision
+        // holds, shown as DAO shows it (stored through storedSingle()).
+        if (type == FieldType::Currency)
+            *out = Value(roundJet(*d, 4));
+        else if (type == FieldType::Single)
+            *out = Value(singleShown(float(*d)));
+        else
+            *out = Value(*d);
         return true;
     }
     case FieldType::Date: {
@@ -122,19 +159,15 @@ bool coerceForField(const Value &in, FieldType type, int size, Value *out, Error
             *out = in;
             return true;
         }
-        QDateTime dt;
         if (in.isText()) {
             const auto parsed = parseDateText(in.toString());
             if (!parsed)
                 return conversionError(error);
-            dt = *parsed;
-        } else {
-            dt = dateTimeFromSerial(in.toDouble());
-            if (!dt.isValid())
-                return overflowError(error);
+            *out = Value::fromSerial(serialFromDateTime(*parsed));
+            return true;
         }
-        *out = Value(dt);
-        return true;
+        *out = Value::fromSerial(in.toDouble());
+        return !out->isNull() || overflowError(error);
     }
     case FieldType::Text: {
         const QString text = in.toString();
@@ -168,74 +201,137 @@ int bindValue(sqlite3_stmt *stmt, int index, const Value &value)
         const QByteArray utf8 = value.toString().toUtf8();
         return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
     }
-    case Value::Kind::Date: {
-        const QByteArray utf8 = isoText(innerDateTimeOf(value)).toLatin1();
-        return sqlite3_bind_text(stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
-    }
+    case Value::Kind::Date:
+        return sqlite3_bind_double(stmt, index, value.toDouble());
     }
     return SQLITE_MISUSE;
 }
 
 Value columnValue(sqlite3_stmt *stmt, int column, std::optional<FieldType> originType)
 {
-    const int storage = sqlite3_column_type(stmt, column);
-    if (storage == SQLITE_NULL)
+    return columnReader(originType)(stmt, column);
+}
+
+namespace {
+
+Value readAsStored(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
         return Value();
-    if (!originType) {
-        switch (storage) {
-        case SQLITE_INTEGER:
-            return Value(qint64(sqlite3_column_int64(stmt, column)));
-        case SQLITE_FLOAT:
-            return Value(sqlite3_column_double(stmt, column));
-        default: {
-            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, column));
-            const int length = sqlite3_column_bytes(stmt, column);
-            if (const auto dt = parseIsoUtf8(text, length))
-                return Value(*dt);
-            return Value(QString::fromUtf8(text, length));
-        }
-        }
+    case SQLITE_INTEGER:
+        return Value(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return Value(sqlite3_column_double(stmt, column));
+    default:
+        return textColumn(stmt, column);
     }
+}
+
+Value readBoolean(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_TEXT:
+        return Value(textColumn(stmt, column).toBool());
+    default:
+        return Value(sqlite3_column_double(stmt, column) != 0.0);
+    }
+}
+
+Value readWhole(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER:
+        return Value(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, column);
+        return d == std::trunc(d) && std::fabs(d) < 9e15 ? Value(qint64(d)) : Value(d);
+    }
+    default:
+        return textColumn(stmt, column);
+    }
+}
+
+template <bool Single>
+Value readFloating(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double d = sqlite3_column_double(stmt, column);
+        return Value(Single ? shownSingle(d) : d);
+    }
+    default:
+        return textColumn(stmt, column);
+    }
+}
+
+Value readDate(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER:
+    case SQLITE_FLOAT: {
+        const double serial = sqlite3_column_double(stmt, column);
+        const Value date = Value::fromSerial(serial);
+        return date.isNull() ? Value(serial) : date;
+    }
+    default: {
+        // A date written as text by something other than this layer.
+        const Value text = textColumn(stmt, column);
+        if (const auto dt = parseDateText(text.toString()))
+            return Value::fromSerial(serialFromDateTime(*dt));
+        return text;
+    }
+    }
+}
+
+Value readText(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_NULL:
+        return Value();
+    case SQLITE_INTEGER:
+        return Value(QString::number(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return Value(generalNumberText(sqlite3_column_double(stmt, column)));
+    default:
+        return textColumn(stmt, column);
+    }
+}
+
+} // namespace
+
+ColumnReader columnReader(std::optional<FieldType> originType)
+{
+    if (!originType)
+        return readAsStored;
     switch (*originType) {
     case FieldType::Boolean:
-        if (storage == SQLITE_TEXT)
-            return Value(textColumn(stmt, column).toBool());
-        return Value(sqlite3_column_double(stmt, column) != 0.0);
+        return readBoolean;
     case FieldType::Byte:
     case FieldType::Integer:
     case FieldType::Long:
-        if (storage == SQLITE_INTEGER)
-            return Value(qint64(sqlite3_column_int64(stmt, column)));
-        if (storage == SQLITE_FLOAT) {
-            const double d = sqlite3_column_double(stmt, column);
-            return d == std::trunc(d) && std::fabs(d) < 9e15 ? Value(qint64(d)) : Value(d);
-        }
-        return textColumn(stmt, column);
+        return readWhole;
     case FieldType::Currency:
-    case FieldType::Single:
     case FieldType::Double:
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT)
-            return Value(sqlite3_column_double(stmt, column));
-        return textColumn(stmt, column);
-    case FieldType::Date: {
-        if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-            const QDateTime dt = dateTimeFromSerial(sqlite3_column_double(stmt, column));
-            return dt.isValid() ? Value(dt) : Value(sqlite3_column_double(stmt, column));
-        }
-        const Value text = textColumn(stmt, column);
-        if (const auto dt = parseDateText(text.toString()))
-            return Value(*dt);
-        return text;
-    }
+        return readFloating<false>;
+    case FieldType::Single:
+        return readFloating<true>;
+    case FieldType::Date:
+        return readDate;
     case FieldType::Text:
     case FieldType::Memo:
-        if (storage == SQLITE_TEXT || storage == SQLITE_BLOB)
-            return textColumn(stmt, column);
-        if (storage == SQLITE_INTEGER)
-            return Value(QString::number(sqlite3_column_int64(stmt, column)));
-        return Value(generalNumberText(sqlite3_column_double(stmt, column)));
+        return readText;
     }
-    return textColumn(stmt, column);
+    return readAsStored;
 }
 
 Value fromSqliteValue(sqlite3_value *value)
@@ -244,15 +340,18 @@ Value fromSqliteValue(sqlite3_value *value)
     case SQLITE_NULL:
         return Value();
     case SQLITE_INTEGER:
-        return Value(qint64(sqlite3_value_int64(value)));
     case SQLITE_FLOAT:
+        if (sqlite3_value_subtype(value) == DateSubtype) {
+            const Value date = Value::fromSerial(sqlite3_value_double(value));
+            if (!date.isNull())
+                return date;
+        }
+        if (sqlite3_value_type(value) == SQLITE_INTEGER)
+            return Value(qint64(sqlite3_value_int64(value)));
         return Value(sqlite3_value_double(value));
     default: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(value));
-        const int length = sqlite3_value_bytes(value);
-        if (const auto dt = parseIsoUtf8(text, length))
-            return Value(*dt);
-        return Value(QString::fromUtf8(text, length));
+        return Value(QString::fromUtf8(text, sqlite3_value_bytes(value)));
     }
     }
 }

@@ -6,9 +6,19 @@
 // methods, so that DAO types, sizes and per-table index names are kept.
 //
 // Storage conventions shared with the rest of the layer:
-// - Dates are stored as ISO text: "yyyy-MM-dd" for a date without time,
-//   "yyyy-MM-dd HH:mm:ss" otherwise; a time-only value lies on 1899-12-30.
+// - Dates are stored as Jet stores them: REAL days since 1899-12-30 with the
+//   time of day as the fraction (a date without a time may come back from
+//   SQLite as an INTEGER); a time-only value lies on day zero. A date literal
+//   is written as its serial number, so dates compare, sort and add as
+//   numbers.
+// - A value's type comes from where it comes from, never from the look of
+//   its text: the translator knows the type of every column and expression
+//   it writes, and between the registered functions a date is a number
+//   marked with the SQLite subtype DateSubtype (jetstorage.h). Date
+//   functions mark their results; a date column or expression handed to a
+//   function that needs to know is wrapped in jet_asdate.
 // - Yes/No values are stored as -1 and 0 (True = -1).
+// - A Single is stored as single precision holds it (jetstorage.h).
 // - Text compares through the collation JETTEXT (case-insensitive in every
 //   alphabet), LIKE through Jet's wildcards; both are registered on every
 //   connection by registerJetFunctions().
@@ -40,11 +50,11 @@
 //     jet_csng 1, jet_cbool 1, jet_cbyte 1, jet_int 1, jet_fix 1, jet_abs 1, jet_sgn 1,
 //     jet_round 1-2, jet_isnumeric 1, jet_isdate 1
 //   Aggregates: jet_first 1, jet_last 1 (Sum, Count, Avg, Min, Max are SQLite's).
+//   Types: jet_asdate 1 (a date column or expression passed on as a date).
 //   Writes: jet_store 2 (value, DAO type code): a value that INSERT or UPDATE
 //     writes into a number or date field and that is not known to have that
 //     type already, converted as a recordset converts it (or refused).
-//   Collation: JETTEXT (also put on ISO date texts, so it must order digits,
-//   '-', ':' and ' ' as plain code point order does).
+//   Collation: JETTEXT.
 // A function name outside this list is a translation error (ErrSyntax).
 //
 // Other rules of the produced text:
@@ -106,6 +116,10 @@ struct Translation {
     // "alias.column" (or "table.column") as Jet names them.
     QStringList columnNames;
     QVector<ColumnOrigin> origins;   // parallel to columnNames
+    // Parallel to columnNames: the DAO type the column's values have, when
+    // it is known beyond SQLite's own storage class (a column's type, or
+    // Date for a date expression); empty where values read as they come.
+    QVector<std::optional<FieldType>> columnTypes;
     // With withRowIds, one hidden column per base table of the FROM clause
     // follows the visible ones: the rowid of that table's row (NULL when an
     // outer join gave none, and for a saved query, which has no rowid).

@@ -45,25 +45,31 @@ Value::Value(const char *utf8)
 
 Value::Value(const QDate &d)
 {
-    if (d.isValid()) {
-        m_kind = Kind::Date;
-        m_date = innerDateTime(d, QTime(0, 0));
-    }
+    if (d.isValid())
+        *this = fromSerial(serialFromDateTime(innerDateTime(d, QTime(0, 0))));
 }
 
 Value::Value(const QDateTime &dt)
 {
-    if (dt.isValid()) {
-        m_kind = Kind::Date;
-        m_date = innerDateTime(dt);
-    }
+    if (dt.isValid())
+        *this = fromSerial(serialFromDateTime(innerDateTime(dt)));
 }
 
 Value Value::time(const QTime &t)
 {
     if (!t.isValid())
         return Value();
-    return Value(QDateTime(jetBaseDate(), t));
+    return fromSerial(serialFromDateTime(innerDateTime(jetBaseDate(), t)));
+}
+
+Value Value::fromSerial(double serial)
+{
+    Value v;
+    if (isJetSerial(serial)) {
+        v.m_kind = Kind::Date;
+        v.m_double = serial;
+    }
+    return v;
 }
 
 bool Value::toBool() const
@@ -79,7 +85,7 @@ bool Value::toBool() const
     case Kind::Text:
         return parseBooleanText(m_text).value_or(false);
     case Kind::Date:
-        return serialFromDateTime(m_date) != 0.0;
+        return m_double != 0.0;
     }
     return false;
 }
@@ -99,7 +105,7 @@ qint64 Value::toInt() const
             return wholeFromDouble(*d).value_or(0);
         return 0;
     case Kind::Date:
-        return wholeFromDouble(serialFromDateTime(m_date)).value_or(0);
+        return wholeFromDouble(m_double).value_or(0);
     }
     return 0;
 }
@@ -113,11 +119,10 @@ double Value::toDouble() const
     case Kind::Int:
         return double(m_int);
     case Kind::Double:
+    case Kind::Date:
         return m_double;
     case Kind::Text:
         return parseNumberText(m_text).value_or(0.0);
-    case Kind::Date:
-        return serialFromDateTime(m_date);
     }
     return 0.0;
 }
@@ -135,7 +140,7 @@ QString Value::toString() const
     case Kind::Text:
         return m_text;
     case Kind::Date:
-        return generalDateText(m_date);
+        return generalDateText(dateTimeFromSerial(m_double));
     }
     return QString();
 }
@@ -146,7 +151,7 @@ QDateTime Value::toDateTime() const
     case Kind::Null:
         return QDateTime();
     case Kind::Date:
-        return outerDateTime(m_date);
+        return outerDateTime(dateTimeFromSerial(m_double));
     case Kind::Text:
         if (const auto dt = parseDateText(m_text))
             return outerDateTime(*dt);
@@ -180,7 +185,7 @@ QVariant Value::toVariant() const
     case Kind::Text:
         return QVariant(m_text);
     case Kind::Date:
-        return QVariant(outerDateTime(m_date));
+        return QVariant(outerDateTime(dateTimeFromSerial(m_double)));
     }
     return QVariant();
 }
@@ -238,11 +243,10 @@ bool Value::operator==(const Value &o) const
     case Kind::Int:
         return m_int == o.m_int;
     case Kind::Double:
+    case Kind::Date:
         return m_double == o.m_double;
     case Kind::Text:
         return m_text == o.m_text;
-    case Kind::Date:
-        return m_date == o.m_date;
     }
     return false;
 }

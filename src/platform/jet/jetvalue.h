@@ -1,5 +1,6 @@
 // A Variant-like value as DAO hands it out: null, Yes/No, whole number,
-// floating-point number, text or date.
+// floating-point number, text or date. A date is held as Jet holds it: days
+// since 1899-12-30 with the time of day as the fraction.
 #pragma once
 
 #include <QDateTime>
@@ -23,6 +24,8 @@ public:
     Value(const QDateTime &dt);
     static Value null() { return Value(); }
     static Value time(const QTime &t);       // time-only value (on 1899-12-30, as in Jet)
+    // The date of a Jet serial number; Null outside Jet's years 100 to 9999.
+    static Value fromSerial(double serial);
 
     Kind kind() const { return m_kind; }
     bool isNull() const { return m_kind == Kind::Null; }
@@ -48,10 +51,13 @@ public:
 
 private:
     Kind m_kind = Kind::Null;
-    qint64 m_int = 0;
-    double m_double = 0.0;
+    union {
+        qint64 m_int = 0;
+        double m_double;       // a number, or a date's serial
+    };
     QString m_text;
-    QDateTime m_date;
 };
 
 } // namespace jet
+
+Q_DECLARE_TYPEINFO(jet::Value, Q_RELOCATABLE_TYPE);

@@ -1,5 +1,6 @@
 // Jet's functions and operator helpers, run as SQL on an in-memory SQLite
 // connection.
+#include "platform/jet/jetdate.h"
 #include "platform/ui/clock.h"
 #include "runtimefixture.h"
 
@@ -18,6 +19,12 @@ void integer(const char *sql, qlonglong expected)
 void real(const char *sql, double expected)
 {
     QTest::newRow(sql) << QString::fromUtf8(sql) << QVariant(expected);
+}
+// A date result: the serial number of the ISO date given, marked as a date.
+void date(const char *sql, const char *iso)
+{
+    const auto dt = jet::parseIsoText(QString::fromUtf8(iso));
+    QTest::newRow(sql) << QString::fromUtf8(sql) << (dt ? QVariant(jet::serialFromDateTime(*dt)) : QVariant());
 }
 void null(const char *sql)
 {
@@ -51,20 +58,20 @@ private Q_SLOTS:
     {
         columns();
         // DateSerial rolls months and days over as Jet does.
-        text("SELECT jet_dateserial(2024, 13, 0)", "2024-12-31");
-        text("SELECT jet_dateserial(2024, 3, 0)", "2024-02-29");
-        text("SELECT jet_dateserial(2025, 3, 0)", "2025-02-28");
-        text("SELECT jet_dateserial(2024, 0, 1)", "2023-12-01");
-        text("SELECT jet_dateserial(2024, -1, 1)", "2023-11-01");
-        text("SELECT jet_dateserial(2024, 1, -1)", "2023-12-30");
-        text("SELECT jet_dateserial(2024, 14, 1)", "2025-02-01");
-        text("SELECT jet_dateserial(2024, 2, 30)", "2024-03-01");
-        text("SELECT jet_dateserial(24, 1, 1)", "2024-01-01");
-        text("SELECT jet_dateserial(99, 1, 1)", "1999-01-01");
-        text("SELECT jet_dateserial('2024', '12', 1.5)", "2024-12-02");
+        date("SELECT jet_dateserial(2024, 13, 0)", "2024-12-31");
+        date("SELECT jet_dateserial(2024, 3, 0)", "2024-02-29");
+        date("SELECT jet_dateserial(2025, 3, 0)", "2025-02-28");
+        date("SELECT jet_dateserial(2024, 0, 1)", "2023-12-01");
+        date("SELECT jet_dateserial(2024, -1, 1)", "2023-11-01");
+        date("SELECT jet_dateserial(2024, 1, -1)", "2023-12-30");
+        date("SELECT jet_dateserial(2024, 14, 1)", "2025-02-01");
+        date("SELECT jet_dateserial(2024, 2, 30)", "2024-03-01");
+        date("SELECT jet_dateserial(24, 1, 1)", "2024-01-01");
+        date("SELECT jet_dateserial(99, 1, 1)", "1999-01-01");
+        date("SELECT jet_dateserial('2024', '12', 1.5)", "2024-12-02");
         null("SELECT jet_dateserial(2024, NULL, 1)");
-        text("SELECT jet_timeserial(9, 90, 0)", "1899-12-30 10:30:00");
-        text("SELECT jet_timeserial(25, 0, 0)", "1899-12-31 01:00:00");
+        date("SELECT jet_timeserial(9, 90, 0)", "1899-12-30 10:30:00");
+        date("SELECT jet_timeserial(25, 0, 0)", "1899-12-31 01:00:00");
         // Parts of stored dates, regional texts and serial numbers.
         integer("SELECT jet_year('2024-03-15')", 2024);
         integer("SELECT jet_month('2024-03-15 09:30:00')", 3);
@@ -80,23 +87,23 @@ private Q_SLOTS:
         integer("SELECT jet_weekday('2024-03-15', 2)", 5);   // Monday = 1
         integer("SELECT jet_weekday('2024-03-17')", 1);
         // Conversions to dates.
-        text("SELECT jet_timevalue('9:30')", "1899-12-30 09:30:00");
-        text("SELECT jet_timevalue('2024-03-15 18:05:00')", "1899-12-30 18:05:00");
-        text("SELECT jet_datevalue('2024-03-15 09:30:00')", "2024-03-15");
-        text("SELECT jet_datevalue('15.03.2024')", "2024-03-15");
-        text("SELECT jet_cdate('15.03.2024 9:30:00')", "2024-03-15 09:30:00");
-        text("SELECT jet_cdate(45366.5)", "2024-03-15 12:00:00");
-        text("SELECT jet_cdate(0.375)", "1899-12-30 09:00:00");
+        date("SELECT jet_timevalue('9:30')", "1899-12-30 09:30:00");
+        date("SELECT jet_timevalue('2024-03-15 18:05:00')", "1899-12-30 18:05:00");
+        date("SELECT jet_datevalue('2024-03-15 09:30:00')", "2024-03-15");
+        date("SELECT jet_datevalue('15.03.2024')", "2024-03-15");
+        date("SELECT jet_cdate('15.03.2024 9:30:00')", "2024-03-15 09:30:00");
+        date("SELECT jet_cdate(45366.5)", "2024-03-15 12:00:00");
+        date("SELECT jet_cdate(0.375)", "1899-12-30 09:00:00");
         // DateAdd keeps the day within the month and the time of day.
-        text("SELECT jet_dateadd('d', 1, '2024-02-28')", "2024-02-29");
-        text("SELECT jet_dateadd('m', 1, '2024-01-31')", "2024-02-29");
-        text("SELECT jet_dateadd('M', -1, '2024-03-31 08:00:00')", "2024-02-29 08:00:00");
-        text("SELECT jet_dateadd('yyyy', 1, '2024-02-29')", "2025-02-28");
-        text("SELECT jet_dateadd('q', 1, '2024-11-30')", "2025-02-28");
-        text("SELECT jet_dateadd('ww', 2, '2024-03-15')", "2024-03-29");
-        text("SELECT jet_dateadd('h', 25, '2024-03-15')", "2024-03-16 01:00:00");
-        text("SELECT jet_dateadd('n', -30, '2024-03-15')", "2024-03-14 23:30:00");
-        text("SELECT jet_dateadd('s', 59, '2024-03-15 23:59:01')", "2024-03-16");
+        date("SELECT jet_dateadd('d', 1, '2024-02-28')", "2024-02-29");
+        date("SELECT jet_dateadd('m', 1, '2024-01-31')", "2024-02-29");
+        date("SELECT jet_dateadd('M', -1, '2024-03-31 08:00:00')", "2024-02-29 08:00:00");
+        date("SELECT jet_dateadd('yyyy', 1, '2024-02-29')", "2025-02-28");
+        date("SELECT jet_dateadd('q', 1, '2024-11-30')", "2025-02-28");
+        date("SELECT jet_dateadd('ww', 2, '2024-03-15')", "2024-03-29");
+        date("SELECT jet_dateadd('h', 25, '2024-03-15')", "2024-03-16 01:00:00");
+        date("SELECT jet_dateadd('n', -30, '2024-03-15')", "2024-03-14 23:30:00");
+        date("SELECT jet_dateadd('s', 59, '2024-03-15 23:59:01')", "2024-03-16");
         null("SELECT jet_dateadd('d', 1, NULL)");
         // DateDiff counts the boundaries crossed.
         integer("SELECT jet_datediff('d', '2024-03-15 23:00:00', '2024-03-16 01:00:00')", 1);
@@ -123,10 +130,10 @@ private Q_SLOTS:
     void clock_data()
     {
         columns();
-        text("SELECT jet_date()", "2024-03-15");
-        text("SELECT jet_now()", "2024-03-15 09:30:15");
-        text("SELECT jet_time()", "1899-12-30 09:30:15");
-        integer("SELECT jet_date() = '2024-03-15'", 1);
+        date("SELECT jet_date()", "2024-03-15");
+        date("SELECT jet_now()", "2024-03-15 09:30:15");
+        date("SELECT jet_time()", "1899-12-30 09:30:15");
+        integer("SELECT jet_date() = 45366", 1);
         integer("SELECT jet_year(jet_date())", 2024);
     }
     void clock() { check(); }
@@ -196,7 +203,8 @@ private Q_SLOTS:
         text("SELECT jet_format(-1, 'Yes/No')", "Да");
         text("SELECT jet_format(0, 'True/False')", "Ложь");
         text("SELECT jet_format(7.5)", "7,5");
-        text("SELECT jet_format('2024-03-15')", "15.03.2024");
+        text("SELECT jet_format(jet_asdate('2024-03-15'))", "15.03.2024");
+        text("SELECT jet_format('2024-03-15')", "2024-03-15");   // a text stays as written
         text("SELECT jet_format('abc', '0.00')", "abc");
         text("SELECT jet_format('abc', '>')", "ABC");
         text("SELECT jet_format('12345', '@@-@@@')", "12-345");
@@ -211,9 +219,9 @@ private Q_SLOTS:
         text("SELECT jet_concat('a', NULL)", "a");
         text("SELECT jet_concat(NULL, 'b')", "b");
         null("SELECT jet_concat(NULL, NULL)");
-        text("SELECT jet_concat('2024-03-15', ' x')", "15.03.2024 x");
-        text("SELECT jet_concat('2024-03-15 09:30:00', '')", "15.03.2024 9:30:00");
-        text("SELECT jet_concat('1899-12-30 09:30:00', '')", "9:30:00");
+        text("SELECT jet_concat(jet_asdate('2024-03-15'), ' x')", "15.03.2024 x");
+        text("SELECT jet_concat(jet_asdate('2024-03-15 09:30:00'), '')", "15.03.2024 9:30:00");
+        text("SELECT jet_concat(jet_asdate('1899-12-30 09:30:00'), '')", "9:30:00");
         text("SELECT jet_concat(7.5, '')", "7,5");
         text("SELECT jet_concat(12.0, '')", "12");
         text("SELECT jet_concat(3, ' шт')", "3 шт");
@@ -222,11 +230,19 @@ private Q_SLOTS:
         // + : texts join, dates move by days, Null propagates.
         text("SELECT jet_add('a', 'b')", "ab");
         text("SELECT jet_add('1', '2')", "12");
-        text("SELECT jet_add('2024-03-15', 1)", "2024-03-16");
-        text("SELECT jet_add(1, '2024-03-15')", "2024-03-16");
-        text("SELECT jet_add('2024-03-15', '1')", "2024-03-16");
-        text("SELECT jet_add('2024-03-15', 0.5)", "2024-03-15 12:00:00");
+        date("SELECT jet_add(jet_asdate('2024-03-15'), 1)", "2024-03-16");
+        date("SELECT jet_add(1, jet_asdate('2024-03-15'))", "2024-03-16");
+        date("SELECT jet_add(jet_asdate('2024-03-15'), '1')", "2024-03-16");
+        date("SELECT jet_add(jet_asdate('2024-03-15'), 0.5)", "2024-03-15 12:00:00");
         text("SELECT jet_add('2024-03-15', ': x')", "2024-03-15: x");
+        // A text is a text however it looks: it joins, and converts as text.
+        text("SELECT jet_add('2024-03-15', '1')", "2024-03-151");
+        text("SELECT jet_cstr('2024-03-15')", "2024-03-15");
+        text("SELECT jet_left('2024-03-15', 4)", "2024");
+        text("SELECT jet_concat('2024-03-15', '')", "2024-03-15");
+        text("SELECT jet_concat(jet_asdate('2024-03-15'), '')", "15.03.2024");
+        // A date and a time add up to the date-time.
+        date("SELECT jet_add(jet_dateserial(2024, 3, 5), jet_timeserial(10, 30, 0))", "2024-03-05 10:30:00");
         null("SELECT jet_add(NULL, 1)");
         null("SELECT jet_add('a', NULL)");
         real("SELECT jet_add('7,5', 1)", 8.5);
@@ -234,9 +250,9 @@ private Q_SLOTS:
         real("SELECT jet_add(2, 0.5)", 2.5);
         real("SELECT jet_add(9223372036854775807, 1)", 9223372036854775808.0);
         // - : days between dates, a date moved back, numbers.
-        integer("SELECT jet_sub('2024-03-15', '2024-03-01')", 14);
-        text("SELECT jet_sub('2024-03-15', 14)", "2024-03-01");
-        real("SELECT jet_sub('2024-03-15 12:00:00', '2024-03-15')", 0.5);
+        integer("SELECT jet_sub(jet_asdate('2024-03-15'), jet_asdate('2024-03-01'))", 14);
+        date("SELECT jet_sub(jet_asdate('2024-03-15'), 14)", "2024-03-01");
+        real("SELECT jet_sub(jet_asdate('2024-03-15 12:00:00'), jet_asdate('2024-03-15'))", 0.5);
         integer("SELECT jet_sub(5, 7)", -2);
         real("SELECT jet_sub('7,5', 0.5)", 7.0);
         null("SELECT jet_sub(NULL, 1)");
@@ -354,7 +370,7 @@ private Q_SLOTS:
     {
         columns();
         text("SELECT jet_cstr(7.5)", "7,5");
-        text("SELECT jet_cstr('2024-03-15')", "15.03.2024");
+        text("SELECT jet_cstr(jet_asdate('2024-03-15'))", "15.03.2024");
         text("SELECT jet_cstr(42)", "42");
         integer("SELECT jet_cint(2.5)", 2);
         integer("SELECT jet_cint(3.5)", 4);
@@ -362,7 +378,7 @@ private Q_SLOTS:
         integer("SELECT jet_cint('7,5')", 8);
         integer("SELECT jet_cint('True')", -1);
         integer("SELECT jet_clng(-3.5)", -4);
-        integer("SELECT jet_clng('2024-03-15')", 45366);
+        integer("SELECT jet_clng(jet_asdate('2024-03-15'))", 45366);
         real("SELECT jet_cdbl('7,5')", 7.5);
         real("SELECT jet_cdbl('7.5')", 7.5);
         real("SELECT jet_csng(36.6)", 36.6);
@@ -374,7 +390,7 @@ private Q_SLOTS:
         integer("SELECT jet_int(7.9)", 7);
         integer("SELECT jet_int('7,9')", 7);
         integer("SELECT jet_int(7)", 7);
-        text("SELECT jet_int('2024-03-15 18:00:00')", "2024-03-15");
+        date("SELECT jet_int(jet_asdate('2024-03-15 18:00:00'))", "2024-03-15");
         null("SELECT jet_int(NULL)");
         integer("SELECT jet_abs(-3)", 3);
         real("SELECT jet_abs(-2.5)", 2.5);
@@ -487,10 +503,11 @@ private Q_SLOTS:
     // A month-journal query: rows of the chosen month up to its last day.
     void dateSerialInAWhereClause()
     {
-        QVERIFY(m_db.exec("CREATE TABLE jt(d TEXT);"
-                          "INSERT INTO jt VALUES ('2024-11-30'),('2024-12-31'),('2025-01-01'),('2024-12-31 10:00:00');"));
+        QVERIFY(m_db.exec("CREATE TABLE jt(d DATETIME);"
+                          "INSERT INTO jt VALUES (jet_asdate('2024-11-30')),(jet_asdate('2024-12-31')),"
+                          "(jet_asdate('2025-01-01')),(jet_asdate('2024-12-31 10:00:00'));"));
         QCOMPARE(m_db.value("SELECT count(*) FROM jt WHERE d <= jet_dateserial(2024, 12 + 1, 0)").toLongLong(), 2LL);
-        QCOMPARE(m_db.texts("SELECT jet_format(d, 'dd/MM/yyyy') FROM jt ORDER BY d"),
+        QCOMPARE(m_db.texts("SELECT jet_format(jet_asdate(d), 'dd/MM/yyyy') FROM jt ORDER BY d"),
                  QStringList({"30.11.2024", "31.12.2024", "31.12.2024", "01.01.2025"}));
     }
 };

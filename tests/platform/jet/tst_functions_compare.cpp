@@ -146,7 +146,9 @@ private Q_SLOTS:
         row("'aXbc'", "'*x*x*'", 0);
         row("'mississippi'", "'*sip*'", 1);
         row("'mississippi'", "'m*i*i*i*i'", 1);
-        row("'2024-03-15'", "'*.03.2024'", 1);   // a stored date matches as its regional text
+        row("jet_asdate('2024-03-15')", "'*.03.2024'", 1);   // a date matches as its regional text
+        row("'2024-03-15'", "'*.03.2024'", 0);               // a text never turns into a date
+        row("'2024-03-15'", "'2024*'", 1);
         row("7.5", "'7,5'", 1);
         row("'Иванов Иван'", "'иванов *'", 1);
     }

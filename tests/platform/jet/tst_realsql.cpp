@@ -869,10 +869,11 @@ void TestRealSql::statements()
     // Text written by SQL into number and date fields converts as Jet converts it.
     QVERIFY2(t->execute("INSERT INTO j_attend (IDCH, jdate, t, status) VALUES (2, \"15.03.2024\", \"36,6\", \"2\")"),
              qPrintable(t->lastError().description));
+    // A Single holds 36.6 as 36.5999984741211, which sums show as Jet's do.
     QCOMPARE(t.rows("select sum(t), count(*) from j_attend where jdate = #03/15/2024# and status = 2"),
-             QList<QStringList>({{"36,6", "1"}}));
+             QList<QStringList>({{"36,5999984741211", "1"}}));
     QVERIFY(t->execute("UPDATE j_attend SET jdate = \"16.03.2024\", t = \"37,2\" WHERE IDCH = 2"));
-    QCOMPARE(t.rows("select jdate, t + 1 from j_attend where IDCH = 2"), QList<QStringList>({{"16.03.2024", "38,2"}}));
+    QCOMPARE(t.rows("select jdate, t + 1 from j_attend where IDCH = 2"), QList<QStringList>({{"16.03.2024", "38,2000007629395"}}));
     QVERIFY(t->execute("DELETE L.* From storage as L WHERE id=4", &n));
     QCOMPARE(n, 1);
     // A statement the engine cannot run fails with a number and a description.

@@ -87,6 +87,7 @@ private Q_SLOTS:
         ok("double from int", Value(3), FieldType::Double, 8, Value(3.0));
         refused("double from text", Value("7,5 кг"), FieldType::Double, 8, conversion);
         ok("single 36,6", Value("36,6"), FieldType::Single, 4, Value(36.6));
+        ok("single keeps single precision", Value(1.23456789), FieldType::Single, 4, Value(1.2345679));
         refused("single too large", Value(1e39), FieldType::Single, 4, overflow);
         ok("currency", Value(1.23456), FieldType::Currency, 8, Value(1.2346));
         // Dates from values and regional or stored text.
@@ -133,7 +134,7 @@ private Q_SLOTS:
     {
         RuntimeDb db;
         QVERIFY(db.exec("CREATE TABLE t(b INTEGER NOT NULL DEFAULT 0, n INTEGER, d REAL, s TEXT COLLATE JETTEXT, "
-                        "dt TEXT, tm TEXT)"));
+                        "dt DATETIME, tm DATETIME)"));
         struct Column {
             Value value;
             FieldType type;
@@ -149,27 +150,45 @@ private Q_SLOTS:
         QCOMPARE(sqlite3_step(stmt), SQLITE_DONE);
         sqlite3_finalize(stmt);
 
-        // Stored forms: Yes/No as -1, dates as ISO text.
+        // Stored forms: Yes/No as -1, dates as Jet's serial numbers.
         QCOMPARE(db.value("SELECT b FROM t").toLongLong(), -1LL);
-        QCOMPARE(db.value("SELECT dt FROM t").toString(), QString("2024-03-15 09:30:00"));
-        QCOMPARE(db.value("SELECT tm FROM t").toString(), QString("1899-12-30 09:30:00"));
+        QCOMPARE(db.value("SELECT typeof(dt) || ' ' || typeof(tm) FROM t").toString(), QString("real real"));
+        QCOMPARE(db.value("SELECT dt FROM t").toDouble(), 45366.0 + 34200.0 / 86400.0);
+        QCOMPARE(db.value("SELECT tm FROM t").toDouble(), 34200.0 / 86400.0);
+        QCOMPARE(db.value("SELECT count(*) FROM t WHERE dt > 45366 AND dt < 45367").toLongLong(), 1LL);
         QCOMPARE(db.value("SELECT count(*) FROM t WHERE b = -1").toLongLong(), 1LL);
 
-        QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT b, n, d, s, dt, tm, dt, s, 1.5, NULL FROM t", -1, &stmt,
+        QCOMPARE(sqlite3_prepare_v2(db.handle(), "SELECT b, n, d, s, dt, tm, dt, s, 1.5, NULL, '2024-03-15' FROM t", -1, &stmt,
                                     nullptr),
                  SQLITE_OK);
         QCOMPARE(sqlite3_step(stmt), SQLITE_ROW);
         for (int i = 0; i < columns.size(); ++i)
             QCOMPARE(jet::columnValue(stmt, i, columns[i].type), columns[i].value);
-        // Without a known origin a stored date form still reads as a date.
-        QCOMPARE(jet::columnValue(stmt, 6, std::nullopt), columns[4].value);
+        // Without a known type a value reads as SQLite holds it: a date's
+        // serial is a number, a text like a date stays a text.
+        QCOMPARE(jet::columnValue(stmt, 6, std::nullopt), Value(columns[4].value.toDouble()));
+        QCOMPARE(jet::columnValue(stmt, 10, std::nullopt), Value("2024-03-15"));
+        QCOMPARE(jet::columnValue(stmt, 10, FieldType::Text), Value("2024-03-15"));
         QCOMPARE(jet::columnValue(stmt, 7, std::nullopt), columns[3].value);
         QCOMPARE(jet::columnValue(stmt, 8, std::nullopt), Value(1.5));
         QVERIFY(jet::columnValue(stmt, 9, FieldType::Boolean).isNull());
         // A Yes/No origin gives a Yes/No value, a text origin never a date.
         QCOMPARE(jet::columnValue(stmt, 0, FieldType::Long), Value(-1));
-        QCOMPARE(jet::columnValue(stmt, 4, FieldType::Text), Value("2024-03-15 09:30:00"));
+        QCOMPARE(jet::columnValue(stmt, 3, FieldType::Date), columns[3].value);
         sqlite3_finalize(stmt);
+    }
+
+    // A Single is stored as single precision holds it and shown as DAO shows it.
+    void singles()
+    {
+        QVERIFY(jet::storedSingle(2.675) != 2.675);
+        QCOMPARE(jet::storedSingle(2.675), double(2.675f));
+        QCOMPARE(jet::shownSingle(jet::storedSingle(2.675)), 2.675);
+        QCOMPARE(jet::shownSingle(jet::storedSingle(36.6)), 36.6);
+        QCOMPARE(jet::shownSingle(0.1 + 0.2), 0.1 + 0.2);   // not a single: kept as written
+        QCOMPARE(jet::storedForField(Value(2.675), FieldType::Single), Value(double(2.675f)));
+        QCOMPARE(jet::storedForField(Value(2.675), FieldType::Double), Value(2.675));
+        QCOMPARE(4 * jet::storedSingle(0.125) + jet::storedSingle(2.675) < 3.175, true);
     }
 
     void readingLegacyForms()
@@ -202,7 +221,9 @@ private Q_SLOTS:
         const QVector<QPair<QString, Value::Kind>> cases = {
             {"NULL", Value::Kind::Null},          {"1", Value::Kind::Int},
             {"1.5", Value::Kind::Double},         {"'abc'", Value::Kind::Text},
-            {"'2024-03-15'", Value::Kind::Date},  {"'2024-03-15 09:30:00'", Value::Kind::Date},
+            {"'2024-03-15'", Value::Kind::Text},  {"'2024-03-15 09:30:00'", Value::Kind::Text},
+            {"jet_asdate('2024-03-15')", Value::Kind::Date}, {"jet_dateserial(2024, 3, 15)", Value::Kind::Date},
+            {"jet_add(jet_date(), 1)", Value::Kind::Date},   {"45366", Value::Kind::Int},
             {"'2024-02-30'", Value::Kind::Text},  {"'15.03.2024'", Value::Kind::Text},
             {"x'41'", Value::Kind::Text}};
         for (const auto &c : cases)

@@ -1,5 +1,6 @@
 // Jet SQL translation: the produced SQLite text where its form matters, and
 // above all the rows it gives when run on a small SQLite database.
+#include "platform/jet/jetdate.h"
 #include "platform/jet/jettokenizer.h"
 #include "tst_translate_fixture.h"
 
@@ -56,7 +57,14 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_fixture.ready());
-        exec(fixtureSql);
+        // The dates of the fixture, written as ISO texts, stored as Jet's serials.
+        QString sql = QString::fromUtf8(fixtureSql);
+        static const QRegularExpression iso(QStringLiteral("'(\\d{4}-\\d\\d-\\d\\d(?: \\d\\d:\\d\\d:\\d\\d)?)'"));
+        for (QRegularExpressionMatchIterator it = iso.globalMatch(QString::fromUtf8(fixtureSql)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            sql.replace(m.captured(0), QString::number(jet::serialFromDateTime(*jet::parseIsoText(m.captured(1))), 'g', 17));
+        }
+        exec(sql.toUtf8().constData());
     }
 
     // ---- literals ------------------------------------------------------
@@ -87,8 +95,11 @@ private Q_SLOTS:
         QFETCH(QString, inner);
         QFETCH(QString, iso);
         QCOMPARE(jet::sql::isoFromJetDateLiteral(inner).value_or(QStringLiteral("<invalid>")), iso);
+        // Written as the date's serial number.
         const Translation t = tr(QStringLiteral("select #%1# as d").arg(inner));
-        QCOMPARE(run(t.sql), iso);
+        const auto dt = jet::parseIsoText(iso);
+        QVERIFY(dt);
+        QCOMPARE(run(t.sql), QString::number(jet::serialFromDateTime(*dt), 'g', 15));
     }
 
     void invalidDateLiterals_data()
@@ -167,9 +178,9 @@ private Q_SLOTS:
         QTest::newRow("+ of text is jet_add")
             << "select fam + \": \" + name_sh as s from child"
             << "SELECT jet_add(jet_add(\"fam\", ': '), \"name_sh\") COLLATE JETTEXT AS \"s\" FROM \"child\"";
-        QTest::newRow("- of a date is jet_sub")
+        QTest::newRow("- of a date is arithmetic on its serial")
             << "select date_arrival - 1 as d from child"
-            << "SELECT jet_sub(\"date_arrival\", 1) AS \"d\" FROM \"child\"";
+            << "SELECT (\"date_arrival\" - 1) AS \"d\" FROM \"child\"";
         QTest::newRow("\\ and Mod")
             << "select 7 \\ 2 as a, 7 mod 2 as b"
             << "SELECT jet_intdiv(7, 2) AS \"a\", jet_mod(7, 2) AS \"b\"";
@@ -327,6 +338,12 @@ private Q_SLOTS:
     {
         QFETCH(QString, jet);
         QFETCH(QString, rows);
+        // A date column reads as the serial number it is stored as.
+        static const QRegularExpression isoDate(QStringLiteral("\\b\\d{4}-\\d\\d-\\d\\d\\b"));
+        for (QRegularExpressionMatchIterator it = isoDate.globalMatch(QString(rows)); it.hasNext();) {
+            const QString iso = it.next().captured(0);
+            rows.replace(iso, QString::number(jet::serialFromDateTime(*jet::parseIsoText(iso)), 'g', 15));
+        }
         QCOMPARE(runJet(jet), rows);
     }
 

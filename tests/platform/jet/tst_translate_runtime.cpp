@@ -62,6 +62,12 @@ private Q_SLOTS:
     {
         QVERIFY(m_fixture.ready());
         exec(QString::fromUtf8(fixtureSql));
+        // The dates written above as ISO texts, stored as Jet stores them.
+        exec(QStringLiteral("UPDATE child SET date_arrival = jet_asdate(date_arrival), "
+                            "date_direction = jet_asdate(date_direction);"
+                            "UPDATE receipt SET rdate = jet_asdate(rdate), rddate = jet_asdate(rddate);"
+                            "UPDATE j_ill SET date1 = jet_asdate(date1), date2 = jet_asdate(date2);"
+                            "UPDATE j_attend SET jdate = jet_asdate(jdate);"));
     }
 
     void rows_data()
@@ -100,9 +106,11 @@ private Q_SLOTS:
             << "select IDCH, Year(date_arrival) as y from child where year(date_arrival) >= 2023 ORDER BY YEAR(date_arrival) desc"
             << "3|2024;1|2023";
         QTest::newRow("DateSerial day 0 and month 13")
-            << "select DateSerial(2024, 13, 0), DateSerial(2024, 3, 0)" << "2024-12-31|2024-02-29";
+            << "select Format(DateSerial(2024, 13, 0), \"yyyy-mm-dd\"), Format(DateSerial(2024, 3, 0), \"yyyy-mm-dd\")"
+            << "2024-12-31|2024-02-29";
         QTest::newRow("date arithmetic")
-            << "select date_arrival + 1, date_direction - date_arrival, date_arrival - 1 from child where IDCH = 2"
+            << "select Format(date_arrival + 1, \"yyyy-mm-dd\"), date_direction - date_arrival, "
+               "Format(date_arrival - 1, \"yyyy-mm-dd\") from child where IDCH = 2"
             << "2022-09-02|638|2022-08-31";
         QTest::newRow("\\, Mod and ^") << "select 7 \\ 2, 7 mod 3, 2 ^ 3" << "3|1|8.0";
         QTest::newRow("Like with Jet wildcards")
@@ -166,7 +174,9 @@ private Q_SLOTS:
         const jet::Translation t = m_fixture.translate(jet);
         QVERIFY2(t.kind == jet::Translation::Kind::Select, qPrintable(t.error.description));
         QCOMPARE(t.columnNames, (QStringList{"IDCH", "jdate2", "siname", "jdate", "idji", "gname", "IDG"}));
-        QCOMPARE(m_fixture.run(t.sql + QStringLiteral(" ORDER BY 5")),
+        QCOMPARE(m_fixture.run(QStringLiteral("SELECT IDCH, jet_format(jet_asdate(jdate2), 'yyyy-mm-dd'), siname, "
+                                              "jet_format(jet_asdate(jdate), 'yyyy-mm-dd'), idji, gname, IDG FROM (")
+                               + t.sql + QStringLiteral(") ORDER BY 5")),
                  QStringLiteral("1|2024-03-04|ОРЗ|2024-03-01|1|Солнышко|1;3|2024-03-31|Ветрянка|2024-03-10|2|звёздочка|2"));
     }
 

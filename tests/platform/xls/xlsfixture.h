@@ -14,6 +14,7 @@
 #include <QList>
 #include <QString>
 #include <QtEndian>
+#include <QDate>
 #include <cstring>
 
 namespace xlsfixture {
