@@ -26,7 +26,6 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
-#include <QMdiSubWindow>
 
 namespace mainwindow {
 
