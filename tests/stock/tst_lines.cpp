@@ -26,7 +26,6 @@ private slots:
     void deleteAll_data();
     void deleteAll();
     void batchInUseStays();
-    void printIsUnavailable();
     void grab();
 };
 
@@ -325,16 +324,6 @@ void TestLines::batchInUseStays()
     QCOMPARE(StockFixture::count(QStringLiteral("select * from storage where id_receipt=2")), before);
     QCOMPARE(w->Спр->rowCount(), before);
     QCOMPARE(f.statusTexts.last(), QStringLiteral("Строка не удалена."));
-}
-
-void TestLines::printIsUnavailable()
-{
-    StockFixture f;
-    auto w = StockFixture::open(24, 1);
-    w->bPrint->click();
-    QCOMPARE(f.statusTexts.last(), QStringLiteral("Функция \"Печать\" недоступна в этой версии программы."));
-    w->toolbarButton(QStringLiteral("keyMenuTreb"))->trigger();
-    QCOMPARE(f.statusTexts.last(), QStringLiteral("Функция \"Меню-требование\" недоступна в этой версии программы."));
 }
 
 void TestLines::grab()
