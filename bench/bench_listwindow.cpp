@@ -1,6 +1,7 @@
 // Times the list window on a generated database: loading and sorting the
 // children of one group, 10,000 rows of 24 columns, against the time the
 // bare query takes to deliver the same rows.
+#include "benchsetup.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "database/opencheck.h"
@@ -23,19 +24,7 @@ namespace {
 bool fill(jet::Database &db, int children)
 {
     db.beginTrans();
-    auto t = db.openRecordset(QStringLiteral("type_group"), jet::RecordsetType::Dynaset);
-    t->addNew();
-    t->setField(QStringLiteral("tgname"), QStringLiteral("Старшая группа"));
-    t->setField(QStringLiteral("yj"), 6);
-    t->setField(QStringLiteral("status"), 0);
-    if (!t->update())
-        return false;
-    auto g = db.openRecordset(QStringLiteral("groupp"), jet::RecordsetType::Dynaset);
-    g->addNew();
-    g->setField(QStringLiteral("gname"), QStringLiteral("Большая"));
-    g->setField(QStringLiteral("IDTG"), 1);
-    g->setField(QStringLiteral("num"), 1);
-    if (!g->update())
+    if (!bench::AddGroup(db))
         return false;
     auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
     const QStringList names = {QStringLiteral("Иванов"), QStringLiteral("Петрова"), QStringLiteral("Сидоров"),
@@ -66,15 +55,8 @@ int main(int argc, char **argv)
     const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     QTextStream out(stdout);
     QTemporaryDir dir;
-    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-    ui::setMessageHandler([&](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
-    });
-    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
-    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
+    if (!bench::OpenNewDatabase(dir, out))
         return 1;
-    core::Db = jet::Database::open(path);
     if (!core::Db || !fill(*core::Db, children)) {
         out << "cannot fill the database" << Qt::endl;
         return 1;

@@ -1,5 +1,5 @@
-// The buttons of the list window's toolbars that are not row commands, the
-// print menu, and the helpers every command shares.
+// The buttons of the list window's toolbars that are not row commands, and
+// the helpers every command shares.
 #include "listwindow/rowcommands.h"
 
 #include "core/dbaccess.h"
@@ -70,62 +70,6 @@ void groupEntry(frmSprav &w, bool execute)
     if (p1 >= 0 && w.Cm1[1]->currentIndex() != p1)
         w.Cm1[1]->setCurrentIndex(p1);
     w.ref();
-}
-
-// The dispensary journal's prints (kind 61). The window's group and year
-// are handed over first; a chosen group or year is kept when its filter has
-// no entry chosen.
-void handDispensaryFilters(const frmSprav &w, bool yearAsKey)
-{
-    core::CurrentKind = core::KindDispensaryJournal;
-    if (FilterChosen(w, 1))
-        core::DispPrintYear = yearAsKey ? QString::number(FilterKey(w, 1)) : w.Cm1[1]->currentText();
-    core::DispPrintGroupId = FilterKey(w, 0, core::DispPrintGroupId);
-}
-
-// Runs the print with its parameter dialog (layout by DispPrintOneYear);
-// the printed form itself is not in this build.
-void dispensaryPrintAsked(const QString &caption)
-{
-    if (frame::RunService(frame::Service::DispensaryPrint) && !core::DispPrintOk)
-        return;
-    ShowUnavailable(caption);
-}
-
-void dispensaryPrintCommand(const frmSprav &w)
-{
-    handDispensaryFilters(w, false);
-    const ui::Button answer = ui::messageBox(
-        QStringLiteral("Выполнить печать за год с текущими параметрами или выбрать другие параметры и выполнить печать "
-                       "за 4 года? \"Да\" - печать текущих параметров, \"Нет\" - выбрать другие параметры, "
-                       "\"Отмена\" - отменить печать."),
-        ui::Buttons::YesNoCancel, ui::Icon::Question);
-    if (answer == ui::Button::Yes) {
-        // One year with the window's own values: no dialog.
-        core::DispPrintOneYear = true;
-        ShowUnavailable(QStringLiteral("Печать"));
-    } else if (answer == ui::Button::No) {
-        core::DispPrintOneYear = false;
-        dispensaryPrintAsked(QStringLiteral("Печать"));
-    }
-}
-
-void dispensaryMenuCommand(const frmSprav &w, const QString &key, const QString &caption)
-{
-    handDispensaryFilters(w, true);
-    if (key == QLatin1String("PrintVJD")) {
-        // The journal for four years, printed as it stands.
-        core::DispPrintOneYear = true;
-        ShowUnavailable(caption);
-    } else if (key == QLatin1String("PrintVJDDR")) {
-        // With the control visits: the four-year parameters are asked.
-        core::DispPrintOneYear = false;
-        dispensaryPrintAsked(caption);
-    } else {
-        // The children with tuberculosis: the one-year parameters are asked.
-        core::DispPrintOneYear = true;
-        dispensaryPrintAsked(caption);
-    }
 }
 
 void openAdmissionJournal(frmSprav &w)
@@ -289,19 +233,6 @@ void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *)
     }
 }
 
-void ToolbarMenuCommand(frmSprav &w, const QString &key)
-{
-    const QAction *entry = w.toolbarButton(key);
-    const QString caption = entry ? entry->text() : key;
-    static const QStringList dispensaryPrints = {QStringLiteral("PrintVJD"), QStringLiteral("PrintVJDDR"),
-                                                 QStringLiteral("PrintVOtch")};
-    if (w.kind() == core::KindDispensaryJournal && dispensaryPrints.contains(key)) {
-        dispensaryMenuCommand(w, key, caption);
-        return;
-    }
-    ShowUnavailable(caption);
-}
-
 void DetailToolbarCommand(frmSprav &w, const QString &key)
 {
     const ListCommands &c = listCommands();
@@ -313,18 +244,8 @@ void DetailToolbarCommand(frmSprav &w, const QString &key)
         c.CopyRecord(w, w.Спр2);
     else if (key == QLatin1String("keyDel") && c.DeleteRows)
         c.DeleteRows(w, w.Спр2);
-    else if (key == QLatin1String("PrintV")) {
-        w.SetIds(w.Спр2);
-        ShowUnavailable(QStringLiteral("Печать"));
-    }
-}
-
-void PrintCommand(frmSprav &w)
-{
-    if (w.kind() == core::KindDispensaryJournal)
-        dispensaryPrintCommand(w);
-    else
-        ShowUnavailable(QStringLiteral("Печать"));
+    else if (key == QLatin1String("PrintV"))
+        DetailPrintCommand(w);
 }
 
 ListCommands RowCommands()

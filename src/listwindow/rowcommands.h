@@ -55,11 +55,12 @@ void FillSanitaryJournal();
 void CopyToOther(frmSprav &w);
 
 // The remaining buttons of the main toolbar, its print menu, the detail
-// toolbar and the print command.
+// toolbar, the print command and the detail list's print.
 void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *list);
 void ToolbarMenuCommand(frmSprav &w, const QString &key);
 void DetailToolbarCommand(frmSprav &w, const QString &key);
 void PrintCommand(frmSprav &w);
+void DetailPrintCommand(frmSprav &w);
 
 // The hook table holding every command above.
 ListCommands RowCommands();

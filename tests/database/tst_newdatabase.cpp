@@ -6,6 +6,7 @@
 #include "database/newdatabase.h"
 #include "database/opencheck.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QtTest>

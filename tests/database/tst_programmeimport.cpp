@@ -4,6 +4,7 @@
 #include "sampledatabase.h"
 #include "database/programmeimport.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QtTest>

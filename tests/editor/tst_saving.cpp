@@ -17,6 +17,7 @@
 #include "platform/ui/settings.h"
 #include "platform/ui/yearspinner.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>

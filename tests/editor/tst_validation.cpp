@@ -10,6 +10,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "support/scriptedmessages.h"
+#include "support/sampledatabase.h"
 #include "support/testenv.h"
 
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 // The print commands of the dispensary journal window: the values handed to
 // the print, the question of the print command, the print parameter dialog
-// where a print asks for its parameters, and the print itself, which this
-// build does not have.
+// where a print asks for its parameters, and the dispensary prints, which
+// this build does not have; the other kinds print their list.
 #include "listwindowfixture.h"
 
 #include "commandsfixture.h"
@@ -68,7 +68,7 @@ private Q_SLOTS:
     void printCommandAsks();
     void menuEntries_data();
     void menuEntries();
-    void otherKindsPrintNothing();
+    void otherKindsPrintTheirList();
     void withoutTheDialog();
 
 private:
@@ -203,13 +203,19 @@ void TestCommandsPrint::menuEntries()
     }
 }
 
-void TestCommandsPrint::otherKindsPrintNothing()
+void TestCommandsPrint::otherKindsPrintTheirList()
 {
     frmSprav *children = fx_->open(4);
-    PrintParameters dialog(true);
+    QStringList shown;
+    ui::ScopedModalHandler handler([&](QDialog *d) {
+        shown << d->metaObject()->className();
+        d->reject();
+    });
+    fx_->statusTexts.clear();
     children->bPrint_Click();
-    QCOMPARE(dialog.shown, 0);
-    QCOMPARE(fx_->statusTexts.last(), unavailable(QStringLiteral("Печать")));
+    // The column chooser of the list print, not the dispensary dialog.
+    QCOMPARE(shown, QStringList{QStringLiteral("dialogs::frmUrDial")});
+    QVERIFY(!fx_->statusTexts.contains(unavailable(QStringLiteral("Печать"))));
     QCOMPARE(core::DispPrintGroupId, -7);
 }
 

@@ -18,6 +18,8 @@
 #include <QRadioButton>
 #include <QToolButton>
 #include <QtTest>
+#include <QMenu>
+#include <QRadioButton>
 
 using listwindow::frmSprav;
 

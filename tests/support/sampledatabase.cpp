@@ -9,6 +9,7 @@
 #include "platform/jet/jet.h"
 #include "platform/ui/clock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>

@@ -1,0 +1,50 @@
+// What the benchmarks on a generated database share: a new database made by
+// the program's own create routine in a temporary folder, opened as the
+// program's database, with one age group and one group to put children in.
+#pragma once
+
+#include "core/globals.h"
+#include "database/opencheck.h"
+#include "platform/ui/messagebox.h"
+#include "platform/ui/settings.h"
+
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace bench {
+
+// Creates and opens "bench.mdb" in the folder; message boxes are written to
+// `out` and answered OK. False when the database could not be made.
+inline bool OpenNewDatabase(const QTemporaryDir &dir, QTextStream &out)
+{
+    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    ui::setMessageHandler([&out](const ui::Message &m) {
+        out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;
+    });
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
+        return false;
+    core::Db = jet::Database::open(path);
+    return bool(core::Db);
+}
+
+// The age group "Старшая группа" and its group "Большая" (both key 1).
+inline bool AddGroup(jet::Database &db)
+{
+    auto t = db.openRecordset(QStringLiteral("type_group"), jet::RecordsetType::Dynaset);
+    t->addNew();
+    t->setField(QStringLiteral("tgname"), QStringLiteral("Старшая группа"));
+    t->setField(QStringLiteral("yj"), 6);
+    t->setField(QStringLiteral("status"), 0);
+    if (!t->update())
+        return false;
+    auto g = db.openRecordset(QStringLiteral("groupp"), jet::RecordsetType::Dynaset);
+    g->addNew();
+    g->setField(QStringLiteral("gname"), QStringLiteral("Большая"));
+    g->setField(QStringLiteral("IDTG"), 1);
+    g->setField(QStringLiteral("num"), 1);
+    return g->update();
+}
+
+} // namespace bench

@@ -1,0 +1,255 @@
+// The generic print of the list windows: every kind's form built from its
+// window on the sample database, the column chooser in front of it, and the
+// preview of the children list.
+#include "listwindow/listwindowfixture.h"
+
+#include "listwindow/commandsfixture.h"
+#include "dialogs/frmurdial.h"
+#include "listwindow/kindtable.h"
+#include "listwindow/printcommands.h"
+#include "platform/ui/modal.h"
+#include "reports/listprint.h"
+#include "reports/preview.h"
+
+#include <QCheckBox>
+#include <QPrintPreviewWidget>
+#include <QPushButton>
+#include <QtTest>
+
+using listwindow::frmSprav;
+
+namespace {
+
+// The captions of the list's columns a user sees, in the list's order.
+QStringList visibleCaptions(const frmSprav *w)
+{
+    const listwindow::KindTable &t = w->kindTable();
+    QStringList captions;
+    for (int c = 1; c < t.ColumnCaptions.size(); ++c) {
+        if (c == w->Спр->keyColumn() || (t.ColumnWidthDivisors.value(c) <= 0 && t.ColumnMinWidths.value(c) <= 0))
+            continue;
+        captions << t.ColumnCaptions.at(c);
+    }
+    return captions;
+}
+
+QStringList headerOf(const reports::Document &d)
+{
+    QStringList captions;
+    for (const reports::Cell &c : d.tables.first().header.first().cells)
+        captions << c.text();
+    return captions;
+}
+
+} // namespace
+
+class TestListPrint : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        fx_ = std::make_unique<ListWindowFixture>();
+        QVERIFY(fx_->isValid());
+        dialogs_.emplace();
+    }
+    void cleanupTestCase()
+    {
+        dialogs_.reset();
+        fx_.reset();
+    }
+    void cleanup() { fx_->closeAll(); }
+
+    void everyKindPrintsWhatItsListShows_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : listwindow::ListWindowKinds())
+            QTest::newRow(qPrintable(QString::number(kind))) << kind;
+    }
+    void everyKindPrintsWhatItsListShows()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = fx_->open(kind);
+        QVERIFY(w);
+        const reports::Document d = reports::BuildListDocument(listwindow::ListPrintContent(*w, w->Спр));
+        QCOMPARE(d.titleLines, QStringList{core::KindCaptions(kind)});
+        QCOMPARE(d.formName, core::KindCaptions(kind));
+        QCOMPARE(d.institution, core::LookupValue(QStringLiteral("select Naim from INF"), QStringLiteral("Naim")).toString());
+        QCOMPARE(headerOf(d), QStringList{QStringLiteral("№")} + visibleCaptions(w));
+
+        // As many rows as the list's own query gives, numbered, each cell as the list shows it.
+        const QString source = w->kindTable().ListRecordSource;
+        const int expected = source.trimmed().isEmpty() ? 0 : core::CountRows(source);
+        const reports::Table &t = d.tables.first();
+        QCOMPARE(int(t.body.size()), expected);
+        QCOMPARE(w->Спр->rowCount(), expected);
+        QCOMPARE(d.notes, QStringList{QStringLiteral("Всего записей: %1").arg(expected)});
+        const QStringList captions = visibleCaptions(w);
+        for (int r = 0; r < t.body.size(); ++r) {
+            QCOMPARE(t.text(r, 0), QString::number(r + 1));
+            for (int c = 0; c < captions.size(); ++c) {
+                const QString shown = ListWindowFixture::cell(w, r, captions[c]);
+                QVERIFY2(t.text(r, c + 1) == shown.trimmed() || t.text(r, c + 1) == shown,
+                         qPrintable(QStringLiteral("row %1 «%2»: «%3» vs «%4»")
+                                        .arg(r)
+                                        .arg(captions[c], t.text(r, c + 1), shown)));
+            }
+        }
+    }
+
+    // The filters and the period in force head the form.
+    void filtersAndPeriodArePrinted()
+    {
+        ListWindowFixture::storePeriod(44, QDate(2024, 1, 1), QDate(2024, 2, 29));
+        frmSprav *w = fx_->open(44);
+        QVERIFY(w);
+        const reports::ListContent content = listwindow::ListPrintContent(*w, w->Спр);
+        QVERIFY(w->Cm1[0]->currentIndex() >= 0);
+        QCOMPARE(content.parameters,
+                 (QStringList{QStringLiteral("Отбор: ") + w->Cm1[0]->currentText(),
+                              QStringLiteral("Период: с 01.01.2024 по 29.02.2024")}));
+    }
+
+    void wideListsPrintLandscape()
+    {
+        reports::ListContent content;
+        content.title = QStringLiteral("Список");
+        content.columns = {{QStringLiteral("А"), 40}, {QStringLiteral("Б"), 40}};
+        content.rows = {{QStringLiteral("1"), QStringLiteral("2")}};
+        QCOMPARE(reports::BuildListDocument(content).orientation, reports::Orientation::Portrait);
+        content.columns.append({QStringLiteral("В"), 30});
+        QCOMPARE(reports::BuildListDocument(content).orientation, reports::Orientation::Landscape);
+        // Unchosen columns do not count.
+        QCOMPARE(reports::BuildListDocument(content, {true, false, true}).orientation,
+                 reports::Orientation::Portrait);
+    }
+
+    void typedColumnsKeepTheirValues()
+    {
+        reports::ListContent content;
+        content.columns = {{QStringLiteral("Дата"), 10, reports::Align::Center, reports::ListValue::Date},
+                           {QStringLiteral("Доза"), 6, reports::Align::Right, reports::ListValue::Number},
+                           {QStringLiteral("Кол."), 6, reports::Align::Right, reports::ListValue::Number}};
+        content.rows = {{QStringLiteral("05.03.2024"), QStringLiteral("0,50"), QStringLiteral("12")},
+                        {QStringLiteral(""), QStringLiteral("нет"), QStringLiteral("3")}};
+        const reports::Table t = reports::BuildListDocument(content).tables.first();
+        QCOMPARE(t.body[0].cells[1].value, QVariant(QDate(2024, 3, 5)));
+        QCOMPARE(t.body[0].cells[2].value.typeId(), int(QMetaType::Double));
+        QCOMPARE(t.text(0, 2), QStringLiteral("0,50"));
+        QCOMPARE(t.body[0].cells[3].value, QVariant(qint64(12)));
+        QVERIFY(t.body[1].cells[1].value.isNull());
+        QCOMPARE(t.text(1, 2), QStringLiteral("нет"));
+    }
+
+    // The chooser offers the list's columns; what is unticked does not print,
+    // the choice is kept under the kind's key and offered again next time.
+    void columnChooserDecidesTheColumns()
+    {
+        frmSprav *w = fx_->open(4);
+        QVERIFY(w);
+        const QStringList captions = visibleCaptions(w);
+        QVERIFY(captions.size() >= 3);
+        ui::saveSetting(QStringLiteral("User"), listwindow::ListPrintKey(4), QString());
+
+        QStringList offered;
+        QList<bool> tickedAtStart;
+        QStringList printed;
+        int previews = 0;
+        bool untick = false;
+        ui::ScopedModalHandler handler([&](QDialog *d) {
+            if (auto *chooser = qobject_cast<dialogs::frmUrDial *>(d)) {
+                offered.clear();
+                tickedAtStart.clear();
+                for (QCheckBox *box : chooser->Ch1) {
+                    offered << box->text();
+                    tickedAtStart << box->isChecked();
+                }
+                if (untick)
+                    chooser->Ch1[1]->setChecked(false);
+                chooser->OKButton->click();
+                return;
+            }
+            auto *preview = qobject_cast<reports::PreviewWindow *>(d);
+            QVERIFY(preview);
+            ++previews;
+            printed = headerOf(preview->shownDocument());
+            if (previews == 1) {
+                preview->preview()->updatePreview();
+                QCoreApplication::processEvents();
+                QVERIFY(preview->preview()->pageCount() >= 1);
+                const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
+                QDir().mkpath(shots);
+                QVERIFY(preview->grab().save(shots + QStringLiteral("/preview_children.png")));
+            }
+        });
+        const QStringList all = QStringList{QStringLiteral("№")} + captions;
+        w->bPrint_Click();
+        QCOMPARE(offered, captions);
+        QVERIFY(!tickedAtStart.contains(false));
+        QCOMPARE(previews, 1);
+        QCOMPARE(printed, all);
+        QCOMPARE(ui::getSetting(QStringLiteral("User"), listwindow::ListPrintKey(4)),
+                 QString(captions.size(), QLatin1Char('1')));
+
+        // An unticked column does not print, and is offered unticked next time.
+        untick = true;
+        w->Toolbar1_ButtonClick(QStringLiteral("PrintV"));
+        QCOMPARE(previews, 2);
+        QStringList expected = all;
+        expected.removeAt(2);
+        QCOMPARE(printed, expected);
+        QCOMPARE(ui::getSetting(QStringLiteral("User"), listwindow::ListPrintKey(4)),
+                 QStringLiteral("1") + QStringLiteral("0") + QString(captions.size() - 2, QLatin1Char('1')));
+        untick = false;
+        w->bPrint_Click();
+        QCOMPARE(previews, 3);
+        QCOMPARE(tickedAtStart.at(1), false);
+        QCOMPARE(printed, expected);
+        // The other kinds keep their own choice.
+        QVERIFY(ui::getSetting(QStringLiteral("User"), listwindow::ListPrintKey(6)).isEmpty());
+    }
+
+    void cancelledChooserPrintsNothing()
+    {
+        frmSprav *w = fx_->open(6);
+        QVERIFY(w);
+        int previews = 0;
+        ui::ScopedModalHandler handler([&](QDialog *d) {
+            if (auto *chooser = qobject_cast<dialogs::frmUrDial *>(d))
+                chooser->CancelButton->click();
+            else
+                ++previews;
+        });
+        w->bPrint_Click();
+        QCOMPARE(previews, 0);
+    }
+
+    // The detail list of the staff medical checks prints under the staff
+    // vaccinations' own key.
+    void detailListPrintsItsOwnColumns()
+    {
+        frmSprav *w = fx_->open(core::KindStaffMedicalJournal);
+        QVERIFY(w);
+        QString key;
+        QStringList offered;
+        ui::ScopedModalHandler handler([&](QDialog *d) {
+            if (auto *chooser = qobject_cast<dialogs::frmUrDial *>(d)) {
+                key = core::UrDialKey;
+                for (QCheckBox *box : chooser->Ch1)
+                    offered << box->text();
+                chooser->CancelButton->click();
+            }
+        });
+        w->detailToolbarButton(QStringLiteral("PrintV"))->trigger();
+        QCOMPARE(key, listwindow::ListPrintKey(core::KindStaffVaccinations));
+        QVERIFY(!offered.isEmpty());
+        for (const QString &caption : offered)
+            QVERIFY2(w->kindTable().DetailColumnCaptions.contains(caption), qPrintable(caption));
+    }
+
+private:
+    std::unique_ptr<ListWindowFixture> fx_;
+    std::optional<RegisteredDialogs> dialogs_;
+};
+
+QTEST_MAIN(TestListPrint)
+#include "tst_listprint.moc"
