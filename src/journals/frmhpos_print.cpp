@@ -36,9 +36,20 @@ QStringList journalLegend(int kind)
     case 47:
         return {QStringLiteral("В ячейках – температура в холодильном оборудовании, °C; затенены выходные дни.")};
     case 71:
-        return {QStringLiteral("В ячейках – температура, °C, и относительная влажность, %, складского помещения.")};
-    case 63:
-        return {QStringLiteral("В ячейках – отметки осмотра работника по дням; затенены выходные дни.")};
+        return {QStringLiteral("В ячейках – температура, °С, и относительная влажность, %, складского помещения.")};
+    case 63: {
+        // The symbols the journal uses, from their directory.
+        QStringList legend{QStringLiteral("Условные обозначения (затенены выходные дни):")};
+        if (core::Db) {
+            auto rs = core::Db->openRecordset(QStringLiteral("select shname, name from SOKR_ZNACH order by shname;"),
+                                              jet::RecordsetType::Snapshot);
+            for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
+                legend << rs->field(QStringLiteral("shname")).toString() + QStringLiteral(" – ")
+                              + rs->field(QStringLiteral("name")).toString();
+            core::CloseRecordset(rs);
+        }
+        return legend;
+    }
     default:
         return {};
     }
@@ -126,6 +137,22 @@ reports::AttendanceSheet frmHPos::attendanceSheet() const
     s.paymentKind = QStringLiteral("родительская плата");
     s.year = int(yearValue());
     s.month = Cm1->itemKey(Cm1->currentIndex());
+    // The cost of a day for the group's kind (nursery or kindergarten), as
+    // fixed on or before the month's last day.
+    const QListWidgetItem *group = List1->currentItem();
+    if (core::Db && group && group->text() != QStringLiteral("Все группы") && s.month >= 1) {
+        const QDate last = QDate(s.year, s.month, 1).addMonths(1).addDays(-1);
+        auto rs = core::Db->openRecordset(
+            QStringLiteral("select f.sumF, f.dateFix from FIXSTOIM as f, groupp as g, type_group as t "
+                           "where g.IDG=%1 and t.IDTG=g.IDTG and f.tipG=t.status and f.dateFix<=#%2# "
+                           "order by f.dateFix desc;")
+                .arg(group->data(Qt::UserRole).toInt())
+                .arg(last.toString(QStringLiteral("MM/dd/yyyy"))),
+            jet::RecordsetType::Snapshot);
+        if (rs && rs->isOpen() && !rs->eof() && !rs->field(QStringLiteral("sumF")).isNull())
+            s.dailyRate = rs->field(QStringLiteral("sumF")).toDouble();
+        core::CloseRecordset(rs);
+    }
     for (int k = 1; k <= DaysInMonth; ++k)
         if (HF1->backColor(0, k + 3) == DayOffColor)
             s.daysOff.insert(k);

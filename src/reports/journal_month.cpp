@@ -116,6 +116,11 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
                         QStringLiteral("Учреждение: ") + sheet.institution,
                         QStringLiteral("Структурное подразделение: ") + sheet.unit,
                         QStringLiteral("Вид оплаты: ") + sheet.paymentKind};
+    if (sheet.dailyRate >= 0) {
+        Cell rate(sheet.dailyRate);
+        rate.decimals = 2;
+        d.parameterLines << QStringLiteral("Стоимость дня: ") + rate.text() + QStringLiteral(" руб.");
+    }
     d.printedOn = sheet.printedOn;
     d.orientation = Orientation::Landscape;
 

@@ -53,6 +53,7 @@ struct AttendanceSheet {
     QSet<int> daysOff;                   // days of the month that are days off
     QVector<SheetChild> children;
     QString director;                    // "Фамилия И. О."
+    double dailyRate = -1;               // the cost of a day; below 0 when none is fixed
     QDate printedOn;
 };
 

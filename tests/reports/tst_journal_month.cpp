@@ -152,6 +152,15 @@ private slots:
         QCOMPARE(previews, 1);
         QTEST(d.titleLines.value(0), "title");
         QCOMPARE(table(d).body.size(), w->HF1->rows() - 1);
+        // The legend lists every symbol of the directory.
+        auto rs = core::Db->openRecordset(QStringLiteral("select shname, name from SOKR_ZNACH;"),
+                                          jet::RecordsetType::Snapshot);
+        int symbols = 0;
+        for (; rs && !rs->eof(); rs->moveNext(), ++symbols)
+            QVERIFY(d.notes.contains(rs->field(QStringLiteral("shname")).toString() + QStringLiteral(" – ")
+                                     + rs->field(QStringLiteral("name")).toString()));
+        QVERIFY(symbols > 0);
+        QCOMPARE(d.notes.size(), 1 + symbols);
     }
 
     // Form 0504608 of the group's month: every child's days and the day
@@ -265,6 +274,32 @@ private slots:
                  QStringLiteral("Всего по учреждению: присутствует %1, отсутствует %2, не отмечено 0")
                      .arg(present)
                      .arg(absent));
+    }
+
+    // The cost of a day is the latest fixed on or before the month's end for
+    // the group's kind (nursery or kindergarten); none fixed, no line.
+    void sheetShowsTheDailyRateOfTheGroupsKind()
+    {
+        const auto rateLines = [this] {
+            journals::frmHPos *w = openSun(10);
+            const Document d = previewOf([w] { w->ТабельЕжеднПосещФорма(); });
+            fixture_->closeAll();
+            return d.parameterLines.filter(QStringLiteral("Стоимость дня"));
+        };
+        QVERIFY(rateLines().isEmpty());
+        const bool nursery = core::LookupValue(QStringLiteral("select t.status from type_group as t, groupp as g "
+                                                              "where g.IDTG=t.IDTG and g.gname='Солнышко';"),
+                                               QStringLiteral("status"))
+                                 .toBool();
+        const QString kind = nursery ? QStringLiteral("True") : QStringLiteral("False");
+        const QString other = nursery ? QStringLiteral("False") : QStringLiteral("True");
+        for (const QString &row : {QStringLiteral("%1, #01/01/2018#, 120").arg(kind),
+                                   QStringLiteral("%1, #04/30/2019#, 150.5").arg(kind),
+                                   QStringLiteral("%1, #05/01/2019#, 999").arg(kind),
+                                   QStringLiteral("%1, #04/10/2019#, 777").arg(other)})
+            QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO FIXSTOIM (tipG, dateFix, sumF) VALUES (") + row
+                                      + QLatin1Char(')')));
+        QCOMPARE(rateLines(), QStringList{QStringLiteral("Стоимость дня: 150,50 руб.")});
     }
 
     void countMarks_data()
