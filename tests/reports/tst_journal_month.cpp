@@ -111,7 +111,8 @@ private slots:
         journals::frmHPos *w = (kind == 9 || kind == 10) ? openSun(kind) : fixture_->open(kind);
         QVERIFY(w);
         int previews = 0;
-        const Document d = previewOf([w] { w->bPrint_Click(); }, &previews);
+        const Document d =
+            previewOf([w] { w->bPrint_Click(); }, &previews, QStringLiteral("journal_%1.png").arg(kind));
         QCOMPARE(previews, 1);
         QTEST(d.titleLines.value(0), "title");
         QCOMPARE(d.orientation, Orientation::Landscape);
