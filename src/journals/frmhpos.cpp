@@ -924,13 +924,12 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
     const QString text = entry ? entry->text() : QString();
     core::WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
     const int kind = JournalKind;
-    const auto unavailable = [&text] {
-        frame::SetStatusText(frame::UnavailableText(text));
-    };
     if (key == QLatin1String("keyJAttend")) {
         bPrint_Click();
-    } else if ((key == QLatin1String("keyTAttend") || key == QLatin1String("keyTFAttend")) && kind == 10) {
-        unavailable();
+    } else if (key == QLatin1String("keyTAttend") && kind == 10) {
+        ТабельЕжеднПосещ();
+    } else if (key == QLatin1String("keyTFAttend") && kind == 10) {
+        ТабельЕжеднПосещФорма();
     } else if (key == QLatin1String("keyMdefault") && kind == 35) {
         if (ui::messageBox(QStringLiteral("Заполнить выбранный месяц по умолчанию?"), ui::Buttons::OkCancel,
                            ui::Icon::Question)
@@ -945,15 +944,11 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
             FillYearDaysOff();
             LoadJournal();
         }
-    } else if (key == QLatin1String("keyJJPers") || key == QLatin1String("keyJPers")) {
-        unavailable();
+    } else if (key == QLatin1String("keyJJPers")) {
+        printGrid(QStringLiteral("Журнал здоровья сотрудников"));
+    } else if (key == QLatin1String("keyJPers")) {
+        printGrid(QStringLiteral("Гигиенический журнал (сотрудники)"));
     }
-}
-
-// The printed journals are not part of this version.
-void frmHPos::bPrint_Click()
-{
-    frame::SetStatusText(frame::UnavailableText(QStringLiteral("Печать журнала")));
 }
 
 } // namespace journals
