@@ -601,7 +601,7 @@ bool frmSD1::closingSteps(bool wrote, bool *stayOpen)
     case KindChildren: handBack(GroupId, 18); break;
     default: break;
     }
-    if (!historyStep(wrote))
+    if (!historyStep())
         return false;
     if (kind == KindReportChooser) {
         for (int i = 0; i < 4; ++i) {
@@ -720,10 +720,10 @@ bool frmSD1::groupFirstAndLastRows()
 
 void frmSD1::Ж_ТипГрупп()
 {
-    historyStep(true);
+    historyStep();
 }
 
-bool frmSD1::historyStep(bool wrote)
+bool frmSD1::historyStep()
 {
     const int kind = EditorKind;
     auto failed = [this](const std::unique_ptr<jet::Recordset> &rs) {
@@ -778,9 +778,8 @@ bool frmSD1::historyStep(bool wrote)
         return true;
     }
     if (kind == KindChildren) {
-        // A child that was not written keeps its history as it is.
-        if (!wrote)
-            return true;
+        // Written on every OK, changed or not: that is how a child entered
+        // elsewhere gets its first history row.
         const QString where = DateAtLoad.isValid() && !CopyMode
                                   ? QStringLiteral("IDCH=%1 and jgcdate=%2").arg(RecordId).arg(SqlDate(DateAtLoad))
                                   : QStringLiteral("IDJGC=0");

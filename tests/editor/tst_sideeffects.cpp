@@ -256,6 +256,27 @@ void TestSideEffects::childHistory()
     QCOMPARE(rows(QStringLiteral("select * from j_gchild where IDCH=%1").arg(child),
                   {QStringLiteral("IDG1"), QStringLiteral("IDG2"), QStringLiteral("jgcdate")}),
              (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("02.10.2023")}}));
+
+    // OK without a change still writes the history: a child entered elsewhere gets its first row,
+    // and a row that had no former group gets the one the editor was opened with.
+    QVERIFY(Db->execute(QStringLiteral("delete * from j_gchild where IDCH=%1").arg(child)));
+    GroupId = 2;
+    auto unchanged = openEditor(KindChildren, child);
+    QVERIFY(unchanged);
+    unchanged->Ok_Click();
+    QVERIFY(!unchanged->isVisible());
+    QCOMPARE(rows(QStringLiteral("select * from j_gchild where IDCH=%1").arg(child),
+                  {QStringLiteral("IDG1"), QStringLiteral("IDG2"), QStringLiteral("jgcdate")}),
+             (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("02.10.2023")}}));
+    QVERIFY(Db->execute(QStringLiteral("update j_gchild set IDG1=0 where IDCH=%1").arg(child)));
+    GroupId = 1;
+    auto opened = openEditor(KindChildren, child);
+    QVERIFY(opened);
+    opened->Ok_Click();
+    QVERIFY(!opened->isVisible());
+    QCOMPARE(rows(QStringLiteral("select * from j_gchild where IDCH=%1").arg(child),
+                  {QStringLiteral("IDG1"), QStringLiteral("IDG2")}),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}}));
 }
 
 // --- Attendance, vaccination dates, document sums -------------------------------------------
