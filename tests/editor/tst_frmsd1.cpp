@@ -132,6 +132,7 @@ private Q_SLOTS:
     void newChild();
     void storedChildYesNoLists();
     void optionalEmptyDatesStayEmpty();
+    void medicalCheckProposesNextDate();
     void newGroup();
     void newStaffAndDismissal();
     void morbidityFromTheGrid();
@@ -636,6 +637,23 @@ void TestFrmSD1::optionalEmptyDatesStayEmpty()
     auto fresh = openEditor(KindTuberculosisReferralJournal, 0);
     QVERIFY(fresh->dateValue(6).isNull());
     QCOMPARE(fresh->dateValue(3), QDate(2024, 3, 15));   // a required date is proposed
+}
+
+void TestFrmSD1::medicalCheckProposesNextDate()
+{
+    // An empty next check follows the stored check 365 days later (across the leap day)...
+    const qint32 row = firstKey(KindStaffMedicalJournal);
+    QVERIFY(Db->execute(QStringLiteral("update personal_med set pmdate=#01/10/2024#, nextdate=null where idpm=%1").arg(row)));
+    auto e = openEditor(KindStaffMedicalJournal, row);
+    QCOMPARE(e->dateValue(3), QDate(2025, 1, 9));
+    // ...and with the check date empty too, the check is today and the next one 365 days on.
+    QVERIFY(Db->execute(QStringLiteral("update personal_med set pmdate=null, nextdate=null where idpm=%1").arg(row)));
+    auto empty = openEditor(KindStaffMedicalJournal, row);
+    QCOMPARE(empty->dateValue(2), QDate(2024, 3, 15));
+    QCOMPARE(empty->dateValue(3), QDate(2025, 3, 15));
+    // A new check proposes the same day a year later.
+    auto fresh = openEditor(KindStaffMedicalJournal, 0);
+    QCOMPARE(fresh->dateValue(3), QDate(2025, 3, 15));
 }
 
 void TestFrmSD1::newGroup()
