@@ -808,7 +808,7 @@ void frmHPos::Toolbar1_ButtonClick(const QString &key)
         return;
     }
     if (key == QLatin1String("Den") && kind == 63) {
-        Toolbar1_ButtonMenuClick(QStringLiteral("keyJPers"));
+        menuCommand(QStringLiteral("keyJPers"));   // the click is logged already
         return;
     }
     if (key == QLatin1String("keyFiltr")) {
@@ -868,6 +868,13 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
     QAction *entry = menuEntry(key);
     const QString text = entry ? entry->text() : QString();
     core::WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
+    menuCommand(key);
+}
+
+void frmHPos::menuCommand(const QString &key)
+{
+    QAction *entry = menuEntry(key);
+    const QString text = entry ? entry->text() : QString();
     const int kind = JournalKind;
     const auto unavailable = [&text] {
         frame::SetStatusText(frame::UnavailableText(text));
