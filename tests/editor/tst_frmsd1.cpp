@@ -127,6 +127,7 @@ private Q_SLOTS:
     void captions_data();
     void captions();
     void okSavesAndCloses();
+    void helpOpensTheManual();
     void openRecordEditorShowsTheDialog();
 
     void newChild();
@@ -541,6 +542,24 @@ void TestFrmSD1::okSavesAndCloses()
     QCOMPARE(LookupValue(QStringLiteral("select * from room where IDR=%1").arg(room), QStringLiteral("rname")).toString(),
              QStringLiteral("Изменено"));
     QVERIFY(Db->execute(QStringLiteral("update room set rname=\"%1\" where IDR=%2").arg(SqlQuote(before)).arg(room)));
+}
+
+void TestFrmSD1::helpOpensTheManual()
+{
+    auto e = openEditor(KindRooms, firstKey(KindRooms));
+    e->show();
+    e->setFieldText(0, QStringLiteral("Изменено"));
+    // No manual is shipped beside the test program, so the manual command says where it belongs.
+    ScriptedMessages messages;
+    messages.answer(ui::Button::Ok);
+    QTest::mouseClick(e->Команда2, Qt::LeftButton);
+    QCOMPARE(messages.shown().size(), 1);
+    QVERIFY(messages.last().text.startsWith(QStringLiteral("Руководство пользователя не найдено.")));
+    QCOMPARE(messages.last().icon, ui::Icon::Exclamation);
+    // The editor stays open with its input.
+    QVERIFY(e->isVisible());
+    QVERIFY(e->IsModified);
+    QCOMPARE(e->fieldText(0), QStringLiteral("Изменено"));
 }
 
 void TestFrmSD1::openRecordEditorShowsTheDialog()
