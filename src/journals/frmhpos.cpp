@@ -863,7 +863,7 @@ void frmHPos::Toolbar1_ButtonClick(const QString &key)
         return;
     }
     if (key == QLatin1String("Den") && kind == 63) {
-        Toolbar1_ButtonMenuClick(QStringLiteral("keyJPers"));
+        menuCommand(QStringLiteral("keyJPers"));   // the click is logged already
         return;
     }
     if (key == QLatin1String("keyFiltr")) {
@@ -923,6 +923,13 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
     QAction *entry = menuEntry(key);
     const QString text = entry ? entry->text() : QString();
     core::WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
+    menuCommand(key);
+}
+
+void frmHPos::menuCommand(const QString &key)
+{
+    QAction *entry = menuEntry(key);
+    const QString text = entry ? entry->text() : QString();
     const int kind = JournalKind;
     if (key == QLatin1String("keyJAttend")) {
         bPrint_Click();

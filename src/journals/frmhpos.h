@@ -179,6 +179,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a drop-down entry does, without its log line.
+    void menuCommand(const QString &key);
     void buildControls();
     void buildToolbar();
     void Form_Load();
