@@ -255,9 +255,13 @@ QDate frmSD1::storedRecordDate(int i, bool *tagFromShown) const
             || i == FieldIndexByCaption(QStringLiteral("Дата следующего прохождения"))) {
             if (stored.isValid())
                 return stored;
-            // Proposed from the stored date of the check it follows.
+            // Proposed from the stored date of the check it follows. The medical
+            // check is always due, so without that date it is due a year from
+            // today; an analysis or course never taken has no next date.
             const jet::Value before = storedValue(Layout.FieldDbNames.at(i - 1));
-            return before.isNull() ? QDate() : before.toDate().addDays(365);
+            if (!before.isNull())
+                return before.toDate().addDays(365);
+            return i == FieldIndexByCaption(QStringLiteral("Дата предстоящего медосмотра")) ? today.addDays(365) : QDate();
         }
     }
     if (kind == KindStock && i == 7) {

@@ -66,6 +66,7 @@ frmSD1::frmSD1(QWidget *parent) : QDialog(parent)
     Команда2->setAutoDefault(false);
     connect(Ok, &QPushButton::clicked, this, [this] { Ok_Click(); });
     connect(Cancel, &QPushButton::clicked, this, [this] { Cancel_Click(); });
+    connect(Команда2, &QPushButton::clicked, this, [this] { ShowHelp(); });
 }
 
 frmSD1::~frmSD1()

@@ -259,7 +259,7 @@ private:
     bool groupFirstAndLastRows();
     bool closingSteps(bool wrote, bool *stayOpen);
     bool attendanceRewrite(const QDate &oldFirst, const QDate &oldLast);
-    bool historyStep(bool wrote);
+    bool historyStep();
     void closeEditor(bool saved);
     int fieldIndexOf(const QObject *widget) const;
     void installFieldFilters();

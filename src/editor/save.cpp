@@ -601,7 +601,7 @@ bool frmSD1::closingSteps(bool wrote, bool *stayOpen)
     case KindChildren: handBack(GroupId, 18); break;
     default: break;
     }
-    if (!historyStep(wrote))
+    if (!historyStep())
         return false;
     if (kind == KindReportChooser) {
         for (int i = 0; i < 4; ++i) {
@@ -647,10 +647,10 @@ bool frmSD1::closingSteps(bool wrote, bool *stayOpen)
     return true;
 }
 
-// The child's attendance for the illness: every day of the period is marked
-// absent through illness (accounted from the second day). Days of the former
-// period that the new one no longer covers lose only their illness mark;
-// the rest of those rows (the observation journals keep theirs there) stays.
+// The child's attendance for the illness: the whole span of the former and
+// the new period is cleared and every day of the new period is marked absent
+// through illness (accounted from the second day). Clearing and adding go in
+// one transaction, so the span is never left half rewritten.
 bool frmSD1::attendanceRewrite(const QDate &oldFirst, const QDate &oldLast)
 {
     const qint32 child = listKey(0);
@@ -660,31 +660,38 @@ bool frmSD1::attendanceRewrite(const QDate &oldFirst, const QDate &oldLast)
         return true;
     const QDate spanFirst = oldFirst.isValid() ? qMin(oldFirst, first) : first;
     const QDate spanLast = oldLast.isValid() ? qMax(oldLast, last) : last;
-    if (!Db->execute(QStringLiteral("UPDATE j_attend SET status=Null, statusUch=0 WHERE idch=%1 and status=2 and jdate between %2 and %3 "
-                                    "and (jdate<%4 or jdate>%5);")
-                         .arg(child)
-                         .arg(SqlDate(spanFirst), SqlDate(spanLast), SqlDate(first), SqlDate(last))))
-        return queryFailed(Db->lastError());
     const jet::Value group = LookupValue(QStringLiteral("select * from child where idch=%1").arg(child), QStringLiteral("idg"));
     const qint32 groupKey = qint32(LeadingNumber(QStringLiteral("0") + group.toString()));
-    for (QDate day = first; day <= last; day = day.addDays(1)) {
+    if (!Db->beginTrans())
+        return queryFailed(Db->lastError());
+    auto fail = [this](const jet::Error &error) {
+        Db->rollback();
         CloseRecordset(ScratchRs);
-        ScratchRs = Db->openRecordset(QStringLiteral("select * from j_attend where idch=%1 and jdate=%2;").arg(child).arg(SqlDate(day)),
-                                      jet::RecordsetType::Dynaset);
-        if (!ScratchRs || !ScratchRs->isOpen())
-            return queryFailed(ScratchRs ? ScratchRs->lastError() : Db->lastError());
-        jet::Recordset &row = *ScratchRs;
-        if (!(row.eof() ? row.addNew() : row.edit()))
-            return queryFailed(row.lastError());
+        return queryFailed(error);
+    };
+    if (!Db->execute(QStringLiteral("DELETE * from j_attend where idch=%1 and jdate between %2 and %3 ;")
+                         .arg(child)
+                         .arg(SqlDate(spanFirst), SqlDate(spanLast))))
+        return fail(Db->lastError());
+    CloseRecordset(ScratchRs);
+    ScratchRs = Db->openRecordset(QStringLiteral("select * from j_attend"), jet::RecordsetType::Dynaset);
+    if (!ScratchRs || !ScratchRs->isOpen())
+        return fail(ScratchRs ? ScratchRs->lastError() : Db->lastError());
+    jet::Recordset &row = *ScratchRs;
+    for (QDate day = first; day <= last; day = day.addDays(1)) {
+        if (!row.addNew())
+            return fail(row.lastError());
         row.setField(QStringLiteral("idch"), child);
         row.setField(QStringLiteral("jdate"), day);
         row.setField(QStringLiteral("idg"), groupKey);
         row.setField(QStringLiteral("Status"), 2);
         row.setField(QStringLiteral("statusUch"), day != first);
         if (!row.update())
-            return queryFailed(row.lastError());
+            return fail(row.lastError());
     }
     CloseRecordset(ScratchRs);
+    if (!Db->commitTrans())
+        return fail(Db->lastError());
     return true;
 }
 
@@ -713,10 +720,10 @@ bool frmSD1::groupFirstAndLastRows()
 
 void frmSD1::Ж_ТипГрупп()
 {
-    historyStep(true);
+    historyStep();
 }
 
-bool frmSD1::historyStep(bool wrote)
+bool frmSD1::historyStep()
 {
     const int kind = EditorKind;
     auto failed = [this](const std::unique_ptr<jet::Recordset> &rs) {
@@ -771,9 +778,8 @@ bool frmSD1::historyStep(bool wrote)
         return true;
     }
     if (kind == KindChildren) {
-        // A child that was not written keeps its history as it is.
-        if (!wrote)
-            return true;
+        // Written on every OK, changed or not: that is how a child entered
+        // elsewhere gets its first history row.
         const QString where = DateAtLoad.isValid() && !CopyMode
                                   ? QStringLiteral("IDCH=%1 and jgcdate=%2").arg(RecordId).arg(SqlDate(DateAtLoad))
                                   : QStringLiteral("IDJGC=0");

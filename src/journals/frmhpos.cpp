@@ -863,7 +863,7 @@ void frmHPos::Toolbar1_ButtonClick(const QString &key)
         return;
     }
     if (key == QLatin1String("Den") && kind == 63) {
-        Toolbar1_ButtonMenuClick(QStringLiteral("keyJPers"));
+        menuCommand(QStringLiteral("keyJPers"));   // the click is logged already
         return;
     }
     if (key == QLatin1String("keyFiltr")) {
@@ -923,14 +923,20 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
     QAction *entry = menuEntry(key);
     const QString text = entry ? entry->text() : QString();
     core::WriteLog(QStringLiteral("Кнопка тулбара ") + text + QStringLiteral(" (") + windowTitle() + QLatin1Char(')'));
+    menuCommand(key);
+}
+
+void frmHPos::menuCommand(const QString &key)
+{
+    QAction *entry = menuEntry(key);
+    const QString text = entry ? entry->text() : QString();
     const int kind = JournalKind;
-    const auto unavailable = [&text] {
-        frame::SetStatusText(frame::UnavailableText(text));
-    };
     if (key == QLatin1String("keyJAttend")) {
         bPrint_Click();
-    } else if ((key == QLatin1String("keyTAttend") || key == QLatin1String("keyTFAttend")) && kind == 10) {
-        unavailable();
+    } else if (key == QLatin1String("keyTAttend") && kind == 10) {
+        ТабельЕжеднПосещ();
+    } else if (key == QLatin1String("keyTFAttend") && kind == 10) {
+        ТабельЕжеднПосещФорма();
     } else if (key == QLatin1String("keyMdefault") && kind == 35) {
         if (ui::messageBox(QStringLiteral("Заполнить выбранный месяц по умолчанию?"), ui::Buttons::OkCancel,
                            ui::Icon::Question)
@@ -945,15 +951,11 @@ void frmHPos::Toolbar1_ButtonMenuClick(const QString &key)
             FillYearDaysOff();
             LoadJournal();
         }
-    } else if (key == QLatin1String("keyJJPers") || key == QLatin1String("keyJPers")) {
-        unavailable();
+    } else if (key == QLatin1String("keyJJPers")) {
+        printGrid(QStringLiteral("Журнал здоровья сотрудников"));
+    } else if (key == QLatin1String("keyJPers")) {
+        printGrid(QStringLiteral("Гигиенический журнал (сотрудники)"));
     }
-}
-
-// The printed journals are not part of this version.
-void frmHPos::bPrint_Click()
-{
-    frame::SetStatusText(frame::UnavailableText(QStringLiteral("Печать журнала")));
 }
 
 } // namespace journals

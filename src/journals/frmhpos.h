@@ -5,6 +5,8 @@
 // (63) and warehouse climate (71) journals; each window keeps its own kind.
 #pragma once
 
+#include "reports/journal_month.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
@@ -130,6 +132,14 @@ public:
     void Toolbar1_ButtonClick(const QString &key);
     void Toolbar1_ButtonMenuClick(const QString &key);
     void bPrint_Click();
+    // The daily attendance sheet of the chosen day and the attendance sheet
+    // of form 0504608 of the chosen month and group (kind 10).
+    void ТабельЕжеднПосещ();
+    void ТабельЕжеднПосещФорма();
+    // What those prints hand to the report builders: the grid as shown.
+    reports::MonthJournalPrint gridPrint(const QString &title) const;
+    reports::AttendanceSheet attendanceSheet() const;
+    reports::DailySheet dailySheet() const;
 
     // Cell editing.
     void HF1_DblClick();
@@ -169,6 +179,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a drop-down entry does, without its log line.
+    void menuCommand(const QString &key);
     void buildControls();
     void buildToolbar();
     void Form_Load();
@@ -206,6 +218,11 @@ private:
     void deleteIllness(qint32 illnessId);
     void fillDaysOff(int year, int firstMonth, int lastMonth);
     void setEntryMode(int position);
+
+    // Prints.
+    void printGrid(const QString &title);
+    // Each child row of the grid with its marks of the days 1 to the month's last.
+    std::vector<std::pair<int, QStringList>> childMarks() const;
 
     bool closedAtLoad_ = false;
     bool inLoad_ = true;

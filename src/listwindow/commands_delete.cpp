@@ -59,6 +59,18 @@ QString tableCaption(const QString &table)
     return {};
 }
 
+// The document whose lines are kept in the table ("Расход" for expense);
+// empty when the table holds no document's lines.
+QString documentCaption(const QString &table)
+{
+    for (int k = core::kFirstRegisteredKind; k <= core::kLastRegisteredKind; ++k) {
+        const int lines = core::KindRelated(k);
+        if (lines > 0 && core::KindTables(lines).compare(table, Qt::CaseInsensitive) == 0)
+            return core::KindCaptions(k);
+    }
+    return {};
+}
+
 struct BuiltIn {
     int kind;
     int first;
@@ -148,6 +160,9 @@ std::optional<QString> DeleteRun::countCheck(const RowToDelete &row, int index, 
         return std::nullopt;
 
     QString t = tableCaption(table);
+    // A batch, or a receipt through its batches, is used by a document's lines.
+    if (t.isEmpty() && (kind_ == core::KindReceipts || kind_ == core::KindStock))
+        t = documentCaption(table);
     const QString n = Quoted(row.name);
     switch (kind_) {
     case 8:

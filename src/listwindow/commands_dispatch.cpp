@@ -62,8 +62,8 @@ void groupEntry(frmSprav &w, bool execute)
         ShowUnavailable(ButtonCaption(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
         return;
     }
-    // The rows written fall inside the period and under the filters.
-    w.ОбновДатаСпр(core::ResultDate);
+    // The period ends on the day the entry's rows point to.
+    w.endPeriodOn(core::ResultDate);
     const int p0 = FilterPosition(w, 0, core::GroupId);
     if (p0 >= 0 && w.Cm1[0]->currentIndex() != p0)
         w.Cm1[0]->setCurrentIndex(p0);

@@ -1187,6 +1187,17 @@ void frmSprav::ОбновДатаСпр(const QDate &date)
     settingDates_ = false;
 }
 
+void frmSprav::endPeriodOn(const QDate &date)
+{
+    const QDate begin = DTPicker2->date();
+    if (!date.isValid() || !begin.isValid() || date <= begin)
+        return;
+    settingDates_ = true;
+    DTPicker3->setDate(date);
+    ui::saveSetting(kUser, keyFor(QStringLiteral("DTP"), kind_, QStringLiteral("_2")), ui::formatDate(date));
+    settingDates_ = false;
+}
+
 // --- Loading --------------------------------------------------------------------
 
 void frmSprav::ref()

@@ -68,6 +68,8 @@ public:
     void Спр_ItemClick(QTreeWidgetItem *item);
     void SetIds(ui::ListView *list);
     void ОбновДатаСпр(const QDate &date);
+    // After a group entry: a date after the period's begin becomes its end.
+    void endPeriodOn(const QDate &date);
     void FillDetailList(QTreeWidgetItem *item);
     void Form_Activate();
     void Form_Deactivate();

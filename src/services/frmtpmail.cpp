@@ -9,6 +9,7 @@
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/process.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
@@ -299,10 +300,35 @@ void frmTPmail::Ok_Click()
     }
     const QString body = LetterBody(Text4->text(), Text6->text(), byPhone, Text5->text(), Text2->toPlainText());
 
+    const SupportMailConfig config = SupportMailSettings();
+    if (!config.isComplete()) {
+        // No mail server of our own: the desktop mail client takes the letter,
+        // each value one argument of its own.
+        QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"), Text1->text(),
+                              QStringLiteral("--body"), body};
+        for (const QString &path : attachments) {
+            if (!path.isEmpty())
+                arguments << QStringLiteral("--attach") << path;
+        }
+        if (!config.to.isEmpty())
+            arguments << config.to;
+        const bool started = ui::startProgram(QStringLiteral("xdg-email"), arguments);
+        storeEntries();
+        if (!started) {
+            frame::SetStatusText(kFailedStatus);
+            ui::messageBox(MailClientFailedText(), ui::Buttons::Ok, ui::Icon::Exclamation);
+            return;
+        }
+        frame::SetStatusText(MailClientText());
+        ui::messageBox(MailClientText(), ui::Buttons::Ok, ui::Icon::Information);
+        accept();
+        return;
+    }
+
     Ok->setEnabled(false);
     Cancel->setEnabled(false);
     frame::SetStatusText(QStringLiteral("Подождите, идет отправка письма в техническую поддержку"));
-    const quint32 code = Send_Mail(SupportMailSettings().to, Text1->text(), body, attachments);
+    const quint32 code = Send_Mail(config.to, Text1->text(), body, attachments);
     Ok->setEnabled(true);
     Cancel->setEnabled(true);
     storeEntries();
@@ -384,11 +410,6 @@ bool frmTPmail::eventFilter(QObject *watched, QEvent *event)
 
 void ShowSupportLetter()
 {
-    if (!SupportMailSettings().isComplete()) {
-        ui::messageBox(MailNotConfiguredText(), ui::Buttons::Ok, ui::Icon::Exclamation);
-        frame::SetStatusText(MailNotConfiguredText());
-        return;
-    }
     frmTPmail form(frame::MainWindow());
     ui::execModal(&form);
 }

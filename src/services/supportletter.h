@@ -5,7 +5,7 @@
 //
 // The mail server, its port, the sender account and the support mailbox come
 // from the settings; the program holds none of them. Without them the
-// command says that the letter cannot be sent.
+// letter and its attachments are handed to the desktop mail client.
 #pragma once
 
 #include "platform/net/smtp.h"
@@ -63,7 +63,10 @@ struct SupportMailConfig {
 };
 SupportMailConfig SupportMailSettings();
 
-QString MailNotConfiguredText();
+// What the form says when, without a mail server, it handed the letter to the
+// desktop mail client, and when that client could not be started.
+QString MailClientText();
+QString MailClientFailedText();
 
 // Outcome codes of a sending, as the form tells them apart.
 inline constexpr quint32 kMailSent = 0;
@@ -130,8 +133,7 @@ private:
     void storeEntries();
 };
 
-// The menu command: the form, modal over the main window; without the mail
-// settings a message says that the letter cannot be sent.
+// The menu command: the form, modal over the main window.
 void ShowSupportLetter();
 
 } // namespace services

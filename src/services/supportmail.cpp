@@ -181,10 +181,16 @@ SupportMailConfig SupportMailSettings()
     return c;
 }
 
-QString MailNotConfiguredText()
+QString MailClientText()
 {
-    return QStringLiteral("Письмо в техническую поддержку не может быть отправлено: не настроена почта технической "
-                          "поддержки (почтовый сервер, учетная запись отправителя и адрес получателя).");
+    return QStringLiteral("Почтовый сервер технической поддержки не настроен, поэтому письмо с вложениями передано "
+                          "вашей почтовой программе. Проверьте его и отправьте из почтовой программы.");
+}
+
+QString MailClientFailedText()
+{
+    return QStringLiteral("Почтовый сервер технической поддержки не настроен, а почтовую программу (xdg-email) "
+                          "запустить не удалось. Письмо не отправлено.");
 }
 
 quint32 MailOutcomeCode(const net::MailResult &result)

@@ -76,24 +76,22 @@ QString frmPriv::childQuery(bool *complete)
     if (kind == KindVaccinationJournal) {
         if (!listChosenAt(0))
             return {};
-        // The open plan rows of the plan date chosen; the fact date only
-        // decides the ages.
-        const int planList = InputIndexByCaption(QStringLiteral("Дата плана"));
-        const QDate plan = ui::parseDate(textAt(planList));
+        // The children whose vaccination is planned for the day it is done
+        // on; that day also decides the ages.
         const QDate fact = dateAt(InputIndexByCaption(QStringLiteral("Дата факта")));
-        if (!plan.isValid())
+        if (!fact.isValid())
             return {};
         const QString v = QString::number(listKey(0));
         QString sql = select + QStringLiteral("j_priviv, child, groupp where idpr = ") + v;
         if (Option3->isChecked()) {
-            sql += QStringLiteral(" and done = 0 and jpdate1=#") + jetDate(plan)
+            sql += QStringLiteral(" and done = 0 and jpdate1=#") + jetDate(fact)
                    + QStringLiteral("# and child.idch=j_priviv.idch and groupp.idg=child.idg and status=0 and "
                                     "groupp.idg = ")
                    + group;
         } else {
             sql += QStringLiteral(" and done = 0 and child.idch=j_priviv.idch and groupp.idg=child.idg and status=0 "
                                   "and jpdate1=#")
-                   + jetDate(plan) + QLatin1Char('#');
+                   + jetDate(fact) + QLatin1Char('#');
             if (Option2->isChecked())
                 sql += ageCondition(fact, age);
         }

@@ -128,11 +128,13 @@ private Q_SLOTS:
     void captions_data();
     void captions();
     void okSavesAndCloses();
+    void helpOpensTheManual();
     void openRecordEditorShowsTheDialog();
 
     void newChild();
     void storedChildYesNoLists();
     void optionalEmptyDatesStayEmpty();
+    void medicalCheckProposesNextDate();
     void newGroup();
     void newStaffAndDismissal();
     void morbidityFromTheGrid();
@@ -543,6 +545,24 @@ void TestFrmSD1::okSavesAndCloses()
     QVERIFY(Db->execute(QStringLiteral("update room set rname=\"%1\" where IDR=%2").arg(SqlQuote(before)).arg(room)));
 }
 
+void TestFrmSD1::helpOpensTheManual()
+{
+    auto e = openEditor(KindRooms, firstKey(KindRooms));
+    e->show();
+    e->setFieldText(0, QStringLiteral("Изменено"));
+    // No manual is shipped beside the test program, so the manual command says where it belongs.
+    ScriptedMessages messages;
+    messages.answer(ui::Button::Ok);
+    QTest::mouseClick(e->Команда2, Qt::LeftButton);
+    QCOMPARE(messages.shown().size(), 1);
+    QVERIFY(messages.last().text.startsWith(QStringLiteral("Руководство пользователя не найдено.")));
+    QCOMPARE(messages.last().icon, ui::Icon::Exclamation);
+    // The editor stays open with its input.
+    QVERIFY(e->isVisible());
+    QVERIFY(e->IsModified);
+    QCOMPARE(e->fieldText(0), QStringLiteral("Изменено"));
+}
+
 void TestFrmSD1::openRecordEditorShowsTheDialog()
 {
     CurrentKind = KindRooms;
@@ -637,6 +657,23 @@ void TestFrmSD1::optionalEmptyDatesStayEmpty()
     auto fresh = openEditor(KindTuberculosisReferralJournal, 0);
     QVERIFY(fresh->dateValue(6).isNull());
     QCOMPARE(fresh->dateValue(3), QDate(2024, 3, 15));   // a required date is proposed
+}
+
+void TestFrmSD1::medicalCheckProposesNextDate()
+{
+    // An empty next check follows the stored check 365 days later (across the leap day)...
+    const qint32 row = firstKey(KindStaffMedicalJournal);
+    QVERIFY(Db->execute(QStringLiteral("update personal_med set pmdate=#01/10/2024#, nextdate=null where idpm=%1").arg(row)));
+    auto e = openEditor(KindStaffMedicalJournal, row);
+    QCOMPARE(e->dateValue(3), QDate(2025, 1, 9));
+    // ...and with the check date empty too, the check is today and the next one 365 days on.
+    QVERIFY(Db->execute(QStringLiteral("update personal_med set pmdate=null, nextdate=null where idpm=%1").arg(row)));
+    auto empty = openEditor(KindStaffMedicalJournal, row);
+    QCOMPARE(empty->dateValue(2), QDate(2024, 3, 15));
+    QCOMPARE(empty->dateValue(3), QDate(2025, 3, 15));
+    // A new check proposes the same day a year later.
+    auto fresh = openEditor(KindStaffMedicalJournal, 0);
+    QCOMPARE(fresh->dateValue(3), QDate(2025, 3, 15));
 }
 
 void TestFrmSD1::newGroup()

@@ -1,8 +1,7 @@
 // The record editor's save through OpenRecordEditor, as the list windows use
-// it: for every kind a record is added, edited and copied with the fields
-// filled as a user would, and the stored row, the hand-over values and the
-// side effects (histories, document sums, attendance, ranks) are checked.
-// A store that fails keeps the editor open and reports nothing as saved.
+// it: for every directory and journal kind a record is added, edited and
+// copied with the fields filled as a user would, and the stored rows and the
+// key handed back are checked.
 #include "core/dbaccess.h"
 #include "sampledatabase.h"
 #include "core/globals.h"
@@ -170,16 +169,23 @@ QString stored(int kind, qint32 id, const QString &column)
     return v.isNull() ? QStringLiteral("<null>") : v.toString();
 }
 
+// Every column of the row, by name.
+QList<QStringList> storedRow(int kind, qint32 id)
+{
+    const auto [table, key] = rowTable(kind);
+    QList<QStringList> out;
+    auto rs = Db->openRecordset(QStringLiteral("select * from %1 where %2=%3").arg(table, key).arg(id), jet::RecordsetType::Snapshot);
+    for (int f = 0; rs && rs->isOpen() && !rs->eof() && f < rs->fieldCount(); ++f) {
+        const jet::Value v = rs->field(f);
+        out.append({rs->fieldName(f), v.isNull() ? QStringLiteral("<null>") : v.toString()});
+    }
+    return out;
+}
+
 int rowsOf(int kind)
 {
     return CountRows(QStringLiteral("select * from %1").arg(rowTable(kind).first));
 }
-
-// A store that the database refuses.
-class FailingStore : public frmSD1 {
-protected:
-    bool storeRow(jet::Recordset &) override { return false; }
-};
 
 } // namespace
 
@@ -232,8 +238,8 @@ void TestSaving::cleanupTestCase()
 void TestSaving::addEditCopy_data()
 {
     QTest::addColumn<int>("kind");
-    // The kinds whose rows the editor writes into their own table. The line
-    // and dialog kinds have their own tests below.
+    // The kinds whose rows the editor writes into their own table; the line
+    // and dialog kinds are tested with their side effects.
     for (int kind : {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 19, 20, 21, 22, 27, 28, 29, 36, 37, 38, 41, 42, 44,
                      46, 47, 48, 49, 50, 52, 53, 54, 57, 63, 64, 65, 66, 69, 70, 71})
         QTest::addRow("kind %d", kind) << kind;
@@ -291,9 +297,11 @@ void TestSaving::addEditCopy()
             QVERIFY2(value == it.value(), qPrintable(it.key() + QStringLiteral(": ") + value));
     }
 
-    // Edit: a changed text is stored in the same row.
+    // Edit: a changed text is stored in the same row; a kind without a free
+    // text is confirmed unchanged, which writes nothing.
     QString changedColumn;
     QString changedText;
+    const QList<QStringList> rowBefore = storedRow(kind, added.id);
     Outcome edited = runEditor(kind, added.id, false, [&](frmSD1 &e) {
         chooseGuideline(e);
         for (int i = 0; i < e.fieldCount() && changedColumn.isEmpty(); ++i) {
@@ -305,17 +313,18 @@ void TestSaving::addEditCopy()
                 e.setFieldText(i, changedText);
             }
         }
-        if (changedColumn.isEmpty() && e.DT1.size() > 0) {
-            // Nothing typed: the record is confirmed unchanged.
-        }
         e.Ok_Click();
     });
     QVERIFY(edited.closed);
+    QVERIFY(!edited.cancelled);
     QCOMPARE(edited.id, added.id);
     QCOMPARE(rowsOf(kind), before + 1);
     if (!changedColumn.isEmpty()) {
         QVERIFY(edited.saved);
         QCOMPARE(stored(kind, added.id, changedColumn), changedText);
+    } else {
+        QVERIFY(!edited.saved);
+        QCOMPARE(storedRow(kind, added.id), rowBefore);
     }
 
     // Copy: a new row from the template, under a new key.

@@ -256,6 +256,27 @@ void TestSideEffects::childHistory()
     QCOMPARE(rows(QStringLiteral("select * from j_gchild where IDCH=%1").arg(child),
                   {QStringLiteral("IDG1"), QStringLiteral("IDG2"), QStringLiteral("jgcdate")}),
              (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("02.10.2023")}}));
+
+    // OK without a change still writes the history: a child entered elsewhere gets its first row,
+    // and a row that had no former group gets the one the editor was opened with.
+    QVERIFY(Db->execute(QStringLiteral("delete * from j_gchild where IDCH=%1").arg(child)));
+    GroupId = 2;
+    auto unchanged = openEditor(KindChildren, child);
+    QVERIFY(unchanged);
+    unchanged->Ok_Click();
+    QVERIFY(!unchanged->isVisible());
+    QCOMPARE(rows(QStringLiteral("select * from j_gchild where IDCH=%1").arg(child),
+                  {QStringLiteral("IDG1"), QStringLiteral("IDG2"), QStringLiteral("jgcdate")}),
+             (QList<QStringList>{{QStringLiteral("2"), QStringLiteral("2"), QStringLiteral("02.10.2023")}}));
+    QVERIFY(Db->execute(QStringLiteral("update j_gchild set IDG1=0 where IDCH=%1").arg(child)));
+    GroupId = 1;
+    auto opened = openEditor(KindChildren, child);
+    QVERIFY(opened);
+    opened->Ok_Click();
+    QVERIFY(!opened->isVisible());
+    QCOMPARE(rows(QStringLiteral("select * from j_gchild where IDCH=%1").arg(child),
+                  {QStringLiteral("IDG1"), QStringLiteral("IDG2")}),
+             (QList<QStringList>{{QStringLiteral("1"), QStringLiteral("2")}}));
 }
 
 // --- Attendance, vaccination dates, document sums -------------------------------------------
@@ -265,13 +286,15 @@ void TestSideEffects::illnessRewritesAttendance()
     const qint32 child = 1;
     const qint32 group = qint32(LookupValue(QStringLiteral("select * from child where idch=1"), QStringLiteral("idg")).toInt());
     QVERIFY(Db->execute(QStringLiteral("insert into j_ill (IDCH, IDI, date1, date2, IDG) values (1, 1, #03/05/2024#, #03/09/2024#, 0)")));
-    // The old period's days are marked ill; the child was there on 10 to 12 March.
+    // The old period's days are marked ill; the child was there on 10 to 12 March
+    // and had its temperature noted on 6 and 8 March.
     for (int day = 5; day <= 12; ++day)
-        QVERIFY(Db->execute(QStringLiteral("insert into j_attend (IDCH, jdate, status, IDG, statusUch) values (1, #03/%1/2024#, %2, %3, %4)")
+        QVERIFY(Db->execute(QStringLiteral("insert into j_attend (IDCH, jdate, status, IDG, statusUch, t) values (1, #03/%1/2024#, %2, %3, %4, %5)")
                                 .arg(day, 2, 10, QLatin1Char('0'))
                                 .arg(day <= 9 ? 2 : 1)
                                 .arg(group)
-                                .arg(day == 5 ? 0 : -1)));
+                                .arg(day == 5 ? 0 : -1)
+                                .arg(day == 6 || day == 8 ? QStringLiteral("'37,2'") : QStringLiteral("Null"))));
     const qint32 illness = keyOf(QStringLiteral("select idji as k from j_ill where date1=#03/05/2024# and idch=1"));
     auto e = openEditor(KindMorbidityJournal, illness);
     QVERIFY(e);
@@ -292,8 +315,12 @@ void TestSideEffects::illnessRewritesAttendance()
                                  {QStringLiteral("10.03.2024"), QStringLiteral("-1"), QString::number(group)},
                                  {QStringLiteral("11.03.2024"), QStringLiteral("-1"), QString::number(group)},
                                  {QStringLiteral("12.03.2024"), QStringLiteral("-1"), QString::number(group)}}));
-    // The days the illness no longer covers keep no illness mark; every day it covers carries one.
+    // The span is rewritten whole: the days the illness no longer covers have no row at all,
+    // no row is left without a status, and the rewritten days carry nothing stale.
     QCOMPARE(rowsOf(QStringLiteral("select * from j_attend where idch=1 and jdate between #03/07/2024# and #03/12/2024#")), 6);
+    QCOMPARE(rowsOf(QStringLiteral("select * from j_attend where idch=1 and jdate between #03/05/2024# and #03/06/2024#")), 0);
+    QCOMPARE(rowsOf(QStringLiteral("select * from j_attend where idch=1 and status is Null")), 0);
+    QCOMPARE(rowsOf(QStringLiteral("select * from j_attend where idch=1 and t is not Null and jdate between #03/05/2024# and #03/12/2024#")), 0);
     QCOMPARE(LookupValue(QStringLiteral("select * from j_ill where idji=%1").arg(illness), QStringLiteral("IDG")).toInt(), group);
 
     // No: the attendance stays as it is.

@@ -5,6 +5,8 @@
 #include "journalfixture.h"
 #include "scriptedmessages.h"
 
+#include "core/eventlog.h"
+#include "core/frame.h"
 #include "platform/ui/settings.h"
 
 #include <QtTest>
@@ -47,6 +49,7 @@ private Q_SLOTS:
     void morbidityCells_data();
     void morbidityCells();
     void otherJournals();
+    void staffPrintButtonLogsOnce();
     void selectorsKeptInSettings();
     void yearChecks_data();
     void yearChecks();
@@ -292,6 +295,23 @@ void TestMonthJournal::otherJournals()
     QCOMPARE(w->HF1->text(2, 11), QStringLiteral("18°С/55%"));
     QCOMPARE(w->HF1->backColor(0, 5), QColor(Qt::white));
     QCOMPARE(w->HF1->text(1, 5), QString());
+}
+
+void TestMonthJournal::staffPrintButtonLogsOnce()
+{
+    JournalFixture &f = *fixture_;
+    journals::frmHPos *w = f.open(63);
+    QVERIFY(w);
+    auto clicks = [] {
+        QFile log(core::EventLogPath());
+        return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()).count(QStringLiteral("Кнопка тулбара ")) : -1;
+    };
+    const int before = clicks();
+    QVERIFY(before >= 0);
+    // The print button of the staff journal prints the hygiene journal: one click, one log line.
+    w->Toolbar1_ButtonClick(QStringLiteral("Den"));
+    QCOMPARE(clicks(), before + 1);
+    QCOMPARE(f.statusTexts.last(), frame::UnavailableText(QStringLiteral("Гигиенический журнал (сотрудники)")));
 }
 
 void TestMonthJournal::selectorsKeptInSettings()

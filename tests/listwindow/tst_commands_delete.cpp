@@ -171,7 +171,14 @@ void TestCommandsDelete::usedRowsAreRefused_data()
                        "INSERT INTO storage (IDM, quantity, id_receipt, status, cost) VALUES (1, 5, {id}, 0, 1)",
                        "INSERT INTO expense (id_storage, quantity, id_expence_docum) VALUES ({id2}, 1, 1)"}
         << QStringList{"receipt.id", "storage.id"}
-        << "Невозможно удалить строку со значением \"П-1\", так как она используется в  \"\".";
+        << "Невозможно удалить строку со значением \"П-1\", так как она используется в  \"Расход\".";
+    QTest::newRow("receipt whose batch was written off")
+        << 24 << -99
+        << QStringList{"INSERT INTO receipt (№docum, IDS, rdate, status) VALUES (\"П-3\", 1, #03/12/2024#, -1)",
+                       "INSERT INTO storage (IDM, quantity, id_receipt, status, cost) VALUES (1, 5, {id}, 0, 1)",
+                       "INSERT INTO spisanie_point (id_storage, quantity, id_spisanie) VALUES ({id2}, 1, 1)"}
+        << QStringList{"receipt.id", "storage.id"}
+        << "Невозможно удалить строку со значением \"П-3\", так как она используется в  \"Списание\".";
 }
 
 void TestCommandsDelete::usedRowsAreRefused()

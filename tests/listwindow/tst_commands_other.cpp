@@ -8,6 +8,7 @@
 #include "listwindow/listcommands.h"
 #include "listwindow/rowcommands.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/twips.h"
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void copyChooserRefusals();
     void copyWithoutTheChooser();
     void buttonsOfOtherWindows();
+    void groupEntryMovesThePeriodEnd_data();
+    void groupEntryMovesThePeriodEnd();
 
 private:
     std::unique_ptr<ListWindowFixture> fx_;
@@ -531,6 +534,32 @@ void TestCommandsOther::buttonsOfOtherWindows()
     QCOMPARE(core::AdmissionPresetGroupId, 2);
     QVERIFY(!core::AdmissionPresetPending);
     QCOMPARE(admission->Cm1[0]->itemKey(admission->Cm1[0]->currentIndex()), 2);
+}
+
+void TestCommandsOther::groupEntryMovesThePeriodEnd_data()
+{
+    QTest::addColumn<QDate>("result");
+    QTest::addColumn<QDate>("end");
+    const QDate begin(2024, 3, 1);
+    const QDate end(2024, 3, 31);
+    QTest::newRow("inside the period: the end moves back") << QDate(2024, 3, 10) << QDate(2024, 3, 10);
+    QTest::newRow("after the period: the end moves on") << QDate(2024, 4, 7) << QDate(2024, 4, 7);
+    QTest::newRow("on the begin: nothing changes") << begin << end;
+    QTest::newRow("before the begin: nothing changes") << QDate(2024, 2, 20) << end;
+}
+
+void TestCommandsOther::groupEntryMovesThePeriodEnd()
+{
+    QFETCH(QDate, result);
+    QFETCH(QDate, end);
+    ListWindowFixture::storePeriod(20, QDate(2024, 3, 1), QDate(2024, 3, 31));
+    frmSprav *w = fx_->open(20);
+    frame::RegisterService(frame::Service::GroupEntry, [result] { core::ResultDate = result; });
+    w->Toolbar1_ButtonClick(QStringLiteral("keyPlan"));
+    frame::RegisterService(frame::Service::GroupEntry, {});
+    QCOMPARE(w->DTPicker2->date(), QDate(2024, 3, 1));
+    QCOMPARE(w->DTPicker3->date(), end);
+    QCOMPARE(ui::getSetting(QStringLiteral("User"), QStringLiteral("DTP20_2")), ui::formatDate(end));
 }
 
 QTEST_MAIN(TestCommandsOther)

@@ -4,6 +4,8 @@
 #include "servicesfixture.h"
 
 #include "core/eventlog.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/process.h"
 #include "platform/ui/settings.h"
 #include "services/supportletter.h"
 #include "services/webviewer.h"
@@ -83,6 +85,7 @@ private Q_SLOTS:
     void phoneCheck();
     void letterBody();
     void notConfigured();
+    void handedToTheMailClient();
     void loadsRememberedEntries();
     void requiredFields_data();
     void requiredFields();
@@ -198,18 +201,68 @@ void TestSupportLetter::notConfigured()
     ServicesFixture f;
     ui::saveSetting(QStringLiteral("Settings"), QString::fromUtf16(services::kMailServerKey),
                     QStringLiteral("smtp.example.org"));
-    RecordingSender sender;
-    {
-        ScriptedMessages boxes;
-        boxes.expect(services::MailNotConfiguredText());
-        services::ShowSupportLetter();   // no form: the fixture fails on a dialog
-        QCOMPARE(boxes.last().icon, ui::Icon::Exclamation);
-    }
-    QCOMPARE(f.status, services::MailNotConfiguredText());
     QVERIFY(!services::SupportMailSettings().isComplete());
+    RecordingSender sender;
+    // The form opens all the same.
+    QString shown;
+    {
+        ui::ScopedModalHandler handler([&shown](QDialog *d) { shown = d->windowTitle(); });
+        services::ShowSupportLetter();
+    }
+    QCOMPARE(shown, QStringLiteral("Письмо в техническую поддержку"));
     QCOMPARE(frmTPmail::Send_Mail(QStringLiteral("support@example.org"), QStringLiteral("s"), QStringLiteral("t"), {}),
              services::kMailFailed);
     QVERIFY(sender.letters.isEmpty());
+}
+
+void TestSupportLetter::handedToTheMailClient()
+{
+    ServicesFixture f;
+    ui::saveSetting(QStringLiteral("Settings"), QString::fromUtf16(services::kMailboxKey),
+                    QStringLiteral("support@example.org"));
+    RecordingSender sender;
+    const QString attached = f.env.path(QStringLiteral("a b;c.txt"));
+    writeFile(attached);
+    frmTPmail form;
+    fill(form);
+    form.setAttachment(0, attached);
+    {
+        ScriptedMessages boxes;
+        boxes.expect(services::MailClientText());
+        form.Ok_Click();
+        QCOMPARE(boxes.last().icon, ui::Icon::Information);
+    }
+    QVERIFY(sender.letters.isEmpty());
+    QCOMPARE(f.env.processes().size(), 1);
+    const ui::ProcessRequest &started = f.env.processes().constFirst();
+    QCOMPARE(started.kind, ui::ProcessRequest::Kind::Start);
+    QCOMPARE(started.program, QStringLiteral("xdg-email"));
+    const QString body = services::LetterBody(QStringLiteral("Иванова Мария"), QStringLiteral("user1"), false,
+                                              QStringLiteral("ivanova@example.org"),
+                                              QStringLiteral("Не открывается журнал"));
+    // Every value is one argument of its own, file names with blanks and ";" included.
+    QCOMPARE(started.arguments,
+             (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"), QStringLiteral("Зелбрин DIVO"),
+                          QStringLiteral("--body"), body, QStringLiteral("--attach"), attached, QStringLiteral("--attach"),
+                          core::EventLogPath(), QStringLiteral("support@example.org")}));
+    QCOMPARE(f.status, services::MailClientText());
+    QCOMPARE(form.result(), int(QDialog::Accepted));
+    QCOMPARE(userSetting(QStringLiteral("mailTPNaim")), QStringLiteral("Иванова Мария"));
+
+    // A mail client that does not start: the form stays open with the letter.
+    f.env.setProcessResult(false);
+    frmTPmail again;
+    fill(again);
+    again.setResult(QDialog::Rejected);
+    {
+        ScriptedMessages boxes;
+        boxes.expect(services::MailClientFailedText());
+        again.Ok_Click();
+        QCOMPARE(boxes.last().icon, ui::Icon::Exclamation);
+    }
+    QCOMPARE(f.env.processes().size(), 2);
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+    QCOMPARE(again.Text2->toPlainText(), QStringLiteral("Не открывается журнал"));
 }
 
 void TestSupportLetter::loadsRememberedEntries()

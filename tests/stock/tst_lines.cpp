@@ -7,6 +7,7 @@
 #include "scriptedmessages.h"
 
 #include <QFile>
+#include <QImage>
 #include <QtTest>
 #include <QPushButton>
 
@@ -26,7 +27,7 @@ private slots:
     void deleteAll_data();
     void deleteAll();
     void batchInUseStays();
-    void grab();
+    void receiptWindowLayout();
 };
 
 namespace {
@@ -326,13 +327,16 @@ void TestLines::batchInUseStays()
     QCOMPARE(f.statusTexts.last(), QStringLiteral("Строка не удалена."));
 }
 
-void TestLines::grab()
+void TestLines::receiptWindowLayout()
 {
     StockFixture f;
     auto w = StockFixture::open(24, 2);
     w->resize(ui::twipsToPixels(12000), ui::twipsToPixels(6500, Qt::Vertical));
     QCoreApplication::processEvents();
-    QVERIFY(w->grab().save(QStringLiteral("/tmp/stock_receipt.png")));
+    // A picture of the window to look at, kept in the test's own folder.
+    const QString picture = f.env().path(QStringLiteral("stock_receipt.png"));
+    QVERIFY(w->grab().save(picture));
+    QCOMPARE(QImage(picture).size(), w->size());
     // The buttons keep to the lower right corner of the frame.
     QVERIFY(w->bCancel->mapTo(w.get(), QPoint(w->bCancel->width(), 0)).x() <= w->width());
     QVERIFY(w->Спр->geometry().bottom() < w->Frame4->geometry().top());

@@ -131,6 +131,7 @@ private slots:
     void journalFilling_data();
     void journalFilling();
     void workingListBySelection();
+    void executionListFollowsFactDate();
     void removingChildren();
     void refusedRowWritesNothing();
     void cancelWritesNothing();
@@ -479,6 +480,33 @@ void TestGroupEntry::workingListBySelection()
     chooseGroup(*w, empty);
     QCOMPARE(w->Спр->rowCount(), 0);
     QCOMPARE(f.count(QStringLiteral("select * from fakt")), 0);
+}
+
+void TestGroupEntry::executionListFollowsFactDate()
+{
+    VaccinationFixture f;
+    const qint32 measles = vaccinationKey(QStringLiteral("Корь"));
+    const qint32 group = groupWithChildren();
+    const QStringList children = presentChildren(group);
+    QVERIFY(children.size() >= 3);
+    f.exec(QStringLiteral("delete from j_priviv where done = 0"));
+    plan(measles, children.mid(0, 2), kPlan);
+    plan(measles, children.mid(2, 1), kPlan.addDays(20));
+    auto w = openEntry(19, true, measles);
+    const int planIndex = w->InputIndexByCaption(QStringLiteral("Дата плана"));
+    QCOMPARE(w->Cm1[std::size_t(planIndex)]->currentText(), ui::formatDate(kPlan));
+
+    // The plan date stays on the first day; the children are those planned on the fact date.
+    ScriptedMessages none;
+    w->DTP1[2]->setDate(kPlan.addDays(20));
+    w->Option1_Click();
+    QCOMPARE(listedChildren(*w), children.mid(2, 1));
+    // A fact date without open plan rows: an empty list, and no message.
+    w->DTP1[2]->setDate(kPlan.addDays(1));
+    w->Option1_Click();
+    QCOMPARE(w->Спр->rowCount(), 0);
+    QCOMPARE(f.count(QStringLiteral("select * from fakt")), 0);
+    QVERIFY(none.shown().isEmpty());
 }
 
 void TestGroupEntry::removingChildren()

@@ -1,0 +1,221 @@
+// The prints of the month journal window. Each hands over what the grid shows
+// for the chosen month (and group), so the paper matches the screen.
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "core/registry.h"
+#include "journals/frmhpos.h"
+#include "journals/monthgrid.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/combobox.h"
+#include "reports/output.h"
+
+#include <QListWidget>
+#include <QLineEdit>
+#include <QMap>
+#include <algorithm>
+
+namespace journals {
+
+namespace {
+
+QString institutionName()
+{
+    return core::LookupValue(QStringLiteral("select Naim from INF;"), QStringLiteral("Naim")).toString();
+}
+
+QStringList journalLegend(int kind)
+{
+    switch (kind) {
+    case 10:
+        return {QStringLiteral("Условные обозначения: «+» – присутствовал; Б – пропуск по болезни (учтённый), "
+                               "НБ – пропуск по болезни (не учтённый); П – пропуск по другим причинам (учтённый), "
+                               "НП – пропуск по другим причинам (не учтённый); В – выходной день (затенён).")};
+    case 9:
+        return {QStringLiteral("В ячейках – сокращённые названия заболеваний по дням болезни; "
+                               "В – выходной день (затенён).")};
+    case 47:
+        return {QStringLiteral("В ячейках – температура в холодильном оборудовании, °C; затенены выходные дни.")};
+    case 71:
+        return {QStringLiteral("В ячейках – температура, °С, и относительная влажность, %, складского помещения.")};
+    case 63: {
+        // The symbols the journal uses, from their directory.
+        QStringList legend{QStringLiteral("Условные обозначения (затенены выходные дни):")};
+        if (core::Db) {
+            auto rs = core::Db->openRecordset(QStringLiteral("select shname, name from SOKR_ZNACH order by shname;"),
+                                              jet::RecordsetType::Snapshot);
+            for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
+                legend << rs->field(QStringLiteral("shname")).toString() + QStringLiteral(" – ")
+                              + rs->field(QStringLiteral("name")).toString();
+            core::CloseRecordset(rs);
+        }
+        return legend;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace
+
+reports::MonthJournalPrint frmHPos::gridPrint(const QString &title) const
+{
+    reports::MonthJournalPrint p;
+    p.title = title;
+    p.institution = institutionName();
+    p.printedOn = ui::today();
+    p.legend = journalLegend(JournalKind);
+    p.parameters << QStringLiteral("Месяц: ") + Cm1->currentText() + QLatin1Char(' ') + Text1->text().trimmed();
+    const bool children = JournalKind == core::KindAttendanceJournal || JournalKind == core::KindMorbidityJournal;
+    if (children && List1->currentItem())
+        p.parameters << QStringLiteral("Группа: ") + List1->currentItem()->text();
+    if (JournalKind == core::KindFridgeTemperatureJournal && Cm3->currentIndex() >= 0)
+        p.parameters << QStringLiteral("Помещение: ") + Cm3->currentText();
+    reports::MonthGridContent &g = p.grid;
+    g.headerRows = children ? 2 : 1;
+    g.totalRows = JournalKind == core::KindAttendanceJournal ? 2 : (JournalKind == core::KindMorbidityJournal ? 1 : 0);
+    g.firstDayColumn = children ? 4 : 2;
+    g.dayCount = DaysInMonth;
+    for (int r = 0; r < HF1->rows(); ++r) {
+        QStringList texts;
+        QVector<bool> off;
+        for (int c = 0; c < HF1->cols(); ++c) {
+            texts << HF1->text(r, c);
+            off << (HF1->backColor(r, c) == DayOffColor);
+        }
+        g.cells << texts;
+        g.dayOff << off;
+    }
+    return p;
+}
+
+void frmHPos::printGrid(const QString &title)
+{
+    reports::Present(reports::BuildMonthJournalDocument(gridPrint(title)));
+}
+
+void frmHPos::bPrint_Click()
+{
+    switch (JournalKind) {
+    case core::KindAttendanceJournal:
+        printGrid(QStringLiteral("Журнал учета посещаемости детей"));
+        break;
+    case core::KindMorbidityJournal:
+        printGrid(QStringLiteral("Журнал заболеваемости детей"));
+        break;
+    case core::KindFridgeTemperatureJournal:
+        printGrid(QStringLiteral("Журнал учета температурного режима холодильного оборудования"));
+        break;
+    case core::KindStaffHygieneJournal:
+        printGrid(QStringLiteral("Гигиенический журнал (сотрудники)"));
+        break;
+    case core::KindDaysOff:
+        printGrid(QStringLiteral("Журнал выходных дней"));
+        break;
+    default:
+        printGrid(QStringLiteral("Журнал учета температуры и влажности в складских помещениях"));
+        break;
+    }
+}
+
+std::vector<std::pair<int, QStringList>> frmHPos::childMarks() const
+{
+    std::vector<std::pair<int, QStringList>> rows;
+    for (int r = 2; r <= lastChildRow(); ++r) {
+        QStringList marks;
+        for (int k = 1; k <= DaysInMonth; ++k)
+            marks << HF1->text(r, k + 3).trimmed();
+        rows.emplace_back(r, marks);
+    }
+    return rows;
+}
+
+reports::AttendanceSheet frmHPos::attendanceSheet() const
+{
+    reports::AttendanceSheet s;
+    s.institution = institutionName();
+    s.unit = List1->currentItem() ? List1->currentItem()->text() : QString();
+    s.paymentKind = QStringLiteral("родительская плата");
+    s.year = int(yearValue());
+    s.month = Cm1->itemKey(Cm1->currentIndex());
+    // The cost of a day for the group's kind (nursery or kindergarten), as
+    // fixed on or before the month's last day.
+    const QListWidgetItem *group = List1->currentItem();
+    if (core::Db && group && group->text() != QStringLiteral("Все группы") && s.month >= 1) {
+        const QDate last = QDate(s.year, s.month, 1).addMonths(1).addDays(-1);
+        auto rs = core::Db->openRecordset(
+            QStringLiteral("select f.sumF, f.dateFix from FIXSTOIM as f, groupp as g, type_group as t "
+                           "where g.IDG=%1 and t.IDTG=g.IDTG and f.tipG=t.status and f.dateFix<=#%2# "
+                           "order by f.dateFix desc;")
+                .arg(group->data(Qt::UserRole).toInt())
+                .arg(last.toString(QStringLiteral("MM/dd/yyyy"))),
+            jet::RecordsetType::Snapshot);
+        if (rs && rs->isOpen() && !rs->eof() && !rs->field(QStringLiteral("sumF")).isNull())
+            s.dailyRate = rs->field(QStringLiteral("sumF")).toDouble();
+        core::CloseRecordset(rs);
+    }
+    for (int k = 1; k <= DaysInMonth; ++k)
+        if (HF1->backColor(0, k + 3) == DayOffColor)
+            s.daysOff.insert(k);
+    for (const auto &[row, marks] : childMarks())
+        s.children.append({HF1->text(row, 1), marks});
+    const auto field = [](const char *name) {
+        return core::LookupValue(QStringLiteral("select FamDir, ImDir, OtchDir from INF;"), QString::fromLatin1(name))
+            .toString()
+            .trimmed();
+    };
+    const QString fam = field("FamDir");
+    const QString im = field("ImDir");
+    const QString otch = field("OtchDir");
+    s.director = fam;
+    if (!im.isEmpty())
+        s.director += QLatin1Char(' ') + im.left(1) + QLatin1Char('.');
+    if (!otch.isEmpty())
+        s.director += QLatin1Char(' ') + otch.left(1) + QLatin1Char('.');
+    s.printedOn = ui::today();
+    return s;
+}
+
+void frmHPos::ТабельЕжеднПосещФорма()
+{
+    reports::Present(reports::BuildAttendanceSheet(attendanceSheet()));
+}
+
+reports::DailySheet frmHPos::dailySheet() const
+{
+    reports::DailySheet s;
+    s.institution = institutionName();
+    // The chosen day is the current column's; outside the days, today within
+    // the month, else its first day.
+    QDate day = cellDate(HF1->col());
+    if (!day.isValid()) {
+        const QDate first(int(yearValue()), Cm1->itemKey(Cm1->currentIndex()), 1);
+        const QDate today = ui::today();
+        day = today.year() == first.year() && today.month() == first.month() ? today : first;
+    }
+    s.day = day;
+    s.printedOn = ui::today();
+    // Every child's group in one query, then the grid's rows grouped by it.
+    QMap<qint64, QString> groupOf;
+    if (core::Db) {
+        auto rs = core::Db->openRecordset(
+            QStringLiteral("select child.IDCH, groupp.gname from child inner join groupp on groupp.IDG=child.IDG;"),
+            jet::RecordsetType::Snapshot);
+        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
+            groupOf.insert(rs->field(QStringLiteral("IDCH")).toInt(), rs->field(QStringLiteral("gname")).toString());
+        core::CloseRecordset(rs);
+    }
+    for (const auto &[row, marks] : childMarks()) {
+        const qint64 id = row < int(RowIds.size()) ? RowIds[size_t(row)] : 0;
+        s.children.append({groupOf.value(id), HF1->text(row, 1), marks.value(day.day() - 1)});
+    }
+    std::stable_sort(s.children.begin(), s.children.end(),
+                     [](const reports::DailyChild &a, const reports::DailyChild &b) { return a.group < b.group; });
+    return s;
+}
+
+void frmHPos::ТабельЕжеднПосещ()
+{
+    reports::Present(reports::BuildDailyAttendanceSheet(dailySheet()));
+}
+
+} // namespace journals

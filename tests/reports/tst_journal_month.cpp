@@ -1,0 +1,370 @@
+// The month journal window's prints on the sample database (April 2019,
+// group "Солнышко"): the journal as its grid shows it, the attendance sheet
+// of form 0504608 with its totals counted again here from j_attend, and the
+// daily attendance sheet; plus the sheet's layout on a small hand-made month.
+#include "journals/journalfixture.h"
+
+#include "reports/journal_month.h"
+#include "reports/preview.h"
+#include "platform/ui/modal.h"
+
+#include <QDir>
+#include <QPrintPreviewWidget>
+#include <QtTest>
+
+using namespace reports;
+
+namespace {
+
+const QString kSun = QStringLiteral("Солнышко");
+
+// Runs a print command and returns the document its preview was opened with.
+template <typename F>
+Document previewOf(F command, int *previews = nullptr, const QString &shot = {})
+{
+    Document shown;
+    int count = 0;
+    ui::ScopedModalHandler handler([&](QDialog *dialog) {
+        auto *w = qobject_cast<PreviewWindow *>(dialog);
+        if (!w)
+            return;
+        ++count;
+        shown = w->shownDocument();
+        if (!shot.isEmpty()) {
+            w->resize(1250, 780);
+            w->preview()->updatePreview();
+            w->fitWidthAction->trigger();
+            QCoreApplication::processEvents();
+            const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
+            QDir().mkpath(dir);
+            w->grab().save(dir + QLatin1Char('/') + shot);
+        }
+    });
+    command();
+    if (previews)
+        *previews = count;
+    return shown;
+}
+
+const Table &table(const Document &d)
+{
+    static const Table none;
+    return d.tables.isEmpty() ? none : d.tables.first();
+}
+
+// The body row whose given column reads text; -1 when none does.
+int bodyRow(const Table &t, int column, const QString &text)
+{
+    for (int r = 0; r < t.body.size(); ++r)
+        if (t.text(r, column) == text)
+            return r;
+    return -1;
+}
+
+} // namespace
+
+class TestJournalMonth : public QObject {
+    Q_OBJECT
+    std::unique_ptr<JournalFixture> fixture_;
+
+    journals::frmHPos *openSun(int kind)
+    {
+        journals::frmHPos *w = fixture_->open(kind);
+        if (w)
+            JournalFixture::chooseGroup(w, 3, kSun);
+        return w;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fixture_ = std::make_unique<JournalFixture>();
+        QVERIFY(fixture_->isValid());
+    }
+    void cleanupTestCase() { fixture_.reset(); }
+    void cleanup() { fixture_->closeAll(); }
+
+    // The journal prints every grid row and cell as shown: the fixed rows as
+    // the header, the days off shaded, the totals rows bold.
+    void journalPrintsTheGrid_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("headerRows");
+        QTest::addColumn<int>("totalRows");
+        QTest::addColumn<int>("daysOff");
+        // April 2019 has eight days off; the storeroom journal does not mark them.
+        QTest::newRow("attendance") << 10 << "Журнал учета посещаемости детей" << 2 << 2 << 8;
+        QTest::newRow("morbidity") << 9 << "Журнал заболеваемости детей" << 2 << 1 << 8;
+        QTest::newRow("fridges") << 47 << "Журнал учета температурного режима холодильного оборудования" << 1 << 0
+                                 << 8;
+        QTest::newRow("staff hygiene") << 63 << "Гигиенический журнал (сотрудники)" << 1 << 0 << 8;
+        QTest::newRow("warehouse")
+            << 71 << "Журнал учета температуры и влажности в складских помещениях" << 1 << 0 << 0;
+    }
+    void journalPrintsTheGrid()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, headerRows);
+        QFETCH(int, totalRows);
+        QFETCH(int, daysOff);
+        journals::frmHPos *w = (kind == 9 || kind == 10) ? openSun(kind) : fixture_->open(kind);
+        QVERIFY(w);
+        int previews = 0;
+        const Document d =
+            previewOf([w] { w->bPrint_Click(); }, &previews, QStringLiteral("journal_%1.png").arg(kind));
+        QCOMPARE(previews, 1);
+        QTEST(d.titleLines.value(0), "title");
+        QCOMPARE(d.orientation, Orientation::Landscape);
+        QVERIFY(!d.notes.isEmpty());
+        const Table &t = table(d);
+        const journals::MonthGrid *g = w->HF1;
+        QCOMPARE(t.header.size(), headerRows);
+        QCOMPARE(t.body.size(), g->rows() - headerRows);
+        QCOMPARE(t.columnCount(), g->cols());
+        int shaded = 0;
+        for (int r = 0; r < t.body.size(); ++r) {
+            QCOMPARE(t.body[r].kind, r >= t.body.size() - totalRows ? RowKind::Total : RowKind::Body);
+            for (int c = 0; c < g->cols(); ++c) {
+                QCOMPARE(t.text(r, c), g->text(r + headerRows, c));
+                const bool off = g->backColor(r + headerRows, c) == journals::DayOffColor;
+                QCOMPARE(t.body[r].cells[c].shaded, off);
+                shaded += off;
+            }
+        }
+        // Every printed row shows the days off.
+        QCOMPARE(shaded, daysOff * int(t.body.size()));
+    }
+
+    void staffEntriesPrintTheirJournals_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("hygiene") << "keyJPers" << "Гигиенический журнал (сотрудники)";
+        QTest::newRow("health") << "keyJJPers" << "Журнал здоровья сотрудников";
+    }
+    void staffEntriesPrintTheirJournals()
+    {
+        QFETCH(QString, key);
+        journals::frmHPos *w = fixture_->open(63);
+        QVERIFY(w);
+        int previews = 0;
+        const Document d = previewOf([&] { w->Toolbar1_ButtonMenuClick(key); }, &previews);
+        QCOMPARE(previews, 1);
+        QTEST(d.titleLines.value(0), "title");
+        QCOMPARE(table(d).body.size(), w->HF1->rows() - 1);
+        // The legend lists every symbol of the directory.
+        auto rs = core::Db->openRecordset(QStringLiteral("select shname, name from SOKR_ZNACH;"),
+                                          jet::RecordsetType::Snapshot);
+        int symbols = 0;
+        for (; rs && !rs->eof(); rs->moveNext(), ++symbols)
+            QVERIFY(d.notes.contains(rs->field(QStringLiteral("shname")).toString() + QStringLiteral(" – ")
+                                     + rs->field(QStringLiteral("name")).toString()));
+        QVERIFY(symbols > 0);
+        QCOMPARE(d.notes.size(), 1 + symbols);
+    }
+
+    // Form 0504608 of the group's month: every child's days and the day
+    // totals agree with the marks counted here from j_attend.
+    void attendanceSheetAgreesWithTheMarks()
+    {
+        journals::frmHPos *w = openSun(10);
+        QVERIFY(w);
+        int previews = 0;
+        const Document d = previewOf([w] { w->Toolbar1_ButtonMenuClick(QStringLiteral("keyTFAttend")); }, &previews,
+                                     QStringLiteral("form_0504608.png"));
+        QCOMPARE(previews, 1);
+        QCOMPARE(d.titleLines.value(1), QStringLiteral("учета посещаемости детей"));
+        QCOMPARE(d.titleLines.value(2), QStringLiteral("за апрель 2019 г."));
+        QVERIFY(d.parameterLines.contains(QStringLiteral("Структурное подразделение: ") + kSun));
+        QCOMPARE(d.orientation, Orientation::Landscape);
+
+        // The marks of the month and the days off, read on their own.
+        QSet<int> off;
+        auto days = core::Db->openRecordset(
+            QStringLiteral("select vdate from vih where vdate>=#04/01/2019# and vdate<=#04/30/2019#;"),
+            jet::RecordsetType::Snapshot);
+        for (; days && !days->eof(); days->moveNext())
+            off.insert(days->field(QStringLiteral("vdate")).toDate().day());
+        QCOMPARE(off.size(), 8);
+        QMap<qint64, QString> names;
+        auto kids = core::Db->openRecordset(QStringLiteral("select IDCH, fam & \" \" & name_sh as naim from child;"),
+                                            jet::RecordsetType::Snapshot);
+        for (; kids && !kids->eof(); kids->moveNext())
+            names.insert(kids->field(QStringLiteral("IDCH")).toInt(), kids->field(QStringLiteral("naim")).toString());
+        const Table &t = table(d);
+        const int days30 = 30;
+        QMap<QString, SheetCounts> perChild;
+        QVector<int> present(days30 + 1), absent(days30 + 1);
+        auto marks = core::Db->openRecordset(
+            QStringLiteral("select IDCH, jdate, status, statusuch from j_attend "
+                           "where jdate>=#04/01/2019# and jdate<=#04/30/2019#;"),
+            jet::RecordsetType::Snapshot);
+        for (; marks && !marks->eof(); marks->moveNext()) {
+            const QString name = names.value(marks->field(QStringLiteral("IDCH")).toInt());
+            const int day = marks->field(QStringLiteral("jdate")).toDate().day();
+            if (bodyRow(t, 1, name) < 0 || off.contains(day))
+                continue;
+            const int status = marks->field(QStringLiteral("status")).toInt();
+            SheetCounts &c = perChild[name];
+            if (status == 1) {
+                ++c.attended;
+                ++present[day];
+            } else if (status == 2 || status == 3) {
+                ++c.missed;
+                c.accounted += marks->field(QStringLiteral("statusuch")).toBool();
+                ++absent[day];
+            }
+        }
+        QVERIFY(perChild.size() >= 2);
+        const int attendedCol = 2 + days30;
+        for (auto it = perChild.cbegin(); it != perChild.cend(); ++it) {
+            const int r = bodyRow(t, 1, it.key());
+            QVERIFY(r >= 0);
+            QCOMPARE(t.text(r, attendedCol), QString::number(it->attended));
+            QCOMPARE(t.text(r, attendedCol + 1), QString::number(it->missed));
+            QCOMPARE(t.text(r, attendedCol + 2), QString::number(it->accounted));
+        }
+        const int absentRow = bodyRow(t, 0, QStringLiteral("Всего отсутствует детей"));
+        const int presentRow = bodyRow(t, 0, QStringLiteral("Всего присутствует детей"));
+        QVERIFY(absentRow >= 0 && presentRow == absentRow + 1);
+        QCOMPARE(presentRow, int(t.body.size()) - 1);
+        for (int day = 1; day <= days30; ++day) {
+            const int col = day + 1;
+            QCOMPARE(t.body[absentRow].cells[col].shaded, off.contains(day));
+            QCOMPARE(t.text(absentRow, col), off.contains(day) ? QString() : QString::number(absent[day]));
+            QCOMPARE(t.text(presentRow, col), off.contains(day) ? QString() : QString::number(present[day]));
+        }
+        // The director signs the sheet by surname and initials.
+        const QString fam = core::LookupValue(QStringLiteral("select FamDir from INF;"), QStringLiteral("FamDir")).toString();
+        QVERIFY(!fam.isEmpty());
+        QVERIFY(d.signatureLines.value(1).startsWith(QStringLiteral("Руководитель")));
+        QVERIFY(d.signatureLines.value(1).contains(fam));
+        QVERIFY(d.signatureLines.value(0).startsWith(QStringLiteral("Ответственный исполнитель")));
+    }
+
+    // The daily sheet of the current column's day: each child present or
+    // absent with the reason, as j_attend holds that day.
+    void dailySheetOfTheChosenDay()
+    {
+        journals::frmHPos *w = openSun(10);
+        QVERIFY(w);
+        w->HF1->setCell(2, 8 + 3);
+        int previews = 0;
+        const Document d = previewOf([w] { w->Toolbar1_ButtonMenuClick(QStringLiteral("keyTAttend")); }, &previews);
+        QCOMPARE(previews, 1);
+        QCOMPARE(d.parameterLines.value(0), QStringLiteral("Дата: 08.04.2019"));
+        const Table &t = table(d);
+        QCOMPARE(t.body.value(0).kind, RowKind::Heading);
+        QCOMPARE(t.text(0, 0), QStringLiteral("Группа: ") + kSun);
+        int absent = 0, present = 0;
+        auto rs = core::Db->openRecordset(
+            QStringLiteral("select j.status, c.fam & \" \" & c.name_sh as naim from j_attend as j, child as c "
+                           "where j.IDCH=c.IDCH and c.IDG=1 and j.jdate=#04/08/2019#;"),
+            jet::RecordsetType::Snapshot);
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            const int status = rs->field(QStringLiteral("status")).toInt();
+            const int r = bodyRow(t, 1, rs->field(QStringLiteral("naim")).toString());
+            QVERIFY(r > 0);
+            QCOMPARE(t.text(r, 2), status == 1 ? QStringLiteral("да") : QStringLiteral("нет"));
+            QCOMPARE(t.text(r, 3).isEmpty(), status == 1);
+            (status == 1 ? present : absent) += 1;
+        }
+        QCOMPARE(absent, 2);
+        QCOMPARE(t.text(int(t.body.size()) - 1, 0),
+                 QStringLiteral("Всего по учреждению: присутствует %1, отсутствует %2, не отмечено 0")
+                     .arg(present)
+                     .arg(absent));
+    }
+
+    // The cost of a day is the latest fixed on or before the month's end for
+    // the group's kind (nursery or kindergarten); none fixed, no line.
+    void sheetShowsTheDailyRateOfTheGroupsKind()
+    {
+        const auto rateLines = [this] {
+            journals::frmHPos *w = openSun(10);
+            const Document d = previewOf([w] { w->ТабельЕжеднПосещФорма(); });
+            fixture_->closeAll();
+            return d.parameterLines.filter(QStringLiteral("Стоимость дня"));
+        };
+        QVERIFY(rateLines().isEmpty());
+        const bool nursery = core::LookupValue(QStringLiteral("select t.status from type_group as t, groupp as g "
+                                                              "where g.IDTG=t.IDTG and g.gname='Солнышко';"),
+                                               QStringLiteral("status"))
+                                 .toBool();
+        const QString kind = nursery ? QStringLiteral("True") : QStringLiteral("False");
+        const QString other = nursery ? QStringLiteral("False") : QStringLiteral("True");
+        for (const QString &row : {QStringLiteral("%1, #01/01/2018#, 120").arg(kind),
+                                   QStringLiteral("%1, #04/30/2019#, 150.5").arg(kind),
+                                   QStringLiteral("%1, #05/01/2019#, 999").arg(kind),
+                                   QStringLiteral("%1, #04/10/2019#, 777").arg(other)})
+            QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO FIXSTOIM (tipG, dateFix, sumF) VALUES (") + row
+                                      + QLatin1Char(')')));
+        QCOMPARE(rateLines(), QStringList{QStringLiteral("Стоимость дня: 150,50 руб.")});
+    }
+
+    void countMarks_data()
+    {
+        QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<int>("attended");
+        QTest::addColumn<int>("missed");
+        QTest::addColumn<int>("accounted");
+        QTest::newRow("none") << QStringList{} << 0 << 0 << 0;
+        QTest::newRow("present and days off") << QStringList{"+", "В", "+", ""} << 2 << 0 << 0;
+        QTest::newRow("every absence") << QStringList{"Б", "НБ", "П", "НП", "+"} << 1 << 4 << 2;
+    }
+    void countMarks()
+    {
+        QFETCH(QStringList, marks);
+        const SheetCounts c = CountMarks(marks);
+        QTEST(c.attended, "attended");
+        QTEST(c.missed, "missed");
+        QTEST(c.accounted, "accounted");
+    }
+
+    // A February of three children: the header spans, the reasons and the
+    // totals of a hand-counted month.
+    void sheetLayout()
+    {
+        AttendanceSheet s;
+        s.institution = QStringLiteral("Детский сад № 1");
+        s.unit = QStringLiteral("Ромашка");
+        s.paymentKind = QStringLiteral("родительская плата");
+        s.year = 2021;
+        s.month = 2;
+        s.daysOff = {6, 7};
+        s.director = QStringLiteral("Иванова А. Б.");
+        s.children = {{QStringLiteral("Акулов Пётр"), {"+", "Б", "Б", "+", "НП", "В", "В", "+"}},
+                      {QStringLiteral("Белова Мария"), {"+", "+", "", "П"}},
+                      {QStringLiteral("Волков Иван"), {}}};
+        const Document d = BuildAttendanceSheet(s);
+        const Table &t = table(d);
+        QCOMPARE(t.columnCount(), 2 + 28 + 4);
+        QCOMPARE(t.header.size(), 2);
+        QCOMPARE(t.header[0].cells[2].colSpan, 28);
+        QCOMPARE(t.header[1].cells[2 + 5].text(), QStringLiteral("6"));
+        QVERIFY(t.header[1].cells[2 + 5].shaded);
+        QCOMPARE(t.body.size(), 3 + 2);
+        // Акулов: 3 attended, 3 missed, 2 of them accounted.
+        QCOMPARE(t.text(0, 30), QStringLiteral("3"));
+        QCOMPARE(t.text(0, 31), QStringLiteral("3"));
+        QCOMPARE(t.text(0, 32), QStringLiteral("2"));
+        QCOMPARE(t.text(0, 33), QStringLiteral("Б – 2, НП – 1"));
+        QCOMPARE(t.text(0, 2 + 5), QString());   // the day off prints without its "В"
+        QCOMPARE(t.text(1, 33), QStringLiteral("П – 1"));
+        QCOMPARE(t.text(2, 30), QStringLiteral("0"));
+        // Day 2: Акулов ill, Белова present; day 5: Акулов away.
+        QCOMPARE(t.text(3, 0), QStringLiteral("Всего отсутствует детей"));
+        QCOMPARE(t.text(3, 3), QStringLiteral("1"));
+        QCOMPARE(t.text(4, 3), QStringLiteral("1"));
+        QCOMPARE(t.text(3, 6), QStringLiteral("1"));
+        QCOMPARE(t.text(4, 2), QStringLiteral("2"));
+        QCOMPARE(t.text(3, 31), QStringLiteral("4"));
+        QCOMPARE(t.text(3, 32), QStringLiteral("3"));
+        QCOMPARE(t.text(4, 30), QStringLiteral("5"));
+        QCOMPARE(d.signatureLines.value(1), QStringLiteral("Руководитель ______________ / Иванова А. Б. /"));
+    }
+};
+
+QTEST_MAIN(TestJournalMonth)
+#include "tst_journal_month.moc"
