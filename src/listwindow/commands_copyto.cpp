@@ -10,7 +10,6 @@
 #include "platform/ui/messagebox.h"
 
 #include <optional>
-#include <variant>
 #include <vector>
 
 namespace listwindow {
@@ -23,12 +22,9 @@ struct ChooserText {
     const char16_t *frame;
 };
 
-// The chooser did not run: the parameter dialog is missing from this build.
-struct ChooserMissing {};
-
 // Asks for one target in the parameter dialog frmInput (its single-list
 // mode 4); nothing when the user cancels or chooses nothing.
-std::variant<std::optional<qint32>, ChooserMissing> chooseTarget(const frmSprav &w, const ChooserText &text)
+std::optional<qint32> chooseTarget(const frmSprav &w, const ChooserText &text)
 {
     core::InputPrep = {};
     core::InputPrep.caption = QString::fromUtf16(text.caption);
@@ -46,10 +42,8 @@ std::variant<std::optional<qint32>, ChooserMissing> chooseTarget(const frmSprav 
     core::InputChoiceId = -1;
     core::DialogResultFlag = true;
     core::CurrentKind = 4;
-    const bool shown = frame::RunService(frame::Service::ParameterDialog);
+    frame::RunService(frame::Service::ParameterDialog);
     core::CurrentKind = qint16(w.kind());
-    if (!shown)
-        return ChooserMissing{};
     if (core::DialogResultFlag)
         return std::nullopt;
     if (core::InputChoiceId == -1) {
@@ -235,12 +229,7 @@ void CopyRun::run()
     qint32 targets[2] = {0, 0};
     const int choosers = kind_ == core::KindIndicatorGroups ? 2 : 1;
     for (int i = 0; i < choosers; ++i) {
-        const auto answer = chooseTarget(w_, i == 0 ? kChoosers[index] : kAgeGroupChooser);
-        if (std::holds_alternative<ChooserMissing>(answer)) {
-            ShowUnavailable(ButtonCaption(w_, QStringLiteral("keyCopyTo")));
-            return;
-        }
-        const std::optional<qint32> &chosen = std::get<std::optional<qint32>>(answer);
+        const std::optional<qint32> chosen = chooseTarget(w_, i == 0 ? kChoosers[index] : kAgeGroupChooser);
         if (!chosen)
             return;
         targets[i] = *chosen;

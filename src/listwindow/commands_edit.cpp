@@ -247,19 +247,13 @@ void OpenEditor(frmSprav &w, ui::ListView *list)
     if (OneOf(kind, {23, 24, 25, 26, 61})) {
         core::DocumentId = core::RecordId;
         core::CurrentKind = qint16(kind);
-        if (!frame::RunService(frame::Service::StockDocument)) {
-            ShowUnavailable(core::KindRecordNames(kind));
-            return;
-        }
+        frame::RunService(frame::Service::StockDocument);
         followEditor(w, list);
         return;
     }
     if (kind == 18) {
         core::GroupId = FilterKey(w, 0, core::GroupId);
-        if (!frame::RunService(frame::Service::VaccinationEditor)) {
-            ShowUnavailable(core::KindRecordNames(kind));
-            return;
-        }
+        frame::RunService(frame::Service::VaccinationEditor);
         core::CurrentKind = qint16(kind);
         // The editor hands back the type it saved last.
         if (FilterKey(w, 0, core::GroupId) != core::GroupId) {

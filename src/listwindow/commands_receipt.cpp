@@ -174,12 +174,8 @@ void AddReceipt(frmSprav &w, ui::ListView *list)
     core::InputPrep.okMode = kSingleListMode;
     core::CurrentKind = kOrderChooserMode;
     core::DialogResultFlag = true;
-    const bool shown = frame::RunService(frame::Service::ParameterDialog);
+    frame::RunService(frame::Service::ParameterDialog);
     core::CurrentKind = qint16(w.kind());
-    if (!shown) {
-        ShowUnavailable(QStringLiteral("Приход по заказу"));
-        return;
-    }
     if (core::DialogResultFlag)
         return;
     if (core::InputChoiceId == -1) {

@@ -33,8 +33,6 @@ private Q_SLOTS:
     void targetGuidelineNeedsItsLists();
     void staffVaccinationFromTheDetailList();
     void savedRowWidensThePeriod();
-    void documentEditorsAreNotInThisBuild_data();
-    void documentEditorsAreNotInThisBuild();
     void documentKindsOpenTheDocumentEditor();
     void toolbarStoresFilterPositions();
 
@@ -373,33 +371,6 @@ void TestCommandsEdit::savedRowWidensThePeriod()
     QCOMPARE(w->DTPicker2->date(), QDate(2024, 1, 20));
     QCOMPARE(w->DTPicker3->date(), QDate(2024, 3, 15));
     QCOMPARE(selectedKey(w->Спр), core::RecordId);
-}
-
-void TestCommandsEdit::documentEditorsAreNotInThisBuild_data()
-{
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("command");
-    QTest::addColumn<QString>("name");
-    QTest::newRow("order added") << 23 << "add" << "Заказы";
-    QTest::newRow("vaccination edited") << 18 << "edit" << "Прививки";
-}
-
-void TestCommandsEdit::documentEditorsAreNotInThisBuild()
-{
-    QFETCH(int, kind);
-    QFETCH(QString, command);
-    QFETCH(QString, name);
-    frmSprav *w = fx_->open(kind);
-    QVERIFY(w);
-    FakeEditor editor;
-    if (command == QLatin1String("add"))
-        listwindow::listCommands().AddRecord(*w, w->Спр);
-    else
-        listwindow::listCommands().EditRecord(*w, w->Спр);
-    QVERIFY(editor.calls.isEmpty());
-    QVERIFY(!fx_->statusTexts.isEmpty());
-    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Функция \"") + name
-                                          + QStringLiteral("\" недоступна в этой версии программы."));
 }
 
 void TestCommandsEdit::documentKindsOpenTheDocumentEditor()

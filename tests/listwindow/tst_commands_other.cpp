@@ -99,7 +99,6 @@ private Q_SLOTS:
     void copyIndicatorGroupsAsksTwice();
     void copyPeriodsToGroups();
     void copyChooserRefusals();
-    void copyWithoutTheChooser();
     void buttonsOfOtherWindows();
     void groupEntryMovesThePeriodEnd_data();
     void groupEntryMovesThePeriodEnd();
@@ -491,18 +490,6 @@ void TestCommandsOther::copyChooserRefusals()
     }
     QCOMPARE(scalar(QStringLiteral("select count(*) as v from ozenka")), before);
     QCOMPARE(core::CurrentKind, 38);
-}
-
-void TestCommandsOther::copyWithoutTheChooser()
-{
-    frame::RegisterService(frame::Service::ParameterDialog, {});
-    frmSprav *w = fx_->open(36);
-    const qint64 before = scalar(QStringLiteral("select count(*) as v from groupp_param"));
-    w->Toolbar1_ButtonClick(QStringLiteral("keyCopyTo"));
-    dialogs::registerParameterDialogs();
-    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Функция \"Скопировать все\" недоступна в этой версии программы."));
-    QCOMPARE(scalar(QStringLiteral("select count(*) as v from groupp_param")), before);
-    QCOMPARE(core::CurrentKind, 36);
 }
 
 void TestCommandsOther::buttonsOfOtherWindows()

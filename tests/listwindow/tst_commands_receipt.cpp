@@ -107,7 +107,6 @@ private Q_SLOTS:
     void usableUntil();
     void orderWithoutLines();
     void failedWriteLeavesNothing();
-    void withoutTheChooser();
 
 private:
     // An executed order of the supplier, not yet received.
@@ -395,17 +394,6 @@ void TestCommandsReceipt::failedWriteLeavesNothing()
     QCOMPARE(countOf(QStringLiteral("storage")), batches);
     QCOMPARE(countOf(QStringLiteral("orders"), QStringLiteral("id=%1 and status1=0").arg(order)), 1);
     QVERIFY(editor_->kinds.isEmpty());
-}
-
-void TestCommandsReceipt::withoutTheChooser()
-{
-    const qint32 order = addOrder(QStringLiteral("50"), 1);
-    frame::RegisterService(frame::Service::ParameterDialog, {});
-    add(ui::Button::Yes);
-    dialogs::registerParameterDialogs();
-    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Функция \"Приход по заказу\" недоступна в этой версии программы."));
-    QCOMPARE(countOf(QStringLiteral("orders"), QStringLiteral("id=%1 and status1=0").arg(order)), 1);
-    QCOMPARE(core::CurrentKind, core::KindReceipts);
 }
 
 QTEST_MAIN(TestCommandsReceipt)
