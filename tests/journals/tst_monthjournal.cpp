@@ -3,6 +3,7 @@
 // rows, days-off and quarantine colours, stored marks and the summary
 // columns, as the sample data implies. Also the selectors and their settings.
 #include "journalfixture.h"
+#include "previewcount.h"
 #include "scriptedmessages.h"
 
 #include "core/eventlog.h"
@@ -308,10 +309,9 @@ void TestMonthJournal::staffPrintButtonLogsOnce()
     };
     const int before = clicks();
     QVERIFY(before >= 0);
-    // The print button of the staff journal prints the hygiene journal: one click, one log line.
-    w->Toolbar1_ButtonClick(QStringLiteral("Den"));
+    // The print button of the staff journal prints the hygiene journal: one click, one log line, one preview.
+    QCOMPARE(previewsShown([w] { w->Toolbar1_ButtonClick(QStringLiteral("Den")); }), 1);
     QCOMPARE(clicks(), before + 1);
-    QCOMPARE(f.statusTexts.last(), frame::UnavailableText(QStringLiteral("Гигиенический журнал (сотрудники)")));
 }
 
 void TestMonthJournal::selectorsKeptInSettings()
