@@ -15,6 +15,8 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
+#include "reports/forms_dispensary.h"
+#include "reports/forms_common.h"
 #include "reports/rep_commands.h"
 
 #include <QApplication>
@@ -305,7 +307,21 @@ void frmMain::buildMenus()
     addEntry(reports, QStringLiteral("mnuSpis"), QStringLiteral("Список детей, которым поставлен диагноз тубинфекция"), [this] {
         logCaption(QStringLiteral("mnuSpis"));
         core::CurrentKind = core::KindDispensaryJournal;
-        unavailable(QStringLiteral("mnuSpis"));
+        // The dispensary journal's list of the children with tuberculosis,
+        // its group and year asked in the print parameter dialog.
+        core::DispPrintOneYear = true;
+        if (!frame::RunService(frame::Service::DispensaryPrint)) {
+            unavailable(QStringLiteral("mnuSpis"));
+            return;
+        }
+        if (!core::DispPrintOk)
+            return;
+        bool ok = false;
+        const int year = core::DispPrintYear.trimmed().toInt(&ok);
+        QString error;
+        const ::reports::Document list =
+            ::reports::TuberculosisList(core::DispPrintGroupId, ok ? year : ui::today().year(), &error);
+        ::reports::PresentBuilt(list, error);
     });
     addEntry(reports, QStringLiteral("mnuKarta"), QStringLiteral("Медицинская карта"));
     setVisible(QStringLiteral("mnuKarta"), false);

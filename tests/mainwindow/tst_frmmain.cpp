@@ -60,7 +60,8 @@ class TestFrmMain : public QObject {
     QList<Created> created_;
     int editorRuns_ = 0;
     QList<int> editorKinds_;
-    QList<int> parameterModes_;   // the modes the parameter dialog was asked in
+    QList<int> parameterModes_;
+    QList<QPair<int, bool>> dispensaryAsks_;   // the modes the parameter dialog was asked in
 
     frmMain *startedWindow()
     {
@@ -87,6 +88,11 @@ class TestFrmMain : public QObject {
         frame::RegisterService(frame::Service::RecordEditor, [this] {
             ++editorRuns_;
             editorKinds_ << core::CurrentKind;
+        });
+        // The dispensary print's dialog is cancelled: it notes the layout it was asked for.
+        frame::RegisterService(frame::Service::DispensaryPrint, [this] {
+            dispensaryAsks_ << QPair<int, bool>(core::CurrentKind, core::DispPrintOneYear);
+            core::DispPrintOk = false;
         });
         // The parameter dialog is cancelled: a report asks and prints nothing.
         frame::RegisterService(frame::Service::ParameterDialog, [this] {
@@ -495,7 +501,6 @@ private slots:
         QTest::newRow("annual report") << "mnuOt" << "Ежегодный отчет посещаемости и заболеваемости детей" << false << 8;
         QTest::newRow("vaccination plan") << "mnuPlanMain" << "План прививок" << false << 0;
         QTest::newRow("support letter") << "mnuTPemail" << "Письмо в техническую поддержку" << true << -1;
-        QTest::newRow("tuberculosis list") << "mnuSpis" << "Список детей, которым поставлен диагноз тубинфекция" << true << -1;
     }
     void commandsLogCaptions()
     {
@@ -520,6 +525,22 @@ private slots:
             QCOMPARE(statusText(&w), mainwindow::UnavailableText(logged));
         else
             QCOMPARE(dialogs, 1);
+    }
+
+    void tuberculosisListAsksOneYearParameters()
+    {
+        MainFixture f;
+        frmMain w;
+        w.MDIForm_Load();
+        dispensaryAsks_.clear();
+        core::DispPrintOneYear = false;
+        const int before = int(MainFixture::logLines().size());
+        w.runCommand(QStringLiteral("mnuSpis"));
+        QCOMPARE(MainFixture::logLines().mid(before),
+                 QStringList{QStringLiteral("Список детей, которым поставлен диагноз тубинфекция")});
+        // The dispensary journal's print dialog in its one-year layout; cancelled, nothing else happens.
+        QCOMPARE(dispensaryAsks_, (QList<QPair<int, bool>>{{int(core::KindDispensaryJournal), true}}));
+        QVERIFY(!statusText(&w).contains(QStringLiteral("недоступна")));
     }
 
     void haccpNotices_data()
