@@ -237,10 +237,11 @@ void ToolbarMenuCommand(frmSprav &w, const QString &key)
         dispensaryMenuCommand(w, key, caption);
         return;
     }
+    // Every entry prints the selected row's context, as the "PrintV" button does.
+    w.SetIds(w.Спр);
     if (SpecialMenuPrint(w, key))
         return;
     // Every other entry prints as the "PrintV" button ("keyJkontrol": the journal itself).
-    w.SetIds(w.Спр);
     w.bPrint_Click();
 }
 
