@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "core/opener.h"
 #include "listwindow/frmsprav.h"
-#include "listwindow/specialprints.h"
+#include "listwindow/formprints.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/listview.h"

@@ -5,7 +5,7 @@
 #include "core/globals.h"
 #include "listwindow/frmsprav.h"
 #include "listwindow/rowcommands.h"
-#include "listwindow/specialprints.h"
+#include "listwindow/formprints.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"

@@ -19,7 +19,7 @@ const QString kNoData = QStringLiteral("Нет данных для печати 
 
 } // namespace
 
-class TestSpecialPrints : public QObject {
+class TestFormPrints : public QObject {
     Q_OBJECT
     std::unique_ptr<ListWindowFixture> fx_;
 
@@ -119,5 +119,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TestSpecialPrints)
-#include "tst_specialprints.moc"
+QTEST_MAIN(TestFormPrints)
+#include "tst_formprints.moc"

@@ -1,4 +1,4 @@
-#include "listwindow/specialprints.h"
+#include "listwindow/formprints.h"
 
 #include "core/dbaccess.h"
 #include "core/frame.h"
