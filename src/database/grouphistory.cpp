@@ -16,7 +16,8 @@ struct Member {
 };
 
 // The rows of child or groupp in table order. Each table is read once and
-// the histories once, so the repair stays fast with thousands of children.
+// the histories once, and only the columns the repair uses, so the repair
+// stays fast with thousands of children.
 QVector<Member> readMembers(jet::Database &db, const QString &sql, const QString &keyField,
                             const QString &ownerField, bool withArrival)
 {
@@ -45,7 +46,7 @@ void addHistoryRow(jet::Recordset &history, const QList<QPair<QString, jet::Valu
 
 void repairChildren(jet::Database &db)
 {
-    const QVector<Member> children = readMembers(db, QStringLiteral("select * from child"),
+    const QVector<Member> children = readMembers(db, QStringLiteral("select IDCH, IDG, date_arrival from child"),
                                                  QStringLiteral("IDCH"), QStringLiteral("IDG"), true);
     if (children.isEmpty())
         return;
@@ -53,7 +54,8 @@ void repairChildren(jet::Database &db)
     for (const Member &c : children)
         arrivalOf.insert(c.key, c.arrival);
 
-    auto history = db.openRecordset(QStringLiteral("select * from j_gchild"), jet::RecordsetType::Dynaset);
+    auto history = db.openRecordset(QStringLiteral("select IDCH, IDG1, IDG2, jgcdate from j_gchild"),
+                                    jet::RecordsetType::Dynaset);
     if (!history || !history->isOpen())
         return;
     QSet<qint64> withHistory;
@@ -84,11 +86,12 @@ void repairChildren(jet::Database &db)
 
 void repairGroups(jet::Database &db)
 {
-    const QVector<Member> groups = readMembers(db, QStringLiteral("select * from groupp"),
+    const QVector<Member> groups = readMembers(db, QStringLiteral("select IDG, IDTG from groupp"),
                                                QStringLiteral("IDG"), QStringLiteral("IDTG"), false);
     if (groups.isEmpty())
         return;
-    auto history = db.openRecordset(QStringLiteral("select * from j_tgroup"), jet::RecordsetType::Dynaset);
+    auto history = db.openRecordset(QStringLiteral("select IDG, IDTG1, IDTG2, jtgdate from j_tgroup"),
+                                    jet::RecordsetType::Dynaset);
     if (!history || !history->isOpen())
         return;
     QSet<qint64> withHistory;

@@ -33,6 +33,7 @@
 #include <QSpinBox>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
 
 namespace journals {
@@ -395,6 +396,7 @@ void frmHPos::Form_Load()
         return;
     }
     Loading = true;
+    opening_ = true;
     JournalMonth = 9;
     if (JournalKind == core::KindDaysOff)
         resize(ui::twipsToPixels(QSize(16150, 1950)));
@@ -424,9 +426,14 @@ void frmHPos::Form_Load()
     }
     Form_Resize();
     Loading = false;
+    opening_ = false;
     placeFrame4();
     LoadJournal();
     fitToWorkArea();
+    // Only an activation that comes with the opening itself finds nothing
+    // new to show.
+    loadedAtOpening_ = true;
+    QTimer::singleShot(0, this, [this] { loadedAtOpening_ = false; });
 }
 
 // The journal opens showing its whole month (every day column and every
@@ -475,7 +482,12 @@ void frmHPos::closeWindow()
 
 void frmHPos::Form_Activate()
 {
-    Cm1_Click();
+    if (std::exchange(loadedAtOpening_, false)) {
+        if (Cm1->currentIndex() >= 0)
+            JournalMonth = Cm1->itemKey(Cm1->currentIndex());
+    } else {
+        Cm1_Click();
+    }
     if (JournalKind == core::KindFridgeTemperatureJournal) {
         const int room = ui::getSetting(kUser, QStringLiteral("VG%1").arg(JournalKind), QStringLiteral("-1")).toInt();
         Cm3->setCurrentIndex(room >= 0 && room < Cm3->count() ? room : (Cm3->count() > 0 ? 0 : -1));
@@ -720,7 +732,7 @@ void frmHPos::Text1_Change()
 {
     if (isChildrenKind(JournalKind))
         AgeGroupStep();
-    else
+    else if (!opening_)
         LoadJournal();
 }
 
@@ -752,20 +764,19 @@ void frmHPos::AgeGroupStep()
         const QString y = QString::number(int(Y));
         const QString m1 = QString::number(JournalMonth + 1);
         const QString a = QString::number(AgeGroupId);
-        for (const char *name : {"allGroup1", "allGroupOst", "allGroup"})
-            db->deleteQueryDef(QString::fromLatin1(name));
-        db->createQueryDef(QStringLiteral("allGroup1"),
+        // Queries that keep their text are kept as they are.
+        db->setQueryDef(QStringLiteral("allGroup1"),
                            QStringLiteral("SELECT distinct j_tgroup.IDG, gname, IDTG1, IDTG2, jtgdate From j_tgroup, "
                                           "type_group, groupp Where IDTG2 = ")
                                + a + QStringLiteral(" And jtgdate <= DateSerial(") + y + QStringLiteral(", ") + m1
                                + QStringLiteral(", 0) And type_group.IDTG = j_tgroup.IDTG2 And groupp.idg = "
                                                 "j_tgroup.idg GROUP BY j_tgroup.IDG, IDTG1, IDTG2, jtgdate, gname;"));
-        db->createQueryDef(QStringLiteral("allGroupOst"),
+        db->setQueryDef(QStringLiteral("allGroupOst"),
                            QStringLiteral("SELECT  distinct j_tgroup.IDG, g.gname, max(j.jtgdate) as dd FROM j_tgroup "
                                           "as j,groupp as g , allgroup1 as a1 Where a1.IDTG2 <> j.IDTG2  And a1.idg = "
                                           "j.idg and j.idg=g.idg and j.jtgdate <= DateSerial(")
                                + y + QStringLiteral(", ") + m1 + QStringLiteral(", 0) GROUP BY j_tgroup.IDG, g.gname;"));
-        db->createQueryDef(QStringLiteral("allGroup"),
+        db->setQueryDef(QStringLiteral("allGroup"),
                            QStringLiteral("SELECT DISTINCT a1.* FROM allGroup1 AS a1 left join allgroupOst AS a2 on "
                                           "a1.idg=a2.idg where  a1.jtgdate>=iif(not a2.dd is null,a2.dd,#01/01/1900#);"));
     }
@@ -791,7 +802,8 @@ void frmHPos::AgeGroupStep()
         edit->setCursorPosition(0);
     core::CloseRecordset(rs);
     Loading = false;
-    LoadJournal();
+    if (!opening_)
+        LoadJournal();
 }
 
 void frmHPos::List1_Click()

@@ -9,6 +9,7 @@
 
 #include <QDate>
 #include <QPointer>
+#include <QHash>
 #include <QWidget>
 #include <map>
 #include <vector>
@@ -202,9 +203,23 @@ private:
     void loadOtherMarks(int year, int month);
     void loadAttendanceMarks(int year, int month);
     void loadMorbidityMarks(int year, int month);
-    void preMonthFigures(int position, qint32 childId, int year, int month);
+    // The previous month's figures of every child row, in one query per figure.
+    void preMonthFigures(int year, int month);
     void summaryAttendance();
     void summaryMorbidity(int year, int month);
+    // The parts of the one-row recounts.
+    void attendanceRowFigures(int row);
+    void attendanceDayTotals(int col);
+    void attendanceColumnTotals();
+    void morbidityRowFigures(int row);
+    void morbidityDayTotals(int col);
+    void morbidityColumnTotals();
+    void putNumber(int row, int col, double value);
+    double columnSum(int col, int firstRow, int lastRow) const;
+    // The keys of the child rows joined by commas, for "in (...)".
+    QString childKeyList() const;
+    // The first grid row from firstRow on that shows each record.
+    QHash<qint64, int> rowsByRecord(int firstRow) const;
     int lastChildRow() const;
     // The first grid row from firstRow on that shows the record; -1 for none.
     int rowOfRecord(qint64 id, int firstRow) const;
@@ -227,6 +242,10 @@ private:
     bool closedAtLoad_ = false;
     bool inLoad_ = true;
     bool active_ = false;
+    // While the window opens, its selectors are set without loading; the
+    // opening ends with one load, which its first activation need not repeat.
+    bool opening_ = false;
+    bool loadedAtOpening_ = false;
     int entryMode_ = 3;
     int frame4Left_ = 2350;
     std::map<QString, QAction *> buttons_;

@@ -11,7 +11,9 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/locale.h"
 
+#include <QHash>
 #include <QListWidget>
+#include <QSet>
 #include <QLineEdit>
 
 namespace journals {
@@ -146,30 +148,31 @@ void frmHPos::loadRows(int year, int month)
         if (List1->currentRow() < 0 && GroupListIndex < List1->count())
             List1->setCurrentRow(GroupListIndex);
         jet::Database *db = core::Db.get();
-        for (const char *name : {"allChild", "allChildOst", "allChild1"}) {
-            if (db)
-                db->deleteQueryDef(QString::fromLatin1(name));
-        }
         if (List1->currentRow() >= 0 && db) {
             const QListWidgetItem *chosen = List1->currentItem();
             const QString G = chosen->text() == QStringLiteral("Все группы")
                                   ? QStringLiteral("a.idg<>0")
                                   : QStringLiteral("a.idg=") + QString::number(chosen->data(Qt::UserRole).toInt());
-            db->createQueryDef(QStringLiteral("allChild"),
-                               QStringLiteral("SELECT DISTINCT c.IDCH, fam & \" \" & name_sh as naim, IDG1, IDG2, "
-                                              "jgcdate FROM child as c,j_gchild as j,allgroup as a WHERE "
-                                              "a.idg=j.idg2 and c.IDCH=j.IDCH and  ")
-                                   + G + QStringLiteral(" and jgcdate<=#") + l + QStringLiteral("# ;"));
-            db->createQueryDef(QStringLiteral("allChildOst"),
-                               QStringLiteral("SELECT DISTINCT c.IDCH, fam & \" \" & name_sh AS naim, max(jgcdate) as "
-                                              "dd FROM child AS c, j_gchild AS j, allgroup AS a WHERE c.IDCH=j.IDCH "
-                                              "and j.idg2<>a.idg and ")
-                                   + G + QStringLiteral(" and jgcdate<=#") + l
-                                   + QStringLiteral("# group by c.IDCH, fam & \" \" & name_sh ;"));
-            db->createQueryDef(QStringLiteral("allChild1"),
-                               QStringLiteral("SELECT a.* from allchild as a left join allchildost as a1 on "
-                                              "a.idch=a1.idch where iif( a1.idch >0,a.jgcdate>=a1.dd,"
-                                              "a.jgcdate>#01/01/1900#)"));
+            // A query that already has its text is kept: re-creating it on
+            // every load would reset everything the connection prepared.
+            db->setQueryDef(QStringLiteral("allChild"),
+                            QStringLiteral("SELECT DISTINCT c.IDCH, fam & \" \" & name_sh as naim, IDG1, IDG2, "
+                                           "jgcdate FROM child as c,j_gchild as j,allgroup as a WHERE "
+                                           "a.idg=j.idg2 and c.IDCH=j.IDCH and  ")
+                                + G + QStringLiteral(" and jgcdate<=#") + l + QStringLiteral("# ;"));
+            db->setQueryDef(QStringLiteral("allChildOst"),
+                            QStringLiteral("SELECT DISTINCT c.IDCH, fam & \" \" & name_sh AS naim, max(jgcdate) as "
+                                           "dd FROM child AS c, j_gchild AS j, allgroup AS a WHERE c.IDCH=j.IDCH "
+                                           "and j.idg2<>a.idg and ")
+                                + G + QStringLiteral(" and jgcdate<=#") + l
+                                + QStringLiteral("# group by c.IDCH, fam & \" \" & name_sh ;"));
+            db->setQueryDef(QStringLiteral("allChild1"),
+                            QStringLiteral("SELECT a.* from allchild as a left join allchildost as a1 on "
+                                           "a.idch=a1.idch where iif( a1.idch >0,a.jgcdate>=a1.dd,"
+                                           "a.jgcdate>#01/01/1900#)"));
+        } else if (db) {
+            for (const char *name : {"allChild", "allChildOst", "allChild1"})
+                db->deleteQueryDef(QString::fromLatin1(name));
         }
         sql = QStringLiteral("SELECT ch.IDCH,naim,max(jgcdate) as dateNN from allchild1 as al,child as ch where "
                              "ch.IDCH=al.idch and date_arrival<=#")
@@ -182,24 +185,26 @@ void frmHPos::loadRows(int year, int month)
         PreMonthAbsences.clear();
         PreMonthIllness.clear();
     }
-    auto rs = openQuery(sql);
-    const int n = rs ? core::CountRows(sql) : 0;
+    // The rows are read once; their number gives the grid its size before
+    // any cell is written.
+    std::vector<std::pair<QString, qint32>> records;
+    if (auto rs = openQuery(sql)) {
+        for (; !rs->eof() && records.size() < size_t(32000 - firstRow + 1); rs->moveNext())
+            records.emplace_back(rs->field(nameField).toString().trimmed(), qint32(rs->field(keyField).toInt()));
+        core::CloseRecordset(rs);
+    }
+    const int n = int(records.size());
     HF1->setRows(n + extraRows);
     HF1->setCols(2);
     RowIds.assign(size_t(n + extraRows), 0);
-    int r = firstRow;
-    for (; rs && !rs->eof(); rs->moveNext(), ++r) {
-        if (r >= HF1->rows())
-            break;
-        HF1->setText(r, 0, QString::number(r - firstRow + 1));
-        HF1->setText(r, 1, rs->field(nameField).toString().trimmed());
-        const qint32 id = qint32(rs->field(keyField).toInt());
-        RowIds[size_t(r)] = id;
-        if (isChildrenKind(kind))
-            preMonthFigures(r - 2, id, year, month);
+    for (int i = 0; i < n; ++i) {
+        const int r = firstRow + i;
+        HF1->setText(r, 0, QString::number(i + 1));
+        HF1->setText(r, 1, records[size_t(i)].first);
+        RowIds[size_t(r)] = records[size_t(i)].second;
     }
-    core::CloseRecordset(rs);
     if (isChildrenKind(kind)) {
+        preMonthFigures(year, month);
         for (int row = 2; row <= n + 1; ++row)
             HF1->setRowHeightTwips(row, 450);
     }
@@ -242,23 +247,27 @@ void frmHPos::loadQuarantine(int year, int month)
                         + QStringLiteral("#) or (date1<=#") + d1 + QStringLiteral("# and date2 >= #") + d2
                         + QStringLiteral("#))") + F + QStringLiteral(";"));
     const int last = lastChildRow();
-    // The child's current group, looked up once per row.
+    // The current group of each child row, read in one query when the first
+    // quarantine needs it.
     std::vector<qint64> groups;
-    if (!oneGroup) {
+    const auto readGroups = [&] {
+        QHash<qint64, qint64> groupOf;
+        auto children = openQuery(QStringLiteral("select IDCH, IDG from child where IDCH in (") + childKeyList()
+                                  + QStringLiteral(");"));
+        for (; children && !children->eof(); children->moveNext())
+            groupOf.insert(children->field(0).toInt(), children->field(1).toInt());
+        core::CloseRecordset(children);
         for (int r = 0; r <= last; ++r)
-            groups.push_back(r >= 2 && RowIds[size_t(r)] != 0
-                                 ? core::LookupValue(QStringLiteral("select IDG from child where IDCH=")
-                                                         + QString::number(RowIds[size_t(r)]) + QStringLiteral(";"),
-                                                     QStringLiteral("IDG"))
-                                       .toInt()
-                                 : -1);
-    }
+            groups.push_back(r >= 2 && RowIds[size_t(r)] != 0 ? groupOf.value(RowIds[size_t(r)], 0) : -1);
+    };
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QDate s11 = ParseJetText(rs->field(QStringLiteral("s11")).toString());
         const QDate s22 = ParseJetText(rs->field(QStringLiteral("s22")).toString());
         const QDate start = НачКонДата(s11, s22, month, year, true);
         const QDate end = НачКонДата(s11, s22, month, year, false);
         const qint64 quarantineGroup = rs->field(QStringLiteral("idg")).toInt();
+        if (!oneGroup && groups.empty())
+            readGroups();
         for (int c = 0;; ++c) {
             const QDate day = start.addDays(c);
             const int column = day.day() + 3;
@@ -432,6 +441,7 @@ void frmHPos::loadAttendanceMarks(int year, int month)
         "SELECT allchild1.IDCH, j_attend.status, j_attend.jdate, j_attend.idja,groupp.gname, groupp.IDG, "
         "j_attend.statusuch FROM j_attend INNER JOIN (child inner join (allchild1 INNER JOIN groupp ON groupp.IDG = "
         "allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where date_arrival<=#");
+    const QHash<qint64, int> rows = rowsByRecord(2);
     auto rs = openQuery(part + l + QStringLiteral("# and iif(child.status=-1,date_direction,") + kStillPresent
                         + QStringLiteral(")>#") + l + QStringLiteral("# and jdate>=#") + f + QStringLiteral("# and jdate<=#")
                         + l + QStringLiteral("# ") + QStringLiteral("union all ") + part + l
@@ -439,8 +449,7 @@ void frmHPos::loadAttendanceMarks(int year, int month)
                         + QStringLiteral(") between #") + l + QStringLiteral("# and #") + f + QStringLiteral("# ")
                         + QStringLiteral(" and jdate>=#") + f + QStringLiteral("# and jdate<=#") + l + QStringLiteral("#"));
     for (; rs && !rs->eof(); rs->moveNext()) {
-        const qint64 child = rs->field(QStringLiteral("IDCH")).toInt();
-        const int row = rowOfRecord(child, 2);
+        const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
         if (row < 0)
             continue;
         const int col = rs->field(QStringLiteral("jdate")).toDate().day() + 3;
@@ -461,10 +470,10 @@ void frmHPos::loadAttendanceMarks(int year, int month)
 void frmHPos::loadMorbidityMarks(int year, int month)
 {
     const QDate F(year, month, 1);
+    const QHash<qint64, int> rows = rowsByRecord(2);
     auto rs = openQuery(IllnessPeriodsSql(F, F.addMonths(1).addDays(-1)));
     for (; rs && !rs->eof(); rs->moveNext()) {
-        const qint64 child = rs->field(QStringLiteral("IDCH")).toInt();
-        const int row = rowOfRecord(child, 2);
+        const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
         if (row < 0)
             continue;
         const int first = rs->field(QStringLiteral("jdate")).toDate().day() + 3;
@@ -483,54 +492,85 @@ void frmHPos::loadMorbidityMarks(int year, int month)
 
 // --- Summary columns -----------------------------------------------------------------
 
-void frmHPos::preMonthFigures(int position, qint32 childId, int year, int month)
+// The children of the grid's rows, as a list for "idch in (...)" and by key
+// with their position among the children.
+QString frmHPos::childKeyList() const
 {
-    if (position < 0)
+    QStringList keys;
+    for (int r = 2; r <= lastChildRow() && r < int(RowIds.size()); ++r)
+        keys << QString::number(RowIds[size_t(r)]);
+    return keys.join(QLatin1Char(','));
+}
+
+QHash<qint64, int> frmHPos::rowsByRecord(int firstRow) const
+{
+    QHash<qint64, int> rows;
+    rows.reserve(int(RowIds.size()));
+    for (int r = int(RowIds.size()) - 1; r >= firstRow; --r)
+        rows.insert(RowIds[size_t(r)], r);   // the first row that shows the record wins
+    return rows;
+}
+
+void frmHPos::preMonthFigures(int year, int month)
+{
+    const int children = lastChildRow() - 1;
+    if (children <= 0)
         return;
     const QDate P1 = QDate(year, month, 1).addMonths(-1);
     const QDate P2 = P1.addMonths(1).addDays(-1);
     const QString p1 = JetDate(P1);
     const QString p2 = JetDate(P2);
-    const QString id = QString::number(childId);
-    if (int(PreMonthAbsences.size()) <= position)
-        PreMonthAbsences.resize(size_t(position + 1), 0);
+    PreMonthAbsences.assign(size_t(children), 0);
+    const QHash<qint64, int> rows = rowsByRecord(2);
+    // One grouped query per figure for all children of the grid; a child
+    // without absences has no group and keeps 0.
+    const auto countByChild = [&](const QString &statusCondition, std::vector<double> &into) {
+        auto rs = openQuery(QStringLiteral("SELECT idch, count(idja) as d from j_attend where ") + statusCondition
+                            + QStringLiteral(" and jdate>=#") + p1 + QStringLiteral("# and jdate<=#") + p2
+                            + QStringLiteral("# and idch in (") + childKeyList() + QStringLiteral(") group by idch;"));
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            const int row = rows.value(rs->field(0).toInt(), -1);
+            if (row >= 2)
+                into[size_t(row - 2)] = rs->field(1).toDouble();
+        }
+        core::CloseRecordset(rs);
+    };
     if (JournalKind == core::KindAttendanceJournal) {
-        if (int(PreMonthIllness.size()) <= position)
-            PreMonthIllness.resize(size_t(position + 1), 0);
-        PreMonthIllness[size_t(position)] = core::LookupValue(
-            QStringLiteral(" SELECT iif(isnull(count (idja)),0,count (idja)) as d from  j_attend where status=2 and "
-                           "jdate>=#") + p1 + QStringLiteral("# and jdate<=#") + p2 + QStringLiteral("# and idch=") + id
-                + QStringLiteral(";"),
-            QStringLiteral("d")).toDouble();
-        PreMonthAbsences[size_t(position)] = core::LookupValue(
-            QStringLiteral(" SELECT iif(isnull(count (idja)),0,count (idja)) as d from  j_attend where (status=2 or "
-                           "status=3 ) and jdate>=#") + p1 + QStringLiteral("# and jdate<=#") + p2
-                + QStringLiteral("# and idch=") + id + QStringLiteral(";"),
-            QStringLiteral("d")).toDouble();
+        PreMonthIllness.assign(size_t(children), 0);
+        countByChild(QStringLiteral("status=2"), PreMonthIllness);
+        countByChild(QStringLiteral("(status=2 or status=3 )"), PreMonthAbsences);
         return;
     }
-    auto rs = openQuery(IllnessPeriodsSql(P1, P2, true) + QStringLiteral(" and idch=") + id);
+    // The illness days of the previous month, for every child at once: the
+    // same periods as each child's own query, counted by their child.
     const bool fiveDays = core::LookupValue(QStringLiteral("select * from INF;"), QStringLiteral("5week")).toBool();
-    double days = 0;
+    auto rs = openQuery(IllnessPeriodsSql(P1, P2, true));
     for (; rs && !rs->eof(); rs->moveNext()) {
+        const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
+        if (row < 2)
+            continue;
         const QDate from = rs->field(QStringLiteral("jdate")).toDate();
         const QDate to = rs->field(QStringLiteral("jdate2")).toDate();
+        double days = 0;
         for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) {
             if (d.dayOfWeek() == 7 || (d.dayOfWeek() == 6 && fiveDays))
                 continue;
             days += 1;
         }
+        PreMonthAbsences[size_t(row - 2)] += days;
     }
     core::CloseRecordset(rs);
-    PreMonthAbsences[size_t(position)] = days;
 }
 
-void frmHPos::RowTotalsAttendance(int r, int c)
+// --- Totals ------------------------------------------------------------------------
+// A one-row recount has three parts: the row's own summary cells, the totals
+// of one column, and the totals of the summary and pre-month columns. The
+// whole-grid summary runs each part once where repeating it per row would
+// only write the same texts again.
+
+void frmHPos::attendanceRowFigures(int r)
 {
     const int N = DaysInMonth;
-    const int R = HF1->rows();
-    const auto num = [this](int row, int col) { return CellNumber(HF1->text(row, col)); };
-    const auto put = [this](int row, int col, double v) { HF1->setText(row, col, QString::number(qint64(v))); };
     int A = 0;
     int B = 0;
     for (int k = 4; k <= N + 3; ++k) {
@@ -540,10 +580,15 @@ void frmHPos::RowTotalsAttendance(int r, int c)
         else if (t == QStringLiteral("Б") || t == QStringLiteral("НБ"))
             ++B;
     }
-    put(r, N + 5, A + B);
-    put(r, N + 7, num(r, 3) + A + B);
-    put(r, N + 4, B);
-    put(r, N + 6, num(r, 2) + B);
+    putNumber(r, N + 5, A + B);
+    putNumber(r, N + 7, CellNumber(HF1->text(r, 3)) + A + B);
+    putNumber(r, N + 4, B);
+    putNumber(r, N + 6, CellNumber(HF1->text(r, 2)) + B);
+}
+
+void frmHPos::attendanceDayTotals(int c)
+{
+    const int R = HF1->rows();
     int A2 = 0;
     int B2 = 0;
     for (int row = 2; row <= R - 2; ++row) {
@@ -553,58 +598,81 @@ void frmHPos::RowTotalsAttendance(int r, int c)
         else if (t == QStringLiteral("Б") || t == QStringLiteral("НБ"))
             ++B2;
     }
-    put(R - 1, c, A2 + B2);
-    put(R - 2, c, B2);
-    for (int col : {N + 4, N + 5, N + 6, N + 7}) {
-        double sum = 0;
-        for (int row = 2; row <= R - 3; ++row)
-            sum += num(row, col);
-        put(col == N + 4 || col == N + 6 ? R - 2 : R - 1, col, sum);
-    }
-    double s2 = 0;
-    double s3 = 0;
-    for (int row = 2; row <= R - 3; ++row) {
-        s2 += num(row, 2);
-        s3 += num(row, 3);
-    }
-    put(R - 2, 2, s2);
-    put(R - 1, 3, s3);
+    putNumber(R - 1, c, A2 + B2);
+    putNumber(R - 2, c, B2);
 }
 
-void frmHPos::RowTotalsMorbidity(int r, int c)
+void frmHPos::attendanceColumnTotals()
 {
     const int N = DaysInMonth;
     const int R = HF1->rows();
-    const auto num = [this](int row, int col) { return CellNumber(HF1->text(row, col)); };
-    const auto put = [this](int row, int col, double v) { HF1->setText(row, col, QString::number(qint64(v))); };
+    for (int col : {N + 4, N + 5, N + 6, N + 7})
+        putNumber(col == N + 4 || col == N + 6 ? R - 2 : R - 1, col, columnSum(col, 2, R - 3));
+    putNumber(R - 2, 2, columnSum(2, 2, R - 3));
+    putNumber(R - 1, 3, columnSum(3, 2, R - 3));
+}
+
+void frmHPos::RowTotalsAttendance(int r, int c)
+{
+    attendanceRowFigures(r);
+    attendanceDayTotals(c);
+    attendanceColumnTotals();
+}
+
+void frmHPos::morbidityRowFigures(int r)
+{
+    const int N = DaysInMonth;
     int K = 0;
     for (int k = 4; k <= N + 3; ++k) {
         if (!HF1->text(r, k).isEmpty() && HF1->backColor(r, k) != DayOffColor)
             ++K;
     }
-    put(r, N + 5, K);
-    put(r, N + 7, num(r, 3) + K);
-    put(r, N + 4, K);
-    put(r, N + 6, num(r, 2) + K);
+    putNumber(r, N + 5, K);
+    putNumber(r, N + 7, CellNumber(HF1->text(r, 3)) + K);
+    putNumber(r, N + 4, K);
+    putNumber(r, N + 6, CellNumber(HF1->text(r, 2)) + K);
+}
+
+void frmHPos::morbidityDayTotals(int c)
+{
+    const int R = HF1->rows();
     int count = 0;
     for (int row = 2; row <= R - 2; ++row) {
         const QString t = HF1->text(row, c);
         if (!t.isEmpty() && t != QStringLiteral("В"))
             ++count;
     }
-    put(R - 1, c, count);
-    for (int col = N + 4; col <= N + 7; ++col) {
-        double sum = 0;
-        for (int row = 1; row <= R - 2; ++row)
-            sum += num(row, col);
-        put(R - 1, col, sum);
-    }
-    for (int col : {2, 3}) {
-        double sum = 0;
-        for (int row = 2; row <= R - 2; ++row)
-            sum += num(row, col);
-        put(R - 1, col, sum);
-    }
+    putNumber(R - 1, c, count);
+}
+
+void frmHPos::morbidityColumnTotals()
+{
+    const int N = DaysInMonth;
+    const int R = HF1->rows();
+    for (int col = N + 4; col <= N + 7; ++col)
+        putNumber(R - 1, col, columnSum(col, 1, R - 2));
+    for (int col : {2, 3})
+        putNumber(R - 1, col, columnSum(col, 2, R - 2));
+}
+
+void frmHPos::RowTotalsMorbidity(int r, int c)
+{
+    morbidityRowFigures(r);
+    morbidityDayTotals(c);
+    morbidityColumnTotals();
+}
+
+void frmHPos::putNumber(int row, int col, double v)
+{
+    HF1->setText(row, col, QString::number(qint64(v)));
+}
+
+double frmHPos::columnSum(int col, int firstRow, int lastRow) const
+{
+    double sum = 0;
+    for (int row = firstRow; row <= lastRow; ++row)
+        sum += CellNumber(HF1->text(row, col));
+    return sum;
 }
 
 void frmHPos::summaryAttendance()
@@ -613,11 +681,17 @@ void frmHPos::summaryAttendance()
         HF1->setText(int(j) + 2, 3, QString::number(qint64(PreMonthAbsences[j])));
         HF1->setText(int(j) + 2, 2, QString::number(qint64(j < PreMonthIllness.size() ? PreMonthIllness[j] : 0)));
     }
+    // The recount of every child row and then of row 1 with every column
+    // from 3 to N + 7. The illness totals row's own figures are left out:
+    // the column totals overwrite each of them. The day totals count only
+    // the marks of the child rows, which are final by then.
     const int R = HF1->rows();
-    for (int r = 2; r <= R - 2; ++r)
-        RowTotalsAttendance(r, 4);
+    for (int r = 2; r <= R - 3; ++r)
+        attendanceRowFigures(r);
+    attendanceRowFigures(1);
     for (int c = 3; c <= DaysInMonth + 7; ++c)
-        RowTotalsAttendance(1, c);
+        attendanceDayTotals(c);
+    attendanceColumnTotals();
 }
 
 void frmHPos::summaryMorbidity(int year, int month)
@@ -634,15 +708,18 @@ void frmHPos::summaryMorbidity(int year, int month)
             .toInt();
     };
     const qint64 Dp = daysOff(P1, P2);
+    // The children of the grid who had arrived by the end of the previous month.
+    QSet<qint64> arrived;
+    if (!PreMonthAbsences.empty()) {
+        auto rs = openQuery(QStringLiteral("select idch from child where date_arrival<=#") + JetDate(P2)
+                            + QStringLiteral("# and idch in (") + childKeyList() + QStringLiteral(");"));
+        for (; rs && !rs->eof(); rs->moveNext())
+            arrived.insert(rs->field(0).toInt());
+        core::CloseRecordset(rs);
+    }
     for (size_t j = 0; j < PreMonthAbsences.size(); ++j) {
         const int row = int(j) + 2;
-        const qint64 arrived = core::LookupValue(QStringLiteral("select count (idch) as d from child where idch=")
-                                                     + QString::number(row < int(RowIds.size()) ? RowIds[size_t(row)] : 0)
-                                                     + QStringLiteral(" and date_arrival<=#") + JetDate(P2)
-                                                     + QStringLiteral("#"),
-                                                 QStringLiteral("d"))
-                                   .toInt();
-        if (arrived > 0) {
+        if (arrived.contains(row < int(RowIds.size()) ? RowIds[size_t(row)] : 0)) {
             const qint64 v = qint64(PreMonthAbsences[j]);
             HF1->setText(row, 2, QString::number(v));
             HF1->setText(row, 3, QString::number(v + Dp));
@@ -654,8 +731,11 @@ void frmHPos::summaryMorbidity(int year, int month)
     const qint64 D = daysOff(C1, C2);
     const int R = HF1->rows();
     const int N = DaysInMonth;
-    for (int r = 2; r <= R - 1; ++r) {
-        RowTotalsMorbidity(r, 3);
+    // The recount of every child row, with the month's days off added, then
+    // of row 1 with every day column. The totals row's own figures are left
+    // out: the column totals written last overwrite each of them.
+    for (int r = 2; r <= R - 2; ++r) {
+        morbidityRowFigures(r);
         for (int col : {N + 7, N + 5}) {
             bool ok = false;
             const qint64 v = HF1->text(r, col).toLongLong(&ok);
@@ -663,8 +743,10 @@ void frmHPos::summaryMorbidity(int year, int month)
                 HF1->setText(r, col, QString::number(v + D));
         }
     }
-    for (int c = 4; c <= N + 3; ++c)
-        RowTotalsMorbidity(1, c);
+    morbidityRowFigures(1);
+    for (int c = 3; c <= N + 3; ++c)
+        morbidityDayTotals(c);
+    morbidityColumnTotals();
 }
 
 } // namespace journals

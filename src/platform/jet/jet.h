@@ -182,6 +182,9 @@ public:
     // Saved queries: views whose text is translated too; names ignore case.
     bool createQueryDef(const QString &name, const QString &jetSql);   // fails when it exists
     bool deleteQueryDef(const QString &name);                           // fails when absent
+    // Creates the saved query or gives it this text; one that has the text
+    // already is left alone, so nothing built on the schema is reset.
+    bool setQueryDef(const QString &name, const QString &jetSql);
     bool hasQueryDef(const QString &name) const;
     QStringList queryDefNames() const;
 

@@ -13,8 +13,37 @@ namespace {
 
 constexpr int MaxCachedStatements = 400;
 // Storage forms: 0 dates as ISO text, Singles as doubles; 1 dates as Jet's
-// serial numbers, Singles in single precision.
-constexpr int StorageVersion = 1;
+// serial numbers, Singles in single precision; 2 the layer's own indexes.
+constexpr int StorageVersion = 2;
+constexpr int SerialDatesVersion = 1;
+
+// Where the journals look rows up by child and date: each month grid reads
+// the attendance, illness and group histories of its children, the
+// vaccination and development journals those of one child.
+struct LookupIndex {
+    const char *table;
+    QStringList columns;
+};
+const QVector<LookupIndex> &lookupIndexes()
+{
+    static const QVector<LookupIndex> all{
+        {"j_attend", {QStringLiteral("IDCH"), QStringLiteral("jdate")}},
+        {"j_ill", {QStringLiteral("IDCH"), QStringLiteral("date1"), QStringLiteral("date2")}},
+        {"j_gchild", {QStringLiteral("IDCH"), QStringLiteral("jgcdate")}},
+        {"j_tgroup", {QStringLiteral("IDG"), QStringLiteral("jtgdate")}},
+        {"j_priviv", {QStringLiteral("IDCH")}},
+        {"j_razw_det", {QStringLiteral("idch")}},
+        {"j_razw_det_point", {QStringLiteral("JRD")}},
+    };
+    return all;
+}
+
+// Not of the form "jx..." that the table's Jet indexes have.
+QString lookupIndexName(const LookupIndex &index)
+{
+    return QStringLiteral("jl_") + QString::fromLatin1(index.table) + QLatin1Char('_')
+           + index.columns.join(QLatin1Char('_')).toLower();
+}
 constexpr int MaxCachedTranslations = 2000;
 
 QString descriptionOf(int number)
@@ -535,10 +564,50 @@ QString withSerialDates(const QString &sql)
 
 } // namespace
 
+bool Connection::ensureLookupIndexes(const QString &table, Error *error)
+{
+    const QString stored = tableName(table);
+    if (stored.isEmpty())
+        return true;
+    std::optional<TableDef> def;
+    for (const LookupIndex &index : lookupIndexes()) {
+        if (stored.compare(QLatin1String(index.table), Qt::CaseInsensitive) != 0)
+            continue;
+        if (!def)
+            def = tableDef(stored);
+        QStringList columns;
+        for (const QString &c : index.columns) {
+            const int f = def ? def->fieldIndex(c) : -1;
+            if (f >= 0)
+                columns << schema::quoteIdentifier(def->fields.at(f).name);
+        }
+        if (columns.size() != index.columns.size())
+            continue;
+        if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + schema::quoteIdentifier(lookupIndexName(index))
+                      + QStringLiteral(" ON ") + schema::quoteIdentifier(stored) + QStringLiteral(" (")
+                      + columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                  error))
+            return false;
+    }
+    return true;
+}
+
+bool Connection::dropLookupIndexes(const QString &table, const QString &column, Error *error)
+{
+    for (const LookupIndex &index : lookupIndexes()) {
+        if (table.compare(QLatin1String(index.table), Qt::CaseInsensitive) != 0
+            || !(column.isEmpty() || index.columns.contains(column, Qt::CaseInsensitive)))
+            continue;
+        if (!exec(QStringLiteral("DROP INDEX IF EXISTS ") + schema::quoteIdentifier(lookupIndexName(index)), error))
+            return false;
+    }
+    return true;
+}
+
 bool Connection::upgradeStorage(Error *error)
 {
-    const QStringList version = column(QStringLiteral("PRAGMA user_version"));
-    if (version.value(0).toInt() >= StorageVersion)
+    const int version = column(QStringLiteral("PRAGMA user_version")).value(0).toInt();
+    if (version >= StorageVersion)
         return true;
     Atomic atomic(*this);
     if (!atomic.started()) {
@@ -546,6 +615,19 @@ bool Connection::upgradeStorage(Error *error)
             *error = makeError(ErrGeneric, QStringLiteral("(хранение дат не обновлено)"));
         return false;
     }
+    if (version < SerialDatesVersion && !upgradeSerialDates(error))
+        return false;
+    for (const QString &table : tableNames())
+        if (!ensureLookupIndexes(table, error))
+            return false;
+    if (!exec(QStringLiteral("PRAGMA user_version = %1").arg(StorageVersion), error))
+        return false;
+    schemaChanged();
+    return atomic.commit(error);
+}
+
+bool Connection::upgradeSerialDates(Error *error)
+{
     for (const QString &table : tableNames()) {
         const std::optional<TableDef> def = tableDef(table);
         if (!def)
@@ -578,10 +660,7 @@ bool Connection::upgradeStorage(Error *error)
             if (!exec(v.sql, error))
                 return false;
     }
-    if (!exec(QStringLiteral("PRAGMA user_version = %1").arg(StorageVersion), error))
-        return false;
-    schemaChanged();
-    return atomic.commit(error);
+    return true;
 }
 
 QString Connection::nextSavepointName() { return QStringLiteral("jet_sp%1").arg(++m_savepointSerial); }

@@ -87,10 +87,19 @@ public:
     // read something that is gone) and put back unchanged afterwards.
     bool withViewsSetAside(const std::function<bool()> &op, Error *error);
 
+    // The layer's own indexes: lookups of the journals by child and date.
+    // They are not the table's Jet indexes, so a table definition never
+    // lists them. ensureLookupIndexes makes those of the table whose columns
+    // all exist; dropLookupIndexes removes those that use the column (every
+    // one of the table when it is empty), before the column is dropped.
+    bool ensureLookupIndexes(const QString &table, Error *error);
+    bool dropLookupIndexes(const QString &table, const QString &column, Error *error);
+
     // Brings a file written in an older storage form to the current one,
     // once, in one transaction: dates held as ISO text become Jet's serial
     // numbers (also the date literals of saved queries), Singles single
-    // precision. The form is marked in PRAGMA user_version.
+    // precision; the layer's own indexes are made. The form is marked in
+    // PRAGMA user_version.
     bool upgradeStorage(Error *error);
 
     Error errorFrom(int rc) const;
@@ -98,6 +107,7 @@ public:
 
 private:
     QStringList objectNames(const char *type);
+    bool upgradeSerialDates(Error *error);   // part of upgradeStorage
     struct StoredView {
         QString name, sql;
     };

@@ -111,6 +111,9 @@ struct Database::Impl {
         return def;
     }
 
+    // The translation of a saved query's text; nothing (with the error) when
+    // it cannot be saved under that name.
+    std::optional<Translation> queryTranslation(const QString &name, const QString &jetSql);
     bool createTable(TableDef def);
     bool createIndex(const QString &table, const IndexDef &index);
     bool appendField(const QString &table, const FieldDef &field);
@@ -385,29 +388,77 @@ bool Database::createIndex(const QString &table, const IndexDef &index)
 
 bool Database::deleteTable(const QString &table) { return d->begin() && d->dropTable(table); }
 
+namespace {
+
+// The statement that stores a saved query as a view. Its columns carry Jet's
+// result names, so that queries reading it see what Jet would show.
+QString viewStatement(const QString &name, const Translation &t)
+{
+    QStringList columns;
+    for (const QString &n : t.columnNames)
+        columns << quoteIdentifier(n);
+    return QStringLiteral("CREATE VIEW ") + quoteIdentifier(name)
+           + (columns.isEmpty() ? QString() : QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'))
+           + QStringLiteral(" AS ") + viewTypeNote(t) + t.sql;
+}
+
+} // namespace
+
+std::optional<Translation> Database::Impl::queryTranslation(const QString &name, const QString &jetSql)
+{
+    Connection &c = *connection;
+    if (name.trimmed().isEmpty()) {
+        fail(ErrInvalidArgument);
+        return std::nullopt;
+    }
+    if (!c.tableName(name).isEmpty()) {
+        fail(ErrObjectExists, name);
+        return std::nullopt;
+    }
+    Translation t = c.translation(jetSql, false);
+    if (t.kind == Translation::Kind::Invalid) {
+        fail(t.error);
+        return std::nullopt;
+    }
+    if (t.kind != Translation::Kind::Select) {
+        fail(ErrInvalidOperation, QStringLiteral("(сохраняются только запросы на выборку)"));
+        return std::nullopt;
+    }
+    return t;
+}
+
 bool Database::createQueryDef(const QString &name, const QString &jetSql)
 {
     if (!d->begin())
         return false;
-    Connection &c = d->c();
-    if (name.trimmed().isEmpty())
-        return d->fail(ErrInvalidArgument);
-    if (!c.tableName(name).isEmpty() || !c.viewName(name).isEmpty())
+    if (!d->c().viewName(name).isEmpty())
         return d->fail(ErrObjectExists, name);
-    const Translation t = c.translation(jetSql, false);
-    if (t.kind == Translation::Kind::Invalid)
-        return d->fail(t.error);
-    if (t.kind != Translation::Kind::Select)
-        return d->fail(ErrInvalidOperation, QStringLiteral("(сохраняются только запросы на выборку)"));
-    // The view's columns carry Jet's result names, so that queries reading
-    // it see what Jet would show.
-    QStringList columns;
-    for (const QString &n : t.columnNames)
-        columns << quoteIdentifier(n);
-    return d->changeSchema(QStringLiteral("CREATE VIEW ") + quoteIdentifier(name.trimmed())
-                           + (columns.isEmpty() ? QString()
-                                                : QLatin1Char('(') + columns.join(QLatin1Char(',')) + QLatin1Char(')'))
-                           + QStringLiteral(" AS ") + viewTypeNote(t) + t.sql);
+    const std::optional<Translation> t = d->queryTranslation(name, jetSql);
+    return t && d->changeSchema(viewStatement(name.trimmed(), *t));
+}
+
+bool Database::setQueryDef(const QString &name, const QString &jetSql)
+{
+    if (!d->begin())
+        return false;
+    const std::optional<Translation> t = d->queryTranslation(name, jetSql);
+    if (!t)
+        return false;
+    Connection &c = d->c();
+    const QString statement = viewStatement(name.trimmed(), *t);
+    const QString existing = c.viewName(name);
+    if (existing.isEmpty())
+        return d->changeSchema(statement);
+    // SQLite keeps the text of the statement that made the view.
+    if (c.column(QStringLiteral("SELECT sql FROM sqlite_master WHERE type='view' AND name=?1"), {Value(existing)})
+            .value(0)
+        == statement)
+        return true;
+    Atomic atomic(c);
+    Error e;
+    if (!d->changeSchema(QStringLiteral("DROP VIEW ") + quoteIdentifier(existing)) || !d->changeSchema(statement))
+        return false;
+    return atomic.commit(&e) || d->fail(e);
 }
 
 bool Database::deleteQueryDef(const QString &name)
@@ -494,6 +545,8 @@ bool Database::Impl::createTable(TableDef def)
     for (const IndexDef &index : std::as_const(def.indexes))
         if (!createIndex(def.name, index))
             return false;
+    if (!db.ensureLookupIndexes(def.name, &e))
+        return fail(e);
     return atomic.commit(&e) || fail(e);
 }
 
@@ -547,6 +600,8 @@ bool Database::Impl::appendField(const QString &tableName, const FieldDef &given
                       + schema::columnDefinition(*f))
         || !yesNoTriggers(def->name, *f, true))
         return false;
+    if (!c().ensureLookupIndexes(def->name, &e))
+        return fail(e);
     return atomic.commit(&e) || fail(e);
 }
 
@@ -570,6 +625,10 @@ bool Database::Impl::dropColumn(const QString &tableName, const QString &column)
     Error e;
     if (!yesNoTriggers(def->name, field, false))
         return false;
+    // SQLite drops no column that an index uses; the layer's own indexes
+    // on it go with it.
+    if (!db.dropLookupIndexes(def->name, field.name, &e))
+        return fail(e);
     const bool ok = db.withViewsSetAside(
         [&] {
             return db.exec(QStringLiteral("ALTER TABLE ") + quoteIdentifier(def->name) + QStringLiteral(" DROP COLUMN ")
@@ -657,6 +716,8 @@ bool Database::Impl::alterColumn(const QString &tableName, const FieldDef &given
     for (const QString &sqliteName : std::as_const(sqliteIndexes))
         if (!db.exec(QStringLiteral("DROP INDEX ") + quoteIdentifier(sqliteName), &e))
             return fail(e);
+    if (!db.dropLookupIndexes(def->name, old.name, &e))
+        return fail(e);
     if (!yesNoTriggers(def->name, old, false))
         return false;
     const bool ok = db.withViewsSetAside(
@@ -675,6 +736,8 @@ bool Database::Impl::alterColumn(const QString &tableName, const FieldDef &given
     for (const IndexDef &index : std::as_const(indexes))
         if (!createIndex(def->name, index))
             return false;
+    if (!db.ensureLookupIndexes(def->name, &e))
+        return fail(e);
     return atomic.commit(&e) || fail(e);
 }
 

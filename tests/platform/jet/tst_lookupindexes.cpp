@@ -1,0 +1,158 @@
+// The layer's own indexes on the journals (by child and date) come with the
+// table, with a changed column and with the upgrade of an older file, and
+// never show among the table's Jet indexes. Saved queries given the text
+// they already have are left alone.
+#include "platform/jet/jet.h"
+#include "support/tempdatabase.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace jet;
+
+namespace {
+
+// The first column of every row of a query, seen without the layer.
+QStringList raw(Database &db, const QString &sql, int column = 0)
+{
+    sqlite3_stmt *stmt = nullptr;
+    QStringList out;
+    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return {QStringLiteral("<error>")};
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+    sqlite3_finalize(stmt);
+    return out;
+}
+
+// The columns of the layer's own indexes of a table, "name:col,col" each.
+QStringList lookupIndexes(Database &db, const QString &table)
+{
+    QStringList out;
+    for (const QString &name : raw(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type='index' AND "
+                                                      "tbl_name='%1' AND substr(name, 1, 2) <> 'jx' ORDER BY name")
+                                           .arg(table)))
+        out << name + QLatin1Char(':')
+                   + raw(db, QStringLiteral("SELECT name FROM pragma_index_info('%1') ORDER BY seqno").arg(name))
+                         .join(QLatin1Char(','));
+    return out;
+}
+
+const QStringList kJournal{
+    QStringLiteral("CREATE TABLE j_attend ([IDJA] COUNTER CONSTRAINT pk PRIMARY KEY, [IDCH] LONG, [jdate] DATETIME, "
+                   "[status] LONG)"),
+    QStringLiteral("CREATE TABLE J_ILL ([IDJI] COUNTER, [IDI] LONG, [IDCH] LONG, [date1] DATETIME, [date2] DATETIME)"),
+    QStringLiteral("CREATE TABLE other ([id] COUNTER, [IDCH] LONG, [jdate] DATETIME)"),
+};
+
+} // namespace
+
+class TestLookupIndexes : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void madeWithTheTableAndHidden();
+    void followColumnChanges();
+    void madeByTheUpgradeOfOlderFiles();
+    void usedByTheJournalQueries();
+    void savedQueryKeptWhenItsTextIsTheSame();
+};
+
+void TestLookupIndexes::madeWithTheTableAndHidden()
+{
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute(kJournal));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    // Found whatever the table name's case.
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
+    QCOMPARE(lookupIndexes(t.db(), "other"), QStringList());
+    // DAO's view lists the table's own index only.
+    const std::optional<TableDef> def = t->tableDef("j_attend");
+    QVERIFY(def);
+    QCOMPARE(def->indexes.size(), 1);
+    QCOMPARE(def->indexes.at(0).name, QStringLiteral("pk"));
+    QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
+    // Nor can DAO drop it by its name.
+    QVERIFY(!t->execute("DROP INDEX jl_j_attend_idch_jdate ON j_attend;"));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend").size(), 1);
+}
+
+void TestLookupIndexes::followColumnChanges()
+{
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute(kJournal));
+    QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (1, #03/04/2024#, 2)"}));
+    // A changed type keeps the index; the rows keep their values.
+    QVERIFY(t.execute({"ALTER TABLE j_attend ALTER COLUMN IDCH DOUBLE;"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    QCOMPARE(t.column("SELECT IDCH FROM j_attend"), QStringList{"1"});
+    // A dropped column takes the index that uses it along.
+    QVERIFY(t.execute({"ALTER TABLE j_attend DROP COLUMN jdate;"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList());
+    // Once the columns are there again, so is the index.
+    QVERIFY(t.execute({"ALTER TABLE j_attend ADD COLUMN jdate DATETIME;"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    // It goes with its table.
+    QVERIFY(t.execute({"DROP TABLE j_attend;"}));
+    QCOMPARE(raw(t.db(), "SELECT count(*) FROM sqlite_master WHERE substr(name, 1, 11) = 'jl_j_attend'"), QStringList{"0"});
+}
+
+void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
+{
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute(kJournal));
+    QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (7, #03/04/2024#, 3)"}));
+    // A file of the previous form: dates already serial numbers, no own indexes.
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"2"});
+    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate"), QStringList());
+    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_idch_date1_date2"), QStringList());
+    QCOMPARE(raw(t.db(), "PRAGMA user_version = 1"), QStringList());
+    t.close();
+    QVERIFY(t.reopen());
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"2"});
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
+    // The dates were not converted a second time.
+    QCOMPARE(t.rows("SELECT IDCH, jdate FROM j_attend"), QList<QStringList>({{"7", "04.03.2024"}}));
+    QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
+}
+
+void TestLookupIndexes::usedByTheJournalQueries()
+{
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute(kJournal));
+    // The per-child figures of a month for the children of a grid.
+    const QStringList plan = raw(t.db(), "EXPLAIN QUERY PLAN SELECT IDCH, count(IDJA) FROM j_attend WHERE status=2 "
+                                         "AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) GROUP BY IDCH",
+                                 3);
+    QVERIFY2(!plan.filter("jl_j_attend_idch_jdate").isEmpty(), qPrintable(plan.join('\n')));
+}
+
+void TestLookupIndexes::savedQueryKeptWhenItsTextIsTheSame()
+{
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute(kJournal));
+    QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (1, #03/04/2024#, 2)",
+                       "INSERT INTO j_attend (IDCH, jdate, status) VALUES (2, #03/05/2024#, 3)"}));
+    QVERIFY(t->setQueryDef("sick", "SELECT IDCH FROM j_attend WHERE status=2"));
+    QCOMPARE(t.column("SELECT IDCH FROM sick"), QStringList{"1"});
+    const QStringList version = raw(t.db(), "PRAGMA schema_version");
+    QVERIFY(t->setQueryDef("sick", "SELECT IDCH FROM j_attend WHERE status=2"));
+    QCOMPARE(raw(t.db(), "PRAGMA schema_version"), version);
+    // A new text replaces the old one.
+    QVERIFY(t->setQueryDef("sick", "SELECT IDCH FROM j_attend WHERE status=3"));
+    QCOMPARE(t.column("SELECT IDCH FROM sick"), QStringList{"2"});
+    QCOMPARE(t->queryDefNames().filter("sick", Qt::CaseInsensitive).size(), 1);
+    // A table's name is refused, a text that is no query too, and the old
+    // query stays.
+    QVERIFY(!t->setQueryDef("j_attend", "SELECT 1"));
+    QVERIFY(!t->setQueryDef("sick", "DELETE FROM j_attend"));
+    QCOMPARE(t.column("SELECT IDCH FROM sick"), QStringList{"2"});
+}
+
+QTEST_GUILESS_MAIN(TestLookupIndexes)
+#include "tst_lookupindexes.moc"
