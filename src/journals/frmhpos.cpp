@@ -684,6 +684,25 @@ void frmHPos::fitColumnsToValues()
 {
     constexpr qsizetype kShortWord = 3;
     const int widest = tw(6000);
+    // A grid has a few fonts and many repeated texts (marks, numbers): each
+    // width is measured once.
+    struct Measured {
+        QFont font;
+        QFontMetrics metrics;
+        QHash<QString, int> widths;
+    };
+    std::vector<Measured> fonts;
+    const auto widthOf = [&fonts](const QFont &font, const QString &text) {
+        auto it = std::find_if(fonts.begin(), fonts.end(), [&](const Measured &m) { return m.font == font; });
+        if (it == fonts.end())
+            it = fonts.insert(fonts.end(), Measured{font, QFontMetrics(font), {}});
+        const auto known = it->widths.constFind(text);
+        if (known != it->widths.constEnd())
+            return *known;
+        const int width = it->metrics.horizontalAdvance(text);
+        it->widths.insert(text, width);
+        return width;
+    };
     for (int c = 0; c < HF1->cols(); ++c) {
         if (HF1->isColumnHidden(c) || HF1->columnWidth(c) == 0)
             continue;
@@ -691,16 +710,17 @@ void frmHPos::fitColumnsToValues()
         for (int r = 0; r < HF1->rows(); ++r) {
             if (HF1->isRowHidden(r) || HF1->rowHeight(r) == 0)
                 continue;
-            const QFontMetrics metrics(HF1->cellFont(r, c));
             const QString text = HF1->text(r, c);
+            if (text.isEmpty())
+                continue;
+            const QFont font = HF1->cellFont(r, c);
             if (r >= HF1->fixedRows()) {
-                if (!text.isEmpty())
-                    needed = std::max(needed, metrics.horizontalAdvance(text) + 8);
+                needed = std::max(needed, widthOf(font, text) + 8);
                 continue;
             }
             for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 if (word.size() <= kShortWord)
-                    needed = std::max(needed, metrics.horizontalAdvance(word) + 8);
+                    needed = std::max(needed, widthOf(font, word) + 8);
         }
         if (needed > HF1->columnWidth(c))
             HF1->setColumnWidth(c, std::min(needed, std::max(widest, HF1->columnWidth(c))));

@@ -167,6 +167,9 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
                                                  "SELECT count(*) FROM sqlite_master; COMMIT;");
     if (!durableWrites)
         c.exec(QStringLiteral("PRAGMA synchronous=OFF"));
+    // The journals of several years outgrow SQLite's default page cache;
+    // the file is this program's alone, so its pages are kept for all reads.
+    c.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     if (!c.exec(setup, &e)) {
         c.exec(QStringLiteral("ROLLBACK"));
         failWith(error, e);

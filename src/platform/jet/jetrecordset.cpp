@@ -89,6 +89,7 @@ bool SqlRecordset::load(const Translation &t, Error *error)
     }
     m_names.clear();
     m_nameIndex.clear();
+    m_askedNames.clear();
     // How each column is read is decided once, from the type its values have.
     QVector<ColumnReader> readers(visible);
     for (int i = 0; i < visible; ++i) {
@@ -177,6 +178,7 @@ void SqlRecordset::close()
     m_cells.clear();
     m_names.clear();
     m_nameIndex.clear();
+    m_askedNames.clear();
     m_targets.clear();
     m_slotTables.clear();
     m_visible = m_stride = 0;
@@ -265,6 +267,17 @@ int SqlRecordset::fieldCount() const { return m_visible; }
 QString SqlRecordset::fieldName(int index) const { return m_names.value(index); }
 
 int SqlRecordset::fieldIndex(const QString &name) const
+{
+    const auto asked = m_askedNames.constFind(name);
+    if (asked != m_askedNames.constEnd())
+        return *asked;
+    const int index = foldedFieldIndex(name);
+    if (m_askedNames.size() < 256)
+        m_askedNames.insert(name, index);
+    return index;
+}
+
+int SqlRecordset::foldedFieldIndex(const QString &name) const
 {
     const QString folded = foldedName(name);
     const auto it = m_nameIndex.constFind(folded);

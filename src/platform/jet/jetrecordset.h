@@ -65,6 +65,7 @@ private:
     bool load(const Translation &t, Error *error);
     void describeTargets(const Translation &t);
     bool hasCurrentRow() const;
+    int foldedFieldIndex(const QString &name) const;
     bool checkOpen() const;
     bool fail(int number, const QString &detail = QString()) const;
     void leaveEditing();
@@ -77,6 +78,9 @@ private:
     bool m_dynaset = false;
     QStringList m_names;
     QHash<QString, int> m_nameIndex;    // folded name -> first field of that name
+    // Names as callers spelt them -> field (or -1): a loop that reads its
+    // fields by name folds each spelling once, not once per row.
+    mutable QHash<QString, int> m_askedNames;
     QStringList m_slotTables;           // base tables of the hidden rowid columns
     QVector<Target> m_targets;          // one per visible field
     int m_visible = 0;

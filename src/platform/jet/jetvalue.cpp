@@ -168,6 +168,10 @@ QDateTime Value::toDateTime() const
 
 QDate Value::toDate() const
 {
+    // A stored date needs no local time: the day of its serial is the day
+    // of its local form.
+    if (m_kind == Kind::Date)
+        return dateTimeFromSerial(m_double).date();
     return toDateTime().date();
 }
 

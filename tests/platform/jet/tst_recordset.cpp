@@ -137,6 +137,13 @@ void TestRecordset::fieldsByName()
     QCOMPARE(rs->lastError().number, int(ErrFieldNotFound));
     QVERIFY(rs->field(5).isNull());
     QCOMPARE(rs->lastError().number, int(ErrFieldNotFound));
+    // Asked again, in a loop over rows: the same answers and errors.
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(rs->field("countid").toInt(), 3);
+        QCOMPARE(rs->fieldIndex("[CountID]"), 0);
+        QVERIFY(rs->field("nothere").isNull());
+        QCOMPARE(rs->lastError().number, int(ErrFieldNotFound));
+    }
     auto all = t->openRecordset("type_group", RecordsetType::Snapshot);
     QCOMPARE(all->fieldName(0), QStringLiteral("IDTG"));
     QCOMPARE(all->field("idtg").toInt(), 1);

@@ -141,6 +141,10 @@ private Q_SLOTS:
         QTest::newRow("hour 24") << Value("15.03.2024 24:00") << QDateTime();
         QTest::newRow("serial") << Value(45366.5) << at(2024, 3, 15, 12);
         QTest::newRow("negative serial") << Value(-1.25) << at(1899, 12, 29, 6);
+        QTest::newRow("stored date") << Value::fromSerial(45366.5) << at(2024, 3, 15, 12);
+        QTest::newRow("stored date, last second") << Value::fromSerial(45366.99998) << at(2024, 3, 15, 23, 59, 58);
+        QTest::newRow("stored date, rounded to midnight") << Value::fromSerial(45366.999999999) << at(2024, 3, 16);
+        QTest::newRow("stored date before 1899") << Value::fromSerial(-1.25) << at(1899, 12, 29, 6);
         QTest::newRow("null") << Value() << QDateTime();
     }
     void toDateTime()
