@@ -1,27 +1,33 @@
 // Times the month journals on a database with five years of attendance and
 // illness journals: opening the window (with its remembered month) and
 // reloading a full month, for the attendance and the morbidity journal, at
-// 1x (300 children) and 4x (1,200 children), and the start-up's
-// group-history repair on the same files.
+// 1x (300 children) and 4x (1,200 children), and on the same files the
+// start-up's work with the database: the start routine without its splash
+// (the password check, the opening with its check and upgrade) and the
+// group-history repair the main window runs when it loads.
 #include "benchsetup.h"
 
 #include "core/dbaccess.h"
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/opener.h"
+#include "core/startup.h"
 #include "database/grouphistory.h"
 #include "journals/frmhpos.h"
 #include "journals/monthgrid.h"
 #include "journals/registermonthjournal.h"
+#include "mainwindow/mainhooks.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cstdio>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
@@ -107,6 +113,7 @@ double best(int runs, F what)
 
 struct Figures {
     double repair = 0;
+    double start = 0;
     double open[2] = {0, 0};     // attendance, morbidity
     double load[2] = {0, 0};
     int rows[2] = {0, 0};
@@ -161,7 +168,24 @@ bool measure(int children, Figures &out)
     frame::UnregisterMainWindow(&area);
     core::setMdiArea(nullptr);
     core::CloseDatabase();
-    return true;
+
+    // The start on this file, as the program makes it, up to the main window.
+    const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    core::StartHooks hooks = mainwindow::StartHooks();
+    hooks.showSplashModal = nullptr;
+    hooks.showSplashModeless = nullptr;
+    hooks.showMainWindow = [] { database::RepairHistoryTables(*core::Db); };
+    bool started = true;
+    out.start = best(Runs, [&] {
+        core::CloseDatabase();
+        // As a new process finds it: a file this one has not checked.
+        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
+                                         std::filesystem::file_time_type::clock::now());
+        started = started && core::StartProgram(hooks, {});
+    });
+    core::CloseDatabase();
+    return started;
 }
 
 } // namespace
@@ -188,6 +212,7 @@ int main(int argc, char **argv)
         std::printf("%s journal, load growth 4x/1x: %.2f\n", names[k], f[1].load[k] / f[0].load[k]);
     }
     for (int i = 0; i < 2; ++i)
-        std::printf("start-up group-history repair, %d children: %.1f ms\n", counts[i], f[i].repair);
+        std::printf("start-up without the splash, %d children: %.1f ms (the group-history repair alone: %.1f ms)\n", counts[i],
+                    f[i].start, f[i].repair);
     return 0;
 }

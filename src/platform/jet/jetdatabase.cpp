@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <atomic>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace jet {
@@ -61,8 +63,45 @@ int TableDef::fieldIndex(const QString &name) const
     return -1;
 }
 
+namespace {
+
+// How a file looked when this process closed it after finding its pages
+// sound: opened again unchanged (the start opens the file to check and
+// upgrade it, then again to work on it), it needs no second page check.
+struct FileStamp {
+    std::uintmax_t size = 0;
+    std::filesystem::file_time_type modified;   // to the nanosecond where the file system keeps it
+    bool operator==(const FileStamp &o) const { return size == o.size && modified == o.modified; }
+};
+
+QHash<QString, FileStamp> &soundFiles()
+{
+    static QHash<QString, FileStamp> files;
+    return files;
+}
+
+std::optional<FileStamp> stampOf(const QString &path)
+{
+    std::error_code e1;
+    std::error_code e2;
+    const std::filesystem::path file(QFile::encodeName(path).toStdString());
+    FileStamp stamp{std::filesystem::file_size(file, e1), std::filesystem::last_write_time(file, e2)};
+    if (e1 || e2)
+        return std::nullopt;
+    return stamp;
+}
+
+QString fileKey(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
 struct Database::Impl {
     QString path;
+    bool sound = false;               // its pages were found sound when it opened
     std::unique_ptr<FileLock> lock;   // released after the connection has closed
     std::shared_ptr<Connection> connection;
     Error error;
@@ -132,7 +171,10 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
                                                       Error *error)
 {
     sqlite3 *db = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // A connection serves the one thread that opened it, so SQLite need not
+    // lock it around every call (a row's values are a dozen calls).
+    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
     auto impl = std::make_unique<Database::Impl>();
     impl->path = path;
     impl->lock = std::move(lock);
@@ -179,12 +221,19 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
     // The quick check walks every page but not the indexes' agreement with
     // their tables, which keeps it cheap on a file of many years.
     if (!fresh) {
-        const QStringList found = c.column(QStringLiteral("PRAGMA quick_check"));
-        if (found != QStringList{QStringLiteral("ok")}) {
-            failWith(error, makeError(ErrDatabaseDamaged, path));
-            return nullptr;
+        const QString key = fileKey(path);
+        const auto closedSound = soundFiles().constFind(key);
+        const bool unchanged = closedSound != soundFiles().cend() && stampOf(path) == *closedSound;
+        soundFiles().remove(key);   // from now on this connection may change it
+        if (!unchanged) {
+            const QStringList found = c.column(QStringLiteral("PRAGMA quick_check"));
+            if (found != QStringList{QStringLiteral("ok")}) {
+                failWith(error, makeError(ErrDatabaseDamaged, path));
+                return nullptr;
+            }
         }
     }
+    impl->sound = true;
     if (!c.upgradeStorage(&e)) {
         failWith(error, e);
         return nullptr;
@@ -241,6 +290,11 @@ void Database::close()
 {
     if (d->connection)
         d->connection->close();
+    if (d->connection && d->sound) {
+        if (const std::optional<FileStamp> stamp = stampOf(d->path))
+            soundFiles().insert(fileKey(d->path), *stamp);
+    }
+    d->sound = false;
     d->connection.reset();
     d->lock.reset();
     d->transactions = 0;

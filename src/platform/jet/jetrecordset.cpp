@@ -108,11 +108,9 @@ bool SqlRecordset::load(const Translation &t, Error *error)
 
     m_cells.clear();
     int rc;
-    qsizetype rows = 0;
+    // The vector grows by itself: its growth moves the values (they are
+    // relocatable), where reserve() would copy every one.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        if (m_cells.size() == m_cells.capacity())
-            m_cells.reserve(std::max<qsizetype>(64, 2 * rows) * m_stride);
-        ++rows;
         for (int c = 0; c < visible; ++c)
             m_cells.append(readers.at(c)(stmt, c));
         for (int c = visible; c < m_stride; ++c)
