@@ -9,6 +9,7 @@
 #include "testenv.h"
 
 #include <QtTest>
+#include <sqlite3.h>
 
 using database::OpenCheckUpgradeDatabase;
 using namespace dbfixture;
@@ -83,6 +84,7 @@ private slots:
     void openModeCompletesTheFile_data();
     void openModeCompletesTheFile();
     void openModeTotals();
+    void journalLookupIndexes();
     void upToDateFileChangesOnlyVersion();
     void createRefusesExistingPath();
     void failedCreateLeavesNothing_data();
@@ -227,6 +229,31 @@ void TestOpenCheck::openModeCompletesTheFile()
     QVERIFY(db);
     QCOMPARE(fieldsOf(*db, table), fields);
     QCOMPARE(indexesOf(*db, table), indexes);
+}
+
+// The journals are looked up by child and date through indexes of the
+// database layer's own, which the table definitions above do not list.
+void TestOpenCheck::journalLookupIndexes()
+{
+    TestEnv env;
+    const QString path = env.path("kelmo.mdb");
+    QVERIFY(QFile::copy(openedFile, path));
+    auto db = openDb(path);
+    QVERIFY(db);
+    sqlite3_stmt *stmt = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(db->handle(),
+                                "SELECT lower(tbl_name) || ': ' || name FROM sqlite_master WHERE type = 'index' "
+                                "AND substr(name, 1, 3) = 'jl_' ORDER BY 1",
+                                -1, &stmt, nullptr),
+             SQLITE_OK);
+    QStringList found;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        found << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    sqlite3_finalize(stmt);
+    QCOMPARE(found, QStringList({"j_attend: jl_j_attend_idch_jdate", "j_gchild: jl_j_gchild_idch_jgcdate",
+                                 "j_ill: jl_j_ill_idch_date1_date2", "j_priviv: jl_j_priviv_idch",
+                                 "j_razw_det: jl_j_razw_det_idch", "j_razw_det_point: jl_j_razw_det_point_jrd",
+                                 "j_tgroup: jl_j_tgroup_idg_jtgdate"}));
 }
 
 void TestOpenCheck::openModeTotals()
