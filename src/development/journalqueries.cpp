@@ -48,9 +48,9 @@ void ShowStatus(const QString &text)
     frame::SetStatusText(text);
 }
 
-void ShowUnavailable(const QString &caption)
+void ShowOpenFailed(const QString &caption)
 {
-    ShowStatus(frame::UnavailableText(caption));
+    ShowStatus(QStringLiteral("Не удалось открыть окно \"") + caption + QStringLiteral("\"."));
 }
 
 void AbandonChanges(bool inTransaction)
