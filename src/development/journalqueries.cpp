@@ -48,9 +48,9 @@ void ShowStatus(const QString &text)
     frame::SetStatusText(text);
 }
 
-void ShowOpenFailed(const QString &caption)
+void ShowNotOpened(const QString &caption)
 {
-    ShowStatus(QStringLiteral("Не удалось открыть окно \"") + caption + QStringLiteral("\"."));
+    ShowStatus(frame::NotOpenedText(caption));
 }
 
 void AbandonChanges(bool inTransaction)

@@ -23,7 +23,7 @@ qint32 NumberOf(const jet::Value &value);
 void ShowStatus(const QString &text);
 // "Не удалось открыть окно "<caption>"." in the status panel: a window the
 // step needs did not open, so the step did nothing.
-void ShowOpenFailed(const QString &caption);
+void ShowNotOpened(const QString &caption);
 
 // Says why a change of the journal failed ("Возникла ошибка при сохранении
 // данных. ..." with the last error of Db), after rolling back the
