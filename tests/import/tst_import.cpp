@@ -71,6 +71,8 @@ private Q_SLOTS:
     void openingEndsEarly();
     void everyKind_data();
     void everyKind();
+    void everyKindRepeatWithinWrite_data() { everyKind_data(); }
+    void everyKindRepeatWithinWrite();
     void childrenWithGroupTitle();
     void childrenLookupsAndSelectedRows();
     void groupsCheckThenWrite_data();
@@ -81,6 +83,7 @@ private Q_SLOTS:
     void childrenRepeatsAndNames_data();
     void childrenRepeatsAndNames();
     void markedRowMarksNoOther();
+    void checkLeavesNoTransaction();
     void failedWriteStoresNothing();
     void columnClickSorts();
     void emptyList();
@@ -355,6 +358,25 @@ void TestImport::everyKind()
     ScriptedMessages messages;
     messages.expect(QStringLiteral("Импортировано строк: ") + again + QLatin1Char('.'));
     fx_->run(kind, path, [](import::frmImport &d) { click(d.OKButton); });
+}
+
+void TestImport::everyKindRepeatWithinWrite()
+{
+    // A write without a check stores the first of two equal sheet rows and
+    // refuses the second, which repeats the row just stored.
+    QFETCH(int, kind);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, good);
+    QFETCH(QString, query);
+    const References refs = addReferences();
+    core::ListParamId = refs.indicator;
+    const QString path = fx_->save(sheet(header, {good, good}));
+    ScriptedMessages messages;
+    // Stock batches have no unique column: both go in.
+    messages.expect(QStringLiteral("Импортировано строк: ") + (kind == 27 ? QStringLiteral("2") : QStringLiteral("1"))
+                    + QLatin1Char('.'));
+    fx_->run(kind, path, [](import::frmImport &d) { click(d.OKButton); });
+    QCOMPARE(ImportFixture::count(query), kind == 27 ? 2 : 1);
 }
 
 void TestImport::childrenWithGroupTitle()
@@ -651,6 +673,24 @@ void TestImport::markedRowMarksNoOther()
     });
     QCOMPARE(ImportFixture::rows(QStringLiteral("SELECT * FROM groupp WHERE num >= 91 ORDER BY num"), {"num", "gname"}),
              (QList<QStringList>{{"91", "Альфа"}, {"92", "Бета"}, {"95", "Стоящая"}}));
+}
+
+void TestImport::checkLeavesNoTransaction()
+{
+    // The check stores no row and leaves no transaction open; the keys its
+    // new rows used up stay used, as they would outside a transaction.
+    const QString add = QStringLiteral("INSERT INTO room (rname) VALUES (\"Пробная\")");
+    const qint32 before = ImportFixture::insert(add, QStringLiteral("room"), QStringLiteral("IDR"));
+    QVERIFY(before > 0);
+    const QString path = fx_->save(sheet({"Наименование"}, {{"Первая"}, {""}, {"Третья"}}));
+    fx_->run(11, path, [](import::frmImport &d) {
+        click(d.CheckIt);
+        QCOMPARE(d.Label1[0]->text(), QStringLiteral("Строк к добавлению: 2"));
+    });
+    QVERIFY(!core::Db->commitTrans());   // none to commit
+    core::Db->clearError();
+    QCOMPARE(ImportFixture::count(QStringLiteral("SELECT * FROM room WHERE rname IN (\"Первая\", \"Третья\")")), 0);
+    QCOMPARE(ImportFixture::insert(add, QStringLiteral("room"), QStringLiteral("IDR")), before + 4);
 }
 
 void TestImport::failedWriteStoresNothing()
