@@ -67,6 +67,17 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
+// Names an index by its query and the columns it takes, so that two
+// indexes read by the same query text never stand in for each other.
+QString indexKey(const IndexQuery &query)
+{
+    QString key = query.sql + QLatin1Char('\n') + QString::number(query.name) + QLatin1Char(' ')
+                  + QString::number(query.value);
+    for (int c : query.scope)
+        key += QLatin1Char(' ') + QString::number(c);
+    return key;
+}
+
 } // namespace
 
 // What one row carries from column to column.
@@ -77,9 +88,10 @@ struct frmImport::RowState {
 
 NameIndex &frmImport::passIndex(const IndexQuery &query)
 {
-    auto it = PassIndexes.find(query.sql);
+    const QString key = indexKey(query);
+    auto it = PassIndexes.find(key);
     if (it == PassIndexes.end()) {
-        it = PassIndexes.emplace(query.sql, NameIndex()).first;
+        it = PassIndexes.emplace(key, NameIndex()).first;
         // A query that cannot be opened finds nothing, as a failed lookup does.
         it->second.load(*core::Db, query);
     }
@@ -297,7 +309,7 @@ void frmImport::addStoredRow(const jet::Recordset &rs)
         const int level = Layout.ImportLevels.at(i);
         if (level != LevelRequiredUnique && level != LevelUniqueWhenGiven)
             continue;
-        const auto it = PassIndexes.find(uniqueIndexQuery(i).sql);
+        const auto it = PassIndexes.find(indexKey(uniqueIndexQuery(i)));
         if (it == PassIndexes.end())
             continue;   // read later, from the table with this row in it
         const jet::Value value = rs.field(Layout.ImportFields.at(i));
