@@ -152,9 +152,11 @@ void frmImport::lookupColumn(jet::Recordset &rs, int i, const QString &text, Row
         q.scope = {2, 3};
         key = keyOf(q, text, {ImportRowTargetId, state.programme});
     } else if (kind == 65 && sameField(field, "idtg")) {
-        // The first age group whose name occurs inside the text.
+        // The first age group, in the table's order, whose name occurs
+        // inside the text.
         if (!PassAgeGroups.isLoaded())
-            PassAgeGroups.load(*core::Db, QStringLiteral("SELECT tgname, ") + field + QStringLiteral(" FROM type_group"));
+            PassAgeGroups.load(*core::Db, QStringLiteral("SELECT tgname, ") + field
+                                              + QStringLiteral(" FROM type_group ORDER BY ") + field);
         key = qint32(PassAgeGroups.find(text).toInt());
     } else {
         key = keyOf(directoryQuery(table, nameField, field), text);
