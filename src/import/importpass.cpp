@@ -472,9 +472,10 @@ void frmImport::RunImportPass(bool check)
     if (!rows.isEmpty())
         rs = db.openRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"));
     // The check pass also runs in a transaction: the counters its new rows
-    // use up are then written once, not each on its own.
+    // use up are then written once, not each on its own. Without one it
+    // still checks; the write pass never writes outside one.
     const bool inTransaction = db.beginTrans();
-    if (!inTransaction)
+    if (!inTransaction && !check)
         rs.reset();
     endPass();
 
