@@ -106,8 +106,11 @@ void RazvMode::b_Razv()
         for (int c = 2; c < grid->cols(); ++c) {
             QString t = grid->text(r, c);
             if (!t.isEmpty()) {
+                // Short names repeat across age groups and indicators: the
+                // target is the result of this indicator with this short name.
                 const QString full = lookupText(QStringLiteral("select * from REZ_OSV where KRAT_NAIM = \"")
-                                                    + core::SqlQuote(t) + QStringLiteral("\";"),
+                                                    + core::SqlQuote(t) + QStringLiteral("\" and IDO = ")
+                                                    + QString::number(indicatorOf(r)) + QStringLiteral(";"),
                                                 QStringLiteral("NAIM"));
                 const qint32 childGroup = groupOfChild(childOf(c));
                 const qint32 childJournal = headerOf(childGroup);
