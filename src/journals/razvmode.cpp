@@ -113,15 +113,24 @@ void RazvMode::setUp()
 
     w_.Cm3->setToolTip(QStringLiteral("Выберите направление развития детей"));
     w_.Cm3->show();
-    {
-        const QSignalBlocker block(w_.Cm3);
-        core::FillList(w_.Cm3, core::LsDevelopmentAreas);
-        const int saved = ui::getSetting(QStringLiteral("User"), QStringLiteral("VG%1").arg(core::KindDevelopmentJournal),
-                                         QStringLiteral("-1"))
-                              .toInt();
-        w_.Cm3->setCurrentIndex(saved >= 0 && saved < w_.Cm3->count() ? saved : (w_.Cm3->count() > 0 ? 0 : -1));
-    }
     Frame3->show();
+}
+
+void RazvMode::fillDirections()
+{
+    const QListWidgetItem *chosen = w_.List1->currentItem();
+    const qint32 group = chosen ? chosen->data(Qt::UserRole).toInt() : 0;
+    const qint32 programme = qint32(
+        core::LookupValue(QStringLiteral("select IDPROG from groupp where IDG=%1;").arg(group), QStringLiteral("IDPROG")).toInt());
+    if (programme == directionsProgramme_ && w_.Cm3->count() > 0)
+        return;
+    directionsProgramme_ = programme;
+    const QSignalBlocker block(w_.Cm3);
+    core::FillList(w_.Cm3, core::LsDevelopmentAreas, false, programme);
+    const int saved = ui::getSetting(QStringLiteral("User"), QStringLiteral("VG%1").arg(core::KindDevelopmentJournal),
+                                     QStringLiteral("-1"))
+                          .toInt();
+    w_.Cm3->setCurrentIndex(saved >= 0 && saved < w_.Cm3->count() ? saved : (w_.Cm3->count() > 0 ? 0 : -1));
 }
 
 void RazvMode::layOut()
@@ -251,6 +260,11 @@ void RazvMode::LoadJournal()
         frame::SetStatusText(QStringLiteral("Ошибка: не выбрана возрастная группа."));
         return;
     }
+    // The directions are those of the chosen group's programme.
+    fillDirections();
+    // A long name shows its beginning: the programme's name.
+    if (QLineEdit *edit = w_.Cm3->lineEdit(); edit && !edit->hasFocus())
+        edit->setCursorPosition(0);
     if (w_.Cm3->currentIndex() < 0) {
         frame::SetStatusText(QStringLiteral("Ошибка: не выбрано направление развития детей."));
         return;

@@ -101,9 +101,10 @@ private:
     bool deletePoint();
     void reloadKeepingCell();
     void unmarkCaption();
+    void fillDirections();
 
     frmHPos &w_;
-    bool loading_ = false;
+    qint32 directionsProgramme_ = -1;   // the programme whose directions Cm3 lists
 };
 
 // The month's journal of a group: the header row of month, year, age group

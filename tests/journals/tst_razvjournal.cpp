@@ -412,6 +412,13 @@ private Q_SLOTS:
         QVERIFY(w->Razv->ResultPopupEmpty);
         QCOMPARE(number(QStringLiteral("select count(*) from j_razv_point")), 1);
 
+        // A digit stores the result that the popup offers at that place.
+        setCell(w, 84, 2);
+        w->HF1_KeyDown('1');
+        QCOMPARE(w->HF1->text(4, 2), QStringLiteral("СК4"));
+        w->HF1_KeyDown('2');
+        QCOMPARE(number(QStringLiteral("select count(*) from j_razv_point")), 2);
+
         // The indicator's name cell shows the full name in the text popup.
         w->HF1->setCell(3, 1);
         w->HF1_MouseDown(1);
@@ -495,6 +502,27 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), caption);
         QCOMPARE(rows(QStringLiteral("select RezOsv from j_razv_point where IDO=85")),
                  QList<QStringList>{{QStringLiteral("Исправленный текст")}});
+    }
+
+    void leavingTheBoxAfterAPressOpensTheEditor()
+    {
+        const int header = addHeader(4);
+        addPoint(header, 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"));
+        frmHPos *w = open();
+        QVERIFY(w);
+        setCell(w, 81, 2);
+        w->HF1_MouseDown(1);
+        QFocusEvent in(QEvent::FocusIn);
+        QCoreApplication::sendEvent(w->Razv->Text3, &in);
+        QVERIFY(w->Razv->CellHasResult);
+        QCOMPARE(core::DevEntryId, header);
+        QCOMPARE(core::DevIndicatorId, 10);
+        QCOMPARE(core::DevRowId, 81);
+        w->Razv->ResultPopupEmpty = true;
+        QFocusEvent out(QEvent::FocusOut);
+        QCoreApplication::sendEvent(w->Razv->Text3, &out);
+        QCOMPARE(editor_.shown, 1);
+        QVERIFY(!w->Razv->ResultPopupEmpty);
     }
 
     void deleteRemovesThePointAndAnEmptyJournal()
