@@ -140,43 +140,47 @@ void RazvMode::ResultCellAction()
     LastCellColumn = qint16(w_.HF1->col());
 }
 
+RazvMode::CellOfChild RazvMode::currentCell() const
+{
+    CellOfChild cell;
+    cell.row = w_.HF1->row();
+    cell.col = w_.HF1->col();
+    cell.child = childOf(cell.col);
+    cell.indicator = indicatorOf(cell.row);
+    cell.group = groupOfChild(cell.child);
+    return cell;
+}
+
 void RazvMode::LoadCellResult()
 {
-    const int r = w_.HF1->row();
-    const int c = w_.HF1->col();
-    const qint32 child = childOf(c);
-    const qint32 group = groupOfChild(child);
-    if (group <= 0)
+    const CellOfChild cell = currentCell();
+    if (cell.group <= 0)
         return;
-    const qint32 header = headerOf(group);
     const jet::Value text =
         core::LookupValue(QStringLiteral("select * from j_razv_point where IDJR=%1 and IDch=%2 and IDO=%3;")
-                              .arg(header)
-                              .arg(child)
-                              .arg(indicatorOf(r)),
+                              .arg(headerOf(cell.group))
+                              .arg(cell.child)
+                              .arg(cell.indicator),
                           QStringLiteral("RezOsv"));
     Text3->setPlainText(text.isNull() ? QString() : text.toString());
 }
 
 void RazvMode::openRecordEditor()
 {
-    const int r = w_.HF1->row();
-    const int c = w_.HF1->col();
-    const qint32 child = childOf(c);
-    const qint32 group = groupOfChild(child);
+    const CellOfChild cell = currentCell();
     // A child outside the shown groups has no journal to write into.
-    if (group <= 0)
+    if (cell.group <= 0)
         return;
     qint32 header = 0;
     if (!inTransaction([&](jet::Database &db, jet::Error *e) {
-            header = EnsureJournalHeader(db, month(), year(), ageGroup(), group, e);
+            header = EnsureJournalHeader(db, month(), year(), ageGroup(), cell.group, e);
             return header > 0;
         }))
         return;
     core::DevJournalPreset = Text3->toPlainText().trimmed();
     core::DevEntryId = header;
-    core::DevIndicatorId = child;
-    core::DevRowId = indicatorOf(r);
+    core::DevIndicatorId = cell.child;
+    core::DevRowId = cell.indicator;
     core::RecordId = 0;
     core::CurrentKind = core::KindDevelopmentJournal;
     frame::RunService(frame::Service::RecordEditor);
@@ -184,7 +188,7 @@ void RazvMode::openRecordEditor()
     Text3->setPlainText(core::DevJournalText);
     core::DevJournalText.clear();
     w_.HF1->setFocus();
-    w_.HF1->setCell(r, c);
+    w_.HF1->setCell(cell.row, cell.col);
 }
 
 // --- The result popup ----------------------------------------------------------------
@@ -201,11 +205,9 @@ void RazvMode::fillResultPopup()
         }
     }
     int i = 0;
-    auto rs = core::Db ? core::Db->openRecordset(QStringLiteral("select KRAT_NAIM, NAIM, IDTEN") + of
-                                                     + QStringLiteral(" and (IDTEN<>0 or IDTEN=0) order by IDTEN;"),
-                                                 jet::RecordsetType::Snapshot)
-                       : nullptr;
-    for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext()) {
+    auto rs = OpenSnapshot(QStringLiteral("select KRAT_NAIM, NAIM, IDTEN") + of
+                           + QStringLiteral(" and (IDTEN<>0 or IDTEN=0) order by IDTEN;"));
+    for (; rs && !rs->eof(); rs->moveNext()) {
         const bool chosenBefore = rs->field(QStringLiteral("IDTEN")).toInt() != 0;
         const bool place = k < 10 ? (i <= 9 - k || chosenBefore) : chosenBefore;
         if (!place)
@@ -285,16 +287,13 @@ bool RazvMode::deletePoint()
 {
     const int r = w_.HF1->row();
     const int c = w_.HF1->col();
-    auto point = core::Db ? core::Db->openRecordset(
-                                QStringLiteral("select * from j_razv_point as jp,j_razv as j where jmes=%1 and jyear=%2 "
-                                               "and j.IDJR=jp.IDJR and IDCH=%3 and IDO=%4;")
-                                    .arg(month())
-                                    .arg(year())
-                                    .arg(childOf(c))
-                                    .arg(indicatorOf(r)),
-                                jet::RecordsetType::Snapshot)
-                          : nullptr;
-    if (!point || !point->isOpen() || point->eof())
+    auto point = OpenSnapshot(QStringLiteral("select * from j_razv_point as jp,j_razv as j where jmes=%1 and jyear=%2 "
+                                             "and j.IDJR=jp.IDJR and IDCH=%3 and IDO=%4;")
+                                  .arg(month())
+                                  .arg(year())
+                                  .arg(childOf(c))
+                                  .arg(indicatorOf(r)));
+    if (!point || point->eof())
         return false;
     const qint64 id = point->field(QStringLiteral("IDJRP")).toInt();
     const qint64 header = point->field(QStringLiteral("jp.IDJR")).toInt();
@@ -319,11 +318,10 @@ bool RazvMode::deletePoint()
 
 void RazvMode::AddBall(qint32 id)
 {
-    const int r = w_.HF1->row();
-    const int c = w_.HF1->col();
-    const qint32 child = childOf(c);
-    const qint32 indicator = indicatorOf(r);
-    const qint32 group = groupOfChild(child);
+    const CellOfChild cell = currentCell();
+    const qint32 child = cell.child;
+    const qint32 indicator = cell.indicator;
+    const qint32 group = cell.group;
     if (indicator <= 0 || group <= 0 || id <= 0)
         return;
     QString fullName;

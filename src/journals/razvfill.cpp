@@ -130,27 +130,16 @@ void RazvMode::FillChildResults()
     const qint32 child = childOf(w_.HF1->col());
     if (child < 1)
         return;
-    FillRun run{*this,
-                QStringLiteral("Целевой ориентир уже заполнен. \"Да\" - заменить только в данном случае, \"Нет\" - "
-                               "заменять у всех показателей, \"Отмена\" - не заменять.")};
-    std::vector<qint32> indicators;
-    if (core::Db) {
-        auto rs = core::Db->openRecordset(
-            QStringLiteral("select * from ozenka as o,param as p where o.IDPAR=p.IDPAR and p.IDGP=%1 and IDTG=%2 order by p.IDPAR;")
-                .arg(direction())
-                .arg(ageGroup()),
-            jet::RecordsetType::Snapshot);
-        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
-            indicators.push_back(qint32(rs->field(QStringLiteral("IDO")).toInt()));
-    }
-    for (const qint32 indicator : indicators) {
-        const std::optional<qint32> result = run.chooseResult(indicator);
-        if (!result)
-            return;
-        if (*result != 0 && !run.store(*result, child, indicator))
-            break;
-    }
-    w_.LoadJournal();
+    std::vector<std::pair<qint32, qint32>> cells;
+    auto rs = OpenSnapshot(
+        QStringLiteral("select * from ozenka as o,param as p where o.IDPAR=p.IDPAR and p.IDGP=%1 and IDTG=%2 order by p.IDPAR;")
+            .arg(direction())
+            .arg(ageGroup()));
+    for (; rs && !rs->eof(); rs->moveNext())
+        cells.emplace_back(child, qint32(rs->field(QStringLiteral("IDO")).toInt()));
+    core::CloseRecordset(rs);
+    fillCells(cells, QStringLiteral("Целевой ориентир уже заполнен. \"Да\" - заменить только в данном случае, \"Нет\" - "
+                                    "заменять у всех показателей, \"Отмена\" - не заменять."));
 }
 
 void RazvMode::FillIndicatorResults()
@@ -160,13 +149,21 @@ void RazvMode::FillIndicatorResults()
     const qint32 indicator = indicatorOf(w_.HF1->row());
     if (indicator < 1)
         return;
-    FillRun run{*this,
-                QStringLiteral("Целевой ориентир уже заполнен. \"Да\" - заменить только в данном случае, \"Нет\" - "
-                               "заменять у всех детей, \"Отмена\" - не заменять.")};
+    std::vector<std::pair<qint32, qint32>> cells;
     for (int c = 2; c < w_.HF1->cols(); ++c) {
-        const qint32 child = childOf(c);
-        if (child < 1)
-            continue;
+        if (childOf(c) >= 1)
+            cells.emplace_back(childOf(c), indicator);
+    }
+    fillCells(cells, QStringLiteral("Целевой ориентир уже заполнен. \"Да\" - заменить только в данном случае, \"Нет\" - "
+                                    "заменять у всех детей, \"Отмена\" - не заменять."));
+}
+
+// One run of a fill: a result for each (child, indicator) in turn, then the
+// grid anew. An empty choice list ends the run at once, without a reload.
+void RazvMode::fillCells(const std::vector<std::pair<qint32, qint32>> &cells, const QString &question)
+{
+    FillRun run{*this, question};
+    for (const auto &[child, indicator] : cells) {
         const std::optional<qint32> result = run.chooseResult(indicator);
         if (!result)
             return;

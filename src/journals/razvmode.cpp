@@ -35,16 +35,6 @@ namespace {
 
 constexpr int kIdEntries = 951;
 
-std::unique_ptr<jet::Recordset> openSnapshot(const QString &sql)
-{
-    if (!core::Db)
-        return {};
-    auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
-    if (rs && !rs->isOpen())
-        rs.reset();
-    return rs;
-}
-
 // A figure as the grid shows it: one decimal, halves to the even digit, a
 // decimal comma, no decimals for a whole value.
 QString figure(double value)
@@ -321,7 +311,7 @@ void RazvMode::LoadJournal()
     grid->setText(0, 0, QStringLiteral("Группа показателей"));
     grid->setText(0, 1, QStringLiteral("Описание показателя/Фамилия, имя ребенка"));
 
-    auto rs = openSnapshot(children);
+    auto rs = OpenSnapshot(children);
     for (int c = 2; rs && !rs->eof() && c < grid->cols(); rs->moveNext(), ++c) {
         grid->setText(0, c, rs->field(QStringLiteral("naim")).toString().trimmed());
         grid->setCentered(0, c);
@@ -330,7 +320,7 @@ void RazvMode::LoadJournal()
     }
     core::CloseRecordset(rs);
 
-    rs = openSnapshot(QStringLiteral("select *") + where + QStringLiteral(" order by p.IDPAR;"));
+    rs = OpenSnapshot(QStringLiteral("select *") + where + QStringLiteral(" order by p.IDPAR;"));
     int runStart = 1;
     for (int r = 1; rs && !rs->eof() && r <= indicators; rs->moveNext(), ++r) {
         const QString groupName = rs->field(QStringLiteral("parname")).toString();
@@ -361,7 +351,7 @@ void RazvMode::LoadJournal()
 
 void RazvMode::LoadDevelopmentPoints()
 {
-    auto rs = openSnapshot(
+    auto rs = OpenSnapshot(
         QStringLiteral("SELECT * FROM (((j_razv left join j_razv_point on j_razv.IDJR = j_razv_point.IDJR) left join "
                        "allchild on  j_razv_point.idch = allchild.idch) left join balls on  j_razv_point.IDB = BALLS.IDB) "
                        "left join REZ_OSV on j_razv_point.IDREZ = REZ_OSV.IDREZ WHERE jmes=")
@@ -403,7 +393,7 @@ void RazvMode::LoadDevelopmentPoints()
 void RazvMode::UpdateResultPercentages(int row, int col)
 {
     MonthGrid *grid = w_.HF1;
-    auto kinds = openSnapshot(QStringLiteral("select * from balls order by shname;"));
+    auto kinds = OpenSnapshot(QStringLiteral("select * from balls order by shname;"));
     int c = 1;
     for (; kinds && !kinds->eof(); kinds->moveNext(), ++c) {
         const int K = ResultKindCount;

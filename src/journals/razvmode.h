@@ -91,6 +91,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The current cell with its child, indicator and the child's group.
+    struct CellOfChild {
+        int row = -1;
+        int col = -1;
+        qint32 child = 0;
+        qint32 indicator = 0;
+        qint32 group = 0;
+    };
+    CellOfChild currentCell() const;
     bool isResultCell(int row, int col) const;
     bool isKeyCell(int row, int col) const;
     bool isNameCell(int row, int col) const;
@@ -102,6 +111,7 @@ private:
     void reloadKeepingCell();
     void unmarkCaption();
     void fillDirections();
+    void fillCells(const std::vector<std::pair<qint32, qint32>> &cells, const QString &question);
 
     frmHPos &w_;
     qint32 directionsProgramme_ = -1;   // the programme whose directions Cm3 lists

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/routines.h"
 #include "journals/frmhpos.h"
+#include "journals/journalsql.h"
 #include "journals/monthgrid.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/folders.h"
@@ -80,13 +81,9 @@ void RazvMode::b_Razv()
     QString staffSql = QStringLiteral("select * from j_pers where IDJR=%1;").arg(journal);
     if (core::CountRows(staffSql) == 0)
         staffSql = QStringLiteral("select * from personal where IDG = %1;").arg(group);
-    if (core::Db) {
-        auto rs = core::Db->openRecordset(staffSql, jet::RecordsetType::Snapshot);
-        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
-            staff << lookupText(QStringLiteral("select * from personal where idp=%1;")
-                                    .arg(rs->field(QStringLiteral("idp")).toInt()),
-                                QStringLiteral("pname"));
-    }
+    for (auto rs = OpenSnapshot(staffSql); rs && !rs->eof(); rs->moveNext())
+        staff << lookupText(QStringLiteral("select * from personal where idp=%1;").arg(rs->field(QStringLiteral("idp")).toInt()),
+                            QStringLiteral("pname"));
     book.staff = staff.join(QStringLiteral(", "));
 
     book.childColumns = N;
@@ -145,14 +142,13 @@ void RazvMode::b_Razv()
                 indicators += QStringLiteral(" or j_razv_point.IDO = ") + QString::number(indicatorOf(r));
         }
     }
-    if (core::Db && !children.isEmpty()) {
-        auto rs = core::Db->openRecordset(
+    if (!children.isEmpty()) {
+        auto rs = OpenSnapshot(
             QStringLiteral("select distinct KRAT_NAIM, NAIM from j_razv_point LEFT JOIN REZ_OSV on  j_razv_point.IDREZ = "
                            "REZ_OSV.IDREZ where (")
-                + children.join(QStringLiteral(" or ")) + QStringLiteral(") and RezOsv <> \"\" and (") + indicators
-                + QStringLiteral(") ;"),
-            jet::RecordsetType::Snapshot);
-        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
+            + children.join(QStringLiteral(" or ")) + QStringLiteral(") and RezOsv <> \"\" and (") + indicators
+            + QStringLiteral(") ;"));
+        for (; rs && !rs->eof(); rs->moveNext())
             book.legend.append({rs->field(QStringLiteral("KRAT_NAIM")).toString(), rs->field(QStringLiteral("NAIM")).toString()});
     }
 

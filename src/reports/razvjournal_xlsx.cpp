@@ -1,4 +1,5 @@
 #include "reports/razvjournal_xlsx.h"
+#include "reports/xlsxfile.h"
 
 #include <QFile>
 #include <QHash>
@@ -225,32 +226,15 @@ lxw_error layOut(const DevelopmentWorkbook &book, Canvas &canvas, lxw_worksheet 
 
 bool WriteDevelopmentWorkbook(const DevelopmentWorkbook &book, const QString &path, QString *error)
 {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *workbook = workbook_new(file.constData());
-    if (!workbook) {
-        if (error)
-            *error = QStringLiteral("Не удалось создать файл %1").arg(path);
-        return false;
-    }
-    lxw_worksheet *sheet = workbook_add_worksheet(workbook, nullptr);
-    lxw_error e = LXW_ERROR_MEMORY_MALLOC_FAILED;
-    if (sheet) {
-        Canvas canvas;
-        e = layOut(book, canvas, sheet);
-        const lxw_error written = canvas.write(workbook, sheet);
-        if (e == LXW_NO_ERROR)
-            e = written;
-    }
-    const lxw_error closed = workbook_close(workbook);
-    if (e == LXW_NO_ERROR)
-        e = closed;
-    if (e != LXW_NO_ERROR) {
-        QFile::remove(path);
-        if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(e)));
-        return false;
-    }
-    return true;
+    return WriteXlsxFile(
+        path, nullptr,
+        [&](lxw_workbook *workbook, lxw_worksheet *sheet) {
+            Canvas canvas;
+            const lxw_error laidOut = layOut(book, canvas, sheet);
+            const lxw_error written = canvas.write(workbook, sheet);
+            return int(laidOut != LXW_NO_ERROR ? laidOut : written);
+        },
+        error);
 }
 
 } // namespace reports
