@@ -250,6 +250,11 @@ private Q_SLOTS:
 
     void gridShowsIndicatorsByChildren()
     {
+        // The window opener sends kind 39 to the individual development journal, never here.
+        QCOMPARE(int(core::WindowClassOfKind(core::KindDevelopmentJournal)), int(core::WindowClass::DevelopmentJournal));
+        QVERIFY(!f_->open(core::KindDevelopmentJournal));
+        QVERIFY(f_->area().subWindowList().isEmpty());
+
         frmHPos *w = open();
         QVERIFY(w);
         QVERIFY(w->Razv);
