@@ -39,11 +39,23 @@ void popup(QMenu *menu, const QPoint &globalPos)
 
 } // namespace
 
-QString UnavailableText(const QString &caption)
+namespace {
+QString plainCaption(const QString &caption)
 {
     QString plain = caption;
     plain.remove(QLatin1Char('&'));
-    return QStringLiteral("Функция \"") + plain.trimmed() + QStringLiteral("\" недоступна в этой версии программы.");
+    return plain.trimmed();
+}
+} // namespace
+
+QString UnavailableText(const QString &caption)
+{
+    return QStringLiteral("Функция \"") + plainCaption(caption) + QStringLiteral("\" недоступна в этой версии программы.");
+}
+
+QString NotOpenedText(const QString &caption)
+{
+    return QStringLiteral("Не удалось открыть окно \"") + plainCaption(caption) + QStringLiteral("\".");
 }
 
 void SetStatusText(const QString &text)

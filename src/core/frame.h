@@ -24,6 +24,9 @@ void SetStatusText(const QString &text);
 // «Функция "<caption>" недоступна в этой версии программы.», the caption
 // without its "&" marker.
 QString UnavailableText(const QString &caption);
+// The status text of a command whose window could not be opened:
+// «Не удалось открыть окно "<caption>".», the caption without its "&".
+QString NotOpenedText(const QString &caption);
 QString StatusText();
 
 // The row-action menu "Действия" (mnuDeySpr): a list or document window

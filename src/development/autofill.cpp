@@ -114,7 +114,7 @@ bool frmJrazv::askFillParameters(qint32 groupId)
     core::CurrentKind = kFillParametersMode;
     core::DialogResultFlag = false;
     if (!frame::RunService(frame::Service::ParameterDialog)) {
-        ShowUnavailable(QStringLiteral("Заполнение результатов освоения"));
+        ShowNotOpened(QStringLiteral("Заполнение результатов освоения"));
         return false;
     }
     return !core::DialogResultFlag;

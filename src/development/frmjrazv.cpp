@@ -15,6 +15,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/twips.h"
+#include "reports/devjournal.h"
+#include "reports/output.h"
 
 #include <QAction>
 #include <QApplication>
@@ -466,9 +468,41 @@ void frmJrazv::Form_Activate()
 
 // --- Small routines --------------------------------------------------------------------
 
+// The journal of the chosen child, or of every child the list holds when the
+// user asks for the whole group.
 void frmJrazv::bPrint_Click()
 {
-    ShowUnavailable(QStringLiteral("Печать"));
+    reports::DevJournalRequest request{chosenGroup(), chosenDirection(), {}};
+    bool wholeGroup = false;
+    if (List1->count() > 1) {
+        const ui::Button answer = ui::messageBox(
+            QStringLiteral("Напечатать журнал всех детей группы? \"Да\" - все дети группы, \"Нет\" - только выбранный "
+                           "ребенок, \"Отмена\" - отменить печать."),
+            ui::Buttons::YesNoCancel, ui::Icon::Question);
+        if (answer != ui::Button::Yes && answer != ui::Button::No)
+            return;
+        wholeGroup = answer == ui::Button::Yes;
+    }
+    for (int i = 0; i < List1->count(); ++i) {
+        const QListWidgetItem *item = List1->item(i);
+        if (wholeGroup || item == List1->currentItem())
+            request.children.append({item->data(Qt::UserRole).toInt(), item->text()});
+    }
+
+    reports::Document document;
+    QString error;
+    if (!core::Db)
+        return;
+    if (!reports::BuildDevelopmentJournal(*core::Db, request, &document, &error)) {
+        reports::PresentError(error);
+        return;
+    }
+    if (document.isEmpty()) {
+        ui::messageBox(QStringLiteral("Журнал пуст: по выбранному направлению развития нет результатов освоения."),
+                       ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    reports::Present(document);
 }
 
 void frmJrazv::ToolbarKey(const QString &key)

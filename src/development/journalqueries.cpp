@@ -48,9 +48,9 @@ void ShowStatus(const QString &text)
     frame::SetStatusText(text);
 }
 
-void ShowUnavailable(const QString &caption)
+void ShowNotOpened(const QString &caption)
 {
-    ShowStatus(frame::UnavailableText(caption));
+    ShowStatus(frame::NotOpenedText(caption));
 }
 
 void AbandonChanges(bool inTransaction)

@@ -21,8 +21,9 @@ qint32 NumberOf(const jet::Value &value);
 
 // The first status panel of the main window.
 void ShowStatus(const QString &text);
-// "Функция "<caption>" недоступна в этой версии программы." in the status panel.
-void ShowUnavailable(const QString &caption);
+// "Не удалось открыть окно "<caption>"." in the status panel: a window the
+// step needs did not open, so the step did nothing.
+void ShowNotOpened(const QString &caption);
 
 // Says why a change of the journal failed ("Возникла ошибка при сохранении
 // данных. ..." with the last error of Db), after rolling back the

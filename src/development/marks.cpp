@@ -61,7 +61,7 @@ void frmJrazv::HF1_DblClick()
     const bool shown = frame::RunService(frame::Service::RecordEditor);
     core::CurrentKind = qint16(kind_);
     if (!shown) {
-        ShowUnavailable(QStringLiteral("Результат освоения"));
+        ShowNotOpened(QStringLiteral("Результат освоения"));
         return;
     }
 

@@ -3,6 +3,7 @@
 // ("Проверка") and writes them into the directory's table ("OK").
 #pragma once
 
+#include "import/importindex.h"
 #include "import/importlayout.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/listview.h"
@@ -10,6 +11,8 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+
+#include <map>
 
 class QLabel;
 class QPushButton;
@@ -68,6 +71,17 @@ private:
     void uniqueness(const jet::Recordset &rs, int i, const QString &text, RowState &state);
     bool addMissingChildHistory(jet::Error *error);
     void finishCheck(int count);
+
+    // What a pass looks names up in, each read by one query when the pass
+    // first needs it and dropped when the pass ends.
+    NameIndex &passIndex(const IndexQuery &query);
+    IndexQuery uniqueIndexQuery(int i) const;
+    bool resultsProgrammeExists();
+    void addStoredRow(const jet::Recordset &rs);
+    void endPass();
+    std::map<QString, NameIndex> PassIndexes;
+    ContainedNames PassAgeGroups;
+    int PassResultsProgramme = -1;   // kind 65: whether the results' programme exists; -1 not read yet
 };
 
 // Shows the import dialog over the main window for CurrentKind, as the list

@@ -11,6 +11,7 @@
 #include "platform/ui/messagebox.h"
 
 #include <QLabel>
+#include <QSet>
 
 namespace import {
 
@@ -18,32 +19,26 @@ namespace {
 
 const QString kMark = QStringLiteral("удалить");
 
-// A text between double quotes, as Jet reads a literal.
-QString literal(const QString &text)
-{
-    return QLatin1Char('"') + core::SqlQuote(text) + QLatin1Char('"');
-}
-
 QString number(qint64 n)
 {
     return QString::number(n);
 }
 
-qint32 lookupKey(const QString &sql, const QString &field)
+// The name field and the key field of every row of a directory, and the
+// fields a match must also agree on.
+IndexQuery directoryQuery(const QString &table, const QString &nameField, const QString &keyField,
+                          const QStringList &scopeFields = {})
 {
-    return qint32(core::LookupValue(sql, field).toInt());
-}
-
-// "SELECT * FROM T WHERE ((T.F)=<value>", which the caller closes.
-QString whereEquals(const QString &table, const QString &field, const QString &value)
-{
-    return QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE ((") + table + QLatin1Char('.') + field
-           + QStringLiteral(")=") + value;
-}
-
-QString lookupQuery(const QString &table, const QString &field, const QString &text)
-{
-    return whereEquals(table, field, literal(text));
+    IndexQuery q;
+    q.sql = QStringLiteral("SELECT ") + nameField + QStringLiteral(", ") + keyField;
+    for (const QString &f : scopeFields)
+        q.sql += QStringLiteral(", ") + f;
+    q.sql += QStringLiteral(" FROM ") + table;
+    q.name = 0;
+    q.value = 1;
+    for (int k = 0; k < scopeFields.size(); ++k)
+        q.scope.append(2 + k);
+    return q;
 }
 
 bool sameField(const QString &a, const char *b)
@@ -72,6 +67,17 @@ double leadingNumber(const QString &text)
     return ok ? value : 0;
 }
 
+// Names an index by its query and the columns it takes, so that two
+// indexes read by the same query text never stand in for each other.
+QString indexKey(const IndexQuery &query)
+{
+    QString key = query.sql + QLatin1Char('\n') + QString::number(query.name) + QLatin1Char(' ')
+                  + QString::number(query.value);
+    for (int c : query.scope)
+        key += QLatin1Char(' ') + QString::number(c);
+    return key;
+}
+
 } // namespace
 
 // What one row carries from column to column.
@@ -80,12 +86,30 @@ struct frmImport::RowState {
     qint32 programme = 0;
 };
 
+NameIndex &frmImport::passIndex(const IndexQuery &query)
+{
+    const QString key = indexKey(query);
+    auto it = PassIndexes.find(key);
+    if (it == PassIndexes.end()) {
+        it = PassIndexes.emplace(key, NameIndex()).first;
+        // A query that cannot be opened finds nothing, as a failed lookup does.
+        it->second.load(*core::Db, query);
+    }
+    return it->second;
+}
+
 void frmImport::lookupColumn(jet::Recordset &rs, int i, const QString &text, RowState &state)
 {
     const QString field = Layout.ImportFields.at(i);
     const QString table = Layout.ImportLookupTables.at(i);
     const QString nameField = Layout.ImportLookupFields.at(i);
     auto write = [&](qint32 key) { rs.setField(field, jet::Value(int(key))); };
+    // The key of the first row whose name matches; 0 when none does. The
+    // directories looked up are never the table a pass writes, so one
+    // reading serves the whole pass.
+    auto keyOf = [this](const IndexQuery &query, const QString &name, const NameIndex::Scope &scope = {}) {
+        return qint32(passIndex(query).find(jet::Value(name), scope).toInt());
+    };
     const int kind = ImportKind;
 
     if (kind == 3 && sameField(field, "jtgdate")) {
@@ -101,34 +125,42 @@ void frmImport::lookupColumn(jet::Recordset &rs, int i, const QString &text, Row
         QString name = text;
         name.remove(QLatin1Char('"'));
         const QString keyField = sameField(field, "IDC") ? field : field.left(field.size() - 1);
-        write(lookupKey(lookupQuery(table, nameField, name) + QStringLiteral(");"), keyField));
+        write(keyOf(directoryQuery(table, nameField, keyField), name));
         return;
     }
     if ((kind == 37 && sameField(field, "idprog")) || (kind == 38 && sameField(field, "IDPROG"))) {
-        state.programme = lookupKey(lookupQuery(table, nameField, text) + QStringLiteral(");"), field);
+        state.programme = keyOf(directoryQuery(table, nameField, field), text);
         if (kind == 38 && state.programme == 0)
             state.good = false;
         return;
     }
     if (kind == 38 && sameField(field, "IDTG")) {
-        ImportRowTargetId = lookupKey(lookupQuery(table, nameField, text) + QStringLiteral(");"), field);
+        ImportRowTargetId = keyOf(directoryQuery(table, nameField, field), text);
         if (ImportRowTargetId == 0)
             state.good = false;
         return;
     }
-    QString sql = lookupQuery(table, nameField, text) + QStringLiteral(");");
-    if (kind == 37 && sameField(field, "IDGP"))
-        sql = lookupQuery(table, nameField, text) + QStringLiteral(") and idprog=") + number(state.programme)
-              + QLatin1Char(';');
-    else if (kind == 38 && sameField(field, "IDPAR"))
-        sql = QStringLiteral("SELECT * FROM param, prog,groupp_param WHERE prog.idprog=groupp_param.idprog and "
-                             "param.idgp=groupp_param.idgp and param.parname=")
-              + literal(text) + QStringLiteral(" and idtg=") + number(ImportRowTargetId)
-              + QStringLiteral(" and prog.idprog=") + number(state.programme) + QLatin1Char(';');
-    else if (kind == 65 && sameField(field, "idtg"))
-        sql = QStringLiteral("SELECT * FROM type_group WHERE instr(") + literal(text)
-              + QStringLiteral(",type_group.tgname)>0;");
-    const qint32 key = lookupKey(sql, field);
+    qint32 key = 0;
+    if (kind == 37 && sameField(field, "IDGP")) {
+        key = keyOf(directoryQuery(table, nameField, field, {QStringLiteral("idprog")}), text, {state.programme, 0});
+    } else if (kind == 38 && sameField(field, "IDPAR")) {
+        IndexQuery q;
+        q.sql = QStringLiteral("SELECT param.parname, IDPAR, idtg, prog.idprog FROM param, prog,groupp_param WHERE "
+                               "prog.idprog=groupp_param.idprog and param.idgp=groupp_param.idgp");
+        q.name = 0;
+        q.value = 1;
+        q.scope = {2, 3};
+        key = keyOf(q, text, {ImportRowTargetId, state.programme});
+    } else if (kind == 65 && sameField(field, "idtg")) {
+        // The first age group, in the table's order, whose name occurs
+        // inside the text.
+        if (!PassAgeGroups.isLoaded())
+            PassAgeGroups.load(*core::Db, QStringLiteral("SELECT tgname, ") + field
+                                              + QStringLiteral(" FROM type_group ORDER BY ") + field);
+        key = qint32(PassAgeGroups.find(text).toInt());
+    } else {
+        key = keyOf(directoryQuery(table, nameField, field), text);
+    }
     write(key);
     if (key == 0)
         state.good = false;
@@ -192,60 +224,123 @@ void frmImport::plainColumn(jet::Recordset &rs, int i, const QString &text, RowS
         ImportRowDate = ui::parseDate(text);
 }
 
-void frmImport::uniqueness(const jet::Recordset &rs, int i, const QString &text, RowState &state)
+IndexQuery frmImport::uniqueIndexQuery(int i) const
 {
     const QString table = core::KindTables(ImportKind);
     const QString field = Layout.ImportFields.at(i);
-    const quint8 type = FieldInfo.ImportFieldTypes.value(i);
-    const bool textual = type == kTypeText || type == quint8(jet::FieldType::Memo);
-    // A text goes in as a literal; any other value as the number or date
-    // the new row holds, so a cell never reaches the query as it stands.
-    const jet::Value stored = rs.field(field);
-    QString value;
-    if (textual)
-        value = literal(text);
-    else if (stored.isDate())
-        value = QLatin1Char('#') + stored.toDate().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('#');
-    else if (stored.isNumber())
-        value = QString::number(stored.toDouble(), 'g', 17);
-    else
-        return;   // nothing stored: nothing to repeat
-    const QString where = whereEquals(table, field, value);
-    QString sql;
+    IndexQuery q;
     switch (ImportKind) {
     case 36:
-        sql = where + QStringLiteral(") and idprog=") + number(rs.field(QStringLiteral("idprog")).toInt())
-              + QLatin1Char(';');
+        q.sql = QStringLiteral("SELECT ") + field + QStringLiteral(", idprog FROM ") + table;
+        q.scope = {1};
         break;
     case 37:
-        sql = QStringLiteral("SELECT * FROM ") + table + QStringLiteral(",groupp_param  WHERE ") + table
-              + QLatin1Char('.') + field + QLatin1Char('=') + value + QStringLiteral(" and idtg=")
-              + number(ImportRowTargetId) + QStringLiteral(" and groupp_param.idgp=param.idgp and idprog=")
-              + number(state.programme) + QStringLiteral(" ;");
+        q.sql = QStringLiteral("SELECT ") + table + QLatin1Char('.') + field + QStringLiteral(", idtg, idprog FROM ")
+                + table + QStringLiteral(",groupp_param WHERE groupp_param.idgp=param.idgp");
+        q.scope = {1, 2};
         break;
     case 38:
-        sql = where + QStringLiteral(") and idpar=") + number(rs.field(QStringLiteral("idpar")).toInt())
-              + QLatin1Char(';');
+        q.sql = QStringLiteral("SELECT ") + field + QStringLiteral(", idpar FROM ") + table;
+        q.scope = {1};
         break;
-    case 65:
-        sql = QStringLiteral("Select * From REZ_OSV, prog WHERE IDPROG= (Select distinct groupp_param.IDPROG From "
-                             "groupp_param, param,ozenka Where IDO =")
-              + number(core::ListParamId)
-              + QStringLiteral(" and ozenka.IDPAR = param.IDPAR and param.IDGP = groupp_param.IDGP) AND NAIM=")
-              + literal(text) + QLatin1Char(';');
-        if (core::CountRows(sql) > 0)
-            state.good = false;
-        return;
     default:
-        sql = where + QStringLiteral(");");
+        q.sql = QStringLiteral("SELECT ") + field + QStringLiteral(" FROM ") + table;
         break;
     }
-    const jet::Value found = core::LookupValue(sql, field);
-    // Texts repeat only when equal letter for letter; a number or date found
-    // by the query is the same value.
+    return q;
+}
+
+// Kind 65: results repeat only within the programme of the indicator the
+// list window shows, and only when that programme exists.
+bool frmImport::resultsProgrammeExists()
+{
+    if (PassResultsProgramme < 0)
+        PassResultsProgramme =
+            core::CountRows(QStringLiteral("Select * From prog WHERE IDPROG= (Select distinct groupp_param.IDPROG From "
+                                           "groupp_param, param,ozenka Where IDO =")
+                            + number(core::ListParamId)
+                            + QStringLiteral(" and ozenka.IDPAR = param.IDPAR and param.IDGP = groupp_param.IDGP);"))
+                    > 0
+                ? 1
+                : 0;
+    return PassResultsProgramme == 1;
+}
+
+void frmImport::uniqueness(const jet::Recordset &rs, int i, const QString &text, RowState &state)
+{
+    const QString field = Layout.ImportFields.at(i);
+    const quint8 type = FieldInfo.ImportFieldTypes.value(i);
+    const bool textual = type == kTypeText || type == quint8(jet::FieldType::Memo);
+    if (ImportKind == 65) {
+        if (resultsProgrammeExists() && !passIndex(uniqueIndexQuery(i)).find(jet::Value(text)).isNull())
+            state.good = false;
+        return;
+    }
+    // A text is matched as it stands; any other value as the number or
+    // date the new row holds (a date without its time).
+    const jet::Value stored = rs.field(field);
+    jet::Value name;
+    if (textual)
+        name = jet::Value(text);
+    else if (stored.isDate())
+        name = jet::Value(stored.toDate());
+    else if (stored.isNumber())
+        name = stored;
+    else
+        return;   // nothing stored: nothing to repeat
+    NameIndex::Scope scope{};
+    if (ImportKind == 36)
+        scope[0] = rs.field(QStringLiteral("idprog")).toInt();
+    else if (ImportKind == 37)
+        scope = {ImportRowTargetId, state.programme};
+    else if (ImportKind == 38)
+        scope[0] = rs.field(QStringLiteral("idpar")).toInt();
+    const jet::Value found = passIndex(uniqueIndexQuery(i)).find(name, scope);
+    // Texts repeat only when equal letter for letter to the first stored
+    // text that matches; a number or date found is the same value.
     const bool repeated = textual ? found.toString() == text : !(found.isNull() || found.toString().isEmpty());
     if (repeated)
         state.good = false;
+}
+
+// A row just stored joins the indexes of its unique columns read so far, so
+// that a later sheet row repeating it is refused as the table would refuse it.
+void frmImport::addStoredRow(const jet::Recordset &rs)
+{
+    for (int i = 0; i < Layout.size(); ++i) {
+        const int level = Layout.ImportLevels.at(i);
+        if (level != LevelRequiredUnique && level != LevelUniqueWhenGiven)
+            continue;
+        const auto it = PassIndexes.find(indexKey(uniqueIndexQuery(i)));
+        if (it == PassIndexes.end())
+            continue;   // read later, from the table with this row in it
+        const jet::Value value = rs.field(Layout.ImportFields.at(i));
+        NameIndex::Scope scope{};
+        if (ImportKind == 36) {
+            scope[0] = rs.field(QStringLiteral("idprog")).toInt();
+        } else if (ImportKind == 38) {
+            scope[0] = rs.field(QStringLiteral("idpar")).toInt();
+        } else if (ImportKind == 37) {
+            // The direction's programme, as the join with groupp_param finds it.
+            const jet::Value programme =
+                passIndex(directoryQuery(QStringLiteral("groupp_param"), QStringLiteral("idgp"), QStringLiteral("idprog")))
+                    .find(rs.field(QStringLiteral("idgp")));
+            if (programme.isNull() || rs.field(QStringLiteral("idtg")).isNull())
+                continue;
+            scope = {rs.field(QStringLiteral("idtg")).toInt(), programme.toInt()};
+        }
+        if ((ImportKind == 36 || ImportKind == 38)
+            && rs.field(ImportKind == 36 ? QStringLiteral("idprog") : QStringLiteral("idpar")).isNull())
+            continue;
+        it->second.add(value, value, scope);
+    }
+}
+
+void frmImport::endPass()
+{
+    PassIndexes.clear();
+    PassAgeGroups = ContainedNames();
+    PassResultsProgramme = -1;
 }
 
 bool frmImport::convertRow(jet::Recordset &rs, const QStringList &raw, RowState &state)
@@ -309,22 +404,34 @@ bool frmImport::Ж_ТипГрупп1()
 
 bool frmImport::addMissingChildHistory(jet::Error *error)
 {
-    if (core::CountRows(QStringLiteral("SELECT * FROM child ;")) == core::CountRows(QStringLiteral("SELECT * FROM j_gchild ;")))
+    auto count = [](const QString &table) {
+        return core::LookupValue(QStringLiteral("SELECT Count(*) AS n FROM ") + table, QStringLiteral("n")).toInt();
+    };
+    if (count(QStringLiteral("child")) == count(QStringLiteral("j_gchild")))
         return true;
-    auto children = core::Db->openRecordset(QStringLiteral("SELECT * FROM child"), jet::RecordsetType::Snapshot);
+    // The children that some history row names, read once.
+    auto named = core::Db->openRecordset(QStringLiteral("SELECT idch FROM j_gchild"), jet::RecordsetType::Snapshot);
+    auto children = core::Db->openRecordset(QStringLiteral("SELECT idch, idg, date_arrival FROM child"),
+                                            jet::RecordsetType::Snapshot);
     auto history = core::Db->openRecordset(QStringLiteral("SELECT * FROM j_gchild WHERE 1=0"));
-    if (!children || !history) {
+    if (!named || !children || !history) {
         *error = core::Db->lastError();
         return false;
     }
+    QSet<qint64> withHistory;
+    for (; !named->eof(); named->moveNext()) {
+        const jet::Value child = named->field(0);
+        if (!child.isNull())
+            withHistory.insert(child.toInt());
+    }
     for (; !children->eof(); children->moveNext()) {
-        const qint64 child = children->field(QStringLiteral("idch")).toInt();
-        if (core::CountRows(QStringLiteral("SELECT * FROM j_gchild WHERE idch=") + number(child) + QLatin1Char(';')) > 0)
+        const qint64 child = children->field(0).toInt();
+        if (withHistory.contains(child))
             continue;
         if (!history->addNew() || !history->setField(QStringLiteral("idg1"), jet::Value(0))
-            || !history->setField(QStringLiteral("idg2"), children->field(QStringLiteral("idg")))
+            || !history->setField(QStringLiteral("idg2"), children->field(1))
             || !history->setField(QStringLiteral("idch"), jet::Value(child))
-            || !history->setField(QStringLiteral("jgcdate"), children->field(QStringLiteral("date_arrival")))
+            || !history->setField(QStringLiteral("jgcdate"), children->field(2))
             || !history->update()) {
             *error = history->lastError();
             return false;
@@ -364,8 +471,13 @@ void frmImport::RunImportPass(bool check)
     std::unique_ptr<jet::Recordset> rs;
     if (!rows.isEmpty())
         rs = db.openRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"));
-    if (!check && !db.beginTrans())
+    // The check pass also runs in a transaction: the counters its new rows
+    // use up are then written once, not each on its own. Without one it
+    // still checks; the write pass never writes outside one.
+    const bool inTransaction = db.beginTrans();
+    if (!inTransaction && !check)
         rs.reset();
+    endPass();
 
     int count = 0;
     jet::Error failure;
@@ -392,6 +504,7 @@ void frmImport::RunImportPass(bool check)
             failure = rs->lastError();
             break;
         }
+        addStoredRow(*rs);
         ++count;
         if (ImportKind == 3 || ImportKind == 4) {
             const bool group = ImportKind == 3;
@@ -408,13 +521,18 @@ void frmImport::RunImportPass(bool check)
     if (!rows.isEmpty() && !rs && !failure.isError())
         failure = db.lastError();
 
+    endPass();
     if (check) {
+        // Nothing was stored; the counters used up stay used, as they would
+        // outside a transaction.
+        if (inTransaction && !db.commitTrans())
+            db.rollback();
         finishCheck(count);
         return;
     }
     if (!failure.isError() && ImportKind == 4)
         addMissingChildHistory(&failure);
-    if (failure.isError() || !db.commitTrans()) {
+    if (failure.isError() || !inTransaction || !db.commitTrans()) {
         if (!failure.isError())
             failure = db.lastError();
         db.rollback();
@@ -451,21 +569,20 @@ void frmImport::finishCheck(int count)
         if (Layout.ImportLevels.at(i) == LevelRequiredUnique)
             uniqueColumns.append(i + 1);
     }
-    for (int a = 0; a < Спр->rowCount(); ++a) {
-        const QTreeWidgetItem *first = Спр->row(a);
-        if (first->text(0) == kMark)
+    // A row keeps its cells only while it is unmarked: a row marked by an
+    // earlier one marks no other.
+    QList<QSet<QString>> seen(uniqueColumns.size());
+    for (int r = 0; r < Спр->rowCount(); ++r) {
+        QTreeWidgetItem *row = Спр->row(r);
+        bool repeated = false;
+        for (int c = 0; c < uniqueColumns.size() && !repeated; ++c)
+            repeated = seen.at(c).contains(row->text(uniqueColumns.at(c)));
+        if (repeated) {
+            row->setText(0, kMark);
             continue;
-        for (int b = a + 1; b < Спр->rowCount(); ++b) {
-            QTreeWidgetItem *later = Спр->row(b);
-            if (later->text(0) == kMark)
-                continue;
-            for (int column : std::as_const(uniqueColumns)) {
-                if (later->text(column) == first->text(column)) {
-                    later->setText(0, kMark);
-                    break;
-                }
-            }
         }
+        for (int c = 0; c < uniqueColumns.size(); ++c)
+            seen[c].insert(row->text(uniqueColumns.at(c)));
     }
     removeMarked(true, &count);
     Label1[0]->setText(QStringLiteral("Строк к добавлению: ") + QString::number(count));

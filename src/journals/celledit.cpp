@@ -8,6 +8,7 @@
 #include "journals/frmhpos.h"
 #include "journals/journalsql.h"
 #include "journals/monthgrid.h"
+#include "journals/razvmode.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
@@ -292,6 +293,8 @@ void frmHPos::attendanceDoubleClick()
 
 void frmHPos::HF1_MouseDown(int button)
 {
+    if (Razv)
+        return Razv->mouseDown(button);
     if (button == 1 || button == 2)
         LastMouseButton = button;
     if (button == 2) {
@@ -408,6 +411,8 @@ void frmHPos::Command2_Click()
 
 void frmHPos::HF1_KeyDown(int keyCode)
 {
+    if (Razv)
+        return Razv->keyDown(keyCode);
     const int kind = JournalKind;
     if (kind == core::KindAttendanceJournal && keyCode >= 37 && keyCode <= 40)
         клик1();

@@ -10,6 +10,7 @@
 #include "core/registry.h"
 #include "core/typeahead.h"
 #include "journals/monthgrid.h"
+#include "journals/razvmode.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/icons.h"
@@ -58,7 +59,8 @@ QRect twipsRect(double left, double top, double width, double height)
 
 bool isChildrenKind(int kind)
 {
-    return kind == core::KindMorbidityJournal || kind == core::KindAttendanceJournal;
+    return kind == core::KindMorbidityJournal || kind == core::KindAttendanceJournal
+           || kind == core::KindDevelopmentJournal;
 }
 
 } // namespace
@@ -148,7 +150,7 @@ void frmHPos::buildControls()
             AgeGroupStep();
     });
     connect(Cm3, &QComboBox::currentIndexChanged, this, [this] {
-        if (JournalKind == core::KindFridgeTemperatureJournal)
+        if (JournalKind == core::KindFridgeTemperatureJournal || Razv)
             Cm3_Click();
     });
     connect(List1, &QListWidget::currentRowChanged, this, [this] { List1_Click(); });
@@ -299,7 +301,7 @@ bool frmHPos::checkDirectories()
          u"Заполните справочник \"Помещения\"!"},
     };
     for (const Check &c : checks) {
-        if (JournalKind != c.kind1 && JournalKind != c.kind2)
+        if (JournalKind != c.kind1 && JournalKind != c.kind2 && !(Razv && c.kind1 == core::KindMorbidityJournal))
             continue;
         const qint64 n = c.count ? core::CountRows(c.sql) : core::LookupValue(c.sql, QStringLiteral("c")).toInt();
         if (n == 0) {
@@ -315,6 +317,8 @@ void frmHPos::Form_Load()
 {
     JournalKind = core::CurrentKind;
     core::DevJournalPresetOn = false;
+    if (JournalKind == core::KindDevelopmentJournal)
+        Razv = std::make_unique<RazvMode>(*this);
 
     // Toolbar and selectors by kind.
     const auto hideButtons = [this](std::initializer_list<int> keep) {
@@ -374,6 +378,9 @@ void frmHPos::Form_Load()
         List1->hide();
         Cm3->hide();
         frame4Left_ = 1150;
+        break;
+    case core::KindDevelopmentJournal:
+        Razv->setUp();
         break;
     case core::KindWarehouseClimateJournal:
         hideButtons({8});
@@ -597,6 +604,8 @@ void frmHPos::Form_Resize()
         gridH = height() - top - th(1335);
     }
     HF1->setGeometry(left, top, qMax(0, gridW), qMax(0, gridH));
+    if (Razv)
+        Razv->layOut();
     if (isChildrenKind(kind)) {
         Cm2->move(0, top);
         List1->move(0, Cm2->geometry().bottom() + th(45));
@@ -800,8 +809,10 @@ void frmHPos::AgeGroupStep()
                            QStringLiteral("SELECT DISTINCT a1.* FROM allGroup1 AS a1 left join allgroupOst AS a2 on "
                                           "a1.idg=a2.idg where  a1.jtgdate>=iif(not a2.dd is null,a2.dd,#01/01/1900#);"));
     }
-    List1->addItem(QStringLiteral("Все группы"));
-    List1->item(0)->setData(Qt::UserRole, AgeGroupId);
+    if (!Razv) {
+        List1->addItem(QStringLiteral("Все группы"));
+        List1->item(0)->setData(Qt::UserRole, AgeGroupId);
+    }
     std::unique_ptr<jet::Recordset> rs;
     if (db)
         rs = db->openRecordset(QStringLiteral("SELECT allGroup.IDG,max(jtgdate) as ss,allGroup.gname ")
@@ -835,7 +846,7 @@ void frmHPos::List1_Click()
         closeWindow();
         return;
     }
-    if (List1->count() == 1) {
+    if (List1->count() == (Razv ? 0 : 1)) {
         if (core::LookupValue(QStringLiteral("select count(IDG) as id from groupp;"), QStringLiteral("id")).toInt() == 0) {
             frame::SetStatusText(QStringLiteral("Требуется справочник групп."));
             ui::messageBox(QStringLiteral("Заполните справочник \"Группы\"!"), ui::Buttons::Ok, ui::Icon::Information);

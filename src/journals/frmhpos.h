@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -32,6 +33,7 @@ class ComboBox;
 namespace journals {
 
 class MonthGrid;
+class RazvMode;
 
 // Colours as the grid shows them.
 inline const QColor DayOffColor(255, 128, 128);       // light red: a day off (table vih)
@@ -91,6 +93,8 @@ public:
     CellTable<qint16> CellSickFlags;            // -1: the cell holds "Б" or "НБ"
     CellTable<qint32> CellIllnessIds;           // the j_ill key drawn in the cell
     int LastMouseButton = 0;
+    // The monthly development journal's mode (kind 39); null in the other kinds.
+    std::unique_ptr<RazvMode> Razv;
 
     // --- Controls
     QToolBar *Toolbar1 = nullptr;

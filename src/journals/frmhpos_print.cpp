@@ -5,6 +5,7 @@
 #include "core/registry.h"
 #include "journals/frmhpos.h"
 #include "journals/monthgrid.h"
+#include "journals/razvmode.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "reports/output.h"
@@ -95,6 +96,8 @@ void frmHPos::printGrid(const QString &title)
 
 void frmHPos::bPrint_Click()
 {
+    if (Razv)
+        return Razv->b_Razv();
     switch (JournalKind) {
     case core::KindAttendanceJournal:
         printGrid(QStringLiteral("Журнал учета посещаемости детей"));

@@ -1,4 +1,6 @@
 #include "journals/journalsql.h"
+#include "core/dbaccess.h"
+#include "core/globals.h"
 
 namespace journals {
 
@@ -53,6 +55,16 @@ QString IllnessPeriodsSql(const QDate &first, const QDate &last, bool distinct)
            + QStringLiteral("# ") + QStringLiteral(",  #") + L + QStringLiteral("#,j_ill.date2) <= #") + L
            + QStringLiteral("#  ) where jdate2 between #") + L + QStringLiteral("# and #") + F
            + QStringLiteral("# and jdate between #") + L + QStringLiteral("# and #") + F + QStringLiteral("#");
+}
+
+std::unique_ptr<jet::Recordset> OpenSnapshot(const QString &sql)
+{
+    if (!core::Db)
+        return {};
+    auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
+    if (rs && !rs->isOpen())
+        rs.reset();
+    return rs;
 }
 
 QString SaveErrorText(int number, const QString &description)

@@ -3,6 +3,11 @@
 
 #include <QDate>
 #include <QString>
+#include <memory>
+
+namespace jet {
+class Recordset;
+}
 
 namespace journals {
 
@@ -25,6 +30,10 @@ double CellNumber(const QString &text);
 // The illness periods of the children of allChild1 present after last,
 // each cut to first..last; the rows that overlap that span.
 QString IllnessPeriodsSql(const QDate &first, const QDate &last, bool distinct = false);
+
+// The rows of a query on the shared connection, read-only; null when the
+// query cannot be opened.
+std::unique_ptr<jet::Recordset> OpenSnapshot(const QString &sql);
 
 // "Возникла ошибка при сохранении данных. ... журнале. Ошибка: " + number + " " + description
 QString SaveErrorText(int number, const QString &description);

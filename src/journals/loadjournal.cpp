@@ -8,6 +8,7 @@
 #include "journals/frmhpos.h"
 #include "journals/journalsql.h"
 #include "journals/monthgrid.h"
+#include "journals/razvmode.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/locale.h"
 
@@ -54,6 +55,8 @@ int frmHPos::lastChildRow() const
 
 void frmHPos::LoadJournal()
 {
+    if (Razv)
+        return Razv->LoadJournal();
     HF1->setVisible(false);
     HF1->clearCells();
     if (Cm2->currentIndex() >= 0)

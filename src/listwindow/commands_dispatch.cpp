@@ -59,7 +59,7 @@ void groupEntry(frmSprav &w, bool execute)
     core::GroupEntryMode = false;
     core::CurrentKind = qint16(kind);
     if (!shown) {
-        ShowUnavailable(ButtonCaption(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
+        ShowNotOpened(ButtonCaption(w, execute ? QStringLiteral("keyPlan") : QStringLiteral("keyMakePL")));
         return;
     }
     // The period ends on the day the entry's rows point to.
@@ -100,9 +100,9 @@ void ShowStatus(const QString &text)
         status(text);
 }
 
-void ShowUnavailable(const QString &caption)
+void ShowNotOpened(const QString &caption)
 {
-    ShowStatus(frame::UnavailableText(caption));
+    ShowStatus(frame::NotOpenedText(caption));
 }
 
 void ShowUnexpectedError(int number, const QString &description)
@@ -220,7 +220,7 @@ void ToolbarCommand(frmSprav &w, const QString &key, ui::ListView *)
         if (frame::RunService(frame::Service::WorkbookImport))
             w.ref();
         else
-            ShowUnavailable(ButtonCaption(w, key));
+            ShowNotOpened(ButtonCaption(w, key));
     } else if (key == QLatin1String("keyUp")) {
         MoveRecord(w, MoveDirection::Up);
     } else if (key == QLatin1String("keyDown")) {

@@ -273,7 +273,7 @@ void OpenEditor(frmSprav &w, ui::ListView *list)
     if (kind == 65 || kind == 66)
         core::GroupId = FilterKey(w, 0, core::GroupId);
     if (!frame::RunService(frame::Service::RecordEditor)) {
-        ShowUnavailable(core::KindRecordNames(core::CurrentKind));
+        ShowNotOpened(core::KindRecordNames(core::CurrentKind));
         core::CurrentKind = qint16(kind);
         return;
     }

@@ -99,7 +99,7 @@ void FillSanitaryJournal()
     // Without a dialog nothing was answered.
     core::EditorCancelled = true;
     if (!frame::RunService(frame::Service::RecordEditor))
-        ShowUnavailable(QStringLiteral("Заполнить день по умолчанию"));
+        ShowNotOpened(QStringLiteral("Заполнить день по умолчанию"));
     else if (!core::EditorCancelled)
         fillDay();
     core::CurrentKind = core::KindSanitaryJournal;

@@ -66,7 +66,7 @@ void handDispensaryFilters(const frmSprav &w, bool yearAsKey)
 void dispensaryPrintAsked(const QString &caption)
 {
     if (!frame::RunService(frame::Service::DispensaryPrint)) {
-        ShowUnavailable(caption);
+        ShowNotOpened(caption);
         return;
     }
     if (core::DispPrintOk)

@@ -80,8 +80,8 @@ inline QString Quoted(const QString &text)
 
 // Writes the first panel of the main window's status bar.
 void ShowStatus(const QString &text);
-// Says in the status bar that a function is missing from this build.
-void ShowUnavailable(const QString &caption);
+// Says in the status bar that the window of a command could not be opened.
+void ShowNotOpened(const QString &caption);
 // The caption of a toolbar button (its tooltip when it has no text; the key
 // when the window has no such button).
 QString ButtonCaption(const frmSprav &w, const QString &key);

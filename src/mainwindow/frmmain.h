@@ -164,6 +164,8 @@ private:
     void logCaption(const QString &name) const;
     void openKind(int kind);
     void unavailable(const QString &name);
+    // The status text of an entry whose window could not be opened.
+    void notOpened(const QString &name);
     void loggedUnavailable(const QString &name);
     void reportChooser(const QString &name);
     void haccpNotice(const QString &firstSentence) const;

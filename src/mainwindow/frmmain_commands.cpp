@@ -50,13 +50,19 @@ void frmMain::openKind(int kind)
     core::CurrentKind = qint16(kind);
     // A window that closed itself at its load has told the user why.
     if (!core::OpenKindWindow() && !core::CanOpenKindWindow(kind))
-        setStatus(UnavailableText(core::KindCaptions(kind)));
+        setStatus(frame::NotOpenedText(core::KindCaptions(kind)));
 }
 
 void frmMain::unavailable(const QString &name)
 {
     const QAction *a = action(name);
     setStatus(UnavailableText(a ? a->text() : name));
+}
+
+void frmMain::notOpened(const QString &name)
+{
+    const QAction *a = action(name);
+    setStatus(frame::NotOpenedText(a ? a->text() : name));
 }
 
 void frmMain::loggedUnavailable(const QString &name)
@@ -73,7 +79,7 @@ void frmMain::reportChooser(const QString &name)
     core::RecordId = 0;
     core::EditorCancelled = true;
     if (!frame::RunService(frame::Service::RecordEditor)) {
-        unavailable(name);
+        notOpened(name);
         return;
     }
     if (core::EditorCancelled)

@@ -166,7 +166,7 @@ void frmMain::buildMenus()
         core::RecordId = qint32(core::LookupValue(QStringLiteral("INF"), QStringLiteral("IDLU")).toInt());
         core::CopyMode = false;
         if (!frame::RunService(frame::Service::RecordEditor))
-            unavailable(QStringLiteral("mnuUchr"));
+            notOpened(QStringLiteral("mnuUchr"));
     });
     addKindEntry(dirs, QStringLiteral("mnuSprUsers"), QStringLiteral("Пользователи"), core::KindUsers);
     addSeparator(dirs, QStringLiteral("mnufilebar11"));
@@ -311,7 +311,7 @@ void frmMain::buildMenus()
         // its group and year asked in the print parameter dialog.
         core::DispPrintOneYear = true;
         if (!frame::RunService(frame::Service::DispensaryPrint)) {
-            unavailable(QStringLiteral("mnuSpis"));
+            notOpened(QStringLiteral("mnuSpis"));
             return;
         }
         if (!core::DispPrintOk)
@@ -378,7 +378,7 @@ void frmMain::buildMenus()
     addEntry(service, QStringLiteral("mnuObnova"), QStringLiteral("Обновить программу"), [this] {
         logCaption(QStringLiteral("mnuObnova"));
         if (!frame::RunService(frame::Service::ProgramUpdate))
-            unavailable(QStringLiteral("mnuObnova"));
+            notOpened(QStringLiteral("mnuObnova"));
     });
     addSeparator(service, QStringLiteral("mnuTools1"));
     addEntry(service, QStringLiteral("mnuToolsOptions"), QStringLiteral("&Параметры..."), [this] { showSettings(); });
@@ -409,7 +409,7 @@ void frmMain::buildMenus()
     addEntry(help, QStringLiteral("mnuTPemail"), QStringLiteral("Письмо в техническую поддержку"), [this] {
         logCaption(QStringLiteral("mnuTPemail"));
         if (!frame::RunService(frame::Service::SupportLetter))
-            unavailable(QStringLiteral("mnuTPemail"));
+            notOpened(QStringLiteral("mnuTPemail"));
     });
     addSeparator(help, QStringLiteral("mnuHelpBar0"));
     addEntry(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&О программе"), [this] {

@@ -4,6 +4,7 @@
 // the header rows repeated.
 #include "reports/output.h"
 #include "reports/render.h"
+#include "reports/xlsxfile.h"
 
 #include <QFile>
 #include <QHash>
@@ -277,7 +278,8 @@ QString sheetName(const Document &d)
 
 } // namespace
 
-bool WriteWorkbook(const Document &document, const QString &path, QString *error)
+bool WriteXlsxFile(const QString &path, const char *sheetName,
+                   const std::function<int(lxw_workbook *, lxw_worksheet *)> &fill, QString *error)
 {
     const QByteArray file = QFile::encodeName(path);
     lxw_workbook *book = workbook_new(file.constData());
@@ -286,10 +288,10 @@ bool WriteWorkbook(const Document &document, const QString &path, QString *error
             *error = QStringLiteral("Не удалось создать файл %1").arg(path);
         return false;
     }
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName(document).toUtf8().constData());
-    if (!sheet)
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName);
+    if (!sheet && sheetName)
         sheet = workbook_add_worksheet(book, nullptr);
-    lxw_error e = sheet ? SheetWriter(book, sheet).write(document) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    lxw_error e = sheet ? lxw_error(fill(book, sheet)) : LXW_ERROR_MEMORY_MALLOC_FAILED;
     const lxw_error closed = workbook_close(book);
     if (e == LXW_NO_ERROR)
         e = closed;
@@ -301,6 +303,13 @@ bool WriteWorkbook(const Document &document, const QString &path, QString *error
         return false;
     }
     return true;
+}
+
+bool WriteWorkbook(const Document &document, const QString &path, QString *error)
+{
+    return WriteXlsxFile(path, sheetName(document).toUtf8().constData(),
+                         [&](lxw_workbook *book, lxw_worksheet *sheet) { return int(SheetWriter(book, sheet).write(document)); },
+                         error);
 }
 
 } // namespace reports

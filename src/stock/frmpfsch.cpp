@@ -452,9 +452,9 @@ bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void frmPFSch::printUnavailable(const QString &caption)
+void frmPFSch::showNotOpened(const QString &caption)
 {
-    frame::SetStatusText(frame::UnavailableText(caption));
+    frame::SetStatusText(frame::NotOpenedText(caption));
 }
 
 void frmPFSch::saveError(const jet::Error &error)

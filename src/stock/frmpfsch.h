@@ -180,7 +180,7 @@ private:
     bool queryUnload();
     void Unload();
     void closeWindow(int result);
-    void printUnavailable(const QString &caption);
+    void showNotOpened(const QString &caption);
     // "Печать": the stored document as its paper form.
     void bPrint_Click();
     // "Меню" and "Меню-требование" of the print button's menu.

@@ -115,7 +115,7 @@ void frmPFSch::OpenLineEditor()
         AsOfDate = date->date();
     CurrentKind = qint16(FormKind);
     if (!frame::RunService(frame::Service::RecordEditor))
-        printUnavailable(KindRecordNames(KindRelated(FormKind)));
+        showNotOpened(KindRecordNames(KindRelated(FormKind)));
     ref();
     Form_Activate();
     if (FormKind == KindDispensaryJournal && windowTitle().contains(QLatin1Char('*')))

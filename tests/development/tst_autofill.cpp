@@ -402,12 +402,11 @@ void TestJournalFill::noDialogInThisVersion()
     QCOMPARE(dialog_->seen.periods.size(), 0);
     QCOMPARE(count(QStringLiteral("select count(*) as n from j_razw_det where idch=5")), 0);
 
-    // Without the parameter dialog the function is not available.
+    // A parameter dialog that does not open fills nothing and says so.
     frame::RegisterService(frame::Service::ParameterDialog, {});
     w->Command2_Click();
     dialogs::registerParameterDialogs();
-    QCOMPARE(fx_->statusTexts.last(),
-             QStringLiteral("Функция \"Заполнение результатов освоения\" недоступна в этой версии программы."));
+    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Не удалось открыть окно \"Заполнение результатов освоения\"."));
     QCOMPARE(core::CurrentKind, qint16(core::KindDevelopmentJournal));
     QCOMPARE(count(QStringLiteral("select count(*) as n from j_razw_det where idch=5")), 0);
 }

@@ -45,6 +45,7 @@ private Q_SLOTS:
     void enterMark();
     void enterKeyOpensTheDialog();
     void cellsWithoutMark();
+    void dialogThatDoesNotOpen();
     void noChildChosen();
     void deleteMark_data();
     void deleteMark();
@@ -175,6 +176,26 @@ void TestJournalMarks::cellsWithoutMark()
         w->HF1_KeyDown(development::DevGrid::kKeyDelete, 0);
     }
     QCOMPARE(fx_->markDialog.shown, 0);
+    QCOMPARE(marksOf(2), marks);
+}
+
+void TestJournalMarks::dialogThatDoesNotOpen()
+{
+    frmJrazv *w = fx_->openOn(QStringLiteral("Солнышко"), QStringLiteral("Речевое развитие"), QStringLiteral("Кузнецова Алиса"));
+    QVERIFY(w);
+    const int row = DevFixture::gridRow(w, kRetell);
+    const int col = DevFixture::gridColumn(w, QStringLiteral("Сентябрь"));
+    w->HF1->setText(row, col, QStringLiteral("?"));
+    w->HF1->setCurrentCell(row, col);
+    const int marks = marksOf(2);
+    fx_->statusTexts.clear();
+    frame::RegisterService(frame::Service::RecordEditor, {});
+    w->HF1_DblClick();
+    frame::RegisterService(frame::Service::RecordEditor, [this] { fx_->markDialog.run(); });
+    QCOMPARE(fx_->statusTexts.value(fx_->statusTexts.size() - 1),
+             QStringLiteral("Не удалось открыть окно \"Результат освоения\"."));
+    QCOMPARE(core::CurrentKind, qint16(core::KindDevelopmentJournal));
+    QCOMPARE(w->HF1->text(row, col), QStringLiteral("?"));
     QCOMPARE(marksOf(2), marks);
 }
 

@@ -5,6 +5,9 @@
 #include "devfixture.h"
 #include "scriptedmessages.h"
 
+#include "platform/ui/modal.h"
+#include "reports/preview.h"
+
 #include <QtTest>
 #include <QPushButton>
 #include <QLineEdit>
@@ -48,7 +51,9 @@ private Q_SLOTS:
     void extraWidth();
     void startEndDate_data();
     void startEndDate();
-    void printIsUnavailable();
+    void print_data();
+    void print();
+    void printCommandsAndCaption();
 
 private:
     std::unique_ptr<DevFixture> fx_;
@@ -406,19 +411,122 @@ void TestJournalWindow::startEndDate()
     QTEST(frmJrazv::НачКонДата(d1, d2, month, year, first), "expected");
 }
 
-void TestJournalWindow::printIsUnavailable()
+namespace {
+
+const QString kWhoQuestion = QStringLiteral("Напечатать журнал всех детей группы? \"Да\" - все дети группы, \"Нет\" - "
+                                            "только выбранный ребенок, \"Отмена\" - отменить печать.");
+const QString kEmptyJournal =
+    QStringLiteral("Журнал пуст: по выбранному направлению развития нет результатов освоения.");
+
+// Runs the print and returns the captions of the tables its preview showed;
+// *previews counts the previews.
+QStringList printedChildren(frmJrazv *w, int *previews)
 {
-    frmJrazv *w = fx_->open();
+    QStringList captions;
+    *previews = 0;
+    ui::ScopedModalHandler handler([&](QDialog *dialog) {
+        if (auto *preview = qobject_cast<reports::PreviewWindow *>(dialog)) {
+            ++*previews;
+            for (const reports::Table &t : preview->shownDocument().tables)
+                captions << t.caption;
+        }
+        dialog->reject();
+    });
+    w->bPrint_Click();
+    return captions;
+}
+
+} // namespace
+
+void TestJournalWindow::print_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<int>("answer");      // to the question; None: no question is asked
+    QTest::addColumn<QString>("message"); // shown instead of a preview
+    QTest::addColumn<bool>("wholeGroup");
+
+    const int yes = int(ui::Button::Yes), no = int(ui::Button::No), cancel = int(ui::Button::Cancel);
+    QTest::newRow("the chosen child") << "Солнышко" << "Речевое развитие" << "Кузнецова Алиса" << no << "" << false;
+    QTest::newRow("the whole group") << "Солнышко" << "Речевое развитие" << "Кузнецова Алиса" << yes << "" << true;
+    QTest::newRow("cancelled") << "Солнышко" << "Речевое развитие" << "Кузнецова Алиса" << cancel << "" << false;
+    QTest::newRow("a child without a journal")
+        << "Капелька" << "Познавательное развитие" << "Петрова Дарья" << no << kEmptyJournal << false;
+}
+
+void TestJournalWindow::print()
+{
+    QFETCH(QString, group);
+    QFETCH(QString, direction);
+    QFETCH(QString, child);
+    QFETCH(int, answer);
+    QFETCH(QString, message);
+    QFETCH(bool, wholeGroup);
+    frmJrazv *w = fx_->openOn(group, direction, child);
     QVERIFY(w);
-    const QString unavailable = QStringLiteral("Функция \"Печать\" недоступна в этой версии программы.");
-    // The main window's "Печать..." reaches the window by the slot's name.
-    QVERIFY(QMetaObject::invokeMethod(w, "bPrint_Click", Qt::DirectConnection));
-    QCOMPARE(fx_->statusTexts.last(), unavailable);
-    fx_->statusTexts.clear();
-    w->ToolbarKey(QStringLiteral("keyZapPok"));
-    QVERIFY(fx_->statusTexts.isEmpty());
-    w->ToolbarKey(QStringLiteral("keyJAttend"));
-    QCOMPARE(fx_->statusTexts.last(), unavailable);
+    QVERIFY(w->List1->count() > 1);
+
+    int previews = 0;
+    QStringList printed;
+    {
+        ScriptedMessages messages;
+        messages.expect(kWhoQuestion, ui::Button(answer));
+        if (!message.isEmpty())
+            messages.expect(message);
+        printed = printedChildren(w, &previews);
+        QCOMPARE(messages.shown().first().icon, ui::Icon::Question);
+        QCOMPARE(messages.shown().first().buttons, ui::Buttons::YesNoCancel);
+    }
+    if (answer == int(ui::Button::Cancel) || !message.isEmpty()) {
+        QCOMPARE(previews, 0);
+        return;
+    }
+    QCOMPARE(previews, 1);
+    if (!wholeGroup) {
+        QCOMPARE(printed, QStringList{QStringLiteral("Ребенок: ") + child});
+        return;
+    }
+    // Every child of the list who has a result in the direction, in the list's order.
+    QStringList expected;
+    for (int i = 0; i < w->List1->count(); ++i) {
+        const qint32 id = w->List1->item(i)->data(Qt::UserRole).toInt();
+        const qint64 marks = DevFixture::number(
+            QStringLiteral("select count(*) as n from j_razw_det as d, j_razw_det_point as pt, ozenka as o, param as p, "
+                           "groupp_param as gp where d.jrd=pt.jrd and pt.ido=o.ido and o.idpar=p.idpar and "
+                           "p.idgp=gp.idgp and gp.gpname=\"%1\" and d.idch=%2 and p.idtg in (select idtg from groupp where "
+                           "gname=\"%3\")")
+                .arg(direction)
+                .arg(id)
+                .arg(group),
+            QStringLiteral("n"));
+        if (marks > 0)
+            expected << QStringLiteral("Ребенок: ") + w->List1->item(i)->text();
+    }
+    QVERIFY(expected.size() > 1);
+    QCOMPARE(printed, expected);
+}
+
+void TestJournalWindow::printCommandsAndCaption()
+{
+    frmJrazv *w = fx_->openOn(QStringLiteral("Солнышко"), QStringLiteral("Речевое развитие"),
+                              QStringLiteral("Кузнецова Алиса"));
+    QVERIFY(w);
+    int previews = 0;
+    ui::ScopedModalHandler handler([&previews](QDialog *dialog) {
+        previews += qobject_cast<reports::PreviewWindow *>(dialog) ? 1 : 0;
+        dialog->reject();
+    });
+    {
+        ScriptedMessages messages({ui::Button::No, ui::Button::No});
+        // The main window's "Печать..." reaches the window by the slot's name.
+        QVERIFY(QMetaObject::invokeMethod(w, "bPrint_Click", Qt::DirectConnection));
+        QCOMPARE(previews, 1);
+        w->ToolbarKey(QStringLiteral("keyZapPok"));
+        QCOMPARE(previews, 1);
+        w->ToolbarKey(QStringLiteral("keyJAttend"));
+        QCOMPARE(previews, 2);
+    }
 
     // The caption mark is added once.
     w->MarkCaptionChanged();

@@ -71,6 +71,8 @@ private Q_SLOTS:
     void openingEndsEarly();
     void everyKind_data();
     void everyKind();
+    void everyKindRepeatWithinWrite_data() { everyKind_data(); }
+    void everyKindRepeatWithinWrite();
     void childrenWithGroupTitle();
     void childrenLookupsAndSelectedRows();
     void groupsCheckThenWrite_data();
@@ -78,6 +80,10 @@ private Q_SLOTS:
     void medicineConversions();
     void staffRules();
     void uniquenessAndUnsafeCells();
+    void childrenRepeatsAndNames_data();
+    void childrenRepeatsAndNames();
+    void markedRowMarksNoOther();
+    void checkLeavesNoTransaction();
     void failedWriteStoresNothing();
     void columnClickSorts();
     void emptyList();
@@ -354,6 +360,25 @@ void TestImport::everyKind()
     fx_->run(kind, path, [](import::frmImport &d) { click(d.OKButton); });
 }
 
+void TestImport::everyKindRepeatWithinWrite()
+{
+    // A write without a check stores the first of two equal sheet rows and
+    // refuses the second, which repeats the row just stored.
+    QFETCH(int, kind);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, good);
+    QFETCH(QString, query);
+    const References refs = addReferences();
+    core::ListParamId = refs.indicator;
+    const QString path = fx_->save(sheet(header, {good, good}));
+    ScriptedMessages messages;
+    // Stock batches have no unique column: both go in.
+    messages.expect(QStringLiteral("Импортировано строк: ") + (kind == 27 ? QStringLiteral("2") : QStringLiteral("1"))
+                    + QLatin1Char('.'));
+    fx_->run(kind, path, [](import::frmImport &d) { click(d.OKButton); });
+    QCOMPARE(ImportFixture::count(query), kind == 27 ? 2 : 1);
+}
+
 void TestImport::childrenWithGroupTitle()
 {
     const WorkbookWriter w = importsheets::childrenUnderGroupTitle(QStringLiteral("Тестов"), QStringLiteral("Тестова"));
@@ -553,6 +578,119 @@ void TestImport::uniquenessAndUnsafeCells()
     QCOMPARE(ImportFixture::rows(QStringLiteral("SELECT * FROM groupp WHERE num >= 81 ORDER BY num"), {"num", "gname"}),
              (QList<QStringList>{{"82", "РОМАШКА"}, {"83", "Новая \"Кавычка\""}}));
     QCOMPARE(ImportFixture::count(QStringLiteral("SELECT * FROM groupp WHERE gname=\"Новая-1\"")), 0);
+}
+
+void TestImport::childrenRepeatsAndNames_data()
+{
+    QTest::addColumn<bool>("checkFirst");
+    QTest::newRow("check, then write") << true;
+    QTest::newRow("write at once") << false;
+}
+
+void TestImport::childrenRepeatsAndNames()
+{
+    // Names are found whatever their letter case, Russian letters too, but
+    // "е" is not "ё". A unique number repeats when it equals, letter for
+    // letter after trimming, the first stored number that the database
+    // matches without regard to case.
+    QFETCH(bool, checkFirst);
+    const QString group = QString::number(ImportFixture::insert(
+        QStringLiteral("INSERT INTO groupp (gname, num, IDTG) VALUES (\"Ёлочка\", 61, 1)"), QStringLiteral("groupp"),
+        QStringLiteral("IDG")));
+    QVERIFY(ImportFixture::exec(QStringLiteral("INSERT INTO child (fam, IDG, police, snils) VALUES "
+                                               "(\"Старый\", ") + group + QStringLiteral(", \"Аб-1\", \"111\")")));
+    QVERIFY(ImportFixture::exec(QStringLiteral("INSERT INTO child (fam, IDG, police) VALUES (\"Старый\", ") + group
+                                + QStringLiteral(", \"аб-1\")")));
+    // Children stored without a history row get one; others keep theirs.
+    const QString orphan = QString::number(ImportFixture::insert(
+        QStringLiteral("INSERT INTO child (fam, IDG, date_arrival) VALUES (\"Безысторный\", ") + group
+            + QStringLiteral(", #09/01/2022#)"),
+        QStringLiteral("child"), QStringLiteral("IDCH")));
+    const int historyBefore = ImportFixture::count(QStringLiteral("SELECT * FROM j_gchild"));
+
+    const QString path = fx_->save(sheet({"Фамилия", "Имя", "Дата зачисления", "Группа", "Медицинский полис", "СНИЛС"},
+                                         {{"Новый-1", "А", "01.09.2023", "ЁЛОЧКА", "Аб-1", ""},
+                                          {"Новый-2", "А", "01.09.2023", "ёлочка", "аб-1", ""},
+                                          {"Новый-3", "А", "01.09.2023", "Елочка", "", ""},
+                                          {"Новый-4", "А", "01.09.2023", "Ёлочка", " ВГ-7 ", "222"},
+                                          {"Новый-5", "А", "01.09.2023", "Ёлочка", "ВГ-7", ""},
+                                          {"Новый-6", "А", "01.09.2023", "Ёлочка", "вг-7", ""},
+                                          {"Новый-7", "А", "01.09.2023", "Ёлочка", "", " 111 "}}));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Импортировано строк: 3."));
+    fx_->run(4, path, [&](import::frmImport &d) {
+        if (checkFirst) {
+            click(d.CheckIt);
+            // Numbers of level 3 are not compared between sheet rows: the
+            // fifth row goes only when the fourth has been stored.
+            QStringList left;
+            for (const QStringList &row : ImportFixture::listRows(d))
+                left << row.at(1);   // after "Выпущен"
+            QCOMPARE(left, (QStringList{"Новый-2", "Новый-4", "Новый-5", "Новый-6"}));
+            QCOMPARE(d.Label1[0]->text(), QStringLiteral("Строк к добавлению: 4"));
+            QCOMPARE(ImportFixture::count(QStringLiteral("SELECT * FROM child WHERE fam LIKE \"Новый*\"")), 0);
+        }
+        click(d.OKButton);
+    });
+    QCOMPARE(ImportFixture::rows(QStringLiteral("SELECT * FROM child WHERE fam LIKE \"Новый*\" ORDER BY IDCH"),
+                                 {"fam", "IDG", "police", "snils"}),
+             (QList<QStringList>{{"Новый-2", group, "аб-1", "<null>"},
+                                 {"Новый-4", group, "ВГ-7", "222"},
+                                 {"Новый-6", group, "вг-7", "<null>"}}));
+    QCOMPARE(ImportFixture::rows(QStringLiteral("SELECT * FROM j_gchild WHERE idch=") + orphan,
+                                 {"idg1", "idg2", "jgcdate"}),
+             (QList<QStringList>{{"0", group, "01.09.2022"}}));
+    // One row for each imported child and for the one without history; the
+    // two stored with history rows missing got theirs too.
+    QCOMPARE(ImportFixture::count(QStringLiteral("SELECT * FROM j_gchild")), historyBefore + 3 + 3);
+    QCOMPARE(ImportFixture::count(QStringLiteral("SELECT * FROM child WHERE idch NOT IN (SELECT idch FROM j_gchild)")),
+             0);
+}
+
+void TestImport::markedRowMarksNoOther()
+{
+    // The check removes a later row repeating an unmarked earlier row in a
+    // column of level 2; a row already marked marks no other. A number
+    // already stored is refused too.
+    const References refs = addReferences();
+    Q_UNUSED(refs);
+    QVERIFY(ImportFixture::exec(QStringLiteral("INSERT INTO groupp (gname, num, IDTG) VALUES (\"Стоящая\", 95, 1)")));
+    const QString path = fx_->save(sheet({"Номер", "Наименование", "Существует с", "Возрастная группа"},
+                                         {{"91", "Альфа", "01.09.2023", "Тестовая возрастная"},
+                                          {"91", "Бета", "01.09.2023", "Тестовая возрастная"},
+                                          {"92", "Бета", "01.09.2023", "Тестовая возрастная"},
+                                          {"93", "Альфа", "01.09.2023", "Тестовая возрастная"},
+                                          {"95", "Дельта", "01.09.2023", "Тестовая возрастная"}}));
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Импортировано строк: 2."));
+    fx_->run(3, path, [](import::frmImport &d) {
+        click(d.CheckIt);
+        QCOMPARE(ImportFixture::listRows(d),
+                 (QList<QStringList>{{"91", "Альфа", "01.09.2023", "Тестовая возрастная"},
+                                     {"92", "Бета", "01.09.2023", "Тестовая возрастная"}}));
+        QCOMPARE(d.Label1[0]->text(), QStringLiteral("Строк к добавлению: 2"));
+        click(d.OKButton);
+    });
+    QCOMPARE(ImportFixture::rows(QStringLiteral("SELECT * FROM groupp WHERE num >= 91 ORDER BY num"), {"num", "gname"}),
+             (QList<QStringList>{{"91", "Альфа"}, {"92", "Бета"}, {"95", "Стоящая"}}));
+}
+
+void TestImport::checkLeavesNoTransaction()
+{
+    // The check stores no row and leaves no transaction open; the keys its
+    // new rows used up stay used, as they would outside a transaction.
+    const QString add = QStringLiteral("INSERT INTO room (rname) VALUES (\"Пробная\")");
+    const qint32 before = ImportFixture::insert(add, QStringLiteral("room"), QStringLiteral("IDR"));
+    QVERIFY(before > 0);
+    const QString path = fx_->save(sheet({"Наименование"}, {{"Первая"}, {""}, {"Третья"}}));
+    fx_->run(11, path, [](import::frmImport &d) {
+        click(d.CheckIt);
+        QCOMPARE(d.Label1[0]->text(), QStringLiteral("Строк к добавлению: 2"));
+    });
+    QVERIFY(!core::Db->commitTrans());   // none to commit
+    core::Db->clearError();
+    QCOMPARE(ImportFixture::count(QStringLiteral("SELECT * FROM room WHERE rname IN (\"Первая\", \"Третья\")")), 0);
+    QCOMPARE(ImportFixture::insert(add, QStringLiteral("room"), QStringLiteral("IDR")), before + 4);
 }
 
 void TestImport::failedWriteStoresNothing()

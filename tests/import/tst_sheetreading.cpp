@@ -3,6 +3,7 @@
 // the field types are given by the test.
 #include "import/sheetreading.h"
 #include "importsheets.h"
+#include "timebound.h"
 
 #include <QtTest>
 
@@ -326,7 +327,7 @@ void TestSheetReading::manyMergedAreasAndAFarCell()
     timer.start();
     const QList<QStringList> rows = read(w, 11);
     const qint64 elapsed = timer.elapsed();
-    QVERIFY2(elapsed < 500, qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
+    QVERIFY2(elapsed < testsupport::TimeBound(500), qPrintable(QStringLiteral("%1 ms").arg(elapsed)));
     // Without a header no column is found: every row from row 1 is empty.
     const int first = withHeader ? 2 : 1;   // the sheet row of rows.at(0)
     auto expected = [&](const char *name, const char *note) {

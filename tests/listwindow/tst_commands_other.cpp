@@ -509,7 +509,7 @@ void TestCommandsOther::buttonsOfOtherWindows()
 
     fx_->statusTexts.clear();
     journal->Toolbar1_ButtonClick(QStringLiteral("keyImp"));
-    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Функция \"Импорт\" недоступна в этой версии программы."));
+    QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Не удалось открыть окно \"Импорт\"."));
 
     // The admission journal opens with the children's group preset.
     frmSprav *children = fx_->open(4);

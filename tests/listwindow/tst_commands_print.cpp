@@ -22,9 +22,9 @@ const QString kQuestion = QStringLiteral(
     "Выполнить печать за год с текущими параметрами или выбрать другие параметры и выполнить печать за 4 года? "
     "\"Да\" - печать текущих параметров, \"Нет\" - выбрать другие параметры, \"Отмена\" - отменить печать.");
 
-QString unavailable(const QString &caption)
+QString notOpened(const QString &caption)
 {
-    return QStringLiteral("Функция \"") + caption + QStringLiteral("\" недоступна в этой версии программы.");
+    return QStringLiteral("Не удалось открыть окно \"") + caption + QStringLiteral("\".");
 }
 
 // Plays the print parameter dialog: OK with every group ("Все"), or Cancel.
@@ -201,7 +201,7 @@ void TestCommandsPrint::menuEntries()
         QCOMPARE(dialog.oneYearLayout, oneYear);
     QCOMPARE(core::DispPrintOneYear, oneYear);
     QCOMPARE(dialog.previews, FETCHED(bool, printed) ? 1 : 0);
-    QVERIFY(!fx_->statusTexts.contains(unavailable(FETCHED(QString, caption))));
+    QVERIFY(!fx_->statusTexts.contains(notOpened(FETCHED(QString, caption))));
     QCOMPARE(core::CurrentKind, core::KindDispensaryJournal);
     if (dialog.shown == 0 || !FETCHED(bool, confirm)) {
         // The year's key in digits and the group's key, as the filters hold them.
@@ -222,7 +222,7 @@ void TestCommandsPrint::otherKindsPrintTheirList()
     children->bPrint_Click();
     // The column chooser of the list print, not the dispensary dialog.
     QCOMPARE(shown, QStringList{QStringLiteral("dialogs::frmUrDial")});
-    QVERIFY(!fx_->statusTexts.contains(unavailable(QStringLiteral("Печать"))));
+    QVERIFY(!fx_->statusTexts.contains(notOpened(QStringLiteral("Печать"))));
     QCOMPARE(core::DispPrintGroupId, -7);
 }
 
@@ -231,7 +231,7 @@ void TestCommandsPrint::withoutTheDialog()
     frame::RegisterService(frame::Service::DispensaryPrint, {});
     w_->toolbarButton(QStringLiteral("PrintVJDDR"))->trigger();
     dialogs::registerParameterDialogs();
-    QCOMPARE(fx_->statusTexts.last(), unavailable(QStringLiteral("Печать журнала за 4 года (с контр. явками)")));
+    QCOMPARE(fx_->statusTexts.last(), notOpened(QStringLiteral("Печать журнала за 4 года (с контр. явками)")));
 }
 
 QTEST_MAIN(TestCommandsPrint)

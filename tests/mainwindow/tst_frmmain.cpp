@@ -287,7 +287,7 @@ private slots:
         w.MDIForm_Load();
         core::registerWindowFactory(core::WindowClass::DevelopmentJournal, {});
         w.runCommand(QStringLiteral("mnuRazvitie"));
-        QCOMPARE(statusText(&w), mainwindow::UnavailableText(core::KindCaptions(39)));
+        QCOMPARE(statusText(&w), frame::NotOpenedText(core::KindCaptions(39)));
         QCOMPARE(MainFixture::logLines().last(), QStringLiteral("Открытие окна %1 (39)").arg(core::KindCaptions(39)));
         core::registerWindowFactory(core::WindowClass::DevelopmentJournal, [this](core::RecordKind kind) -> QWidget * {
             created_.append({core::WindowClass::DevelopmentJournal, int(kind)});
@@ -490,23 +490,24 @@ private slots:
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("logged");
-        QTest::addColumn<bool>("unavailable");
+        QTest::addColumn<QString>("status");   // the status text it leaves; empty: a dialog was shown
         QTest::addColumn<int>("parameterMode");   // the report's parameter dialog mode; -1 none
-        QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << false << -1;
-        QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << false << 57;
-        QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << true << -1;
-        QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << false << 50;
-        QTest::newRow("observation card") << "mnucardObs" << "Карта наблюдения" << false << 52;
-        QTest::newRow("case register") << "mnuUchet" << "Учет случаев болезни и травм детей" << false << 0;
-        QTest::newRow("annual report") << "mnuOt" << "Ежегодный отчет посещаемости и заболеваемости детей" << false << 8;
-        QTest::newRow("vaccination plan") << "mnuPlanMain" << "План прививок" << false << 0;
-        QTest::newRow("support letter") << "mnuTPemail" << "Письмо в техническую поддержку" << true << -1;
+        QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << QString() << -1;
+        QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << QString() << 57;
+        QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << mainwindow::UnavailableText(QStringLiteral("Выгрузить в XML")) << -1;
+        QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << QString() << 50;
+        QTest::newRow("observation card") << "mnucardObs" << "Карта наблюдения" << QString() << 52;
+        QTest::newRow("case register") << "mnuUchet" << "Учет случаев болезни и травм детей" << QString() << 0;
+        QTest::newRow("annual report") << "mnuOt" << "Ежегодный отчет посещаемости и заболеваемости детей" << QString() << 8;
+        QTest::newRow("vaccination plan") << "mnuPlanMain" << "План прививок" << QString() << 0;
+        QTest::newRow("support letter") << "mnuTPemail" << "Письмо в техническую поддержку"
+                                        << frame::NotOpenedText(QStringLiteral("Письмо в техническую поддержку")) << -1;
     }
     void commandsLogCaptions()
     {
         QFETCH(QString, entry);
         QFETCH(QString, logged);
-        QFETCH(bool, unavailable);
+        QFETCH(QString, status);
         QFETCH(int, parameterMode);
         MainFixture f;
         frmMain w;
@@ -521,8 +522,8 @@ private slots:
         QCOMPARE(MainFixture::logLines().mid(before), QStringList{logged});
         if (parameterMode >= 0)
             QCOMPARE(parameterModes_, QList<int>{parameterMode});
-        else if (unavailable)
-            QCOMPARE(statusText(&w), mainwindow::UnavailableText(logged));
+        else if (!status.isEmpty())
+            QCOMPARE(statusText(&w), status);
         else
             QCOMPARE(dialogs, 1);
     }

@@ -1,4 +1,5 @@
 #include "platform/crypto/secretstore.h"
+#include "timebound.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,7 @@ private Q_SLOTS:
         QElapsedTimer t;
         t.start();
         QVERIFY(!crypto::SecretStore::desktopStoreAvailable());
-        QVERIFY(t.elapsed() < 1000);
+        QVERIFY(t.elapsed() < testsupport::TimeBound(1000));
     }
 
     void fallbackFileIsTheUsersAlone()

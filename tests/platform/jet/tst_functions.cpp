@@ -3,6 +3,7 @@
 #include "platform/jet/jetdate.h"
 #include "platform/ui/clock.h"
 #include "runtimefixture.h"
+#include "timebound.h"
 
 #include <QtTest>
 
@@ -504,7 +505,7 @@ private Q_SLOTS:
         m_db.value(sql, &ok);
         QVERIFY(!ok);
         QVERIFY2(m_db.error().contains(QLatin1String("too big")), qPrintable(m_db.error()));
-        QVERIFY2(timer.elapsed() < 5000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < testsupport::TimeBound(5000), qPrintable(QString::number(timer.elapsed())));
     }
 
     // Every name and argument count the translator may emit is registered.

@@ -2,6 +2,7 @@
 // AddNew / Edit / Update / CancelUpdate / Delete on tables and joins.
 #include "platform/jet/jet.h"
 #include "support/tempdatabase.h"
+#include "timebound.h"
 
 #include <QtTest>
 
@@ -459,7 +460,7 @@ void TestRecordset::readsTenThousandRowsFast()
         QCOMPARE(rs->recordCount(), 10000);
         best = std::min(best, timer.elapsed());
     }
-    QVERIFY2(best < 100, qPrintable(QStringLiteral("%1 ms").arg(best)));
+    QVERIFY2(best < testsupport::TimeBound(100), qPrintable(QStringLiteral("%1 ms").arg(best)));
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)

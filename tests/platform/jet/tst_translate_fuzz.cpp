@@ -3,6 +3,7 @@
 // tokenizer, parser or builder.
 #include "platform/jet/jetfunctions.h"
 #include "tst_translate_fixture.h"
+#include "timebound.h"
 
 #include <QRandomGenerator>
 #include <QtTest>
@@ -207,7 +208,7 @@ private Q_SLOTS:
         timer.start();
         const Translation t = jet::translate(jetSql, m_schema);
         QVERIFY2(t.kind == Translation::Kind::Select, qPrintable(t.error.description));
-        QVERIFY(timer.elapsed() < 2000);
+        QVERIFY(timer.elapsed() < testsupport::TimeBound(2000));
         QCOMPARE(m_fixture.run(t.sql), rows);
     }
 };
