@@ -8,9 +8,11 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <filesystem>
 #include <sqlite3.h>
 
 namespace {
@@ -92,6 +94,10 @@ int main(int argc, char **argv)
     qint64 best = -1;
     qint64 bestCheck = -1;
     for (int round = 0; round < 5; ++round) {
+        // As a new process finds it: the layer skips the check of a file it
+        // closed sound itself and finds unchanged.
+        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
+                                         std::filesystem::file_time_type::clock::now());
         QElapsedTimer timer;
         timer.start();
         auto db = jet::Database::open(path);
