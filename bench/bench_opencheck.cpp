@@ -110,7 +110,20 @@ int main(int argc, char **argv)
         best = best < 0 ? open : std::min(best, open);
         bestCheck = bestCheck < 0 ? check : std::min(bestCheck, check);
     }
+    // The start's own pass over the file: open, structure check, upgrade.
+    qint64 bestStart = -1;
+    for (int round = 0; round < 5; ++round) {
+        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
+                                         std::filesystem::file_time_type::clock::now());
+        QElapsedTimer timer;
+        timer.start();
+        if (!database::OpenCheckUpgradeDatabase(path, false))
+            return 1;
+        const qint64 start = timer.nsecsElapsed();
+        bestStart = bestStart < 0 ? start : std::min(bestStart, start);
+    }
     out << "Database::open (with its quick check): " << best / 1000000.0 << " ms" << Qt::endl;
+    out << "the start's open, structure check and upgrade: " << bestStart / 1000000.0 << " ms" << Qt::endl;
     out << "PRAGMA quick_check alone, file already read once: " << bestCheck / 1000000.0 << " ms" << Qt::endl;
     return 0;
 }
