@@ -209,9 +209,6 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
                                                  "SELECT count(*) FROM sqlite_master; COMMIT;");
     if (!durableWrites)
         c.exec(QStringLiteral("PRAGMA synchronous=OFF"));
-    // The journals of several years outgrow SQLite's default page cache;
-    // the file is this program's alone, so its pages are kept for all reads.
-    c.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     if (!c.exec(setup, &e)) {
         c.exec(QStringLiteral("ROLLBACK"));
         failWith(error, e);
@@ -234,6 +231,11 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
         }
     }
     impl->sound = true;
+    // The journals of several years outgrow SQLite's default page cache;
+    // the file is this program's alone, so its pages are kept for all reads.
+    // Raised only after the page check, which reads every page once and
+    // would otherwise allocate a cached copy of the whole file.
+    c.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     if (!c.upgradeStorage(&e)) {
         failWith(error, e);
         return nullptr;
