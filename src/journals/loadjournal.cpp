@@ -25,17 +25,6 @@ bool isChildrenKind(int kind)
     return kind == core::KindMorbidityJournal || kind == core::KindAttendanceJournal;
 }
 
-// Reads the rows of a query on the shared connection; nothing when it fails.
-std::unique_ptr<jet::Recordset> openQuery(const QString &sql)
-{
-    if (!core::Db)
-        return {};
-    auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
-    if (rs && !rs->isOpen())
-        rs.reset();
-    return rs;
-}
-
 } // namespace
 
 int frmHPos::rowOfRecord(qint64 id, int firstRow) const
@@ -191,7 +180,7 @@ void frmHPos::loadRows(int year, int month)
     // The rows are read once; their number gives the grid its size before
     // any cell is written.
     std::vector<std::pair<QString, qint32>> records;
-    if (auto rs = openQuery(sql)) {
+    if (auto rs = OpenSnapshot(sql)) {
         for (; !rs->eof() && records.size() < size_t(32000 - firstRow + 1); rs->moveNext())
             records.emplace_back(rs->field(nameField).toString().trimmed(), qint32(rs->field(keyField).toInt()));
         core::CloseRecordset(rs);
@@ -244,7 +233,7 @@ void frmHPos::loadQuarantine(int year, int month)
                                : QStringLiteral("and groupp.IDTG=") + QString::number(key);
     const QString d1 = JetDate(D1);
     const QString d2 = JetDate(D2);
-    auto rs = openQuery(QStringLiteral("select ") + S + QStringLiteral(" from j_kar ") + J
+    auto rs = OpenSnapshot(QStringLiteral("select ") + S + QStringLiteral(" from j_kar ") + J
                         + QStringLiteral(" where ((date1>=#") + d1 + QStringLiteral("# and date1<#") + d2
                         + QStringLiteral("#) or (date2>=#") + d1 + QStringLiteral("# and date2<#") + d2
                         + QStringLiteral("#) or (date1<=#") + d1 + QStringLiteral("# and date2 >= #") + d2
@@ -255,7 +244,7 @@ void frmHPos::loadQuarantine(int year, int month)
     std::vector<qint64> groups;
     const auto readGroups = [&] {
         QHash<qint64, qint64> groupOf;
-        auto children = openQuery(QStringLiteral("select IDCH, IDG from child where IDCH in (") + childKeyList()
+        auto children = OpenSnapshot(QStringLiteral("select IDCH, IDG from child where IDCH in (") + childKeyList()
                                   + QStringLiteral(");"));
         for (; children && !children->eof(); children->moveNext())
             groupOf.insert(children->field(0).toInt(), children->field(1).toInt());
@@ -299,7 +288,7 @@ void frmHPos::loadDaysOff(int year, int month)
     const QDate D2 = D1.addMonths(1);
     const int K = isChildrenKind(kind) ? 3 : 1;
     const int lastData = isChildrenKind(kind) ? lastChildRow() : HF1->rows() - 1;
-    auto rs = openQuery(QStringLiteral("select * from vih where vdate>=#") + JetDate(D1) + QStringLiteral("# and vdate<#")
+    auto rs = OpenSnapshot(QStringLiteral("select * from vih where vdate>=#") + JetDate(D1) + QStringLiteral("# and vdate<#")
                         + JetDate(D2) + QStringLiteral("#;"));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int column = rs->field(QStringLiteral("vdate")).toDate().day() + K;
@@ -396,7 +385,7 @@ void frmHPos::loadOtherMarks(int year, int month)
               + QStringLiteral("# and jdate>=#") + d1 + QStringLiteral("# order by jdate;");
         keyField = QStringLiteral("room.IDR");
     }
-    auto rs = openQuery(sql);
+    auto rs = OpenSnapshot(sql);
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int column = rs->field(QStringLiteral("jdate")).toDate().day() + 1;
         if (kind == core::KindDaysOff) {
@@ -449,7 +438,7 @@ void frmHPos::loadAttendanceMarks(int year, int month)
         "j_attend.statusuch FROM j_attend INNER JOIN (child inner join (allchild1 INNER JOIN groupp ON groupp.IDG = "
         "allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where date_arrival<=#");
     const QHash<qint64, int> rows = rowsByRecord(2);
-    auto rs = openQuery(part + l + QStringLiteral("# and iif(child.status=-1,date_direction,") + kStillPresent
+    auto rs = OpenSnapshot(part + l + QStringLiteral("# and iif(child.status=-1,date_direction,") + kStillPresent
                         + QStringLiteral(")>#") + l + QStringLiteral("# and jdate>=#") + f + QStringLiteral("# and jdate<=#")
                         + l + QStringLiteral("# ") + QStringLiteral("union all ") + part + l
                         + QStringLiteral("# and iif(child.status=-1,date_direction,") + kStillPresent
@@ -478,7 +467,7 @@ void frmHPos::loadMorbidityMarks(int year, int month)
 {
     const QDate F(year, month, 1);
     const QHash<qint64, int> rows = rowsByRecord(2);
-    auto rs = openQuery(IllnessPeriodsSql(F, F.addMonths(1).addDays(-1)));
+    auto rs = OpenSnapshot(IllnessPeriodsSql(F, F.addMonths(1).addDays(-1)));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
         if (row < 0)
@@ -532,7 +521,7 @@ void frmHPos::preMonthFigures(int year, int month)
     // One grouped query per figure for all children of the grid; a child
     // without absences has no group and keeps 0.
     const auto countByChild = [&](const QString &statusCondition, std::vector<double> &into) {
-        auto rs = openQuery(QStringLiteral("SELECT idch, count(idja) as d from j_attend where ") + statusCondition
+        auto rs = OpenSnapshot(QStringLiteral("SELECT idch, count(idja) as d from j_attend where ") + statusCondition
                             + QStringLiteral(" and jdate>=#") + p1 + QStringLiteral("# and jdate<=#") + p2
                             + QStringLiteral("# and idch in (") + childKeyList() + QStringLiteral(") group by idch;"));
         for (; rs && !rs->eof(); rs->moveNext()) {
@@ -551,7 +540,7 @@ void frmHPos::preMonthFigures(int year, int month)
     // The illness days of the previous month, for every child at once: the
     // same periods as each child's own query, counted by their child.
     const bool fiveDays = core::LookupValue(QStringLiteral("select * from INF;"), QStringLiteral("5week")).toBool();
-    auto rs = openQuery(IllnessPeriodsSql(P1, P2, true));
+    auto rs = OpenSnapshot(IllnessPeriodsSql(P1, P2, true));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
         if (row < 2)
@@ -718,7 +707,7 @@ void frmHPos::summaryMorbidity(int year, int month)
     // The children of the grid who had arrived by the end of the previous month.
     QSet<qint64> arrived;
     if (!PreMonthAbsences.empty()) {
-        auto rs = openQuery(QStringLiteral("select idch from child where date_arrival<=#") + JetDate(P2)
+        auto rs = OpenSnapshot(QStringLiteral("select idch from child where date_arrival<=#") + JetDate(P2)
                             + QStringLiteral("# and idch in (") + childKeyList() + QStringLiteral(");"));
         for (; rs && !rs->eof(); rs->moveNext())
             arrived.insert(rs->field(0).toInt());
