@@ -15,6 +15,7 @@
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
+#include "platform/ui/process.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
@@ -591,16 +592,28 @@ bool CompactDatabase(const DbFileHost &host)
     return true;
 }
 
-QString ArchiveDatabase(const DbFileHost &host)
+namespace {
+
+// A new name "kelmo <yyyy-MM-dd HH-mm-ss>.mdb" in a folder of the data
+// folder, made when missing; " (2)", " (3)" ... when the second is taken.
+QString newStampedCopyPath(const QString &folderName)
 {
-    if (!core::Db || !core::Db->isOpen())
-        return {};
-    const QString folder = ui::dataPath(kArchiveFolder);
+    const QString folder = ui::dataPath(folderName);
     QDir().mkpath(folder);
     const QString stamp = ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
     QString path = QDir(folder).filePath(QStringLiteral("kelmo ") + stamp + QStringLiteral(".mdb"));
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(QStringLiteral("kelmo ") + stamp + QStringLiteral(" (%1).mdb").arg(n));
+    return path;
+}
+
+} // namespace
+
+QString ArchiveDatabase(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return {};
+    const QString path = newStampedCopyPath(kArchiveFolder);
     status(host, QStringLiteral("Идет архивирование базы данных..."));
     jet::Error e;
     if (!jet::BackupDatabase(*core::Db, path, &e)) {
@@ -620,6 +633,32 @@ QString ArchiveDatabase(const DbFileHost &host)
     }
     status(host, QStringLiteral("База данных сохранена в архив: ") + nativePath(path));
     return path;
+}
+
+bool MailDatabaseCopy(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return false;
+    // The letter carries a consistent copy in "Экспорт", never the open file.
+    const QString path = newStampedCopyPath(QStringLiteral("Экспорт"));
+    status(host, QStringLiteral("Идет подготовка копии базы данных..."));
+    jet::Error e;
+    if (!jet::BackupDatabase(*core::Db, path, &e)) {
+        warn(QStringLiteral("Не удалось сделать копию базы данных для письма. Ошибка: ") + errorText(e));
+        status(host, QStringLiteral("Письмо с базой данных не создано."));
+        return false;
+    }
+    const QStringList arguments{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                QStringLiteral("База данных ") + QFileInfo(path).fileName(),
+                                QStringLiteral("--attach"), path};
+    if (!ui::startProgram(QStringLiteral("xdg-email"), arguments)) {
+        warn(QStringLiteral("Почтовую программу (xdg-email) запустить не удалось. Копия базы данных сохранена: ")
+             + nativePath(path));
+        status(host, QStringLiteral("Письмо с базой данных не создано."));
+        return false;
+    }
+    status(host, QStringLiteral("Письмо с копией базы данных передано почтовой программе: ") + nativePath(path));
+    return true;
 }
 
 bool AddDevelopmentProgrammes(const DbFileHost &host)

@@ -63,6 +63,9 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host);
 bool CompactDatabase(const DbFileHost &host);
 // The path of the new archive; "" when none was made.
 QString ArchiveDatabase(const DbFileHost &host);
+// A consistent copy in "Экспорт", handed to the desktop mail client as the
+// attachment of a new letter.
+bool MailDatabaseCopy(const DbFileHost &host);
 bool AddDevelopmentProgrammes(const DbFileHost &host);
 
 // --- Shared pieces ----------------------------------------------------------

@@ -162,7 +162,7 @@ int frmMain::АрхивироватьБазу(int mode)
 
 void frmMain::СоздатьПисьмо()
 {
-    unavailable(QStringLiteral("mnuToolsMail"));
+    MailDatabaseCopy(dbFileHost());
 }
 
 // --- Remote help -------------------------------------------------------------

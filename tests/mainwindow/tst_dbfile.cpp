@@ -21,6 +21,7 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
 #include "platform/ui/folders.h"
+#include "platform/ui/process.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
@@ -698,6 +699,68 @@ private Q_SLOTS:
         QCOMPARE(ArchiveFiles(), QStringList{oldest});
         QCOMPARE(dumpFile(oldest), f.before);
         QVERIFY(leftovers(folder).isEmpty());
+    }
+
+    // --- The database as a letter's attachment -----------------------------------------
+
+    void mailCopyGoesToTheMailClient_data()
+    {
+        QTest::addColumn<bool>("clientStarts");
+        QTest::newRow("mail client starts") << true;
+        QTest::newRow("no mail client") << false;
+    }
+    void mailCopyGoesToTheMailClient()
+    {
+        QFETCH(bool, clientStarts);
+        DbFileFixture f;
+        QList<ui::ProcessRequest> started;
+        const ui::ProcessHandler previous = ui::setProcessHandler([&](const ui::ProcessRequest &r) {
+            started.append(r);
+            return clientStarts;
+        });
+        ScriptedMessages boxes;
+        if (!clientStarts)
+            boxes.answer(ui::Button::Ok);
+        QCOMPARE(runLogged(*f.window, QStringLiteral("mnuToolsMail")), QStringLiteral("&Вложить в письмо базу данных"));
+        ui::setProcessHandler(previous);
+
+        const QString copy = QDir(ui::dataPath(QStringLiteral("Экспорт"))).filePath(QStringLiteral("kelmo 2024-03-15 10-00-00.mdb"));
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(started[0].program, QStringLiteral("xdg-email"));
+        QCOMPARE(started[0].arguments, (QStringList{QStringLiteral("--utf8"), QStringLiteral("--subject"),
+                                                    QStringLiteral("База данных kelmo 2024-03-15 10-00-00.mdb"),
+                                                    QStringLiteral("--attach"), copy}));
+        // The attachment is a complete copy, made while the database stays open.
+        QCOMPARE(dumpFile(copy), f.before);
+        QVERIFY(core::Db && core::Db->isOpen());
+        if (clientStarts) {
+            QVERIFY(boxes.shown().isEmpty());
+            QCOMPARE(f.status(), QStringLiteral("Письмо с копией базы данных передано почтовой программе: ") + copy);
+        } else {
+            QCOMPARE(boxes.shown().size(), 1);
+            QVERIFY(boxes.shown()[0].text.endsWith(copy));
+            QCOMPARE(f.status(), QStringLiteral("Письмо с базой данных не создано."));
+        }
+    }
+
+    void mailCopyOnAFullDiskLeavesNothing()
+    {
+        DbFileFixture f;
+        int started = 0;
+        const ui::ProcessHandler previous = ui::setProcessHandler([&](const ui::ProcessRequest &) {
+            ++started;
+            return true;
+        });
+        ScriptedMessages boxes{ui::Button::Ok};
+        {
+            FileSizeLimit limit(32 * 1024);
+            f.window->СоздатьПисьмо();
+        }
+        ui::setProcessHandler(previous);
+        QCOMPARE(started, 0);
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("Не удалось сделать копию базы данных для письма.")));
+        QVERIFY(QDir(ui::dataPath(QStringLiteral("Экспорт"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 
     // --- New database ------------------------------------------------------------------
