@@ -48,11 +48,6 @@ QString plainCaption(const QString &caption)
 }
 } // namespace
 
-QString UnavailableText(const QString &caption)
-{
-    return QStringLiteral("Функция \"") + plainCaption(caption) + QStringLiteral("\" недоступна в этой версии программы.");
-}
-
 QString NotOpenedText(const QString &caption)
 {
     return QStringLiteral("Не удалось открыть окно \"") + plainCaption(caption) + QStringLiteral("\".");

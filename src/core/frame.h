@@ -20,10 +20,6 @@ namespace frame {
 // The first status panel (key "Status"): the outcome of commands and long
 // operations. The text stays until the next one is written.
 void SetStatusText(const QString &text);
-// The status text of a command whose work this version does not do:
-// «Функция "<caption>" недоступна в этой версии программы.», the caption
-// without its "&" marker.
-QString UnavailableText(const QString &caption);
 // The status text of a command whose window could not be opened:
 // «Не удалось открыть окно "<caption>".», the caption without its "&".
 QString NotOpenedText(const QString &caption);

@@ -25,6 +25,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSaveFile>
+#include <QXmlStreamWriter>
 
 #include <sqlite3.h>
 
@@ -594,17 +596,42 @@ bool CompactDatabase(const DbFileHost &host)
 
 namespace {
 
-// A new name "kelmo <yyyy-MM-dd HH-mm-ss>.mdb" in a folder of the data
-// folder, made when missing; " (2)", " (3)" ... when the second is taken.
-QString newStampedCopyPath(const QString &folderName)
+// A new name "kelmo <yyyy-MM-dd HH-mm-ss>.<extension>" in a folder of the
+// data folder, made when missing; " (2)", " (3)" ... when the second is taken.
+QString newStampedCopyPath(const QString &folderName, const QString &extension = QStringLiteral("mdb"))
 {
     const QString folder = ui::dataPath(folderName);
     QDir().mkpath(folder);
-    const QString stamp = ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    QString path = QDir(folder).filePath(QStringLiteral("kelmo ") + stamp + QStringLiteral(".mdb"));
+    const QString stem = QStringLiteral("kelmo ") + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    QString path = QDir(folder).filePath(stem + QLatin1Char('.') + extension);
     for (int n = 2; QFileInfo::exists(path); ++n)
-        path = QDir(folder).filePath(QStringLiteral("kelmo ") + stamp + QStringLiteral(" (%1).mdb").arg(n));
+        path = QDir(folder).filePath(stem + QStringLiteral(" (%1).").arg(n) + extension);
     return path;
+}
+
+// A stored value as the export writes it: numbers in C form, dates in ISO
+// form (the time only when there is one), texts without the control
+// characters XML cannot carry.
+QString xmlText(const jet::Value &v)
+{
+    switch (v.kind()) {
+    case jet::Value::Kind::Bool:
+        return v.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case jet::Value::Kind::Int:
+        return QString::number(v.toInt());
+    case jet::Value::Kind::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case jet::Value::Kind::Date: {
+        const QDateTime dt = v.toDateTime();
+        return dt.time() == QTime(0, 0) ? dt.date().toString(Qt::ISODate) : dt.toString(Qt::ISODate);
+    }
+    case jet::Value::Kind::Text:
+    case jet::Value::Kind::Null:
+        break;
+    }
+    QString text = v.toString();
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r'; });
+    return text;
 }
 
 } // namespace
@@ -658,6 +685,62 @@ bool MailDatabaseCopy(const DbFileHost &host)
         return false;
     }
     status(host, QStringLiteral("Письмо с копией базы данных передано почтовой программе: ") + nativePath(path));
+    return true;
+}
+
+bool ExportDatabaseXml(const DbFileHost &host)
+{
+    if (!core::Db || !core::Db->isOpen())
+        return false;
+    const QString path = newStampedCopyPath(QStringLiteral("Экспорт"), QStringLiteral("xml"));
+    status(host, QStringLiteral("Идет выгрузка базы данных в XML..."));
+    // Written under a temporary name and renamed when complete: a failed
+    // export leaves no half-written file.
+    QSaveFile file(path);
+    QString failure;
+    if (!file.open(QIODevice::WriteOnly)) {
+        failure = file.errorString();
+    } else {
+        QXmlStreamWriter xml(&file);
+        xml.setAutoFormatting(true);
+        xml.writeStartDocument();
+        xml.writeStartElement(QStringLiteral("database"));
+        xml.writeAttribute(QStringLiteral("file"), QFileInfo(core::Db->path()).fileName());
+        xml.writeAttribute(QStringLiteral("exported"), ui::now().toString(Qt::ISODate));
+        for (const QString &table : core::Db->tableNames()) {
+            auto rows = core::Db->openRecordset(table, jet::RecordsetType::Snapshot);
+            if (!rows || !rows->isOpen()) {
+                failure = errorText(core::Db->lastError());
+                break;
+            }
+            xml.writeStartElement(QStringLiteral("table"));
+            xml.writeAttribute(QStringLiteral("name"), table);
+            for (; !rows->eof(); rows->moveNext()) {
+                xml.writeStartElement(QStringLiteral("row"));
+                for (int i = 0; i < rows->fieldCount(); ++i) {
+                    const jet::Value value = rows->field(i);
+                    if (value.isNull())
+                        continue;   // a missing field stands for Null
+                    xml.writeStartElement(QStringLiteral("field"));
+                    xml.writeAttribute(QStringLiteral("name"), rows->fieldName(i));
+                    xml.writeCharacters(xmlText(value));
+                    xml.writeEndElement();
+                }
+                xml.writeEndElement();
+            }
+            xml.writeEndElement();
+        }
+        xml.writeEndElement();
+        xml.writeEndDocument();
+        if (failure.isEmpty() && (xml.hasError() || !file.commit()))
+            failure = file.errorString();
+    }
+    if (!failure.isEmpty()) {
+        warn(QStringLiteral("Не удалось выгрузить базу данных в XML. Ошибка: ") + failure);
+        status(host, QStringLiteral("База данных не выгружена в XML."));
+        return false;
+    }
+    status(host, QStringLiteral("База данных выгружена в XML: ") + nativePath(path));
     return true;
 }
 

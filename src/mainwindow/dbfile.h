@@ -66,6 +66,8 @@ QString ArchiveDatabase(const DbFileHost &host);
 // A consistent copy in "Экспорт", handed to the desktop mail client as the
 // attachment of a new letter.
 bool MailDatabaseCopy(const DbFileHost &host);
+// Every table of the database, row by row, into a new XML file in "Экспорт".
+bool ExportDatabaseXml(const DbFileHost &host);
 bool AddDevelopmentProgrammes(const DbFileHost &host);
 
 // --- Shared pieces ----------------------------------------------------------

@@ -104,11 +104,6 @@ void setFieldText(QWidget *w, const QString &text)
 
 } // namespace
 
-QString UnavailableText(const QString &caption)
-{
-    return frame::UnavailableText(caption);
-}
-
 QString DatabaseLocationText(const QString &folder)
 {
     return QStringLiteral("Не удалось открыть папку базы данных. Файл базы данных находится в папке:\n") + folder;

@@ -19,9 +19,6 @@ namespace mainwindow {
 
 struct DbFileHost;
 
-// The status text of a command whose work this version does not do.
-QString UnavailableText(const QString &caption);
-
 // What "Открыть расположение базы данных" says when no file manager opens
 // the folder: where the database file is.
 QString DatabaseLocationText(const QString &folder);
@@ -163,10 +160,8 @@ private:
     // Command helpers.
     void logCaption(const QString &name) const;
     void openKind(int kind);
-    void unavailable(const QString &name);
     // The status text of an entry whose window could not be opened.
     void notOpened(const QString &name);
-    void loggedUnavailable(const QString &name);
     void reportChooser(const QString &name);
     void haccpNotice(const QString &firstSentence) const;
     void showSettings();

@@ -53,22 +53,10 @@ void frmMain::openKind(int kind)
         setStatus(frame::NotOpenedText(core::KindCaptions(kind)));
 }
 
-void frmMain::unavailable(const QString &name)
-{
-    const QAction *a = action(name);
-    setStatus(UnavailableText(a ? a->text() : name));
-}
-
 void frmMain::notOpened(const QString &name)
 {
     const QAction *a = action(name);
     setStatus(frame::NotOpenedText(a ? a->text() : name));
-}
-
-void frmMain::loggedUnavailable(const QString &name)
-{
-    logCaption(name);
-    unavailable(name);
 }
 
 void frmMain::reportChooser(const QString &name)

@@ -77,7 +77,6 @@ QAction *frmMain::addSeparator(QMenu *menu, const QString &name)
 void frmMain::buildMenus()
 {
     QMenuBar *bar = menuBar();
-    const auto log = [this](const QString &name) { return [this, name] { loggedUnavailable(name); }; };
     // A report command: its caption to the event log, then the report.
     const auto report = [this](const QString &name, void (*run)()) {
         return [this, name, run] {
@@ -109,7 +108,8 @@ void frmMain::buildMenus()
     // The caption is kept exactly as users know it, Latin "c" and "a" included.
     addEntry(file, QStringLiteral("mnuFileOpenFrom"), QStringLiteral("Восстановить cо съем&ного дискa"),
              fileCommand(QStringLiteral("mnuFileOpenFrom"), &RestoreDatabaseFromDrive));
-    addEntry(file, QStringLiteral("mnuExportXML"), QStringLiteral("Выгрузить в XML"), log(QStringLiteral("mnuExportXML")));
+    addEntry(file, QStringLiteral("mnuExportXML"), QStringLiteral("Выгрузить в XML"),
+             fileCommand(QStringLiteral("mnuExportXML"), &ExportDatabaseXml));
     addEntry(file, QStringLiteral("mnuDopolnit"), QStringLiteral("Добавить программу развития"),
              fileCommand(QStringLiteral("mnuDopolnit"), &AddDevelopmentProgrammes));
     addSeparator(file, QStringLiteral("mnufilebar1"));

@@ -26,6 +26,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDomDocument>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -760,6 +761,85 @@ private Q_SLOTS:
         QCOMPARE(started, 0);
         QCOMPARE(boxes.shown().size(), 1);
         QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("Не удалось сделать копию базы данных для письма.")));
+        QVERIFY(QDir(ui::dataPath(QStringLiteral("Экспорт"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
+    }
+
+    // --- Export to XML -------------------------------------------------------------------
+
+    void xmlExportHoldsEveryRow()
+    {
+        DbFileFixture f;
+        QCOMPARE(runLogged(*f.window, QStringLiteral("mnuExportXML")), QStringLiteral("Выгрузить в XML"));
+        const QString path = QDir(ui::dataPath(QStringLiteral("Экспорт"))).filePath(QStringLiteral("kelmo 2024-03-15 10-00-00.xml"));
+        QCOMPARE(f.status(), QStringLiteral("База данных выгружена в XML: ") + path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        QVERIFY(doc.setContent(&file));
+        QCOMPARE(doc.documentElement().tagName(), QStringLiteral("database"));
+
+        // Every table in order, each row with exactly its non-Null fields.
+        QStringList tables;
+        int rowsSeen = 0;
+        for (QDomElement t = doc.documentElement().firstChildElement(QStringLiteral("table")); !t.isNull();
+             t = t.nextSiblingElement(QStringLiteral("table"))) {
+            const QString name = t.attribute(QStringLiteral("name"));
+            tables << name;
+            auto rs = core::Db->openRecordset(name, jet::RecordsetType::Snapshot);
+            QVERIFY(rs && rs->isOpen());
+            QDomElement row = t.firstChildElement(QStringLiteral("row"));
+            for (; !rs->eof(); rs->moveNext(), row = row.nextSiblingElement(QStringLiteral("row"))) {
+                QVERIFY2(!row.isNull(), qPrintable(name));
+                QStringList stored;
+                for (int i = 0; i < rs->fieldCount(); ++i) {
+                    if (!rs->field(i).isNull())
+                        stored << rs->fieldName(i);
+                }
+                QStringList written;
+                for (QDomElement e = row.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+                    written << e.attribute(QStringLiteral("name"));
+                QCOMPARE(written, stored);
+                ++rowsSeen;
+            }
+            QVERIFY2(row.isNull(), qPrintable(name));
+        }
+        QCOMPARE(tables, core::Db->tableNames());
+        QVERIFY(rowsSeen > 100);
+
+        // Values in plain forms: a name as stored, a date in ISO form.
+        const auto firstField = [&](const QString &table, const QString &field) {
+            const QDomElement t = doc.documentElement().firstChildElement(QStringLiteral("table"));
+            for (QDomElement x = t; !x.isNull(); x = x.nextSiblingElement(QStringLiteral("table"))) {
+                if (x.attribute(QStringLiteral("name")) != table)
+                    continue;
+                for (QDomElement e = x.firstChildElement(QStringLiteral("row")).firstChildElement(); !e.isNull();
+                     e = e.nextSiblingElement()) {
+                    if (e.attribute(QStringLiteral("name")) == field)
+                        return e.text();
+                }
+            }
+            return QString();
+        };
+        auto child = core::Db->openRecordset(QStringLiteral("child"), jet::RecordsetType::Snapshot);
+        QVERIFY(child && !child->eof());
+        QCOMPARE(firstField(QStringLiteral("child"), QStringLiteral("fam")), child->field(QStringLiteral("fam")).toString());
+        auto attend = core::Db->openRecordset(QStringLiteral("j_attend"), jet::RecordsetType::Snapshot);
+        QVERIFY(attend && !attend->eof());
+        QCOMPARE(firstField(QStringLiteral("j_attend"), QStringLiteral("jdate")),
+                 attend->field(QStringLiteral("jdate")).toDate().toString(Qt::ISODate));
+    }
+
+    void xmlExportOnAFullDiskLeavesNothing()
+    {
+        DbFileFixture f;
+        ScriptedMessages boxes{ui::Button::Ok};
+        {
+            FileSizeLimit limit(16 * 1024);
+            f.window->runCommand(QStringLiteral("mnuExportXML"));
+        }
+        QCOMPARE(boxes.shown().size(), 1);
+        QVERIFY(boxes.shown()[0].text.startsWith(QStringLiteral("Не удалось выгрузить базу данных в XML.")));
+        QCOMPARE(f.status(), QStringLiteral("База данных не выгружена в XML."));
         QVERIFY(QDir(ui::dataPath(QStringLiteral("Экспорт"))).entryList(QDir::Files | QDir::Hidden).isEmpty());
     }
 

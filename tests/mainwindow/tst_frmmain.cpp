@@ -494,7 +494,6 @@ private slots:
         QTest::addColumn<int>("parameterMode");   // the report's parameter dialog mode; -1 none
         QTest::newRow("about is modal") << "mnuHelpAbout" << "&О программе" << QString() << -1;
         QTest::newRow("immune layer") << "mnuOImmun" << "Отчет по иммунной прослойке" << QString() << 57;
-        QTest::newRow("xml export") << "mnuExportXML" << "Выгрузить в XML" << mainwindow::UnavailableText(QStringLiteral("Выгрузить в XML")) << -1;
         QTest::newRow("personal card") << "mnuLichKarta" << "Личная диагностическая карта" << QString() << 50;
         QTest::newRow("observation card") << "mnucardObs" << "Карта наблюдения" << QString() << 52;
         QTest::newRow("case register") << "mnuUchet" << "Учет случаев болезни и травм детей" << QString() << 0;
