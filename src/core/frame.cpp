@@ -39,18 +39,11 @@ void popup(QMenu *menu, const QPoint &globalPos)
 
 } // namespace
 
-namespace {
-QString plainCaption(const QString &caption)
+QString NotOpenedText(const QString &caption)
 {
     QString plain = caption;
     plain.remove(QLatin1Char('&'));
-    return plain.trimmed();
-}
-} // namespace
-
-QString NotOpenedText(const QString &caption)
-{
-    return QStringLiteral("Не удалось открыть окно \"") + plainCaption(caption) + QStringLiteral("\".");
+    return QStringLiteral("Не удалось открыть окно \"") + plain.trimmed() + QStringLiteral("\".");
 }
 
 void SetStatusText(const QString &text)
