@@ -4,7 +4,7 @@
 // rendering it to PDF and writing it as a workbook.
 #include "benchsetup.h"
 #include "core/globals.h"
-#include "reports/output.h"
+#include "reports/engine/output.h"
 
 #include <QApplication>
 #include <QDate>

@@ -4,8 +4,8 @@
 // queries: the same SELECTs read to the end without any figure computed.
 #include "benchsetup.h"
 #include "platform/jet/jet.h"
-#include "reports/analytics.h"
-#include "reports/rep_analysis.h"
+#include "reports/analytics/analytics.h"
+#include "reports/analytics/morbidity_analysis.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

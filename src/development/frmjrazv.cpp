@@ -15,8 +15,8 @@
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 #include "platform/ui/twips.h"
-#include "reports/devjournal.h"
-#include "reports/output.h"
+#include "reports/forms/development_journal.h"
+#include "reports/engine/output.h"
 
 #include <QAction>
 #include <QApplication>

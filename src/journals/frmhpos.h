@@ -5,7 +5,7 @@
 // (63) and warehouse climate (71) journals; each window keeps its own kind.
 #pragma once
 
-#include "reports/journal_month.h"
+#include "reports/forms/month_journal.h"
 
 #include <QDate>
 #include <QPointer>

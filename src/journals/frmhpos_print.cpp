@@ -8,7 +8,7 @@
 #include "journals/razvmode.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
-#include "reports/output.h"
+#include "reports/engine/output.h"
 
 #include <QListWidget>
 #include <QLineEdit>

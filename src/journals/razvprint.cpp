@@ -15,7 +15,7 @@
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/process.h"
-#include "reports/razvjournal_xlsx.h"
+#include "reports/forms/development_month_xlsx.h"
 
 #include <QDir>
 #include <QFileInfo>

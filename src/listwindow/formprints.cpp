@@ -8,14 +8,14 @@
 #include "listwindow/rowcommands.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/datepicker.h"
-#include "reports/forms_common.h"
-#include "reports/forms_dispensary.h"
-#include "reports/forms_indicators.h"
-#include "reports/forms_journals.h"
-#include "reports/forms_rooms.h"
-#include "reports/forms_staff.h"
-#include "reports/forms_stock.h"
-#include "reports/forms_vaccination.h"
+#include "reports/forms/common.h"
+#include "reports/forms/dispensary.h"
+#include "reports/forms/indicators.h"
+#include "reports/forms/medical_journals.h"
+#include "reports/forms/rooms.h"
+#include "reports/forms/staff.h"
+#include "reports/forms/stock.h"
+#include "reports/forms/vaccination.h"
 
 namespace listwindow {
 

@@ -12,7 +12,7 @@
 #include "platform/ui/listview.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
-#include "reports/output.h"
+#include "reports/engine/output.h"
 
 #include <QAction>
 #include <QFontMetricsF>

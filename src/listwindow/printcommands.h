@@ -4,7 +4,7 @@
 // as the generic list form of what the window shows.
 #pragma once
 
-#include "reports/listprint.h"
+#include "reports/forms/list_print.h"
 
 #include <QString>
 #include <QVector>

@@ -22,7 +22,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
-#include "reports/rep_commands.h"
+#include "reports/analytics/menu_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>

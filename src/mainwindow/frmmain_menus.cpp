@@ -15,9 +15,9 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
-#include "reports/forms_dispensary.h"
-#include "reports/forms_common.h"
-#include "reports/rep_commands.h"
+#include "reports/forms/dispensary.h"
+#include "reports/forms/common.h"
+#include "reports/analytics/menu_commands.h"
 
 #include <QApplication>
 #include <QLabel>

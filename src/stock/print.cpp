@@ -3,8 +3,8 @@
 #include "stock/frmpfsch.h"
 
 #include "core/globals.h"
-#include "reports/forms_common.h"
-#include "reports/forms_stock.h"
+#include "reports/forms/common.h"
+#include "reports/forms/stock.h"
 
 namespace stock {
 

@@ -6,7 +6,7 @@
 #include "scriptedmessages.h"
 
 #include "platform/ui/modal.h"
-#include "reports/preview.h"
+#include "reports/engine/preview.h"
 
 #include <QtTest>
 #include <QPushButton>

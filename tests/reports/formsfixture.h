@@ -5,7 +5,7 @@
 
 #include "core/dbaccess.h"
 #include "core/globals.h"
-#include "reports/document.h"
+#include "reports/engine/document.h"
 #include "sampledatabase.h"
 #include "testenv.h"
 

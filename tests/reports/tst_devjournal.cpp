@@ -3,9 +3,9 @@
 // made here by a query of the test's own, the whole group, the empty journal
 // and the preview as it looks.
 #include "formsfixture.h"
-#include "reports/devjournal.h"
-#include "reports/output.h"
-#include "reports/preview.h"
+#include "reports/forms/development_journal.h"
+#include "reports/engine/output.h"
+#include "reports/engine/preview.h"
 
 #include <QDir>
 #include <QPrintPreviewWidget>

@@ -1,4 +1,4 @@
-#include "reports/document.h"
+#include "reports/engine/document.h"
 
 #include <QtTest>
 

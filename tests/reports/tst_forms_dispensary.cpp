@@ -1,6 +1,6 @@
 #include "formsfixture.h"
-#include "reports/forms_dispensary.h"
-#include "reports/forms_indicators.h"
+#include "reports/forms/dispensary.h"
+#include "reports/forms/indicators.h"
 
 using namespace reports;
 

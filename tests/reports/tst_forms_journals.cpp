@@ -1,6 +1,6 @@
 #include "formsfixture.h"
-#include "reports/forms_journals.h"
-#include "reports/forms_rooms.h"
+#include "reports/forms/medical_journals.h"
+#include "reports/forms/rooms.h"
 
 using namespace reports;
 

@@ -1,5 +1,5 @@
 #include "formsfixture.h"
-#include "reports/forms_staff.h"
+#include "reports/forms/staff.h"
 
 using namespace reports;
 

@@ -1,6 +1,6 @@
 #include "formsfixture.h"
-#include "reports/forms_stock.h"
-#include "reports/moneywords.h"
+#include "reports/forms/stock.h"
+#include "reports/engine/moneywords.h"
 
 #include <cmath>
 

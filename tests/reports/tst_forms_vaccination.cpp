@@ -1,5 +1,5 @@
 #include "formsfixture.h"
-#include "reports/forms_vaccination.h"
+#include "reports/forms/vaccination.h"
 
 using namespace reports;
 

@@ -4,8 +4,8 @@
 // daily attendance sheet; plus the sheet's layout on a small hand-made month.
 #include "journals/journalfixture.h"
 
-#include "reports/journal_month.h"
-#include "reports/preview.h"
+#include "reports/forms/month_journal.h"
+#include "reports/engine/preview.h"
 #include "platform/ui/modal.h"
 
 #include <QDir>

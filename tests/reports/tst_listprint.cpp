@@ -8,8 +8,8 @@
 #include "listwindow/kindtable.h"
 #include "listwindow/printcommands.h"
 #include "platform/ui/modal.h"
-#include "reports/listprint.h"
-#include "reports/preview.h"
+#include "reports/forms/list_print.h"
+#include "reports/engine/preview.h"
 
 #include <QCheckBox>
 #include <QPrintPreviewWidget>

@@ -1,9 +1,9 @@
 // The outputs of a built form: the PDF read back with pdftotext, the workbook
 // read back from its XML parts, the file name rule of "Документы", and the
 // preview window driven offscreen.
-#include "reports/output.h"
-#include "reports/preview.h"
-#include "reports/render.h"
+#include "reports/engine/output.h"
+#include "reports/engine/preview.h"
+#include "reports/engine/render.h"
 
 #include "scriptedmessages.h"
 #include "testenv.h"

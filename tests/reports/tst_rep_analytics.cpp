@@ -1,9 +1,9 @@
 // The shared definitions (membership, categories, working days) and the
 // attendance and morbidity figures of the analysis and annual reports, on the
 // small fixture whose figures are worked out by hand in reportfixture.h.
-#include "reports/analytics.h"
-#include "reports/rep_analysis.h"
-#include "reports/rep_annual.h"
+#include "reports/analytics/analytics.h"
+#include "reports/analytics/morbidity_analysis.h"
+#include "reports/analytics/annual_report.h"
 
 #include "core/dbaccess.h"
 #include "core/globals.h"

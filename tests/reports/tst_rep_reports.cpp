@@ -1,14 +1,14 @@
 // The case register, the case counts, the immune layer, the vaccination
 // plan, the development report and the two cards on the fixture of
 // reportfixture.h (figures by hand), and every report on the sample database.
-#include "reports/rep_analysis.h"
-#include "reports/rep_annual.h"
-#include "reports/rep_cards.h"
-#include "reports/rep_chis.h"
-#include "reports/rep_development.h"
-#include "reports/rep_immune.h"
-#include "reports/rep_plan.h"
-#include "reports/rep_uchet.h"
+#include "reports/analytics/morbidity_analysis.h"
+#include "reports/analytics/annual_report.h"
+#include "reports/analytics/child_cards.h"
+#include "reports/analytics/case_counts.h"
+#include "reports/analytics/development_report.h"
+#include "reports/analytics/immune_layer.h"
+#include "reports/analytics/vaccination_plan.h"
+#include "reports/analytics/case_register.h"
 
 #include "core/dbaccess.h"
 #include "core/globals.h"

@@ -1,0 +1,76 @@
+#include "reports/engine/document.h"
+
+#include <cmath>
+
+namespace reports {
+
+QString Cell::text() const
+{
+    if (value.isNull() || !value.isValid())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double d = value.toDouble();
+        if (decimals >= 0)
+            return QString::number(d, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+        if (std::floor(d) == d && std::fabs(d) < 1e15)
+            return QString::number(qint64(d));
+        return QString::number(d, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+    }
+    default:
+        return value.toString();
+    }
+}
+
+namespace {
+
+Row &append(QVector<Row> &rows, const QVector<Cell> &cells, RowKind kind, int width)
+{
+    Row row;
+    row.kind = kind;
+    row.cells = cells;
+    while (row.cells.size() < width)
+        row.cells.append(Cell());
+    rows.append(row);
+    return rows.last();
+}
+
+} // namespace
+
+Row &Table::addHeader(const QVector<Cell> &cells)
+{
+    return append(header, cells, RowKind::Body, columnCount());
+}
+
+Row &Table::addRow(const QVector<Cell> &cells, RowKind kind)
+{
+    return append(body, cells, kind, columnCount());
+}
+
+Row &Table::addHeading(const QString &text)
+{
+    Cell c(text);
+    c.bold = true;
+    c.colSpan = qMax(1, columnCount());
+    return append(body, {c}, RowKind::Heading, columnCount());
+}
+
+QString Table::text(int row, int column) const
+{
+    if (row < 0 || row >= body.size() || column < 0 || column >= body[row].cells.size())
+        return {};
+    return body[row].cells[column].text();
+}
+
+bool Document::isEmpty() const
+{
+    for (const Table &t : tables)
+        if (!t.body.isEmpty())
+            return false;
+    return true;
+}
+
+} // namespace reports

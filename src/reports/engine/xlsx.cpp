@@ -1,0 +1,315 @@
+// The workbook form of a Document: one sheet laid out like the printed page
+// (institution, titles, parameters, the tables with their merged headers,
+// notes and signatures), set up to print on A4 fitted to the page width with
+// the header rows repeated.
+#include "reports/engine/output.h"
+#include "reports/engine/render.h"
+#include "reports/engine/xlsxfile.h"
+
+#include <QFile>
+#include <QHash>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+
+namespace reports {
+
+namespace {
+
+constexpr double kFontSize = 10;
+constexpr lxw_color_t kHeaderShade = 0xE4E4E4;
+constexpr lxw_color_t kCellShade = 0xC8C8C8;
+constexpr lxw_color_t kHeadingShade = 0xF2F2F2;
+
+// What a cell's format is made of; equal styles share one format.
+struct Style {
+    bool bold = false;
+    bool border = false;
+    bool wrap = true;
+    bool vertical = false;
+    Align align = Align::Left;
+    lxw_color_t fill = 0;         // 0: none
+    double size = kFontSize;
+    QByteArray numberFormat;
+
+    QByteArray key() const
+    {
+        const int flags = (bold ? 1 : 0) | (border ? 2 : 0) | (wrap ? 4 : 0) | (vertical ? 8 : 0) | (int(align) << 4);
+        return QByteArray::number(flags) + '/' + QByteArray::number(fill) + '/' + QByteArray::number(size) + '/' + numberFormat;
+    }
+};
+
+class SheetWriter {
+public:
+    SheetWriter(lxw_workbook *book, lxw_worksheet *sheet) : book_(book), sheet_(sheet) {}
+
+    lxw_error write(const Document &d);
+
+private:
+    lxw_format *format(const Style &s);
+    void line(const QString &text, const Style &s, int width);
+    void writeCell(int row, int col, const Cell &c, lxw_format *f);
+    void rows(const Table &t, const QVector<Row> &rows, bool header);
+    void note(lxw_error e)
+    {
+        if (e != LXW_NO_ERROR && error_ == LXW_NO_ERROR)
+            error_ = e;
+    }
+
+    lxw_workbook *book_;
+    lxw_worksheet *sheet_;
+    QHash<QByteArray, lxw_format *> formats_;
+    int row_ = 0;
+    lxw_error error_ = LXW_NO_ERROR;
+};
+
+lxw_format *SheetWriter::format(const Style &s)
+{
+    const QByteArray k = s.key();
+    if (lxw_format *f = formats_.value(k))
+        return f;
+    lxw_format *f = workbook_add_format(book_);
+    format_set_font_name(f, "Arial");
+    format_set_font_size(f, s.size);
+    if (s.bold)
+        format_set_bold(f);
+    if (s.border)
+        format_set_border(f, LXW_BORDER_THIN);
+    if (s.wrap)
+        format_set_text_wrap(f);
+    if (s.vertical)
+        format_set_rotation(f, 90);
+    switch (s.align) {
+    case Align::Left:
+        format_set_align(f, LXW_ALIGN_LEFT);
+        break;
+    case Align::Center:
+        format_set_align(f, LXW_ALIGN_CENTER);
+        break;
+    case Align::Right:
+        format_set_align(f, LXW_ALIGN_RIGHT);
+        break;
+    }
+    format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+    if (s.fill)
+        format_set_bg_color(f, s.fill);
+    if (!s.numberFormat.isEmpty())
+        format_set_num_format(f, s.numberFormat.constData());
+    formats_.insert(k, f);
+    return f;
+}
+
+// A line of text outside the tables, merged across the sheet's width.
+void SheetWriter::line(const QString &text, const Style &s, int width)
+{
+    const QByteArray utf8 = text.toUtf8();
+    lxw_format *f = format(s);
+    if (width > 1)
+        note(worksheet_merge_range(sheet_, row_, 0, row_, lxw_col_t(width - 1), utf8.constData(), f));
+    else
+        note(worksheet_write_string(sheet_, row_, 0, utf8.constData(), f));
+    ++row_;
+}
+
+void SheetWriter::writeCell(int row, int col, const Cell &c, lxw_format *f)
+{
+    const QVariant &v = c.value;
+    if (v.isNull() || !v.isValid()) {
+        note(worksheet_write_blank(sheet_, row, col, f));
+        return;
+    }
+    switch (v.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+        note(worksheet_write_datetime(sheet_, row, col, &dt, f));
+        return;
+    }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        note(worksheet_write_number(sheet_, row, col, v.toDouble(), f));
+        return;
+    default:
+        note(worksheet_write_string(sheet_, row, col, c.text().toUtf8().constData(), f));
+    }
+}
+
+void SheetWriter::rows(const Table &t, const QVector<Row> &rows, bool header)
+{
+    const int n = t.columnCount();
+    const int first = row_;
+    QVector<bool> covered(size_t(rows.size()) * size_t(n), false);
+    for (int r = 0; r < rows.size(); ++r) {
+        const Row &row = rows[r];
+        double turned = 0;
+        for (int c = 0; c < n && c < row.cells.size(); ++c) {
+            if (covered[size_t(r) * n + c])
+                continue;
+            const Cell &cell = row.cells[c];
+            Style s;
+            s.border = true;
+            s.bold = cell.bold || header || row.kind != RowKind::Body;
+            s.vertical = cell.vertical;
+            s.align = EffectiveAlign(cell, t.columns[c], header);
+            if (cell.shaded)
+                s.fill = kCellShade;
+            else if (header)
+                s.fill = kHeaderShade;
+            else if (row.kind == RowKind::Heading)
+                s.fill = kHeadingShade;
+            const int type = cell.value.typeId();
+            if (type == QMetaType::QDate)
+                s.numberFormat = "dd.mm.yyyy";
+            else if ((type == QMetaType::Double || type == QMetaType::Float) && cell.decimals > 0)
+                s.numberFormat = "0." + QByteArray(cell.decimals, '0');
+            else if ((type == QMetaType::Double || type == QMetaType::Float) && cell.decimals == 0)
+                s.numberFormat = "0";
+            lxw_format *f = format(s);
+
+            const int lastRow = std::min(int(rows.size()) - 1, r + std::max(1, cell.rowSpan) - 1);
+            const int lastCol = std::min(n - 1, c + std::max(1, cell.colSpan) - 1);
+            for (int rr = r; rr <= lastRow; ++rr)
+                for (int cc = c; cc <= lastCol; ++cc)
+                    covered[size_t(rr) * n + cc] = true;
+            if (lastRow > r || lastCol > c) {
+                // The merged area carries the border; its first cell the value.
+                note(worksheet_merge_range(sheet_, first + r, c, first + lastRow, lastCol, "", f));
+            }
+            writeCell(first + r, c, cell, f);
+            if (cell.vertical)
+                turned = std::max(turned, double(cell.text().size()) * 6.0 + 8.0);
+        }
+        if (turned > 0)
+            note(worksheet_set_row(sheet_, first + r, std::min(turned, 150.0), nullptr));
+    }
+    row_ = first + int(rows.size());
+}
+
+lxw_error SheetWriter::write(const Document &d)
+{
+    int width = 1;
+    QVector<double> widths;
+    for (const Table &t : d.tables) {
+        width = std::max(width, t.columnCount());
+        for (int c = 0; c < t.columnCount(); ++c) {
+            if (widths.size() <= c)
+                widths.append(0);
+            widths[c] = std::max(widths[c], t.columns[c].width);
+        }
+    }
+    for (int c = 0; c < widths.size(); ++c)
+        note(worksheet_set_column(sheet_, c, c, std::max(1.0, widths[c] + 1), nullptr));
+
+    Style plain;
+    plain.wrap = false;
+    Style centred = plain;
+    centred.align = Align::Center;
+    Style title = centred;
+    title.bold = true;
+    title.size = 12;
+    if (!d.institution.isEmpty())
+        line(d.institution, centred, width);
+    for (const QString &s : d.titleLines)
+        line(s, title, width);
+    for (const QString &s : d.parameterLines)
+        line(s, centred, width);
+
+    bool titlesRepeated = false;
+    for (const Table &t : d.tables) {
+        if (t.columnCount() == 0)
+            continue;
+        ++row_;
+        if (!t.caption.isEmpty()) {
+            Style caption = plain;
+            caption.bold = true;
+            line(t.caption, caption, t.columnCount());
+        }
+        const int headerFirst = row_;
+        rows(t, t.header, true);
+        if (!titlesRepeated && row_ > headerFirst) {
+            note(worksheet_repeat_rows(sheet_, headerFirst, row_ - 1));
+            titlesRepeated = true;
+        }
+        rows(t, t.body, false);
+    }
+
+    if (!d.notes.isEmpty())
+        ++row_;
+    for (const QString &s : d.notes)
+        line(s, plain, width);
+    if (!d.signatureLines.isEmpty())
+        ++row_;
+    for (const QString &s : d.signatureLines) {
+        line(s, plain, width);
+        ++row_;
+    }
+    if (d.printedOn.isValid())
+        line(QStringLiteral("Дата печати: ") + d.printedOn.toString(QStringLiteral("dd.MM.yyyy")), plain, width);
+
+    worksheet_set_paper(sheet_, 9); // A4
+    if (d.orientation == Orientation::Landscape)
+        worksheet_set_landscape(sheet_);
+    else
+        worksheet_set_portrait(sheet_);
+    worksheet_set_margins(sheet_, 0.6, 0.4, 0.4, 0.5);
+    worksheet_fit_to_pages(sheet_, 1, 0);
+    return error_;
+}
+
+// Excel's sheet names: at most 31 characters, none of []:*?/\.
+QString sheetName(const Document &d)
+{
+    QString name = d.formName.isEmpty() && !d.titleLines.isEmpty() ? d.titleLines.first() : d.formName;
+    for (QChar &ch : name)
+        if (QStringLiteral("[]:*?/\\").contains(ch))
+            ch = QLatin1Char(' ');
+    name = name.simplified().left(31).trimmed();
+    if (name.startsWith(QLatin1Char('\'')) || name.endsWith(QLatin1Char('\'')))
+        name.remove(QLatin1Char('\''));
+    return name.isEmpty() ? QStringLiteral("Лист1") : name;
+}
+
+} // namespace
+
+bool WriteXlsxFile(const QString &path, const char *sheetName,
+                   const std::function<int(lxw_workbook *, lxw_worksheet *)> &fill, QString *error)
+{
+    const QByteArray file = QFile::encodeName(path);
+    lxw_workbook *book = workbook_new(file.constData());
+    if (!book) {
+        if (error)
+            *error = QStringLiteral("Не удалось создать файл %1").arg(path);
+        return false;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName);
+    if (!sheet && sheetName)
+        sheet = workbook_add_worksheet(book, nullptr);
+    lxw_error e = sheet ? lxw_error(fill(book, sheet)) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+    const lxw_error closed = workbook_close(book);
+    if (e == LXW_NO_ERROR)
+        e = closed;
+    if (e != LXW_NO_ERROR) {
+        // A half-written workbook is worse than none.
+        QFile::remove(path);
+        if (error)
+            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(e)));
+        return false;
+    }
+    return true;
+}
+
+bool WriteWorkbook(const Document &document, const QString &path, QString *error)
+{
+    return WriteXlsxFile(path, sheetName(document).toUtf8().constData(),
+                         [&](lxw_workbook *book, lxw_worksheet *sheet) { return int(SheetWriter(book, sheet).write(document)); },
+                         error);
+}
+
+} // namespace reports
