@@ -134,6 +134,8 @@ bool Create(TestEnv &env, Keys *k)
             status.insert({c, d.toJulianDay()}, s);
     };
     span(k->c1, QDate(2023, 1, 12), QDate(2023, 1, 17), 2);
+    span(k->c1, QDate(2023, 1, 31), QDate(2023, 2, 6), 2);
+    span(k->c4, QDate(2023, 2, 6), QDate(2023, 2, 7), 2);
     span(k->c2, QDate(2023, 1, 3), QDate(2023, 1, 4), 3);
     span(k->c2, QDate(2023, 2, 7), QDate(2023, 2, 8), 2);
     span(k->c3, QDate(2023, 2, 10), QDate(2023, 2, 10), 3);
@@ -145,8 +147,12 @@ bool Create(TestEnv &env, Keys *k)
                 return false;
         }
     }
-    if (!mark(k->c3, k->g2, QDate(2023, 2, 13), 1))
+    // C3's release day and the day after; C4's illness before its arrival.
+    if (!mark(k->c3, k->g2, QDate(2023, 2, 13), 1) || !mark(k->c3, k->g2, QDate(2023, 2, 14), 1))
         return false;
+    for (QDate d(2023, 2, 1); d < QDate(2023, 2, 6); d = d.addDays(1))
+        if (!mark(k->c4, 0, d, 2))
+            return false;
 
     // Illnesses and cases.
     const qint32 infections = add(QStringLiteral("type_ill"), QStringLiteral("IDTI"), {{QStringLiteral("tiname"), "Инфекционные"}});
@@ -163,7 +169,9 @@ bool Create(TestEnv &env, Keys *k)
     };
     if (!illCase(k->c1, orvi, QDate(2023, 1, 12), QDate(2023, 1, 17))
         || !illCase(k->c2, bruise, QDate(2023, 2, 7), QDate(2023, 2, 8))
-        || !illCase(k->c4, orvi, QDate(2023, 2, 20), QDate(2023, 2, 24)))
+        || !illCase(k->c4, orvi, QDate(2023, 2, 20), QDate(2023, 2, 24))
+        || !illCase(k->c1, orvi, QDate(2023, 1, 31), QDate(2023, 2, 6))
+        || !illCase(k->c4, orvi, QDate(2023, 2, 1), QDate(2023, 2, 7)))
         return false;
 
     // Vaccinations.
@@ -191,7 +199,8 @@ bool Create(TestEnv &env, Keys *k)
         || !vaccination(k->c1, measles, QDate(2023, 3, 5), none, false, true, {}, true, 0.5)
         || !vaccination(k->c4, polio, QDate(2023, 3, 10), none, false, true, {}, false, 0)
         || !vaccination(k->c1, polio, QDate(2023, 4, 10), none, false, true, {}, false, 0)
-        || !vaccination(k->c2, measles, QDate(2023, 3, 7), QDate(2023, 3, 7), true, true, {}, false, 0.5))
+        || !vaccination(k->c2, measles, QDate(2023, 3, 7), QDate(2023, 3, 7), true, true, {}, false, 0.5)
+        || !vaccination(k->c3, polio, QDate(2023, 3, 15), none, false, true, {}, false, 0))
         return false;
 
     // Development.

@@ -28,6 +28,14 @@ private:
         return t.body.value(row).cells.value(column).value.toDouble();
     }
 
+    static QStringList rowText(const Table &t, int row)
+    {
+        QStringList cells;
+        for (int c = 0; c < t.columnCount(); ++c)
+            cells << t.text(row, c);
+        return cells;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -45,15 +53,30 @@ private Q_SLOTS:
         Population p;
         QString error;
         QVERIFY2(p.load(*core::Db, &error), qPrintable(error));
-        // C2 moved on Monday 16.01; C3 is off the roll from its release day;
-        // C4 is on it from its arrival.
+        // C2 moved on Monday 16.01; C3 is on the roll through its release
+        // day and off it the day after; C4 is on it from its arrival.
         QCOMPARE(p.groupOn(k.c2, QDate(2023, 1, 13)), k.g1);
         QCOMPARE(p.groupOn(k.c2, QDate(2023, 1, 16)), k.g2);
         QCOMPARE(p.groupOn(k.c3, QDate(2023, 2, 12)), k.g2);
-        QCOMPARE(p.groupOn(k.c3, QDate(2023, 2, 13)), 0);
+        QCOMPARE(p.groupOn(k.c3, QDate(2023, 2, 13)), k.g2);
+        QCOMPARE(p.groupOn(k.c3, QDate(2023, 2, 14)), 0);
         QCOMPARE(p.groupOn(k.c4, QDate(2023, 2, 5)), 0);
         QCOMPARE(p.groupOn(k.c4, QDate(2023, 2, 6)), k.g2);
         QCOMPARE(p.groupOn(k.c1, QDate(2023, 1, 1)), 0);
+        // The first day on the roll of a stretch: the arrival, the stretch's
+        // own start, or none past the release.
+        QCOMPARE(p.firstDayOnRoll(k.c4, QDate(2023, 2, 1), QDate(2023, 2, 7)), QDate(2023, 2, 6));
+        QCOMPARE(p.firstDayOnRoll(k.c4, QDate(2023, 2, 1), QDate(2023, 2, 5)), QDate());
+        QCOMPARE(p.firstDayOnRoll(k.c1, QDate(2023, 1, 31), QDate(2023, 2, 6)), QDate(2023, 1, 31));
+        QCOMPARE(p.firstDayOnRoll(k.c3, QDate(2023, 2, 14), QDate(2023, 2, 20)), QDate());
+        // The roll's rule in SQL agrees: C3 is on the roll on its release day only.
+        const auto listed = [](const QDate &from, const QDate &to) {
+            return core::CountRows(QStringLiteral("SELECT IDCH FROM child WHERE ") + OnRollSql(QString(), from, to));
+        };
+        QCOMPARE(listed(QDate(2023, 2, 13), QDate(2023, 2, 13)), 4);
+        QCOMPARE(listed(QDate(2023, 2, 14), QDate(2023, 2, 28)), 3);
+        QCOMPARE(listed(QDate(2023, 1, 2), QDate(2023, 2, 5)), 3);
+        QCOMPARE(listed(QDate(2022, 12, 1), QDate(2023, 1, 1)), 0);
         // G2 moved up on 01.02; G1 kept its category.
         QCOMPARE(p.categoryOn(k.g2, QDate(2023, 1, 31)), k.categoryA);
         QCOMPARE(p.categoryOn(k.g2, QDate(2023, 2, 1)), k.categoryB);
@@ -65,6 +88,62 @@ private Q_SLOTS:
         QCOMPARE(c.workingDays(QDate(2023, 2, 1), QDate(2023, 2, 28)), 19);   // 20 weekdays less 23.02
     }
 
+    // The calendar knows only the days it has read: read for January, the
+    // first weekend of February is no day off yet; covering February reads
+    // it, and a second cover reads nothing twice.
+    void calendarCoversWhatItCounts()
+    {
+        Calendar c;
+        QString error;
+        QVERIFY(c.load(*core::Db, QDate(2023, 1, 1), QDate(2023, 1, 31), &error));
+        QVERIFY(c.covers(QDate(2023, 1, 10), QDate(2023, 1, 31)));
+        QVERIFY(!c.covers(QDate(2023, 1, 31), QDate(2023, 2, 6)));
+        QVERIFY(c.cover(*core::Db, QDate(2023, 1, 31), QDate(2023, 2, 6), &error));
+        QVERIFY(c.covers(QDate(2022, 12, 31), QDate(2022, 12, 30)));   // an empty stretch
+        QVERIFY(c.covers(QDate(2023, 1, 1), QDate(2023, 2, 6)));
+        QCOMPARE(c.workingDays(QDate(2023, 1, 31), QDate(2023, 2, 6)), 5);
+        QVERIFY(c.cover(*core::Db, QDate(2022, 12, 25), QDate(2023, 2, 28), &error));
+        QCOMPARE(c.workingDays(QDate(2023, 1, 1), QDate(2023, 2, 28)), 41);
+        QVERIFY(!c.isWorkingDay(QDate(2023, 2, 23)));
+    }
+
+    // The cases of a period: on their first day on the roll, in the group of
+    // that day, with their days missed on working days on the roll, the
+    // calendar read past the period's end.
+    void casesCountOnTheirFirstDayOnTheRoll_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QStringList>("expected");   // child first last group days
+        QTest::newRow("January") << QDate(2023, 1, 1) << QDate(2023, 1, 31)
+                                 << QStringList{"1 12.01 17.01 1 4", "1 31.01 06.02 1 5"};
+        QTest::newRow("February") << QDate(2023, 2, 1) << QDate(2023, 2, 28)
+                                  << QStringList{"4 06.02 07.02 2 2", "2 07.02 08.02 2 2", "4 20.02 24.02 2 4"};
+        QTest::newRow("the arrival week") << QDate(2023, 2, 1) << QDate(2023, 2, 5) << QStringList{};
+        QTest::newRow("from the arrival") << QDate(2023, 2, 6) << QDate(2023, 2, 6)
+                                          << QStringList{"4 06.02 07.02 2 2"};
+    }
+
+    void casesCountOnTheirFirstDayOnTheRoll()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QStringList, expected);
+        CaseData data;
+        QString error;
+        QVERIFY2(data.load(*core::Db, from, to, &error), qPrintable(error));
+        const QHash<qint32, int> number{{k.c1, 1}, {k.c2, 2}, {k.c3, 3}, {k.c4, 4}};
+        const QHash<qint32, int> group{{k.g1, 1}, {k.g2, 2}};
+        QStringList got;
+        for (const IllnessCase &c : data.cases)
+            got << QStringLiteral("%1 %2 %3 %4 %5")
+                       .arg(number.value(c.child))
+                       .arg(c.first.toString(QStringLiteral("dd.MM")), c.last.toString(QStringLiteral("dd.MM")))
+                       .arg(group.value(c.group))
+                       .arg(c.missedDays);
+        QCOMPARE(got, expected);
+    }
+
     void figures_data()
     {
         QTest::addColumn<int>("split");
@@ -73,29 +152,26 @@ private Q_SLOTS:
         QTest::addColumn<QList<qint64>>("expected");   // roll, working, attended, ill, other, cases, children, never ill
         const int group = int(Split::Group);
         const int category = int(Split::Category);
-        // G1 January: C1 22 days (ill 12, 13, 16, 17.01), C2 10 days until
-        // its move (other reason 03 and 04.01).
-        QTest::newRow("G1 January") << group << 1 << 0 << QList<qint64>{32, 22, 26, 4, 2, 1, 2, 1};
-        QTest::newRow("G1 February") << group << 1 << 1 << QList<qint64>{19, 19, 19, 0, 0, 0, 1, 1};
-        // G2 January: C2 12 days from 16.01, C3 22 days, all present.
+        // The figures of reportfixture.h.
+        QTest::newRow("G1 January") << group << 1 << 0 << QList<qint64>{32, 22, 25, 5, 2, 2, 2, 1};
+        QTest::newRow("G1 February") << group << 1 << 1 << QList<qint64>{19, 19, 15, 4, 0, 0, 1, 1};
         QTest::newRow("G2 January") << group << 2 << 0 << QList<qint64>{34, 22, 34, 0, 0, 0, 2, 2};
-        // G2 February: C2 19 (ill 07, 08.02), C3 8 until 10.02 (other 10.02;
-        // the mark of 13.02 is past its release), C4 16 from 06.02 (ill 20,
-        // 21, 22, 24.02; the holiday's mark does not count). Cases of C2 and C4.
-        QTest::newRow("G2 February") << group << 2 << 1 << QList<qint64>{43, 19, 36, 6, 1, 2, 3, 1};
+        // C3's release day and its mark count; C4's days before its arrival
+        // do not, its case counts on its arrival.
+        QTest::newRow("G2 February") << group << 2 << 1 << QList<qint64>{44, 19, 35, 8, 1, 3, 3, 1};
         QTest::newRow("G1 March, after today") << group << 1 << 2 << QList<qint64>{0, 0, 0, 0, 0, 0, 0, 0};
-        // The year (cut at 28.02): C1 and C2 both ill in it, C3 never.
-        QTest::newRow("G1 year") << group << 1 << 12 << QList<qint64>{51, 41, 45, 4, 2, 1, 2, 0};
-        QTest::newRow("G2 year") << group << 2 << 12 << QList<qint64>{77, 41, 70, 6, 1, 2, 3, 1};
+        // The year (cut at 28.02): C2 was ill only in G2.
+        QTest::newRow("G1 year") << group << 1 << 12 << QList<qint64>{51, 41, 40, 9, 2, 2, 2, 1};
+        QTest::newRow("G2 year") << group << 2 << 12 << QList<qint64>{78, 41, 69, 8, 1, 3, 3, 1};
         // Categories: G2 counts as A in January and as B in February.
-        QTest::newRow("A January") << category << 3 << 0 << QList<qint64>{66, 22, 60, 4, 2, 1, 3, 2};
-        QTest::newRow("A February") << category << 3 << 1 << QList<qint64>{19, 19, 19, 0, 0, 0, 1, 1};
-        QTest::newRow("B February") << category << 4 << 1 << QList<qint64>{43, 19, 36, 6, 1, 2, 3, 1};
-        QTest::newRow("A year") << category << 3 << 12 << QList<qint64>{85, 41, 79, 4, 2, 1, 3, 1};
-        QTest::newRow("B year") << category << 4 << 12 << QList<qint64>{43, 41, 36, 6, 1, 2, 3, 1};
-        QTest::newRow("institution January") << group << 0 << 0 << QList<qint64>{66, 22, 60, 4, 2, 1, 3, 2};
-        QTest::newRow("institution February") << group << 0 << 1 << QList<qint64>{62, 19, 55, 6, 1, 2, 4, 2};
-        QTest::newRow("institution year") << group << 0 << 12 << QList<qint64>{128, 41, 115, 10, 3, 3, 4, 1};
+        QTest::newRow("A January") << category << 3 << 0 << QList<qint64>{66, 22, 59, 5, 2, 2, 3, 2};
+        QTest::newRow("A February") << category << 3 << 1 << QList<qint64>{19, 19, 15, 4, 0, 0, 1, 1};
+        QTest::newRow("B February") << category << 4 << 1 << QList<qint64>{44, 19, 35, 8, 1, 3, 3, 1};
+        QTest::newRow("A year") << category << 3 << 12 << QList<qint64>{85, 41, 74, 9, 2, 2, 3, 2};
+        QTest::newRow("B year") << category << 4 << 12 << QList<qint64>{44, 41, 35, 8, 1, 3, 3, 1};
+        QTest::newRow("institution January") << group << 0 << 0 << QList<qint64>{66, 22, 59, 5, 2, 2, 3, 2};
+        QTest::newRow("institution February") << group << 0 << 1 << QList<qint64>{63, 19, 50, 12, 1, 3, 4, 2};
+        QTest::newRow("institution year") << group << 0 << 12 << QList<qint64>{129, 41, 109, 17, 3, 5, 4, 1};
     }
 
     void figures()
@@ -150,7 +226,11 @@ private Q_SLOTS:
                     // Every working day on the roll has its mark in the fixture.
                     if (!sample)
                         QCOMPARE(f.attended + f.missed(), f.rollDays);
+                    // A child is ill where its case counts: never more ill
+                    // children than cases.
+                    QVERIFY(f.childrenOnRoll - f.childrenNeverIll <= f.cases);
                 }
+                QVERIFY(all.childrenOnRoll - all.childrenNeverIll <= all.cases);
                 QCOMPARE(sum.rollDays, all.rollDays);
                 QCOMPARE(sum.attended, all.attended);
                 QCOMPARE(sum.missedIll, all.missedIll);
@@ -187,20 +267,28 @@ private Q_SLOTS:
         QCOMPARE(t.text(14, 0), QStringLiteral("Группа: Солнышко"));
         QCOMPARE(t.text(28, 0), QStringLiteral("Всего по учреждению"));
         QCOMPARE(t.text(1, 0), QStringLiteral("Январь"));
-        // G1 January: 32 child-days over 22 working days; 4 illness days.
+        // G1 January: 32 child-days over 22 working days; 5 illness days.
         QVERIFY(qFuzzyCompare(value(t, 1, 1), 32.0 / 22));
-        QCOMPARE(t.text(1, 2), QStringLiteral("26"));
-        QCOMPARE(t.text(1, 3), QStringLiteral("6"));
-        QVERIFY(qFuzzyCompare(value(t, 1, 7), 4 / (32.0 / 22)));
+        QCOMPARE(t.text(1, 2), QStringLiteral("25"));
+        QCOMPARE(t.text(1, 3), QStringLiteral("7"));
+        QVERIFY(qFuzzyCompare(value(t, 1, 7), 5 / (32.0 / 22)));
         QVERIFY(qFuzzyCompare(value(t, 1, 10), 50.0));
-        QVERIFY(qFuzzyCompare(value(t, 1, 11), 100.0 * 26 / 32));
+        QVERIFY(qFuzzyCompare(value(t, 1, 11), 100.0 * 25 / 32));
         QCOMPARE(t.text(1, 1), QStringLiteral("1,5"));
-        // G2 February: 43 child-days over 19; 6 illness days; C3 never ill of 3.
-        QVERIFY(qFuzzyCompare(value(t, 16, 7), 6 / (43.0 / 19)));
+        // G2 February: 44 child-days over 19; 8 illness days; C3 never ill of 3.
+        QVERIFY(qFuzzyCompare(value(t, 16, 7), 8 / (44.0 / 19)));
         QVERIFY(qFuzzyCompare(value(t, 16, 10), 100.0 / 3));
         QCOMPARE(t.text(16, 10), QStringLiteral("33,3"));
         QCOMPARE(t.body[27].kind, RowKind::Total);
-        QCOMPARE(t.text(41, 2), QStringLiteral("115"));
+        QCOMPARE(t.text(41, 2), QStringLiteral("109"));
+        // March, after today, has no child-days: its counts are nought, its
+        // average, shares and index are no figures.
+        QCOMPARE(t.text(3, 0), QStringLiteral("Март"));
+        QCOMPARE(rowText(t, 3), (QStringList{"Март", "—", "0", "0", "0", "0", "0", "—", "0", "0", "—", "—"}));
+        // The legend states the rules.
+        QVERIFY(doc.notes.contains(Notes({Note::Roll}).value(0)));
+        QVERIFY(doc.notes.contains(Notes({Note::Cases}).value(0)));
+        QVERIFY(doc.notes.contains(Notes({Note::NoFigure}).value(0)));
 
         // Five years by categories: 2019 to 2022 empty, 2023 the year.
         QVERIFY(BuildAnalysis(*core::Db, 0, 2023, &doc, &error));
@@ -208,11 +296,12 @@ private Q_SLOTS:
         QCOMPARE(y.text(0, 0), QStringLiteral("Категория: Ранний возраст"));
         QCOMPARE(y.text(1, 0), QStringLiteral("2019"));
         QCOMPARE(y.text(1, 2), QStringLiteral("0"));
+        QCOMPARE(y.text(1, 10), QStringLiteral("—"));
         QCOMPARE(y.text(5, 0), QStringLiteral("2023"));
-        QCOMPARE(y.text(5, 2), QStringLiteral("79"));
-        QCOMPARE(y.text(6, 2), QStringLiteral("79"));
+        QCOMPARE(y.text(5, 2), QStringLiteral("74"));
+        QCOMPARE(y.text(6, 2), QStringLiteral("74"));
         QCOMPARE(y.text(7, 0), QStringLiteral("Категория: Старший возраст"));
-        QCOMPARE(y.text(12, 6), QStringLiteral("2"));
+        QCOMPARE(y.text(12, 6), QStringLiteral("3"));
     }
 
     void annualDocument()
@@ -224,14 +313,18 @@ private Q_SLOTS:
         QCOMPARE(doc.tables[0].caption, QStringLiteral("Всего по учреждению"));
         QCOMPARE(doc.tables[1].caption, QStringLiteral("Группа: Звездочки"));
         QCOMPARE(doc.tables[2].caption, QStringLiteral("Группа: Солнышко"));
-        // Institution: January 60 attended, February 55, the year 115.
-        QCOMPARE(doc.tables[0].text(0, 2), QStringLiteral("60"));
-        QCOMPARE(doc.tables[0].text(1, 2), QStringLiteral("55"));
+        // Institution: January 59 attended, February 50, the year 109.
+        QCOMPARE(doc.tables[0].text(0, 2), QStringLiteral("59"));
+        QCOMPARE(doc.tables[0].text(1, 2), QStringLiteral("50"));
         QCOMPARE(doc.tables[0].text(12, 0), QStringLiteral("За год"));
-        QCOMPARE(doc.tables[0].text(12, 2), QStringLiteral("115"));
-        QCOMPARE(doc.tables[0].text(12, 6), QStringLiteral("3"));
-        QCOMPARE(doc.tables[2].text(1, 4), QStringLiteral("6"));
+        QCOMPARE(doc.tables[0].text(12, 2), QStringLiteral("109"));
+        QCOMPARE(doc.tables[0].text(12, 6), QStringLiteral("5"));
+        QCOMPARE(doc.tables[2].text(1, 4), QStringLiteral("8"));
         QVERIFY(doc.tables[0].body[12].kind == RowKind::Total);
+        // An empty month prints no index and no attendance.
+        QCOMPARE(doc.tables[0].text(2, 10), QStringLiteral("—"));
+        QCOMPARE(doc.tables[0].text(2, 11), QStringLiteral("—"));
+        QCOMPARE(doc.notes, FiguresNotes());
     }
 };
 

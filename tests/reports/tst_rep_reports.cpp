@@ -9,6 +9,7 @@
 #include "reports/analytics/immune_layer.h"
 #include "reports/analytics/vaccination_plan.h"
 #include "reports/analytics/case_register.h"
+#include "reports/analytics/analytics.h"
 
 #include "core/dbaccess.h"
 #include "core/globals.h"
@@ -19,6 +20,8 @@
 #include <QtTest>
 
 using namespace reports;
+using reports::analytics::Note;
+using reports::analytics::Notes;
 
 namespace {
 
@@ -91,25 +94,48 @@ private Q_SLOTS:
         QCOMPARE(doc.institution, QStringLiteral("Детский сад № 1"));
         QCOMPARE(doc.tables.size(), 2);
         const Table &list = doc.tables[0];
-        QCOMPARE(list.body.size(), 4);
+        QCOMPARE(list.body.size(), 6);
         // C1's weekend marks (14, 15.01) are no working days: 12, 13, 16, 17.
         QCOMPARE(rowText(list, 0), (QStringList{"1", "12.01.2023", "17.01.2023", "Иванов Иван", "10.05.2020", "Звездочки",
                                                 "ОРВИ", "Инфекционные", "4"}));
-        QCOMPARE(rowText(list, 1), (QStringList{"2", "07.02.2023", "08.02.2023", "Петрова Мария", "01.03.2019",
+        // Over the end of January and the weekend 04–05.02: 31.01, 01, 02, 03, 06.02.
+        QCOMPARE(rowText(list, 1), (QStringList{"2", "31.01.2023", "06.02.2023", "Иванов Иван", "10.05.2020", "Звездочки",
+                                                "ОРВИ", "Инфекционные", "5"}));
+        // Begun 01.02, before C4's arrival: counted from 06.02, in its group.
+        QCOMPARE(rowText(list, 2), (QStringList{"3", "06.02.2023", "07.02.2023", "Кузнецова Анна", "01.12.2020",
+                                                "Солнышко", "ОРВИ", "Инфекционные", "2"}));
+        QCOMPARE(rowText(list, 3), (QStringList{"4", "07.02.2023", "08.02.2023", "Петрова Мария", "01.03.2019",
                                                 "Солнышко", "Ушиб", "Травмы", "2"}));
         // 20–24.02 without the holiday 23.02.
-        QCOMPARE(rowText(list, 2), (QStringList{"3", "20.02.2023", "24.02.2023", "Кузнецова Анна", "01.12.2020",
+        QCOMPARE(rowText(list, 4), (QStringList{"5", "20.02.2023", "24.02.2023", "Кузнецова Анна", "01.12.2020",
                                                 "Солнышко", "ОРВИ", "Инфекционные", "4"}));
-        QCOMPARE(list.text(3, 8), QStringLiteral("10"));
+        QCOMPARE(list.text(5, 8), QStringLiteral("17"));
         const Table &types = doc.tables[1];
-        QCOMPARE(rowText(types, 0), (QStringList{"Инфекционные", "2", "8"}));
+        QCOMPARE(rowText(types, 0), (QStringList{"Инфекционные", "4", "15"}));
         QCOMPARE(rowText(types, 1), (QStringList{"Травмы", "1", "2"}));
-        QCOMPARE(rowText(types, 2), (QStringList{"Всего", "3", "10"}));
+        QCOMPARE(rowText(types, 2), (QStringList{"Всего", "5", "17"}));
+        // The legend says how days are counted and where a case counts.
+        QVERIFY(doc.notes.contains(Notes({Note::WorkingDays}).value(0)));
+        QVERIFY(doc.notes.contains(Notes({Note::Cases}).value(0)));
+        QVERIFY(doc.notes.contains(Notes({Note::Roll}).value(0)));
 
+        // January alone: the case over its end still counts its days on the
+        // working days of February, not on the weekend.
+        QVERIFY(BuildCaseRegister(*core::Db, QDate(2023, 1, 1), QDate(2023, 1, 31), &doc, &error));
+        QCOMPARE(doc.tables[0].body.size(), 3);
+        QCOMPARE(doc.tables[0].text(1, 8), QStringLiteral("5"));
+        QCOMPARE(doc.tables[0].text(2, 8), QStringLiteral("9"));
+        // February alone: the case of January is not counted again.
+        QVERIFY(BuildCaseRegister(*core::Db, QDate(2023, 2, 1), QDate(2023, 2, 28), &doc, &error));
+        QCOMPARE(doc.tables[0].body.size(), 4);
+        QCOMPARE(doc.tables[0].text(0, 3), QStringLiteral("Кузнецова Анна"));
         // A period that starts after the first case leaves it out.
         QVERIFY(BuildCaseRegister(*core::Db, QDate(2023, 1, 13), QDate(2023, 2, 28), &doc, &error));
-        QCOMPARE(doc.tables[0].body.size(), 3);
-        QCOMPARE(doc.tables[0].text(0, 3), QStringLiteral("Петрова Мария"));
+        QCOMPARE(doc.tables[0].body.size(), 5);
+        QCOMPARE(doc.tables[0].text(0, 1), QStringLiteral("31.01.2023"));
+        // C4's week before its arrival holds no case.
+        QVERIFY(BuildCaseRegister(*core::Db, QDate(2023, 2, 1), QDate(2023, 2, 5), &doc, &error));
+        QVERIFY(doc.isEmpty());
         QVERIFY(BuildCaseRegister(*core::Db, QDate(2022, 1, 1), QDate(2022, 12, 31), &doc, &error));
         QVERIFY(doc.isEmpty());
     }
@@ -125,51 +151,85 @@ private Q_SLOTS:
         const Table &g1 = doc.tables[0];
         QCOMPARE(g1.columnCount(), 14);
         QCOMPARE(g1.text(0, 0), QStringLiteral("Инфекционные"));
-        QCOMPARE(rowText(g1, 1).mid(0, 3), (QStringList{"ОРВИ", "1", "0"}));
-        QCOMPARE(g1.text(1, 13), QStringLiteral("1"));
+        QCOMPARE(rowText(g1, 1).mid(0, 3), (QStringList{"ОРВИ", "2", "0"}));
+        QCOMPARE(g1.text(1, 13), QStringLiteral("2"));
         const Table &g2 = doc.tables[1];
         QCOMPARE(g2.caption, QStringLiteral("Группа: Солнышко"));
-        QCOMPARE(rowText(g2, 1).mid(0, 3), (QStringList{"ОРВИ", "0", "1"}));
+        // C4's case begun before its arrival counts in February, in G2.
+        QCOMPARE(rowText(g2, 1).mid(0, 3), (QStringList{"ОРВИ", "0", "2"}));
         QCOMPARE(g2.text(3, 0), QStringLiteral("Травмы"));
         QCOMPARE(rowText(g2, 4).mid(0, 3), (QStringList{"Ушиб", "0", "1"}));
-        QCOMPARE(rowText(g2, 6).mid(0, 3), (QStringList{"Всего", "0", "2"}));
+        QCOMPARE(rowText(g2, 6).mid(0, 3), (QStringList{"Всего", "0", "3"}));
         const Table &all = doc.tables[2];
         QCOMPARE(all.caption, QStringLiteral("Все группы"));
-        QCOMPARE(rowText(all, all.body.size() - 1).mid(0, 3), (QStringList{"Всего", "1", "2"}));
-        QCOMPARE(all.text(all.body.size() - 1, 13), QStringLiteral("3"));
+        QCOMPARE(rowText(all, all.body.size() - 1).mid(0, 3), (QStringList{"Всего", "2", "3"}));
+        QCOMPARE(all.text(all.body.size() - 1, 13), QStringLiteral("5"));
         for (const Table &t : doc.tables)
             checkColumnTotals(t);
+        QVERIFY(doc.notes.contains(Notes({Note::Cases}).value(0)));
 
-        // Five years by categories: G2's case of February counts in B.
+        // Five years by categories: G2's cases of February count in B.
         QVERIFY(BuildCaseCounts(*core::Db, 0, 2023, &doc, &error));
         QCOMPARE(doc.tables.size(), 3);
         QCOMPARE(doc.tables[0].caption, QStringLiteral("Категория: Ранний возраст"));
         QCOMPARE(doc.tables[0].columnCount(), 7);
-        QCOMPARE(rowText(doc.tables[0], 1), (QStringList{"ОРВИ", "0", "0", "0", "0", "1", "1"}));
+        QCOMPARE(rowText(doc.tables[0], 1), (QStringList{"ОРВИ", "0", "0", "0", "0", "2", "2"}));
         QCOMPARE(doc.tables[1].caption, QStringLiteral("Категория: Старший возраст"));
-        QCOMPARE(doc.tables[1].text(doc.tables[1].body.size() - 1, 6), QStringLiteral("2"));
+        QCOMPARE(doc.tables[1].text(doc.tables[1].body.size() - 1, 6), QStringLiteral("3"));
         for (const Table &t : doc.tables)
             checkColumnTotals(t);
     }
 
+    // The layer on a date counts every dose done on or before it, however
+    // long before; the first date only splits off those done since it.
+    void immuneLayer_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QList<QStringList>>("rows");
+        QTest::newRow("since 01.01.2022")
+            << QDate(2022, 1, 1)
+            << QList<QStringList>{{"Корь"},
+                                  {"3-й год жизни", "2", "2", "100,0", "2", "0"},
+                                  {"4-й год жизни", "1", "0", "0,0", "0", "1"},
+                                  {"Всего", "3", "2", "66,7", "2", "1"},
+                                  {"Полиомиелит"},
+                                  {"3-й год жизни", "2", "1", "50,0", "0", "0"},
+                                  {"4-й год жизни", "1", "1", "100,0", "1", "0"},
+                                  {"Всего", "3", "2", "66,7", "1", "0"}};
+        // Both dates today, as the dialog first proposes them.
+        QTest::newRow("the same day")
+            << QDate(2023, 2, 28)
+            << QList<QStringList>{{"Корь"},
+                                  {"3-й год жизни", "2", "2", "100,0", "0", "0"},
+                                  {"4-й год жизни", "1", "0", "0,0", "0", "1"},
+                                  {"Всего", "3", "2", "66,7", "0", "1"},
+                                  {"Полиомиелит"},
+                                  {"3-й год жизни", "2", "1", "50,0", "0", "0"},
+                                  {"4-й год жизни", "1", "1", "100,0", "0", "0"},
+                                  {"Всего", "3", "2", "66,7", "0", "0"}};
+    }
+
     void immuneLayer()
     {
+        QFETCH(QDate, from);
+        QFETCH(QList<QStringList>, rows);
         Document doc;
         QString error;
-        QVERIFY2(BuildImmuneLayer(*core::Db, QDate(2022, 1, 1), QDate(2023, 2, 28), &doc, &error), qPrintable(error));
+        QVERIFY2(BuildImmuneLayer(*core::Db, from, QDate(2023, 2, 28), &doc, &error), qPrintable(error));
         const Table &t = doc.tables[0];
         // On 28.02: C1 and C4 in their 3rd year, C2 in its 4th; C3 released.
-        // Корь: C1 (06.2022) and C4 (02.2023) done, C2 exempt.
-        QCOMPARE(t.text(0, 0), QStringLiteral("Корь"));
-        QCOMPARE(rowText(t, 1), (QStringList{"3-й год жизни", "2", "2", "100,0", "0"}));
-        QCOMPARE(rowText(t, 2), (QStringList{"4-й год жизни", "1", "0", "0,0", "1"}));
-        QCOMPARE(rowText(t, 3), (QStringList{"Всего", "3", "2", "66,7", "1"}));
-        // Полиомиелит: C1's of 12.2021 is before the period, C2's inside.
-        QCOMPARE(t.text(4, 0), QStringLiteral("Полиомиелит"));
-        QCOMPARE(rowText(t, 5), (QStringList{"3-й год жизни", "2", "0", "0,0", "0"}));
-        QCOMPARE(rowText(t, 6), (QStringList{"4-й год жизни", "1", "1", "100,0", "0"}));
-        QCOMPARE(rowText(t, 7), (QStringList{"Всего", "3", "1", "33,3", "0"}));
-        QCOMPARE(t.body.size(), 8);
+        QCOMPARE(t.columnCount(), 6);
+        QCOMPARE(t.header.value(0).cells.value(4).value.toString(),
+                 QStringLiteral("В т.ч. с ") + from.toString(QStringLiteral("dd.MM.yyyy")));
+        QCOMPARE(t.body.size(), rows.size());
+        for (int r = 0; r < rows.size(); ++r) {
+            if (rows[r].size() == 1)
+                QCOMPARE(t.text(r, 0), rows[r].value(0));
+            else
+                QCOMPARE(rowText(t, r), rows[r]);
+        }
+        // The heading says what the layer counts.
+        QVERIFY(doc.parameterLines.value(0).contains(QStringLiteral("по 28.02.2023 включительно")));
     }
 
     void vaccinationPlan()
@@ -178,12 +238,14 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(BuildVaccinationPlan(*core::Db, QDate(2023, 3, 1), QDate(2023, 3, 31), &doc, &error), qPrintable(error));
         const Table &t = doc.tables[0];
-        // C2's row of 07.03 is done; C1's polio plan is in April.
+        // C2's row of 07.03 is done; C1's polio plan is in April; C3's plan
+        // of 15.03 lies after its release.
         QCOMPARE(t.body.size(), 2);
         QCOMPARE(rowText(t, 0), (QStringList{"1", "05.03.2023", "Иванов Иван", "Звездочки", "2 г. 9 мес.",
                                              "Корь (ревакцинация)", "Вакцина коревая", "0,50"}));
         QCOMPARE(rowText(t, 1), (QStringList{"2", "10.03.2023", "Кузнецова Анна", "Солнышко", "2 г. 3 мес.",
                                              "Полиомиелит", "", ""}));
+        QVERIFY(doc.parameterLines.contains(QStringLiteral("Дети, состоящие в списке группы на дату прививки")));
     }
 
     void developmentReport()
@@ -224,6 +286,7 @@ private Q_SLOTS:
         QCOMPARE(doc.tables[0].text(0, 0), QStringLiteral("10.01.2023"));
         QCOMPARE(doc.tables[0].text(0, 1), QStringLiteral("95,5"));
         QCOMPARE(rowText(doc.tables[1], 0), (QStringList{"12.01.2023", "17.01.2023", "ОРВИ", "Инфекционные"}));
+        QCOMPARE(rowText(doc.tables[1], 1), (QStringList{"31.01.2023", "06.02.2023", "ОРВИ", "Инфекционные"}));
         QCOMPARE(doc.tables[2].body.size(), 2);
         QCOMPARE(doc.tables[2].text(0, 1), QStringLiteral("Полиомиелит"));
         QCOMPARE(doc.tables[2].text(1, 0), QStringLiteral("01.06.2022"));
@@ -265,6 +328,19 @@ private Q_SLOTS:
         QVERIFY2(BuildDiagnosticCard(db, child, true, false, &doc, &error), qPrintable(error));
         QVERIFY2(BuildObservationCard(db, child, &doc, &error), qPrintable(error));
         QVERIFY(!doc.isEmpty());
+
+        // The register, the counts and the analysis count the same cases of
+        // a year, each on its first day on the roll.
+        QVERIFY(BuildCaseRegister(db, QDate(2019, 1, 1), QDate(2019, 12, 31), &doc, &error));
+        const int registered = int(doc.tables.value(0).body.size()) - 1;
+        QVERIFY(registered > 0);
+        QVERIFY(BuildCaseCounts(db, 3, 2019, &doc, &error));
+        const Table &all = doc.tables.last();
+        QCOMPARE(all.caption, QStringLiteral("Все группы"));
+        QCOMPARE(all.text(all.body.size() - 1, 13), QString::number(registered));
+        analytics::Analysis analysis;
+        QVERIFY(analysis.run(db, analytics::Split::Group, analytics::MonthBuckets(2019), &error));
+        QCOMPARE(analysis.overallTotal().cases, registered);
     }
 };
 

@@ -50,21 +50,13 @@ QVector<qint32> sortedByName(const QHash<qint32, QString> &names)
     return keys;
 }
 
-} // namespace
-
-// --- Population -------------------------------------------------------------------
-
-bool Population::load(jet::Database &db, QString *error)
+// The children of table child that satisfy `where` (all when empty), by key.
+bool readChildren(jet::Database &db, const QString &where, QHash<qint32, ChildInfo> *out, QString *error)
 {
-    m_children.clear();
-    m_childMoves.clear();
-    m_groupCategories.clear();
-    m_groupCategory.clear();
-    m_groupNames.clear();
-    m_categoryNames.clear();
-
     auto rs = Open(db, QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, "
-                                      "date_direction, IDG FROM child"), error);
+                                      "date_direction, IDG FROM child")
+                           + (where.isEmpty() ? QString() : QStringLiteral(" WHERE ") + where),
+                   error);
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext()) {
@@ -78,11 +70,55 @@ bool Population::load(jet::Database &db, QString *error)
         if (rs->field(6).toBool())
             c.leaving = dateOf(rs->field(7));
         c.currentGroup = intOf(rs->field(8));
-        m_children.insert(intOf(rs->field(0)), c);
+        out->insert(intOf(rs->field(0)), c);
     }
     rs->close();
+    return true;
+}
 
-    rs = Open(db, QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"), error);
+} // namespace
+
+// --- The roll -----------------------------------------------------------------------
+
+bool OnRoll(const ChildInfo &child, const QDate &day)
+{
+    return child.arrival.isValid() && day >= child.arrival && !(child.leaving.isValid() && day > child.leaving);
+}
+
+QString OnRollSql(const QString &prefix, const QDate &from, const QDate &to)
+{
+    // The year 2101 stands for "not released": later than any day asked for.
+    return prefix + QStringLiteral("date_arrival <= ") + Literal(to) + QStringLiteral(" AND iif(") + prefix
+           + QStringLiteral("status <> 0 AND NOT IsNull(") + prefix + QStringLiteral("date_direction), ") + prefix
+           + QStringLiteral("date_direction, #01/01/2101#) >= ") + Literal(from);
+}
+
+bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qint32, ChildInfo> *out, QString *error)
+{
+    out->clear();
+    if (children.isEmpty())
+        return true;
+    QStringList keys;
+    for (qint32 child : children)
+        keys << QString::number(child);
+    return readChildren(db, QStringLiteral("IDCH IN (") + keys.join(QLatin1Char(',')) + QLatin1Char(')'), out, error);
+}
+
+// --- Population -------------------------------------------------------------------
+
+bool Population::load(jet::Database &db, QString *error)
+{
+    m_children.clear();
+    m_childMoves.clear();
+    m_groupCategories.clear();
+    m_groupCategory.clear();
+    m_groupNames.clear();
+    m_categoryNames.clear();
+
+    if (!readChildren(db, QString(), &m_children, error))
+        return false;
+
+    auto rs = Open(db, QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"), error);
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext()) {
@@ -135,14 +171,28 @@ qint32 stateOn(const Moves &moves, const QDate &day)
 qint32 Population::groupOn(qint32 child, const QDate &day) const
 {
     const auto c = m_children.constFind(child);
-    if (c == m_children.cend() || !c->arrival.isValid() || day < c->arrival)
-        return 0;
-    if (c->leaving.isValid() && day >= c->leaving)
+    if (c == m_children.cend() || !OnRoll(*c, day))
         return 0;
     const auto moves = m_childMoves.constFind(child);
     if (moves == m_childMoves.cend() || moves->isEmpty())
         return c->currentGroup;
     return stateOn(*moves, day);
+}
+
+QDate Population::firstDayOnRoll(qint32 child, const QDate &from, const QDate &to) const
+{
+    const auto c = m_children.constFind(child);
+    if (c == m_children.cend() || !c->arrival.isValid() || !from.isValid() || !to.isValid())
+        return {};
+    // Nothing before the arrival can be on the roll; after it, the group
+    // history may still leave days without a group.
+    for (QDate d = qMax(from, c->arrival); d <= to; d = d.addDays(1)) {
+        if (c->leaving.isValid() && d > c->leaving)
+            return {};
+        if (groupOn(child, d) != 0)
+            return d;
+    }
+    return {};
 }
 
 qint32 Population::categoryOn(qint32 group, const QDate &day) const
@@ -158,7 +208,8 @@ bool Population::steady(qint32 child, const QDate &from, const QDate &to, bool c
 {
     const auto inside = [&](const QDate &d) { return d.isValid() && d > from && d <= to; };
     const auto c = m_children.constFind(child);
-    if (c == m_children.cend() || inside(c->arrival) || inside(c->leaving))
+    // The roll changes on the arrival and on the day after the release.
+    if (c == m_children.cend() || inside(c->arrival) || (c->leaving.isValid() && inside(c->leaving.addDays(1))))
         return false;
     for (const Move &m : m_childMoves.value(child))
         if (inside(m.day))
@@ -178,7 +229,7 @@ QVector<Stay> Population::stays(const QDate &from, const QDate &to) const
         if (!c->arrival.isValid())
             continue;
         const QDate start = qMax(c->arrival, from);
-        const QDate end = c->leaving.isValid() ? qMin(c->leaving.addDays(-1), to) : to;
+        const QDate end = c->leaving.isValid() ? qMin(c->leaving, to) : to;
         if (start > end)
             continue;
         // The days on which the group may change: the start and every move inside.
@@ -219,6 +270,43 @@ QVector<qint32> Population::categoriesByName() const
 bool Calendar::load(jet::Database &db, const QDate &from, const QDate &to, QString *error)
 {
     m_daysOff.clear();
+    m_from = QDate();
+    m_to = QDate();
+    return cover(db, from, to, error);
+}
+
+bool Calendar::covers(const QDate &from, const QDate &to) const
+{
+    return from > to || (m_from.isValid() && from >= m_from && to <= m_to);
+}
+
+bool Calendar::cover(jet::Database &db, const QDate &from, const QDate &to, QString *error)
+{
+    if (!from.isValid() || !to.isValid() || covers(from, to))
+        return true;
+    if (!m_from.isValid()) {
+        if (!read(db, from, to, error))
+            return false;
+        m_from = from;
+        m_to = to;
+        return true;
+    }
+    // Only the days on either side of what is known, so the stretch stays whole.
+    if (from < m_from) {
+        if (!read(db, from, m_from.addDays(-1), error))
+            return false;
+        m_from = from;
+    }
+    if (to > m_to) {
+        if (!read(db, m_to.addDays(1), to, error))
+            return false;
+        m_to = to;
+    }
+    return true;
+}
+
+bool Calendar::read(jet::Database &db, const QDate &from, const QDate &to, QString *error)
+{
     auto rs = Open(db, QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + Literal(from)
                            + QStringLiteral(" AND vdate < ") + Literal(to.addDays(1)),
                    error);
@@ -264,38 +352,60 @@ QVector<Bucket> MonthBuckets(int year)
 
 // --- Cases -------------------------------------------------------------------------------
 
-bool ReadCases(jet::Database &db, const Population &population, const Calendar &calendar, const QDate &from,
+bool ReadCases(jet::Database &db, const Population &population, Calendar *calendar, const QDate &from,
                const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays)
 {
     cases->clear();
-    const QString inPeriod = QStringLiteral("ji.date1 >= ") + Literal(from) + QStringLiteral(" AND ji.date1 < ")
-                             + Literal(to.addDays(1));
+    // Every case that meets the period: one begun before it counts in it when
+    // the child came onto the roll inside it.
+    const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1))
+                          + QStringLiteral(" AND (ji.date2 >= ") + Literal(from) + QStringLiteral(" OR IsNull(ji.date2))");
     auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ")
-                           + inPeriod + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
+                           + meets + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
                    error);
     if (!rs)
         return false;
-    QHash<qint32, int> index;
     for (; !rs->eof(); rs->moveNext()) {
         IllnessCase c;
         c.id = intOf(rs->field(0));
         c.child = intOf(rs->field(1));
         c.illness = intOf(rs->field(2));
-        c.first = dateOf(rs->field(3));
+        const QDate began = dateOf(rs->field(3));
         c.last = dateOf(rs->field(4));
+        if (!began.isValid() || (c.last.isValid() && c.last < began))
+            continue;
+        // The first day on the roll, looked for up to the period's end: a
+        // case counts where that day lies, and nowhere when there is none.
+        c.first = population.firstDayOnRoll(c.child, began, c.last.isValid() ? qMin(c.last, to) : to);
+        if (!c.first.isValid() || c.first < from)
+            continue;
         c.group = population.groupOn(c.child, c.first);
-        index.insert(c.id, int(cases->size()));
         cases->append(c);
     }
     rs->close();
+    std::stable_sort(cases->begin(), cases->end(), [](const IllnessCase &a, const IllnessCase &b) {
+        return a.first != b.first ? a.first < b.first : a.id < b.id;
+    });
     if (cases->isEmpty() || !missedDays)
         return true;
 
-    // The illness-absence marks of each case, one row per case and day;
-    // an open case runs to the end of the period.
+    // The days missed: the illness-absence marks of each case from its first
+    // day on the roll to its last (an open case: to the end of the period),
+    // on working days on the roll. The calendar is read for all those days.
+    QHash<qint32, int> index;
+    QDate spanFrom = cases->first().first;
+    QDate spanTo = spanFrom;
+    for (int i = 0; i < cases->size(); ++i) {
+        const IllnessCase &c = cases->at(i);
+        index.insert(c.id, i);
+        spanFrom = qMin(spanFrom, c.first);
+        spanTo = qMax(spanTo, c.last.isValid() ? c.last : to);
+    }
+    if (!calendar->cover(db, spanFrom, spanTo, error))
+        return false;
     rs = Open(db, QStringLiteral("SELECT ji.IDJI, a.jdate FROM j_ill AS ji INNER JOIN j_attend AS a ON a.IDCH = ji.IDCH "
                                  "WHERE ")
-                      + inPeriod
+                      + meets
                       + QStringLiteral(" AND a.status = 2 AND a.jdate >= ji.date1 AND a.jdate <= iif(IsNull(ji.date2), ")
                       + Literal(to) + QStringLiteral(", ji.date2) GROUP BY ji.IDJI, a.jdate"),
               error);
@@ -303,8 +413,12 @@ bool ReadCases(jet::Database &db, const Population &population, const Calendar &
         return false;
     for (; !rs->eof(); rs->moveNext()) {
         const auto it = index.constFind(intOf(rs->field(0)));
-        if (it != index.cend() && calendar.isWorkingDay(dateOf(rs->field(1))))
-            (*cases)[*it].missedDays += 1;
+        if (it == index.cend())
+            continue;
+        IllnessCase &c = (*cases)[*it];
+        const QDate day = dateOf(rs->field(1));
+        if (day.isValid() && day >= c.first && calendar->isWorkingDay(day) && population.groupOn(c.child, day) != 0)
+            c.missedDays += 1;
     }
     rs->close();
     return true;
@@ -478,23 +592,29 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         rs->close();
     }
 
-    // The cases, on the group of their first day.
-    if (!ReadCases(db, m_population, m_calendar, from, to, &m_cases, error, false))
+    // The cases, on their first day on the roll and in the group of that
+    // day; the child is ill there.
+    if (!ReadCases(db, m_population, &m_calendar, from, to, &m_cases, error, false))
         return false;
-    QVector<QSet<qint32>> ill(totalIndex + 1);
+    QHash<qint32, QVector<QSet<qint32>>> ill;   // by key, per bucket and the total
+    QVector<QSet<qint32>> illOverall(totalIndex + 1);
     for (const IllnessCase &c : m_cases) {
         const int b = bucketOf(c.first);
         if (b < 0)
             continue;
-        ill[b].insert(c.child);
-        ill[totalIndex].insert(c.child);
-        if (c.group == 0)
-            continue;
-        QVector<Figures> &f = slot(keyOf(c.group, c.first));
+        const qint32 key = keyOf(c.group, c.first);
+        QVector<Figures> &f = slot(key);
         f[b].cases += 1;
         f[totalIndex].cases += 1;
         m_overall[b].cases += 1;
         m_overall[totalIndex].cases += 1;
+        auto &sets = ill[key];
+        if (sets.isEmpty())
+            sets.resize(totalIndex + 1);
+        sets[b].insert(c.child);
+        sets[totalIndex].insert(c.child);
+        illOverall[b].insert(c.child);
+        illOverall[totalIndex].insert(c.child);
     }
 
     // Children on the roll and those of them never ill in the bucket.
@@ -506,14 +626,15 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     };
     for (auto it = m_figures.begin(); it != m_figures.end(); ++it) {
         const auto sets = onRoll.value(it.key());
+        const auto sick = ill.value(it.key(), QVector<QSet<qint32>>(totalIndex + 1));
         for (int b = 0; b <= totalIndex; ++b) {
             (*it)[b].workingDays = m_overall[b].workingDays;
             if (!sets.isEmpty())
-                countChildren((*it)[b], sets[b], ill[b]);
+                countChildren((*it)[b], sets[b], sick[b]);
         }
     }
     for (int b = 0; b <= totalIndex; ++b)
-        countChildren(m_overall[b], onRollOverall[b], ill[b]);
+        countChildren(m_overall[b], onRollOverall[b], illOverall[b]);
 
     // Keys in the order of their names; those without any figure are left out.
     const QVector<qint32> ordered = split == Split::Category ? m_population.categoriesByName()
@@ -562,6 +683,18 @@ Cell Number(double value, int decimals)
     c.align = Align::Right;
     c.decimals = decimals;
     return c;
+}
+
+Cell NoFigure()
+{
+    Cell c(QStringLiteral("—"));
+    c.align = Align::Right;
+    return c;
+}
+
+Cell Figure(const std::optional<double> &value, int decimals)
+{
+    return value ? Number(*value, decimals) : NoFigure();
 }
 
 Cell Head(const QString &text, int colSpan, int rowSpan)
@@ -616,7 +749,7 @@ bool ReadIllnesses(jet::Database &db, QHash<qint32, Illness> *illnesses, QString
 bool CaseData::load(jet::Database &db, const QDate &from, const QDate &to, QString *error)
 {
     return population.load(db, error) && calendar.load(db, from, to, error) && ReadIllnesses(db, &illnesses, error)
-           && ReadCases(db, population, calendar, from, to, &cases, error);
+           && ReadCases(db, population, &calendar, from, to, &cases, error);
 }
 
 void AddFiguresHeader(Table *table, const QString &firstColumn)
@@ -634,20 +767,95 @@ void AddFiguresHeader(Table *table, const QString &firstColumn)
                       Head(QStringLiteral("по другим причинам"))});
 }
 
+QStringList FiguresNotes()
+{
+    return QStringList{QStringLiteral("Среднесписочное число детей — среднее за рабочие дни периода; рабочие дни — дни, "
+                                      "не отмеченные как выходные и праздничные."),
+                       QStringLiteral("Посещаемость — дни посещения в процентах от числа детодней по списку в рабочие "
+                                      "дни.")}
+           + Notes({Note::Roll, Note::Cases, Note::IllChildren, Note::NoFigure});
+}
+
 QVector<Cell> FiguresCells(const QString &caption, const Figures &f)
 {
     return {Cell(caption),
-            Number(f.averageRoll(), 1),
+            Figure(f.averageRoll(), 1),
             Number(f.attended),
             Number(f.missed()),
             Number(f.missedIll),
             Number(f.missedOther),
             Number(qint64(f.cases)),
-            Number(f.illDaysPerChild(), 1),
+            Figure(f.illDaysPerChild(), 1),
             Number(qint64(f.childrenOnRoll)),
             Number(qint64(f.childrenNeverIll)),
-            Number(f.healthIndex(), 1),
-            Number(f.attendancePercent(), 1)};
+            Figure(f.healthIndex(), 1),
+            Figure(f.attendancePercent(), 1)};
+}
+
+// --- Figures ----------------------------------------------------------------------------
+
+std::optional<double> Figures::averageRoll() const
+{
+    if (rollDays <= 0 || workingDays <= 0)
+        return std::nullopt;
+    return double(rollDays) / workingDays;
+}
+
+std::optional<double> Figures::illDaysPerChild() const
+{
+    const std::optional<double> roll = averageRoll();
+    if (!roll)
+        return std::nullopt;
+    return missedIll / *roll;
+}
+
+std::optional<double> Figures::healthIndex() const
+{
+    if (rollDays <= 0 || childrenOnRoll <= 0)
+        return std::nullopt;
+    return 100.0 * childrenNeverIll / childrenOnRoll;
+}
+
+std::optional<double> Figures::attendancePercent() const
+{
+    if (rollDays <= 0)
+        return std::nullopt;
+    return 100.0 * attended / rollDays;
+}
+
+// --- Notes ---------------------------------------------------------------------------------
+
+QStringList Notes(const QVector<Note> &notes)
+{
+    QStringList lines;
+    for (Note n : notes) {
+        switch (n) {
+        case Note::Roll:
+            lines << QStringLiteral("Ребенок состоит в списке группы со дня поступления по день выпуска включительно: "
+                                    "день выпуска считается днем в списке, как и при заполнении дня в журнале "
+                                    "посещаемости.");
+            break;
+        case Note::WorkingDays:
+            lines << QStringLiteral("Пропущенные дни считаются только по рабочим дням — дням, не отмеченным в "
+                                    "календаре выходных и праздничных дней, в том числе за границей периода; "
+                                    "поэтому случай, захвативший выходные, показывает меньше дней, чем отметок «Б» "
+                                    "в журнале посещаемости.");
+            break;
+        case Note::Cases:
+            lines << QStringLiteral("Случай болезни учитывается один раз — в первый день болезни, когда ребенок "
+                                    "состоит в списке (начавшийся до поступления — в день поступления), в группе "
+                                    "этого дня; дни до поступления и после выпуска не учитываются.");
+            break;
+        case Note::IllChildren:
+            lines << QStringLiteral("Индекс здоровья — доля детей, у которых в периоде не учтено ни одного случая "
+                                    "болезни в этой группе (категории), от детей в списке.");
+            break;
+        case Note::NoFigure:
+            lines << QStringLiteral("«—» — показатель не вычисляется: в периоде нет детодней по списку.");
+            break;
+        }
+    }
+    return lines;
 }
 
 } // namespace reports::analytics

@@ -4,6 +4,21 @@
 // by any key (a category, a group, the whole institution) and any stretch of
 // days (a year, a month). Everything is read with a few whole-table queries
 // and summed in memory, so a report costs the same for one group or forty.
+//
+// The rules every figure follows, here and in the month journals:
+// - The roll. A child is on the roll from its arrival day through its release
+//   day (date_direction), both included, in the group of the last move dated
+//   on or before the day. The journal's "fill the day" marks a child present
+//   on its release day, so that day is a day on the roll everywhere.
+// - Working days. A working day is a day the calendar of days off (vih) does
+//   not hold. Days missed are counted on working days only, and the calendar
+//   is read for every day a figure covers, also past the period asked for.
+// - Cases. An illness case counts once, on its first day on the roll (its
+//   first day, or the arrival when it began before), in the group of that
+//   day; its days off the roll count nowhere, and a case that never meets
+//   the roll counts nowhere. A child is ill where its case counts.
+// - No figure from nothing. A share or an average over no child-days on the
+//   roll is no figure: it prints "—".
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -16,6 +31,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace reports::analytics {
 
@@ -34,7 +50,7 @@ struct ChildInfo {
     QString name;        // "Фамилия Имя Отчество"
     QDate birth;
     QDate arrival;
-    QDate leaving;       // the release date when released (off the roll from that day), else null
+    QDate leaving;       // the release day when released (the last day on the roll), else null
     qint32 currentGroup = 0;
 };
 
@@ -47,6 +63,17 @@ struct Stay {
     QDate to;
 };
 
+// The roll's rule on the child's own dates: on the roll from the arrival
+// through the release day, both included.
+bool OnRoll(const ChildInfo &child, const QDate &day);
+// The same rule as a Jet SQL condition on the fields of table child, named
+// with `prefix` ("child." or empty): the child is on the roll on at least one
+// day of [from, to]. A released child without a release day stays on it.
+QString OnRollSql(const QString &prefix, const QDate &from, const QDate &to);
+// The arrival and release of the given children, by key; false with the
+// error text when the query fails.
+bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qint32, ChildInfo> *out, QString *error);
+
 class Population {
 public:
     // Reads child, groupp, type_group, j_gchild and j_tgroup; false with the
@@ -56,8 +83,11 @@ public:
     // The child's group on the day: the last group-history row dated on or
     // before it (a child without history is in its current group from its
     // arrival); 0 when the child is not on the roll that day (not arrived
-    // yet, or released on or before it).
+    // yet, or released before it).
     qint32 groupOn(qint32 child, const QDate &day) const;
+    // The first day of [from, to] on which the child is on the roll; null
+    // when there is none.
+    QDate firstDayOnRoll(qint32 child, const QDate &from, const QDate &to) const;
     // The group's age category on the day: the last category-history row
     // dated on or before it; before the first row, the category that row
     // changed from, or the group's present category when it has none.
@@ -91,15 +121,24 @@ private:
     QHash<qint32, QString> m_categoryNames;
 };
 
-// The days off of table vih.
+// The days off of table vih. A day is known only once the calendar has read
+// it: whoever counts days reads the calendar for every day it counts.
 class Calendar {
 public:
+    // Forgets what was read and reads the days off of [from, to].
     bool load(jet::Database &db, const QDate &from, const QDate &to, QString *error);
+    // Reads the days off of [from, to] that are not read yet; what was read
+    // stays one unbroken stretch.
+    bool cover(jet::Database &db, const QDate &from, const QDate &to, QString *error);
+    bool covers(const QDate &from, const QDate &to) const;
     bool isWorkingDay(const QDate &day) const { return !m_daysOff.contains(day.toJulianDay()); }
     int workingDays(const QDate &from, const QDate &to) const;
 
 private:
+    bool read(jet::Database &db, const QDate &from, const QDate &to, QString *error);
     QSet<qint64> m_daysOff;
+    QDate m_from;   // the stretch read, both ends included
+    QDate m_to;
 };
 
 // --- Figures -----------------------------------------------------------------
@@ -123,26 +162,28 @@ struct Figures {
     qint64 attended = 0;       // status 1 marks on working days on the roll
     qint64 missedIll = 0;      // status 2
     qint64 missedOther = 0;    // status 3
-    int cases = 0;             // illness cases whose first day falls here
+    int cases = 0;             // illness cases counted here (on their first day on the roll)
     int childrenOnRoll = 0;    // distinct children on the roll at least one working day
-    int childrenNeverIll = 0;  // of those, the children without a case here
+    int childrenNeverIll = 0;  // of those, the children without a case counted here
 
     qint64 missed() const { return missedIll + missedOther; }
-    double averageRoll() const { return workingDays > 0 ? double(rollDays) / workingDays : 0.0; }
-    double illDaysPerChild() const { const double a = averageRoll(); return a > 0 ? missedIll / a : 0.0; }
-    double healthIndex() const { return childrenOnRoll > 0 ? 100.0 * childrenNeverIll / childrenOnRoll : 0.0; }
-    double attendancePercent() const { return rollDays > 0 ? 100.0 * attended / rollDays : 0.0; }
+    // The shares and averages; none without child-days on the roll.
+    std::optional<double> averageRoll() const;
+    std::optional<double> illDaysPerChild() const;
+    std::optional<double> healthIndex() const;
+    std::optional<double> attendancePercent() const;
 };
 
 // One illness case of j_ill.
+// One illness case of j_ill, as it counts.
 struct IllnessCase {
     qint32 id = 0;
     qint32 child = 0;
     qint32 illness = 0;
-    QDate first;
+    QDate first;               // the first day on the roll within the case: the day it counts on
     QDate last;                // null while the case is open
-    qint32 group = 0;          // the child's group on the first day (0: not on the roll)
-    int missedDays = 0;        // the child's status 2 marks on working days from first to last
+    qint32 group = 0;          // the child's group on the first day
+    int missedDays = 0;        // the child's status 2 marks on working days on the roll from first to last
 };
 
 // The attendance and illness figures over a span of days, summed by key and bucket.
@@ -179,10 +220,12 @@ private:
     Figures m_empty;
 };
 
-// Reads the illness cases whose first day lies in [from, to], in order of
-// the first day, with the group and the days missed of each.
-// Without `missedDays` the days missed stay 0 (one query less).
-bool ReadCases(jet::Database &db, const Population &population, const Calendar &calendar, const QDate &from,
+// Reads the illness cases that count in [from, to] (their first day on the
+// roll lies in it), in order of that day, with the group and the days missed
+// of each; an open case runs to the end of the period. The calendar is read
+// further for every day a case covers. Without `missedDays` the days missed
+// stay 0 (one query less).
+bool ReadCases(jet::Database &db, const Population &population, Calendar *calendar, const QDate &from,
                const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays = true);
 
 // An illness of the directory with its type.
@@ -194,7 +237,7 @@ struct Illness {
 bool ReadIllnesses(jet::Database &db, QHash<qint32, Illness> *illnesses, QString *error);
 
 // What the illness-case reports read: who is where, the working days, the
-// illness directory and the cases whose first day lies in [from, to].
+// illness directory and the cases that count in [from, to].
 struct CaseData {
     Population population;
     Calendar calendar;
@@ -209,6 +252,22 @@ struct CaseData {
 QVector<Cell> FiguresCells(const QString &caption, const Figures &f);
 // The header of those tables (two rows) and their columns.
 void AddFiguresHeader(Table *table, const QString &firstColumn);
+// The legend under those tables: what each figure is and the rules it follows.
+QStringList FiguresNotes();
+
+// --- The rules as the reader of a report sees them ----------------------------------
+
+enum class Note {
+    Roll,          // who is on the roll, and the release day
+    WorkingDays,   // days missed on working days only
+    Cases,         // where and when a case counts
+    IllChildren,   // who counts as ill, and the health index
+    NoFigure,      // "—"
+};
+// The sentences of the legend under a report, in the order asked.
+QStringList Notes(const QVector<Note> &notes);
+// The mark of a share or an average that is no figure.
+Cell NoFigure();
 
 // --- Document helpers ------------------------------------------------------------
 
@@ -219,6 +278,8 @@ QString PeriodLine(const QDate &from, const QDate &to);
 // A number cell, right-aligned; doubles with the given decimals.
 Cell Number(qint64 value);
 Cell Number(double value, int decimals);
+// A share or an average: the number, or "—" when there is none.
+Cell Figure(const std::optional<double> &value, int decimals);
 // A header cell, centred and bold.
 Cell Head(const QString &text, int colSpan = 1, int rowSpan = 1);
 // Completed years and months between birth and the day: "4 г. 7 мес."

@@ -22,6 +22,7 @@ bool BuildAnnualReport(jet::Database &db, int year, Document *doc, QString *erro
     doc->orientation = Orientation::Landscape;
     if (analysis.keys().isEmpty())
         return true;
+    doc->notes = FiguresNotes();
 
     const auto monthTable = [&](const QString &caption, const std::function<const Figures &(int)> &of,
                                 const Figures &total) {

@@ -89,8 +89,6 @@ bool BuildCaseCounts(jet::Database &db, int variant, int year, Document *doc, QS
     QHash<qint32, Counts> byKey;   // by category or group
     Counts all;
     for (const IllnessCase &c : cases) {
-        if (c.group == 0)
-            continue;   // not on the roll on the first day: no group to count it in
         int b = 0;
         while (b < buckets.size() && c.first > buckets[b].to)
             ++b;
@@ -108,6 +106,7 @@ bool BuildCaseCounts(jet::Database &db, int variant, int year, Document *doc, QS
                                       : QStringLiteral("за %1 год").arg(year))
                            + (byGroups ? QStringLiteral(", по группам") : QStringLiteral(", по категориям групп"))};
     doc->orientation = fiveYears ? Orientation::Portrait : Orientation::Landscape;
+    doc->notes = Notes({Note::Cases, Note::Roll});
     const QVector<qint32> keys = byGroups ? population.groupsByName() : population.categoriesByName();
     for (qint32 key : keys) {
         if (!byKey.contains(key))

@@ -22,6 +22,8 @@ bool BuildCaseRegister(jet::Database &db, const QDate &from, const QDate &to, Do
                        {QStringLiteral("Учет случаев болезни и травм детей")});
     doc->parameterLines = {PeriodLine(from, to)};
     doc->orientation = Orientation::Landscape;
+    doc->notes = QStringList{QStringLiteral("Первый день — первый день болезни, когда ребенок состоит в списке группы.")}
+                 + Notes({Note::WorkingDays, Note::Cases, Note::Roll});
 
     Table list;
     list.columns = {{5, Align::Right},   {11, Align::Center}, {11, Align::Center}, {30, Align::Left},

@@ -43,10 +43,7 @@ bool BuildAnalysis(jet::Database &db, int variant, int year, Document *doc, QStr
         t.addRow(FiguresCells(totalCaption, analysis.overallTotal()), RowKind::Total);
     }
     doc->tables.append(t);
-    doc->notes = {QStringLiteral("Среднесписочное число детей — среднее за рабочие дни периода; рабочие дни — дни, "
-                                 "не отмеченные как выходные и праздничные."),
-                  QStringLiteral("Индекс здоровья — доля детей, ни разу не болевших в периоде, от детей в списке."),
-                  QStringLiteral("Посещаемость — дни посещения в процентах от числа детодней по списку в рабочие дни.")};
+    doc->notes = FiguresNotes();
     return true;
 }
 

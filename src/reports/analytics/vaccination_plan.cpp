@@ -31,9 +31,16 @@ bool BuildVaccinationPlan(jet::Database &db, const QDate &from, const QDate &to,
         QString vaccine;
     };
     QVector<Line> lines;
-    for (; !rs->eof(); rs->moveNext())
-        lines.append({rs->field(0).toDate(), qint32(rs->field(1).toInt()), rs->field(2), rs->field(3).toBool(),
-                      rs->field(4).toString().trimmed(), rs->field(5).toString().trimmed()});
+    for (; !rs->eof(); rs->moveNext()) {
+        // A plan for a day the child is not on the roll (released before it,
+        // or not arrived yet) is nobody's work that day.
+        const QDate day = rs->field(0).toDate();
+        const qint32 child = qint32(rs->field(1).toInt());
+        if (population.groupOn(child, day) == 0)
+            continue;
+        lines.append({day, child, rs->field(2), rs->field(3).toBool(), rs->field(4).toString().trimmed(),
+                      rs->field(5).toString().trimmed()});
+    }
     rs->close();
     QCollator collator{QLocale(QLocale::Russian, QLocale::Russia)};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
@@ -45,7 +52,7 @@ bool BuildVaccinationPlan(jet::Database &db, const QDate &from, const QDate &to,
     });
 
     *doc = NewDocument(db, QStringLiteral("План прививок"), {QStringLiteral("План прививок")});
-    doc->parameterLines = {PeriodLine(from, to)};
+    doc->parameterLines = {PeriodLine(from, to), QStringLiteral("Дети, состоящие в списке группы на дату прививки")};
     doc->orientation = Orientation::Landscape;
     Table t;
     t.columns = {{5, Align::Right},  {11, Align::Center}, {30, Align::Left}, {16, Align::Left},

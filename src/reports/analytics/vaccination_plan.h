@@ -1,5 +1,6 @@
 // "План прививок": the planned, not yet done vaccinations of the journal
-// whose planned date lies in a period, in date order.
+// whose planned date lies in a period, in date order; only those of
+// children on the roll on the planned date.
 #pragma once
 
 #include "platform/jet/jet.h"
