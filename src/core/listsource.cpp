@@ -36,7 +36,9 @@ constexpr std::array kCatalogue = {
     CatalogueEntry{17, u"id", u"ord", uR"sql(select o.id,odate & " " & sname & "  №" & №docum as ord from orders as o,supplier as s where o.IDS=s.IDS and o.status=-1 and o.status1=0;)sql"},
     CatalogueEntry{18, u"IDZ", u"zshname", uR"sql(select * from zavod order by zname;)sql"},
     CatalogueEntry{20, u"IDS", u"sname", uR"sql(SELECT * From supplier ORDER BY sname;)sql"},
-    CatalogueEntry{21, u"IDCH", u"fio", uR"sql(select fam & " " & name_sh as fio,IDCH,status from child where {GC} and ((status <> 0 and  iif(isnull(date_direction) ,#{DAYAFTER}#,date_direction)>#{ASOF}#) or status=0)  order by fam & " " & name_sh;)sql"},
+    // A released child is on the roll through its release day, as in the
+    // journals' fills and every report: listed on that day too.
+    CatalogueEntry{21, u"IDCH", u"fio", uR"sql(select fam & " " & name_sh as fio,IDCH,status from child where {GC} and ((status <> 0 and  iif(isnull(date_direction) ,#{DAYAFTER}#,date_direction)>=#{ASOF}#) or status=0)  order by fam & " " & name_sh;)sql"},
     CatalogueEntry{22, u"id", u"seria", uR"sql(select idm,seria,id from ost1 where ost>0 and idm = {P1} order by ost;)sql"},
     CatalogueEntry{23, u"id", u"nam", uR"sql(select mname & " " & iif(not rdate is null,rdate & " №" & №docum,"") as nam,id from ost1 where ost>0 order by ost;)sql"},
     CatalogueEntry{24, u"IDPR", u"pname", uR"sql(select * from priviv where type_priv <>0 order by pname;)sql"},

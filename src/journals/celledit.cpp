@@ -12,6 +12,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
+#include "reports/analytics/analytics.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -237,19 +238,28 @@ void frmHPos::openEditor(int kind)
     LoadJournal();
 }
 
-bool frmHPos::refuseBeforeArrival(int row, const QDate &day)
+bool frmHPos::refuseOffRoll(int row, const QDate &day)
 {
-    const QString sql = QStringLiteral("select * from child where IDCH=")
-                        + QString::number(row < int(RowIds.size()) ? RowIds[size_t(row)] : 0) + QStringLiteral(";");
-    const jet::Value arrival = core::LookupValue(sql, QStringLiteral("date_arrival"));
-    const QDate arrived = arrival.isDate() ? arrival.toDate() : QDate();
-    if (!arrived.isValid() || !day.isValid() || day >= arrived)
+    const qint32 child = row < int(RowIds.size()) ? RowIds[size_t(row)] : 0;
+    QHash<qint32, reports::analytics::ChildInfo> dates;
+    if (!core::Db || !day.isValid() || !reports::analytics::ReadRollDates(*core::Db, {child}, &dates, nullptr))
         return false;
-    const bool boy = core::LookupValue(sql, QStringLiteral("pol")).toBool();
-    ui::messageBox(HF1->text(row, 1)
-                       + (boy ? QStringLiteral(" ещё не зачислен в ДОО (см. дату поступления в справочнике \"Дети\")")
-                              : QStringLiteral(" ещё не зачислена в ДОО (см. дату поступления в справочнике \"Дети\")")),
-                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    const reports::analytics::ChildInfo info = dates.value(child);
+    // A day before the arrival, or after the release day: the roll's rule.
+    const bool early = info.arrival.isValid() && day < info.arrival;
+    const bool late = info.leaving.isValid() && day > info.leaving;
+    if (!early && !late)
+        return false;
+    const bool boy = core::LookupValue(QStringLiteral("select * from child where IDCH=") + QString::number(child)
+                                           + QStringLiteral(";"),
+                                       QStringLiteral("pol"))
+                         .toBool();
+    const QString text =
+        early ? (boy ? QStringLiteral(" ещё не зачислен в ДОО (см. дату поступления в справочнике \"Дети\")")
+                     : QStringLiteral(" ещё не зачислена в ДОО (см. дату поступления в справочнике \"Дети\")"))
+              : (boy ? QStringLiteral(" выпущен из ДОО (см. дату выпуска в справочнике \"Дети\")")
+                     : QStringLiteral(" выпущена из ДОО (см. дату выпуска в справочнике \"Дети\")"));
+    ui::messageBox(HF1->text(row, 1) + text, ui::Buttons::Ok, ui::Icon::Exclamation);
     return true;
 }
 
@@ -260,7 +270,7 @@ void frmHPos::attendanceDoubleClick()
     if (!(r > 1 && r < HF1->rows() - 2 && c > 3 && c < HF1->cols() - 4) || HF1->backColor(r, c) == DayOffColor)
         return;
     const QDate day = cellDate(c);
-    if (refuseBeforeArrival(r, day))
+    if (refuseOffRoll(r, day))
         return;
     const qint32 child = RowIds[size_t(r)];
     QString mark;
@@ -435,7 +445,7 @@ void frmHPos::HF1_KeyDown(int keyCode)
     const QDate day = cellDate(c);
     const qint32 entity = r < int(RowIds.size()) ? RowIds[size_t(r)] : 0;
     if (keyCode == 46) {
-        if (kind == core::KindAttendanceJournal && refuseBeforeArrival(r, day))
+        if (kind == core::KindAttendanceJournal && refuseOffRoll(r, day))
             return;
         HF1->setText(r, c, QString());
         CellSickFlags.set(r, c, 0);
@@ -550,13 +560,13 @@ void frmHPos::FillDayAttendance()
     const QDate D = cellDate(HF1->col());
     if (!D.isValid() || !core::Db)
         return;
-    const QString d = JetDate(D);
     storeChange(
         [&](jet::Database &db, jet::Error *e) {
+            // The children on the roll on the day: the release day included.
             auto rs = db.openRecordset(QStringLiteral("SELECT ch.IDCH,naim,max(jgcdate) from allchild1 as al,child as ch "
-                                                      "where ch.IDCH=al.idch and date_arrival<=#")
-                                           + d + QStringLiteral("# and iif(status=-1,date_direction,") + kStillPresent
-                                           + QStringLiteral(")>=#") + d + QStringLiteral("# group by ch.IDCH,naim;"),
+                                                      "where ch.IDCH=al.idch and ")
+                                           + reports::analytics::OnRollSql(QStringLiteral("ch."), D, D)
+                                           + QStringLiteral(" group by ch.IDCH,naim;"),
                                        jet::RecordsetType::Snapshot);
             if (!rs || !rs->isOpen())
                 return true;   // nothing to mark

@@ -230,7 +230,9 @@ private:
 
     // Cell editing helpers.
     int dayOfColumn(int col) const;
-    bool refuseBeforeArrival(int row, const QDate &day);
+    // Refuses, with the message, a mark on a day the row's child is not on
+    // the roll: before its arrival or after its release day.
+    bool refuseOffRoll(int row, const QDate &day);
     void attendanceDoubleClick();
     void openEditor(int kind);
     void writeAttendanceMark(int row, int col, const QString &mark);
@@ -240,8 +242,10 @@ private:
 
     // Prints.
     void printGrid(const QString &title);
-    // Each child row of the grid with its marks of the days 1 to the month's last.
-    std::vector<std::pair<int, QStringList>> childMarks() const;
+    // Each child row of the grid with its marks of the days 1 to the month's
+    // last, empty on the days the child is not on the roll; those days
+    // (row * 100 + day) also go into offRoll.
+    std::vector<std::pair<int, QStringList>> childMarks(QSet<int> *offRoll = nullptr) const;
 
     bool closedAtLoad_ = false;
     bool inLoad_ = true;

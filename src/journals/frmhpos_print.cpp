@@ -8,6 +8,7 @@
 #include "journals/razvmode.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
+#include "reports/analytics/analytics.h"
 #include "reports/engine/output.h"
 
 #include <QListWidget>
@@ -120,13 +121,27 @@ void frmHPos::bPrint_Click()
     }
 }
 
-std::vector<std::pair<int, QStringList>> frmHPos::childMarks() const
+std::vector<std::pair<int, QStringList>> frmHPos::childMarks(QSet<int> *offRoll) const
 {
+    // The days a child is not on the roll (before its arrival, after its
+    // release day) are no days of its row on paper.
+    QVector<qint32> ids;
+    for (int r = 2; r <= lastChildRow() && r < int(RowIds.size()); ++r)
+        ids << qint32(RowIds[size_t(r)]);
+    QHash<qint32, reports::analytics::ChildInfo> dates;
+    if (core::Db)
+        reports::analytics::ReadRollDates(*core::Db, ids, &dates, nullptr);
+    const QDate first(int(yearValue()), qMax(1, Cm1->itemKey(Cm1->currentIndex())), 1);
     std::vector<std::pair<int, QStringList>> rows;
     for (int r = 2; r <= lastChildRow(); ++r) {
+        const auto child = dates.constFind(r < int(RowIds.size()) ? qint32(RowIds[size_t(r)]) : 0);
         QStringList marks;
-        for (int k = 1; k <= DaysInMonth; ++k)
-            marks << HF1->text(r, k + 3).trimmed();
+        for (int k = 1; k <= DaysInMonth; ++k) {
+            const bool on = child == dates.cend() || reports::analytics::OnRoll(*child, first.addDays(k - 1));
+            marks << (on ? HF1->text(r, k + 3).trimmed() : QString());
+            if (!on && offRoll)
+                offRoll->insert(r * 100 + k);
+        }
         rows.emplace_back(r, marks);
     }
     return rows;
@@ -207,7 +222,11 @@ reports::DailySheet frmHPos::dailySheet() const
             groupOf.insert(rs->field(QStringLiteral("IDCH")).toInt(), rs->field(QStringLiteral("gname")).toString());
         core::CloseRecordset(rs);
     }
-    for (const auto &[row, marks] : childMarks()) {
+    // The children on the roll on the day.
+    QSet<int> offRoll;
+    for (const auto &[row, marks] : childMarks(&offRoll)) {
+        if (offRoll.contains(row * 100 + day.day()))
+            continue;
         const qint64 id = row < int(RowIds.size()) ? RowIds[size_t(row)] : 0;
         s.children.append({groupOf.value(id), HF1->text(row, 1), marks.value(day.day() - 1)});
     }

@@ -1,6 +1,7 @@
 #include "journals/journalsql.h"
 #include "core/dbaccess.h"
 #include "core/globals.h"
+#include "reports/analytics/analytics.h"
 
 namespace journals {
 
@@ -47,9 +48,9 @@ QString IllnessPeriodsSql(const QDate &first, const QDate &last, bool distinct)
            + QStringLiteral("#,j_ill.date1) as jdate , ")
            + QStringLiteral(" j_ill.idji,groupp.gname, groupp.IDG FROM (j_ill INNER JOIN ((allchild1 inner join child on "
                             "allchild1.IDCH=child.IDCH)INNER JOIN groupp ON groupp.IDG = allchild1.IDG2) ON j_ill.IDCH = "
-                            "child.IDCH)INNER JOIN ill on j_ill.IDI=ill.IDI where date_arrival<=#")
-           + L + QStringLiteral("# and iif(child.status=-1,date_direction,#01/01/2101#)>#") + L
-           + QStringLiteral("# and iif(j_ill.date1<=#") + F + QStringLiteral("# and j_ill.date2>=#") + F
+                            "child.IDCH)INNER JOIN ill on j_ill.IDI=ill.IDI where ")
+           + reports::analytics::OnRollSql(QStringLiteral("child."), first, last)
+           + QStringLiteral(" and iif(j_ill.date1<=#") + F + QStringLiteral("# and j_ill.date2>=#") + F
            + QStringLiteral("# ,#") + F + QStringLiteral("#,j_ill.date1) >= #") + F + QStringLiteral("# ")
            + QStringLiteral(" and iif(j_ill.date2 >= #") + L + QStringLiteral("# and j_ill.date1<=#") + L
            + QStringLiteral("# ") + QStringLiteral(",  #") + L + QStringLiteral("#,j_ill.date2) <= #") + L

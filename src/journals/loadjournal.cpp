@@ -11,6 +11,7 @@
 #include "journals/razvmode.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/locale.h"
+#include "reports/analytics/analytics.h"
 
 #include <QHash>
 #include <QListWidget>
@@ -166,10 +167,12 @@ void frmHPos::loadRows(int year, int month)
             for (const char *name : {"allChild", "allChildOst", "allChild1"})
                 db->deleteQueryDef(QString::fromLatin1(name));
         }
+        // Every child on the roll on a day of the month: a child released in
+        // it keeps its row with its days up to the release day.
         sql = QStringLiteral("SELECT ch.IDCH,naim,max(jgcdate) as dateNN from allchild1 as al,child as ch where "
-                             "ch.IDCH=al.idch and date_arrival<=#")
-              + l + QStringLiteral("# and iif(status=-1,date_direction,") + kStillPresent + QStringLiteral(")>#") + l
-              + QStringLiteral("# group by ch.IDCH,naim order by naim;");
+                             "ch.IDCH=al.idch and ")
+              + reports::analytics::OnRollSql(QStringLiteral("ch."), QDate(year, month, 1), L)
+              + QStringLiteral(" group by ch.IDCH,naim order by naim;");
         nameField = QStringLiteral("naim");
         keyField = QStringLiteral("IDCH");
         firstRow = 2;
@@ -436,13 +439,10 @@ void frmHPos::loadAttendanceMarks(int year, int month)
     const QString part = QStringLiteral(
         "SELECT allchild1.IDCH, j_attend.status, j_attend.jdate, j_attend.idja,groupp.gname, groupp.IDG, "
         "j_attend.statusuch FROM j_attend INNER JOIN (child inner join (allchild1 INNER JOIN groupp ON groupp.IDG = "
-        "allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where date_arrival<=#");
+        "allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where ");
     const QHash<qint64, int> rows = rowsByRecord(2);
-    auto rs = OpenSnapshot(part + l + QStringLiteral("# and iif(child.status=-1,date_direction,") + kStillPresent
-                        + QStringLiteral(")>#") + l + QStringLiteral("# and jdate>=#") + f + QStringLiteral("# and jdate<=#")
-                        + l + QStringLiteral("# ") + QStringLiteral("union all ") + part + l
-                        + QStringLiteral("# and iif(child.status=-1,date_direction,") + kStillPresent
-                        + QStringLiteral(") between #") + l + QStringLiteral("# and #") + f + QStringLiteral("# ")
+    // The marks of the children on the roll on a day of the month, as the rows are.
+    auto rs = OpenSnapshot(part + reports::analytics::OnRollSql(QStringLiteral("child."), F, F.addMonths(1).addDays(-1))
                         + QStringLiteral(" and jdate>=#") + f + QStringLiteral("# and jdate<=#") + l + QStringLiteral("#"));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
@@ -538,8 +538,12 @@ void frmHPos::preMonthFigures(int year, int month)
         return;
     }
     // The illness days of the previous month, for every child at once: the
-    // same periods as each child's own query, counted by their child.
-    const bool fiveDays = core::LookupValue(QStringLiteral("select * from INF;"), QStringLiteral("5week")).toBool();
+    // same periods as each child's own query, counted by their child on the
+    // working days of that month's calendar, as that month's own grid counts
+    // them (a holiday on a weekday is no day missed in either).
+    reports::analytics::Calendar calendar;
+    if (!core::Db || !calendar.load(*core::Db, P1, P2, nullptr))
+        return;
     auto rs = OpenSnapshot(IllnessPeriodsSql(P1, P2, true));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
@@ -547,13 +551,8 @@ void frmHPos::preMonthFigures(int year, int month)
             continue;
         const QDate from = rs->field(QStringLiteral("jdate")).toDate();
         const QDate to = rs->field(QStringLiteral("jdate2")).toDate();
-        double days = 0;
-        for (QDate d = from; d.isValid() && d <= to; d = d.addDays(1)) {
-            if (d.dayOfWeek() == 7 || (d.dayOfWeek() == 6 && fiveDays))
-                continue;
-            days += 1;
-        }
-        PreMonthAbsences[size_t(row - 2)] += days;
+        if (from.isValid() && to.isValid())
+            PreMonthAbsences[size_t(row - 2)] += calendar.workingDays(from, to);
     }
     core::CloseRecordset(rs);
 }

@@ -145,7 +145,7 @@ void TestListFill::catalogueParts()
     QVERIFY(ListSource(28, ListSql, 7).contains(QStringLiteral("p.IDPROG=g.IDPROG  and p.IDPROG=7 order by")));
     AsOfDate = QDate(2019, 12, 31);
     QVERIFY(ListSource(21, ListSql).contains(
-        QStringLiteral("iif(isnull(date_direction) ,#01/01/2020#,date_direction)>#12/31/2019#")));
+        QStringLiteral("iif(isnull(date_direction) ,#01/01/2020#,date_direction)>=#12/31/2019#")));
     QVERIFY(ListSource(21, ListSql).contains(QStringLiteral("where IDG=1 and ((status <> 0")));
     GroupId = 5;
     QVERIFY(ListSource(45, ListSql).endsWith(QStringLiteral("where groupp.idg = 5;")));
@@ -375,14 +375,18 @@ void TestListFill::childrenAsOfADate_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QDate>("asOf");
     QTest::addColumn<QStringList>("children");
-    QTest::newRow("children list: one group") << 4 << QDate(2019, 4, 15)
+    // A released child is listed through its release day (Борисов 15.04,
+    // Волков 16.04); one released without a day stays listed.
+    QTest::newRow("children list: one group") << 4 << QDate(2019, 4, 16)
                                               << QStringList{"Антонов Иван", "Волков Петр", "Гусев Олег"};
-    QTest::newRow("attendance: every group") << 10 << QDate(2019, 4, 15)
+    QTest::newRow("attendance: every group") << 10 << QDate(2019, 4, 16)
                                              << QStringList{"Антонов Иван", "Волков Петр", "Гусев Олег", "Егоров Илья"};
-    QTest::newRow("morbidity: every group") << 9 << QDate(2019, 4, 16)
+    QTest::newRow("morbidity: every group") << 9 << QDate(2019, 4, 17)
                                             << QStringList{"Антонов Иван", "Гусев Олег", "Егоров Илья"};
     QTest::newRow("before the first leaves") << 4 << QDate(2019, 4, 14)
                                              << QStringList{"Антонов Иван", "Борисов Юрий", "Волков Петр", "Гусев Олег"};
+    QTest::newRow("the first one's release day") << 4 << QDate(2019, 4, 15)
+                                                 << QStringList{"Антонов Иван", "Борисов Юрий", "Волков Петр", "Гусев Олег"};
 }
 
 void TestListFill::childrenAsOfADate()

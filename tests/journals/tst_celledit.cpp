@@ -68,6 +68,8 @@ private Q_SLOTS:
     void doubleClickOutsideTheDaysDoesNothing();
     void notYetEnrolled_data();
     void notYetEnrolled();
+    void releaseDayIsOnTheRoll_data();
+    void releaseDayIsOnTheRoll();
     void modesChangeOnlyInTheDayArea();
     void rightClickFlipsTheAccountedFlag();
     void dayPanel();
@@ -247,6 +249,58 @@ void TestCellEdit::notYetEnrolled()
     w->HF1->setCell(r, 20 + 3);
     w->HF1_DblClick();
     QVERIFY(w->HF1->text(r, 23).endsWith(QStringLiteral("П")));
+}
+
+void TestCellEdit::releaseDayIsOnTheRoll_data()
+{
+    QTest::addColumn<int>("child");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("word");
+    QTest::newRow("boy") << 1 << kSmirnov << "выпущен";
+    QTest::newRow("girl") << 2 << kKuznetsova << "выпущена";
+}
+
+// A child released within the month keeps its row through its release day:
+// the fill marks it on that day and not after, and a mark after that day is
+// refused as one before the arrival is. Released before the month, it has
+// no row.
+void TestCellEdit::releaseDayIsOnTheRoll()
+{
+    QFETCH(int, child);
+    QFETCH(QString, name);
+    QFETCH(QString, word);
+    QVERIFY(core::Db->execute(
+        QStringLiteral("DELETE FROM j_attend WHERE IDCH=%1 AND jdate>=#04/16/2019# AND jdate<=#04/17/2019#").arg(child)));
+    QVERIFY(core::Db->execute(
+        QStringLiteral("UPDATE child SET status=-1, date_direction=#04/16/2019# WHERE IDCH=%1").arg(child)));
+    journals::frmHPos *w = attendance();
+    QVERIFY(w);
+    const int r = JournalFixture::rowOf(w, name);
+    QVERIFY(r >= 2);
+    for (int day : {16, 17}) {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Заполнить выбранный день по умолчанию?"), ui::Button::Ok);
+        w->HF1->setCell(r, day + 3);
+        w->button(QStringLiteral("keyFiltr"))->trigger();
+    }
+    const QString marks = QStringLiteral("select * from j_attend where idch=%1 and jdate=#04/%2/2019#");
+    QCOMPARE(count(marks.arg(child).arg(16) + QStringLiteral(" and status=1")), 1);
+    QCOMPARE(count(marks.arg(child).arg(17)), 0);
+    QCOMPARE(w->HF1->text(r, 16 + 3), QStringLiteral("+"));
+    {
+        ScriptedMessages script;
+        script.expect(name + QLatin1Char(' ') + word + QStringLiteral(" из ДОО (см. дату выпуска в справочнике \"Дети\")"),
+                      ui::Button::Ok);
+        w->HF1->setCell(r, 17 + 3);
+        w->HF1_DblClick();
+    }
+    QCOMPARE(count(marks.arg(child).arg(17)), 0);
+    QVERIFY(w->HF1->text(r, 17 + 3).isEmpty());
+    // Released before the month: no row in it.
+    QVERIFY(core::Db->execute(
+        QStringLiteral("UPDATE child SET date_direction=#03/31/2019# WHERE IDCH=%1").arg(child)));
+    w->LoadJournal();
+    QCOMPARE(JournalFixture::rowOf(w, name), -1);
 }
 
 void TestCellEdit::modesChangeOnlyInTheDayArea()

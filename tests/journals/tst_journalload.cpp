@@ -53,11 +53,18 @@ ChildFigures attendanceOfChild(qint64 id)
     return f;
 }
 
+// The illness days of March are counted on the days March's calendar (vih)
+// does not hold, as March's own grid counts them.
 ChildFigures morbidityOfChild(qint64 id)
 {
     const QDate P1(2019, 3, 1);
     const QDate P2(2019, 3, 31);
-    const bool fiveDays = core::LookupValue(QStringLiteral("select * from INF;"), QStringLiteral("5week")).toBool();
+    QSet<QDate> calendar;
+    auto off = core::Db->openRecordset(QStringLiteral("select vdate from vih where vdate>=#03/01/2019# and "
+                                                      "vdate<=#03/31/2019#;"),
+                                       jet::RecordsetType::Snapshot);
+    for (; off && !off->eof(); off->moveNext())
+        calendar.insert(off->field(QStringLiteral("vdate")).toDate());
     qint64 days = 0;
     auto rs = core::Db->openRecordset(journals::IllnessPeriodsSql(P1, P2, true) + QStringLiteral(" and idch=")
                                           + QString::number(id),
@@ -65,7 +72,7 @@ ChildFigures morbidityOfChild(qint64 id)
     for (; rs && !rs->eof(); rs->moveNext()) {
         for (QDate d = rs->field(QStringLiteral("jdate")).toDate(); d <= rs->field(QStringLiteral("jdate2")).toDate();
              d = d.addDays(1))
-            days += d.dayOfWeek() == 7 || (d.dayOfWeek() == 6 && fiveDays) ? 0 : 1;
+            days += calendar.contains(d) ? 0 : 1;
     }
     const qint64 daysOff = core::LookupValue(QStringLiteral("select iif(isnull(count(idv)),0,count(idv)) as cid from "
                                                             "vih where vdate>=#03/01/2019# and vdate<=#03/31/2019#;"),
@@ -103,7 +110,8 @@ void TestJournalLoad::initTestCase()
     QVERIFY(fixture_->isValid());
     // March 2019 for the children of both groups of age group 3: absences
     // for illness and other reasons, a mark outside the month, a day off
-    // marked, and illnesses across the month's ends and over a weekend.
+    // marked, and illnesses across the month's ends, over a weekend and over
+    // the holiday 08.03 (a Friday: no day missed, as in March's own grid).
     QVERIFY(core::Db->execute(QStringLiteral("DELETE FROM vih WHERE vdate>=#03/01/2019# and vdate<=#03/31/2019#")));
     QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO vih (vdate) VALUES (#03/08/2019#)")));
     const QList<std::tuple<int, QString, int>> marks{
@@ -118,7 +126,7 @@ void TestJournalLoad::initTestCase()
                                       .arg(status)));
     const QList<std::tuple<int, QString, QString>> illnesses{
         {1, "02/25/2019", "03/06/2019"}, {1, "03/28/2019", "04/02/2019"}, {20, "03/15/2019", "03/19/2019"},
-        {20, "03/16/2019", "03/17/2019"}, {21, "03/10/2019", "03/10/2019"}};
+        {20, "03/16/2019", "03/17/2019"}, {21, "03/10/2019", "03/10/2019"}, {2, "03/07/2019", "03/11/2019"}};
     for (const auto &[child, from, to] : illnesses)
         QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO j_ill (IDI, IDCH, date1, date2) VALUES (1, %1, #%2#, #%3#)")
                                       .arg(child)

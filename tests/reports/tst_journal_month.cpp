@@ -303,20 +303,78 @@ private slots:
         QCOMPARE(rateLines(), QStringList{QStringLiteral("Стоимость дня: 150,50 руб.")});
     }
 
+    // A child released within the month keeps its row up to its release
+    // day: the sheet counts its marks through that day and none after, and
+    // the daily sheet of a later day leaves it out.
+    void sheetsFollowTheRoll()
+    {
+        QVERIFY(core::Db->beginTrans());
+        const auto name = [](int child) {
+            return core::LookupValue(QStringLiteral("select fam & \" \" & name_sh as naim from child where IDCH=%1").arg(child),
+                                     QStringLiteral("naim"))
+                .toString();
+        };
+        const int child = core::LookupValue(QStringLiteral("select IDCH from child where IDG=1 order by IDCH"),
+                                            QStringLiteral("IDCH"))
+                              .toInt();
+        QVERIFY(child > 0);
+        const QString naim = name(child);
+        // Present on the 16th (its release day) and the 17th; absent on the 15th.
+        QVERIFY(core::Db->execute(QStringLiteral("DELETE FROM j_attend WHERE IDCH=%1 AND jdate>=#04/01/2019# AND "
+                                                 "jdate<=#04/30/2019#").arg(child)));
+        for (const auto &[day, status] : {std::pair{15, 2}, std::pair{16, 1}, std::pair{17, 1}, std::pair{18, 3}})
+            QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status, statusUch) VALUES "
+                                                     "(%1, #04/%2/2019#, %3, True)")
+                                          .arg(child)
+                                          .arg(day)
+                                          .arg(status)));
+        QVERIFY(core::Db->execute(
+            QStringLiteral("UPDATE child SET status=-1, date_direction=#04/16/2019# WHERE IDCH=%1").arg(child)));
+
+        journals::frmHPos *w = openSun(10);
+        QVERIFY(w);
+        const Document sheet = previewOf([w] { w->ТабельЕжеднПосещФорма(); });
+        const Table &t = table(sheet);
+        const int r = bodyRow(t, 1, naim);
+        QVERIFY(r >= 0);
+        const int attendedCol = 2 + 30;
+        QCOMPARE(t.text(r, 1 + 16), QStringLiteral("+"));
+        QCOMPARE(t.text(r, 1 + 17), QString());
+        QCOMPARE(t.text(r, 1 + 18), QString());
+        QCOMPARE(t.text(r, attendedCol), QStringLiteral("1"));
+        QCOMPARE(t.text(r, attendedCol + 1), QStringLiteral("1"));
+
+        w->HF1->setCell(2, 17 + 3);
+        const Document daily = previewOf([w] { w->ТабельЕжеднПосещ(); });
+        QCOMPARE(daily.parameterLines.value(0), QStringLiteral("Дата: 17.04.2019"));
+        QCOMPARE(bodyRow(table(daily), 1, naim), -1);
+        w->HF1->setCell(2, 16 + 3);
+        const Document releaseDay = previewOf([w] { w->ТабельЕжеднПосещ(); });
+        const int d = bodyRow(table(releaseDay), 1, naim);
+        QVERIFY(d >= 0);
+        QCOMPARE(table(releaseDay).text(d, 2), QStringLiteral("да"));
+        fixture_->closeAll();
+        QVERIFY(core::Db->rollback());
+    }
+
     void countMarks_data()
     {
         QTest::addColumn<QStringList>("marks");
+        QTest::addColumn<QList<int>>("daysOff");
         QTest::addColumn<int>("attended");
         QTest::addColumn<int>("missed");
         QTest::addColumn<int>("accounted");
-        QTest::newRow("none") << QStringList{} << 0 << 0 << 0;
-        QTest::newRow("present and days off") << QStringList{"+", "В", "+", ""} << 2 << 0 << 0;
-        QTest::newRow("every absence") << QStringList{"Б", "НБ", "П", "НП", "+"} << 1 << 4 << 2;
+        QTest::newRow("none") << QStringList{} << QList<int>{} << 0 << 0 << 0;
+        QTest::newRow("present and days off") << QStringList{"+", "В", "+", ""} << QList<int>{2} << 2 << 0 << 0;
+        QTest::newRow("every absence") << QStringList{"Б", "НБ", "П", "НП", "+"} << QList<int>{} << 1 << 4 << 2;
+        // Marks on days off count nowhere, as in every report.
+        QTest::newRow("marks on days off") << QStringList{"+", "+", "Б", "П", "НБ"} << QList<int>{2, 3} << 1 << 2 << 1;
     }
     void countMarks()
     {
         QFETCH(QStringList, marks);
-        const SheetCounts c = CountMarks(marks);
+        QFETCH(QList<int>, daysOff);
+        const SheetCounts c = CountMarks(marks, QSet<int>(daysOff.cbegin(), daysOff.cend()));
         QTEST(c.attended, "attended");
         QTEST(c.missed, "missed");
         QTEST(c.accounted, "accounted");

@@ -77,10 +77,13 @@ Document BuildMonthJournalDocument(const MonthJournalPrint &print)
     return d;
 }
 
-SheetCounts CountMarks(const QStringList &marks)
+SheetCounts CountMarks(const QStringList &marks, const QSet<int> &daysOff)
 {
     SheetCounts s;
-    for (const QString &m : marks) {
+    for (int k = 1; k <= marks.size(); ++k) {
+        if (daysOff.contains(k))
+            continue;
+        const QString &m = marks[k - 1];
         if (m == QStringLiteral("+"))
             ++s.attended;
         else if (isAbsence(m)) {
@@ -183,7 +186,7 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
             const bool off = sheet.daysOff.contains(k) || mark == QStringLiteral("В");
             cells.append(centred(off || mark.isEmpty() ? QVariant() : QVariant(mark), off));
         }
-        const SheetCounts c = CountMarks(child.marks.mid(0, days));
+        const SheetCounts c = CountMarks(child.marks.mid(0, days), sheet.daysOff);
         sum.attended += c.attended;
         sum.missed += c.missed;
         sum.accounted += c.accounted;

@@ -38,7 +38,7 @@ Document BuildMonthJournalDocument(const MonthJournalPrint &print);
 
 // One child of the attendance sheet: the marks of the days 1 to the month's
 // last day as the attendance grid shows them ("+", "Б", "НБ", "П", "НП", "В"
-// or empty).
+// or empty); empty on the days the child is not on the roll.
 struct SheetChild {
     QString name;
     QStringList marks;
@@ -58,13 +58,14 @@ struct AttendanceSheet {
 };
 
 // Counts of one child's row: days attended, days missed and the accounted
-// ("Б", "П") among them.
+// ("Б", "П") among them, on working days only (marks[k - 1] is day k; the
+// marks of the days off count nowhere, as in every report).
 struct SheetCounts {
     int attended = 0;
     int missed = 0;
     int accounted = 0;
 };
-SheetCounts CountMarks(const QStringList &marks);
+SheetCounts CountMarks(const QStringList &marks, const QSet<int> &daysOff = {});
 
 // "Табель учета посещаемости детей" (form 0504608).
 Document BuildAttendanceSheet(const AttendanceSheet &sheet);
