@@ -434,16 +434,15 @@ void frmHPos::writeAttendanceMark(int row, int col, const QString &mark)
 void frmHPos::loadAttendanceMarks(int year, int month)
 {
     const QDate F(year, month, 1);
-    const QString f = JetDate(F);
-    const QString l = JetDate(F.addMonths(1).addDays(-1));
-    const QString part = QStringLiteral(
-        "SELECT allchild1.IDCH, j_attend.status, j_attend.jdate, j_attend.idja,groupp.gname, groupp.IDG, "
-        "j_attend.statusuch FROM j_attend INNER JOIN (child inner join (allchild1 INNER JOIN groupp ON groupp.IDG = "
-        "allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where ");
+    const QDate L = F.addMonths(1).addDays(-1);
     const QHash<qint64, int> rows = rowsByRecord(2);
     // The marks of the children on the roll on a day of the month, as the rows are.
-    auto rs = OpenSnapshot(part + reports::analytics::OnRollSql(QStringLiteral("child."), F, F.addMonths(1).addDays(-1))
-                        + QStringLiteral(" and jdate>=#") + f + QStringLiteral("# and jdate<=#") + l + QStringLiteral("#"));
+    auto rs = OpenSnapshot(
+        QStringLiteral("SELECT allchild1.IDCH, j_attend.status, j_attend.jdate, j_attend.idja,groupp.gname, groupp.IDG, "
+                       "j_attend.statusuch FROM j_attend INNER JOIN (child inner join (allchild1 INNER JOIN groupp ON "
+                       "groupp.IDG = allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where ")
+        + reports::analytics::OnRollSql(QStringLiteral("child."), F, L) + QStringLiteral(" and jdate>=#") + JetDate(F)
+        + QStringLiteral("# and jdate<=#") + JetDate(L) + QStringLiteral("#"));
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
         if (row < 0)
