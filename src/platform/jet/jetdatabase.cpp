@@ -74,10 +74,12 @@ struct FileStamp {
     bool operator==(const FileStamp &o) const { return size == o.size && modified == o.modified; }
 };
 
+// Never destroyed: a database still open when the process ends (a global
+// connection) closes after every function-local static is gone.
 QHash<QString, FileStamp> &soundFiles()
 {
-    static QHash<QString, FileStamp> files;
-    return files;
+    static auto *files = new QHash<QString, FileStamp>;
+    return *files;
 }
 
 std::optional<FileStamp> stampOf(const QString &path)

@@ -18,11 +18,13 @@ namespace {
 
 using FileId = QPair<quint64, quint64>;   // device, inode
 
-QMutex heldMutex;
+// Neither is ever destroyed: a lock released by a database that outlives
+// main() (a global connection) still finds them.
+QBasicMutex heldMutex;
 QSet<FileId> &held()
 {
-    static QSet<FileId> files;
-    return files;
+    static auto *files = new QSet<FileId>;
+    return *files;
 }
 
 std::optional<FileId> idOfPath(const QString &path)
