@@ -190,6 +190,24 @@ private:
         w->HF1->setCell(rowOfIndicator(w, indicator), childColumn);
     }
 
+    // The window over a stored result "Текст" of the first child and
+    // indicator, that cell pressed once (the next pass over it opens the
+    // editor) and the focus in the result box; nullptr when it would not.
+    frmHPos *openWithTheBoxFocused()
+    {
+        addPoint(addHeader(4), 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"));
+        frmHPos *w = open();
+        if (!w)
+            return nullptr;
+        setCell(w, 81, 2);
+        w->HF1_MouseDown(1);
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w->window()))
+            return nullptr;
+        w->Razv->Text3->setFocus(Qt::MouseFocusReason);
+        return w->Razv->Text3->hasFocus() ? w : nullptr;
+    }
+
 private Q_SLOTS:
     void init()
     {
@@ -513,24 +531,14 @@ private Q_SLOTS:
 
     void leavingTheBoxAfterAPressOpensTheEditor()
     {
-        const int header = addHeader(4);
-        addPoint(header, 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"));
-        frmHPos *w = open();
+        frmHPos *w = openWithTheBoxFocused();
         QVERIFY(w);
-        setCell(w, 81, 2);
-        w->HF1_MouseDown(1);
-        QFocusEvent in(QEvent::FocusIn);
-        QCoreApplication::sendEvent(w->Razv->Text3, &in);
         QVERIFY(w->Razv->CellHasResult);
-        QCOMPARE(core::DevEntryId, header);
+        QCOMPARE(core::DevEntryId, number(QStringLiteral("select max(IDJR) from j_razv")));
         QCOMPARE(core::DevIndicatorId, 10);
         QCOMPARE(core::DevRowId, 81);
         w->Razv->ResultPopupEmpty = true;
         // A click on the grid leaves the box.
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window()));
-        w->Razv->Text3->setFocus(Qt::MouseFocusReason);
-        QVERIFY(w->Razv->Text3->hasFocus());
         w->HF1->setFocus(Qt::MouseFocusReason);
         QCOMPARE(editor_.shown, 1);
         QVERIFY(!w->Razv->ResultPopupEmpty);
@@ -557,18 +565,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, how);
         QFETCH(int, editorShown);
-        const int header = addHeader(4);
-        addPoint(header, 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"));
-        frmHPos *w = open();
+        frmHPos *w = openWithTheBoxFocused();
         QVERIFY(w);
-        // A press on the cell: the next pass over the same cell opens the editor.
-        setCell(w, 81, 2);
-        w->HF1_MouseDown(1);
         QCOMPARE(editor_.shown, 0);
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w->window()));
-        w->Razv->Text3->setFocus(Qt::MouseFocusReason);
-        QVERIFY(w->Razv->Text3->hasFocus());
         QVERIFY(w->Razv->CellHasResult);
 
         QWidget other;
