@@ -1,5 +1,6 @@
 #include "development/devgrid.h"
 
+#include "platform/ui/keycodes.h"
 #include "platform/ui/twips.h"
 
 #include <QHeaderView>
@@ -166,16 +167,9 @@ void DevGrid::mergeColumn(int col, int firstRow, int lastRow)
 
 void DevGrid::keyPressEvent(QKeyEvent *event)
 {
-    int code = event->key();
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: code = kKeyReturn; break;
-    case Qt::Key_Delete: code = kKeyDelete; break;
-    case Qt::Key_Backspace: code = kKeyBack; break;
-    default: break;
-    }
+    const int code = ui::windowsKeyCode(*event);
     Q_EMIT keyDown(code, shiftState(event->modifiers()));
-    if (code == kKeyReturn || code == kKeyDelete || code == kKeyBack) {
+    if (code == ui::vk::Return || code == ui::vk::Delete || code == ui::vk::Back) {
         event->accept();
         return;
     }

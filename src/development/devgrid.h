@@ -46,15 +46,10 @@ public:
     int rowSel() const { return currentRow(); }
     int colSel() const { return currentColumn(); }
 
-    // Key codes as the window's rules know them.
-    static constexpr int kKeyBack = 8;
-    static constexpr int kKeyReturn = 13;
-    static constexpr int kKeyDelete = 46;
-
 Q_SIGNALS:
-    // A key went down on the grid: its code (8, 13, 46, or Qt's key for the
-    // rest) and the shift state (1 Shift, 2 Ctrl, 4 Alt). Enter, Delete and
-    // Backspace stop here; other keys then move the grid's cursor.
+    // A key went down on the grid: its number from ui::windowsKeyCode and
+    // the shift state (1 Shift, 2 Ctrl, 4 Alt). Enter, Delete and Backspace
+    // stop here; other keys then move the grid's cursor.
     void keyDown(int keyCode, int shift);
 
 protected:

@@ -468,6 +468,12 @@ void frmJrazv::Form_Activate()
 
 // --- Small routines --------------------------------------------------------------------
 
+bool frmJrazv::printCommand()
+{
+    bPrint_Click();
+    return true;
+}
+
 // The journal of the chosen child, or of every child the list holds when the
 // user asks for the whole group.
 void frmJrazv::bPrint_Click()

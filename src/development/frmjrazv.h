@@ -5,6 +5,8 @@
 // for a whole direction at once.
 #pragma once
 
+#include "core/childcommands.h"
+
 #include <QDate>
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +24,7 @@ namespace development {
 
 class DevGrid;
 
-class frmJrazv : public QWidget {
+class frmJrazv : public QWidget, public core::ChildCommands {
     Q_OBJECT
 public:
     // Takes its kind from core::CurrentKind and loads. A load that finds a
@@ -85,6 +87,12 @@ public Q_SLOTS:
     void FillJournalGrid();
     // The journal's print command, which the main window's "Печать..." calls.
     void bPrint_Click();
+
+public:
+    // Of the main window's commands the development journal has the print only.
+    bool printCommand() override;
+    bool refreshCommand() override { return false; }
+    bool rowCommand(const QString &) override { return false; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

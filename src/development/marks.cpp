@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
 #include <QListWidget>
@@ -85,9 +86,9 @@ void frmJrazv::HF1_DblClick()
 
 void frmJrazv::HF1_KeyDown(int keyCode, int)
 {
-    if (keyCode == DevGrid::kKeyReturn)
+    if (keyCode == ui::vk::Return)
         HF1_DblClick();
-    else if (keyCode == DevGrid::kKeyDelete || keyCode == DevGrid::kKeyBack)
+    else if (keyCode == ui::vk::Delete || keyCode == ui::vk::Back)
         deleteMark();
 }
 

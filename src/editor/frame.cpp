@@ -9,6 +9,7 @@
 #include "core/registry.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/yearspinner.h"
 
@@ -101,9 +102,10 @@ bool frmSD1::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
         }
+        const int code = ui::windowsKeyCode(*key);
         if (i >= 0 && Cm1.at(i))
-            Cm1_KeyDown(i, key->key(), key->modifiers());
-        if (i >= 0 && (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete)) {
+            Cm1_KeyDown(i, code, key->modifiers());
+        if (i >= 0 && (code == ui::vk::Back || code == ui::vk::Delete)) {
             // The change handler sees the text before the key takes effect.
             if (Text1.at(i))
                 Text1_Change(i);

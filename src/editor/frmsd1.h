@@ -114,6 +114,7 @@ public:
     void FocusNextField(int i);
     void Cm1_Click(int i);
     void Cm1_Change(int i);
+    // keyCode: the number from ui::windowsKeyCode.
     void Cm1_KeyDown(int i, int keyCode, Qt::KeyboardModifiers shift);
     void Cm1_GotFocus(int i);
     void Cm1_LostFocus(int i);

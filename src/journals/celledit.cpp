@@ -10,6 +10,7 @@
 #include "journals/monthgrid.h"
 #include "journals/razvmode.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
 #include "reports/analytics/analytics.h"
@@ -424,7 +425,7 @@ void frmHPos::HF1_KeyDown(int keyCode)
     if (Razv)
         return Razv->keyDown(keyCode);
     const int kind = JournalKind;
-    if (kind == core::KindAttendanceJournal && keyCode >= 37 && keyCode <= 40)
+    if (kind == core::KindAttendanceJournal && keyCode >= ui::vk::Left && keyCode <= ui::vk::Down)
         клик1();
     int L = 1;
     int Rm = 0;
@@ -444,7 +445,7 @@ void frmHPos::HF1_KeyDown(int keyCode)
         return;
     const QDate day = cellDate(c);
     const qint32 entity = r < int(RowIds.size()) ? RowIds[size_t(r)] : 0;
-    if (keyCode == 46) {
+    if (keyCode == ui::vk::Delete) {
         if (kind == core::KindAttendanceJournal && refuseOffRoll(r, day))
             return;
         HF1->setText(r, c, QString());
@@ -466,16 +467,16 @@ void frmHPos::HF1_KeyDown(int keyCode)
                 HF1->setBackColor(r, c, Qt::white);
         }
     }
-    if (keyCode == 45) {
+    if (keyCode == ui::vk::Insert) {
         LastMouseButton = 1;
         HF1_Click();
-    } else if (keyCode == 32) {
+    } else if (keyCode == ui::vk::Space) {
         LastMouseButton = 2;
         HF1_Click();
-    } else if (keyCode == 13) {
+    } else if (keyCode == ui::vk::Return) {
         HF1_DblClick();
     }
-    if (keyCode == 46 && day.isValid() && core::Db) {
+    if (keyCode == ui::vk::Delete && day.isValid() && core::Db) {
         const QString d = JetDate(day);
         QString statement;
         switch (kind) {

@@ -5,6 +5,7 @@
 // (63) and warehouse climate (71) journals; each window keeps its own kind.
 #pragma once
 
+#include "core/childcommands.h"
 #include "reports/forms/month_journal.h"
 
 #include <QDate>
@@ -68,7 +69,7 @@ private:
     std::vector<T> values_;
 };
 
-class frmHPos : public QWidget {
+class frmHPos : public QWidget, public core::ChildCommands {
     Q_OBJECT
 public:
     // Takes its kind from core::CurrentKind and loads (Form_Load). When a
@@ -137,6 +138,10 @@ public:
     void Toolbar1_ButtonClick(const QString &key);
     void Toolbar1_ButtonMenuClick(const QString &key);
     void bPrint_Click();
+    // Of the main window's commands a month journal has the print only.
+    bool printCommand() override;
+    bool refreshCommand() override { return false; }
+    bool rowCommand(const QString &) override { return false; }
     // The daily attendance sheet of the chosen day and the attendance sheet
     // of form 0504608 of the chosen month and group (kind 10).
     void ТабельЕжеднПосещ();

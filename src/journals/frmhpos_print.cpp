@@ -240,4 +240,10 @@ void frmHPos::ТабельЕжеднПосещ()
     reports::Present(reports::BuildDailyAttendanceSheet(dailySheet()));
 }
 
+bool frmHPos::printCommand()
+{
+    bPrint_Click();
+    return true;
+}
+
 } // namespace journals

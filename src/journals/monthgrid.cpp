@@ -1,5 +1,6 @@
 #include "journals/monthgrid.h"
 
+#include "platform/ui/keycodes.h"
 #include "platform/ui/twips.h"
 
 #include <QHeaderView>
@@ -28,23 +29,6 @@ protected:
 private:
     MonthGrid *grid_;
 };
-
-int keyCodeOf(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Backspace: return 8;
-    default: return qtKey;
-    }
-}
 
 } // namespace
 
@@ -197,11 +181,15 @@ void MonthGrid::setCell(int row, int col)
 
 void MonthGrid::keyPressEvent(QKeyEvent *event)
 {
-    const int code = keyCodeOf(event->key());
-    if (keyDown)
+    const int code = ui::windowsKeyCode(*event);
+    // Shift held for "+" is no key of its own: the handlers see the "+" only,
+    // and a cell is not taken as handled before the "+" reaches it.
+    const bool modifierAlone = code == ui::vk::Shift || code == ui::vk::Control || code == ui::vk::Menu
+                               || event->key() == Qt::Key_Meta || event->key() == Qt::Key_AltGr;
+    if (keyDown && !modifierAlone)
         keyDown(code);
     // Enter edits through the key handler; the grid itself would only move.
-    if (code == 13 || code == 46 || code == 45 || code == 32)
+    if (code == ui::vk::Return || code == ui::vk::Delete || code == ui::vk::Insert || code == ui::vk::Space)
         return;
     QTableWidget::keyPressEvent(event);
 }

@@ -10,11 +10,14 @@
 #include "journals/frmhpos.h"
 #include "journals/journalsql.h"
 #include "journals/monthgrid.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/messagebox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -249,13 +252,17 @@ void RazvMode::keyDown(int keyCode)
     const int c = w_.HF1->col();
     if (!isKeyCell(r, c))
         return;
-    const bool plusOrMinus = keyCode == 107 || keyCode == 187 || keyCode == 109 || keyCode == 189 || keyCode == '+';
+    // "+" and "-" of either keyboard, "=" (the "+" key unshifted) too.
+    const bool plusOrMinus = keyCode == ui::vk::Add || keyCode == ui::vk::OemPlus || keyCode == ui::vk::Subtract
+                             || keyCode == ui::vk::OemMinus;
+    const bool digit = (keyCode > ui::vk::Digit0 && keyCode <= ui::vk::Digit0 + 9)
+                       || (keyCode > ui::vk::Numpad0 && keyCode <= ui::vk::Numpad0 + 9);
     if (plusOrMinus) {
         w_.LastMouseButton = 1;
         ResultCellAction();
-    } else if ((keyCode >= 49 && keyCode <= 57) || (keyCode >= 97 && keyCode <= 105)) {
+    } else if (digit) {
         // A digit n stores the n-th result that the popup of the cell offers.
-        const int n = keyCode >= 97 ? keyCode - 96 : keyCode - 48;
+        const int n = keyCode >= ui::vk::Numpad0 ? keyCode - ui::vk::Numpad0 : keyCode - ui::vk::Digit0;
         fillResultPopup();
         const QAction *entry = frame::SharedPopupEntry(n - 1);
         if (entry && entry->isVisible() && !entry->text().isEmpty()) {
@@ -267,13 +274,13 @@ void RazvMode::keyDown(int keyCode)
                     .toInt());
             AddBall(id);
         }
-    } else if (keyCode == 46) {
+    } else if (keyCode == ui::vk::Delete) {
         w_.HF1->setText(r, c, QString());
         if (deletePoint())
             reloadKeepingCell();
-    } else if (keyCode == 45) {
+    } else if (keyCode == ui::vk::Insert) {
         w_.LastMouseButton = 1;
-    } else if (keyCode == 32) {
+    } else if (keyCode == ui::vk::Space) {
         w_.LastMouseButton = 2;
     }
     LastCellRow = qint16(w_.HF1->row());
@@ -430,13 +437,39 @@ void RazvMode::onText3FocusOut()
     ResultPopupEmpty = false;
 }
 
+// The box is left when the focus goes to another control of this window: a
+// click on it, Tab or Shift+Tab, its mnemonic, or the window moving the
+// focus itself. The box's own context menu, another window taking the
+// focus (a dialog that the handler opens among them) and the window going
+// away do not leave it.
+bool RazvMode::leavesText3(const QFocusEvent &event) const
+{
+    switch (event.reason()) {
+    case Qt::MouseFocusReason:
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::ShortcutFocusReason:
+    case Qt::OtherFocusReason:
+        break;
+    default:
+        return false;
+    }
+    const QWidget *now = QApplication::focusWidget();
+    return now && now != Text3 && w_.isAncestorOf(now);
+}
+
 bool RazvMode::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Text3) {
-        if (event->type() == QEvent::FocusIn)
+        if (event->type() == QEvent::FocusIn) {
             onText3FocusIn();
-        else if (event->type() == QEvent::FocusOut)
+        } else if (event->type() == QEvent::FocusOut && !leavingText3_
+                   && leavesText3(*static_cast<QFocusEvent *>(event))) {
+            // What the handler opens or reloads does not leave the box again.
+            leavingText3_ = true;
             onText3FocusOut();
+            leavingText3_ = false;
+        }
     }
     return QObject::eventFilter(watched, event);
 }

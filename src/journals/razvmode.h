@@ -11,6 +11,7 @@
 #include <QString>
 #include <vector>
 
+class QFocusEvent;
 class QGroupBox;
 class QLabel;
 class QPlainTextEdit;
@@ -106,6 +107,7 @@ private:
     void onText3Changed();
     void onText3FocusIn();
     void onText3FocusOut();
+    bool leavesText3(const QFocusEvent &event) const;
     void openRecordEditor();
     bool deletePoint();
     void reloadKeepingCell();
@@ -115,6 +117,7 @@ private:
 
     frmHPos &w_;
     qint32 directionsProgramme_ = -1;   // the programme whose directions Cm3 lists
+    bool leavingText3_ = false;         // the focus-lost handler is running
 };
 
 // The month's journal of a group: the header row of month, year, age group

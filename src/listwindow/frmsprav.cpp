@@ -15,6 +15,7 @@
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
 #include "platform/ui/icons.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
@@ -1503,26 +1504,25 @@ void frmSprav::HandleListKey(ui::ListView *list, int key, Qt::KeyboardModifiers 
         return;
     const bool stockMain = kind_ == 27 && !detail;
     switch (key) {
-    case Qt::Key_Insert:
+    case ui::vk::Insert:
         runRowCommand(QStringLiteral("keyAdd"), list);
         break;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case ui::vk::Return:
         if (stockMain)
             list->setFocus();
         else
             runRowCommand(QStringLiteral("keyEdit"), list);
         break;
-    case Qt::Key_F9:
+    case ui::vk::F9:
         runRowCommand(QStringLiteral("keyCopy"), list);
         break;
-    case Qt::Key_Delete:
+    case ui::vk::Delete:
         if (stockMain)
             list->setFocus();
         else
             runRowCommand(QStringLiteral("keyDel"), list);
         break;
-    case Qt::Key_Escape:
+    case ui::vk::Escape:
         if (!detail && (kind_ == 2 || kind_ == 4))
             Cm1[0]->setFocus();
         break;
@@ -1563,9 +1563,9 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
                 if (kind_ == 58)
                     return false;
             }
-            const bool command = oneOf(key->key(), {Qt::Key_Insert, Qt::Key_Return, Qt::Key_Enter, Qt::Key_F9,
-                                                    Qt::Key_Delete, Qt::Key_Escape});
-            HandleListKey(list, key->key(), key->modifiers(), detail);
+            const int code = ui::windowsKeyCode(*key);
+            const bool command = oneOf(code, {ui::vk::Insert, ui::vk::Return, ui::vk::F9, ui::vk::Delete, ui::vk::Escape});
+            HandleListKey(list, code, key->modifiers(), detail);
             return command;
         }
         if (watched == list && type == QEvent::KeyRelease) {
@@ -1663,6 +1663,24 @@ void frmSprav::bPrint_Click()
 {
     if (const auto &print = listCommands().Print)
         print(*this);
+}
+
+bool frmSprav::printCommand()
+{
+    bPrint_Click();
+    return true;
+}
+
+bool frmSprav::refreshCommand()
+{
+    ref();
+    return true;
+}
+
+bool frmSprav::rowCommand(const QString &buttonKey)
+{
+    Toolbar1_ButtonClick(buttonKey);
+    return true;
 }
 
 } // namespace listwindow

@@ -3,6 +3,7 @@
 // and, for kinds 14, 18 and 27, a detail list under the main list.
 #pragma once
 
+#include "core/childcommands.h"
 #include "listwindow/kindtable.h"
 #include "platform/jet/jet.h"
 
@@ -32,7 +33,7 @@ extern bool ListOptionOb1;
 // False while the target-guidelines window restores its three filter lists.
 extern bool FiltersReady;
 
-class frmSprav : public QWidget {
+class frmSprav : public QWidget, public core::ChildCommands {
     Q_OBJECT
 public:
     // Takes its kind from core::CurrentKind and loads (Form_Load).
@@ -87,6 +88,12 @@ public:
     // How often the main list has been loaded since the window opened.
     int loadCount() const { return loadCount_; }
 
+    // The main window's commands: the print, the refresh (ref) and the row
+    // commands by button key, each as the toolbar runs it.
+    bool printCommand() override;
+    bool refreshCommand() override;
+    bool rowCommand(const QString &buttonKey) override;
+
 public Q_SLOTS:
     // Rebuilds the kind's source from the filters and the period, reloads
     // and sorts the main list, selects its top row and refills the detail list.
@@ -130,6 +137,7 @@ private:
     void markMasterRow(qint32 masterKey);
     void ShowListStatus(ui::ListView *list);
     void ShowLoadedListStatus();
+    // key: the number from ui::windowsKeyCode.
     void HandleListKey(ui::ListView *list, int key, Qt::KeyboardModifiers modifiers, bool detail);
     void ListColumnClick(int column);
     void DetailListColumnClick(int column);

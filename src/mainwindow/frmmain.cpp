@@ -1,5 +1,6 @@
 #include "mainwindow/frmmain.h"
 
+#include "core/childcommands.h"
 #include "core/dbaccess.h"
 #include "core/eventlog.h"
 #include "core/globals.h"
@@ -325,20 +326,13 @@ void frmMain::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void frmMain::childCommand(const char *member, const QString &key)
+core::ChildCommands *frmMain::activeChildCommands() const
 {
+    // The window behind a modal one takes no command meant for the front.
+    if (QApplication::activeModalWidget())
+        return nullptr;
     QMdiSubWindow *sub = mdiArea->currentSubWindow();
-    QWidget *child = sub ? sub->widget() : nullptr;
-    if (!child)
-        return;
-    // Only a window that has the member takes the command.
-    const QByteArray signature = QByteArray(member) + (key.isEmpty() ? "()" : "(QString)");
-    if (child->metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature.constData())) < 0)
-        return;
-    if (key.isEmpty())
-        QMetaObject::invokeMethod(child, member, Qt::DirectConnection);
-    else
-        QMetaObject::invokeMethod(child, member, Qt::DirectConnection, Q_ARG(QString, key));
+    return sub ? core::childCommandsOf(sub->widget()) : nullptr;
 }
 
 void frmMain::clipboardCommand(int which)

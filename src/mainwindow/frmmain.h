@@ -15,6 +15,10 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
+namespace core {
+class ChildCommands;
+}
+
 namespace mainwindow {
 
 struct DbFileHost;
@@ -170,7 +174,9 @@ private:
     DbFileHost dbFileHost();
     void databaseFileCommand(const QString &name, bool (*command)(const DbFileHost &));
     void applyStockMenuMode();
-    void childCommand(const char *member, const QString &key = {});
+    // The active child window's commands; nullptr when no child is active,
+    // the active one has no commands, or a modal window stands in front.
+    core::ChildCommands *activeChildCommands() const;
     void clipboardCommand(int which);
     void tile(Qt::Orientation orientation);
     void cascade();

@@ -2,6 +2,7 @@
 // command behind every entry.
 #include "mainwindow/frmmain.h"
 
+#include "core/childcommands.h"
 #include "core/dbaccess.h"
 #include "core/eventlog.h"
 #include "core/globals.h"
@@ -115,7 +116,8 @@ void frmMain::buildMenus()
     addSeparator(file, QStringLiteral("mnufilebar1"));
     addEntry(file, QStringLiteral("mnuFilePrint"), QStringLiteral("&Печать..."), [this] {
         logCaption(QStringLiteral("mnuFilePrint"));
-        childCommand("bPrint_Click");
+        if (core::ChildCommands *child = activeChildCommands())
+            child->printCommand();
     }, QKeySequence(Qt::CTRL | Qt::Key_P));
     addSeparator(file, QStringLiteral("mnufilebar2"));
     addEntry(file, QStringLiteral("mnuFileExit"), QStringLiteral("&Выход"), [this] { close(); });
@@ -139,7 +141,10 @@ void frmMain::buildMenus()
                                      [this] { sbStatusBar->setVisible(action(QStringLiteral("mnuViewStatusBar"))->isChecked()); });
     statusToggle->setCheckable(true);
     addSeparator(view, QStringLiteral("mnuViewBar0"));
-    addEntry(view, QStringLiteral("mnuViewRefresh"), QStringLiteral("&Обновить"), [this] { childCommand("ref"); },
+    addEntry(view, QStringLiteral("mnuViewRefresh"), QStringLiteral("&Обновить"), [this] {
+        if (core::ChildCommands *child = activeChildCommands())
+            child->refreshCommand();
+    },
              QKeySequence(Qt::Key_F5));
     addEntry(view, QStringLiteral("mnuViewOptions"), QStringLiteral("&Параметры..."));
     setVisible(QStringLiteral("mnuViewOptions"), false);
@@ -154,7 +159,10 @@ void frmMain::buildMenus()
     };
     for (const auto &[name, captionAndKey] : rowActions) {
         const QString key = captionAndKey.second;
-        addEntry(rows, name, captionAndKey.first, [this, key] { childCommand("Toolbar1_ButtonClick", key); });
+        addEntry(rows, name, captionAndKey.first, [this, key] {
+            if (core::ChildCommands *child = activeChildCommands())
+                child->rowCommand(key);
+        });
     }
     setVisible(QStringLiteral("mnuDeySpr"), false);
 

@@ -10,6 +10,7 @@
 #include "platform/ui/toolbar.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
@@ -419,15 +420,15 @@ bool frmPFSch::eventFilter(QObject *watched, QEvent *event)
     if (watched == Спр && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter || key->key() == Qt::Key_Insert || key->key() == Qt::Key_F9 || key->key() == Qt::Key_Delete) {
+        const int code = ui::windowsKeyCode(*key);
+        if (code == ui::vk::Insert || code == ui::vk::Return || code == ui::vk::F9 || code == ui::vk::Delete) {
             // The list takes these keys itself, Enter included.
             if (mods == Qt::NoModifier) {
-                if (key->key() == Qt::Key_Insert)
+                if (code == ui::vk::Insert)
                     AddLine();
-                else if (enter)
+                else if (code == ui::vk::Return)
                     EditLine();
-                else if (key->key() == Qt::Key_F9)
+                else if (code == ui::vk::F9)
                     CopyLine();
                 else
                     DeleteSelectedLines();

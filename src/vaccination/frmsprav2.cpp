@@ -10,6 +10,7 @@
 #include "core/typeahead.h"
 #include "platform/ui/toolbar.h"
 #include "platform/ui/combobox.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
@@ -588,9 +589,8 @@ bool FrmSprav2::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)
             QMetaObject::invokeMethod(this, [this] { ShowListStatus(); }, Qt::QueuedConnection);
-        const int k = key->key();
-        if (k == Qt::Key_Insert || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_F9 || k == Qt::Key_Delete
-            || k == Qt::Key_Escape) {
+        const int k = ui::windowsKeyCode(*key);
+        if (k == ui::vk::Insert || k == ui::vk::Return || k == ui::vk::F9 || k == ui::vk::Delete || k == ui::vk::Escape) {
             ListKeyDispatch(k, key->modifiers());
             return true;
         }

@@ -71,6 +71,7 @@ public:
     void EditRow();
     void CopyRow();
     void DeleteSelectedRows();
+    // key: the number from ui::windowsKeyCode.
     void ListKeyDispatch(int key, Qt::KeyboardModifiers modifiers);
 
     QAction *toolbarButton(const QString &key) const;

@@ -8,6 +8,7 @@
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/listview.h"
 #include "platform/ui/messagebox.h"
 
@@ -275,14 +276,14 @@ void FrmSprav2::ListKeyDispatch(int key, Qt::KeyboardModifiers modifiers)
 {
     if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
         return;
-    if (IsReadOnly && key != Qt::Key_Escape)
+    if (IsReadOnly && key != ui::vk::Escape)
         return;
     switch (key) {
-    case Qt::Key_Insert: AddRow(); break;
-    case Qt::Key_Return: case Qt::Key_Enter: EditRow(); break;
-    case Qt::Key_F9: CopyRow(); break;
-    case Qt::Key_Delete: DeleteSelectedRows(); break;
-    case Qt::Key_Escape: Спр2->setFocus(); break;
+    case ui::vk::Insert: AddRow(); break;
+    case ui::vk::Return: EditRow(); break;
+    case ui::vk::F9: CopyRow(); break;
+    case ui::vk::Delete: DeleteSelectedRows(); break;
+    case ui::vk::Escape: Спр2->setFocus(); break;
     default: break;
     }
 }

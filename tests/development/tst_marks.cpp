@@ -5,6 +5,7 @@
 #include "devfixture.h"
 #include "editor/frmsd1.h"
 #include "editor/recordeditor.h"
+#include "platform/ui/keycodes.h"
 #include "platform/ui/modal.h"
 #include "scriptedmessages.h"
 
@@ -49,6 +50,8 @@ private Q_SLOTS:
     void noChildChosen();
     void deleteMark_data();
     void deleteMark();
+    void realKeys_data();
+    void realKeys();
     void deletedJournalComesBack();
     void throughTheRecordEditor();
 
@@ -150,6 +153,59 @@ void TestJournalMarks::enterMark()
     fx_->closeAll();
 }
 
+void TestJournalMarks::realKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("outcome");
+    const auto row = [](const char *name, Qt::Key key, Qt::KeyboardModifiers modifiers, const char *outcome) {
+        QTest::newRow(name) << int(key) << int(modifiers) << QString::fromLatin1(outcome);
+    };
+    row("Delete", Qt::Key_Delete, Qt::NoModifier, "deletes");
+    row("keypad Delete", Qt::Key_Delete, Qt::KeypadModifier, "deletes");
+    row("Backspace", Qt::Key_Backspace, Qt::NoModifier, "deletes");
+    row("Enter", Qt::Key_Return, Qt::NoModifier, "dialog");
+    row("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "dialog");
+    // Qt's codes of these keys are the numbers of Delete, Insert and the arrows.
+    row(".", Qt::Key_Period, Qt::NoModifier, "nothing");
+    row("keypad .", Qt::Key_Period, Qt::KeypadModifier, "nothing");
+    row("-", Qt::Key_Minus, Qt::NoModifier, "nothing");
+    row("%", Qt::Key_Percent, Qt::ShiftModifier, "nothing");
+    row("&", Qt::Key_Ampersand, Qt::ShiftModifier, "nothing");
+    row("'", Qt::Key_Apostrophe, Qt::NoModifier, "nothing");
+    row("(", Qt::Key_ParenLeft, Qt::ShiftModifier, "nothing");
+    row(",", Qt::Key_Comma, Qt::NoModifier, "nothing");
+    row("+", Qt::Key_Plus, Qt::ShiftModifier, "nothing");
+    row("=", Qt::Key_Equal, Qt::NoModifier, "nothing");
+    row("8", Qt::Key_8, Qt::NoModifier, "nothing");
+    row("keypad 8", Qt::Key_8, Qt::KeypadModifier, "nothing");
+    row("A", Qt::Key_A, Qt::NoModifier, "nothing");
+    row("Insert", Qt::Key_Insert, Qt::NoModifier, "nothing");
+    row("Space", Qt::Key_Space, Qt::NoModifier, "nothing");
+}
+
+// Real key presses on a cell with a mark (Кузнецова Алиса, September).
+void TestJournalMarks::realKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, outcome);
+    ScratchChanges scratch;
+    frmJrazv *w = fx_->openOn(QStringLiteral("Солнышко"), QStringLiteral("Речевое развитие"), QStringLiteral("Кузнецова Алиса"));
+    QVERIFY(w);
+    const int row = DevFixture::gridRow(w, kRetell);
+    const int col = DevFixture::gridColumn(w, QStringLiteral("Сентябрь"));
+    w->HF1->setCurrentCell(row, col);
+    QCOMPARE(w->HF1->text(row, col), QStringLiteral("Ч"));
+    QCOMPARE(marksOf(2), 30);
+    QTest::keyClick(w->HF1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    const bool deletes = outcome == QLatin1String("deletes");
+    QCOMPARE(marksOf(2), deletes ? 29 : 30);
+    QCOMPARE(w->HF1->text(row, col), deletes ? QString() : QStringLiteral("Ч"));
+    QCOMPARE(fx_->markDialog.shown, outcome == QLatin1String("dialog") ? 1 : 0);
+    fx_->closeAll();
+}
+
 void TestJournalMarks::enterKeyOpensTheDialog()
 {
     frmJrazv *w = fx_->openOn(QStringLiteral("Солнышко"), QStringLiteral("Речевое развитие"), QStringLiteral("Кузнецова Алиса"));
@@ -173,7 +229,7 @@ void TestJournalMarks::cellsWithoutMark()
     for (const auto &[row, col] : {std::pair{0, 2}, std::pair{1, 0}, std::pair{1, 1}, std::pair{0, 0}}) {
         w->HF1->setCurrentCell(row, col);
         w->HF1_DblClick();
-        w->HF1_KeyDown(development::DevGrid::kKeyDelete, 0);
+        w->HF1_KeyDown(ui::vk::Delete, 0);
     }
     QCOMPARE(fx_->markDialog.shown, 0);
     QCOMPARE(marksOf(2), marks);
@@ -217,7 +273,7 @@ void TestJournalMarks::noChildChosen()
     QCOMPARE(fx_->markDialog.shown, 0);
     // Delete without a child deletes nothing and says nothing.
     const int all = int(DevFixture::number(QStringLiteral("select count(*) as n from j_razw_det_point"), QStringLiteral("n")));
-    w->HF1_KeyDown(development::DevGrid::kKeyDelete, 0);
+    w->HF1_KeyDown(ui::vk::Delete, 0);
     QCOMPARE(int(DevFixture::number(QStringLiteral("select count(*) as n from j_razw_det_point"), QStringLiteral("n"))), all);
     fx_->closeAll();
 }
@@ -245,27 +301,27 @@ void TestJournalMarks::deleteMark_data()
             .arg(indicator);
     };
     QTest::newRow("one of several marks") << QStringList{} << "Солнышко" << "Речевое развитие" << "Кузнецова Алиса"
-                                          << 2 << kRetell << int(development::DevGrid::kKeyDelete) << "Ч" << ""
+                                          << 2 << kRetell << int(ui::vk::Delete) << "Ч" << ""
                                           << 29 << 1;
     QTest::newRow("Backspace deletes too") << QStringList{} << "Солнышко" << "Речевое развитие" << "Кузнецова Алиса"
-                                           << 2 << kRetell << int(development::DevGrid::kKeyBack) << "Ч" << "" << 29
+                                           << 2 << kRetell << int(ui::vk::Back) << "Ч" << "" << 29
                                            << 1;
     // Period 5 is Капелька's September.
     QTest::newRow("the only mark takes its journal row along")
         << QStringList{journalOfDarya, markOfDarya(kSizes, 5)} << "Капелька" << "Познавательное развитие"
-        << "Петрова Дарья" << 5 << kSizes << int(development::DevGrid::kKeyDelete) << "Ч" << "" << 0 << 0;
+        << "Петрова Дарья" << 5 << kSizes << int(ui::vk::Delete) << "Ч" << "" << 0 << 0;
     QTest::newRow("empty cell") << QStringList{journalOfDarya, markOfDarya(kSizes, 5)} << "Капелька"
                                 << "Познавательное развитие" << "Петрова Дарья" << 5 << kPyramid
-                                << int(development::DevGrid::kKeyDelete) << "" << "" << 1 << 1;
+                                << int(ui::vk::Delete) << "" << "" << 1 << 1;
     // Period 3 is Ромашка's September: the cell shows the mark by its month,
     // but it is no mark of the child's current group.
     QTest::newRow("mark of another group's period")
         << QStringList{journalOfDarya, markOfDarya(kSizes, 3)} << "Капелька" << "Познавательное развитие"
-        << "Петрова Дарья" << 5 << kSizes << int(development::DevGrid::kKeyDelete) << "Ч" << "Ч" << 1 << 1;
+        << "Петрова Дарья" << 5 << kSizes << int(ui::vk::Delete) << "Ч" << "Ч" << 1 << 1;
     // A mark left in a former group's period keeps the journal row.
     QTest::newRow("journal row kept for a former group's mark")
         << QStringList{journalOfDarya, markOfDarya(kSizes, 5), markOfDarya(kPyramid, 3)} << "Капелька"
-        << "Познавательное развитие" << "Петрова Дарья" << 5 << kSizes << int(development::DevGrid::kKeyDelete)
+        << "Познавательное развитие" << "Петрова Дарья" << 5 << kSizes << int(ui::vk::Delete)
         << "Ч" << "" << 1 << 1;
     QTest::newRow("other keys do nothing") << QStringList{} << "Солнышко" << "Речевое развитие" << "Кузнецова Алиса"
                                            << 2 << kRetell << int(Qt::Key_Space) << "Ч" << "Ч" << 30 << 1;

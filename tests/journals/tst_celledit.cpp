@@ -32,6 +32,105 @@ int count(const QString &sql)
     return core::CountRows(sql);
 }
 
+// What a key pressed on a stored mark of a month grid must do.
+enum class KeyAction { None, Delete, Insert, Space, Enter, Left, Right, Up, Down };
+
+struct KeyCase {
+    const char *name;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    KeyAction action;
+};
+
+// Every key of the table is a real key press on the grid. The keys whose Qt
+// codes are the numbers of Delete (".", 46), Insert ("-", 45) and the arrows
+// ("%&'(", 37 to 40) must do nothing at all.
+const KeyCase kGridKeys[] = {
+    {".", Qt::Key_Period, Qt::NoModifier, KeyAction::None},
+    {",", Qt::Key_Comma, Qt::NoModifier, KeyAction::None},
+    {"-", Qt::Key_Minus, Qt::NoModifier, KeyAction::None},
+    {"+", Qt::Key_Plus, Qt::ShiftModifier, KeyAction::None},
+    {"=", Qt::Key_Equal, Qt::NoModifier, KeyAction::None},
+    {"0", Qt::Key_0, Qt::NoModifier, KeyAction::None},
+    {"5", Qt::Key_5, Qt::NoModifier, KeyAction::None},
+    {"A", Qt::Key_A, Qt::NoModifier, KeyAction::None},
+    {"Ж", Qt::Key(0x0416), Qt::NoModifier, KeyAction::None},
+    {"%", Qt::Key_Percent, Qt::ShiftModifier, KeyAction::None},
+    {"&", Qt::Key_Ampersand, Qt::ShiftModifier, KeyAction::None},
+    {"'", Qt::Key_Apostrophe, Qt::NoModifier, KeyAction::None},
+    {"(", Qt::Key_ParenLeft, Qt::ShiftModifier, KeyAction::None},
+    {"keypad .", Qt::Key_Period, Qt::KeypadModifier, KeyAction::None},
+    {"keypad ,", Qt::Key_Comma, Qt::KeypadModifier, KeyAction::None},
+    {"keypad +", Qt::Key_Plus, Qt::KeypadModifier, KeyAction::None},
+    {"keypad -", Qt::Key_Minus, Qt::KeypadModifier, KeyAction::None},
+    {"keypad 5", Qt::Key_5, Qt::KeypadModifier, KeyAction::None},
+    {"Backspace", Qt::Key_Backspace, Qt::NoModifier, KeyAction::None},
+    {"Escape", Qt::Key_Escape, Qt::NoModifier, KeyAction::None},
+    {"F9", Qt::Key_F9, Qt::NoModifier, KeyAction::None},
+    {"Delete", Qt::Key_Delete, Qt::NoModifier, KeyAction::Delete},
+    {"keypad Delete", Qt::Key_Delete, Qt::KeypadModifier, KeyAction::Delete},
+    {"Insert", Qt::Key_Insert, Qt::NoModifier, KeyAction::Insert},
+    {"keypad Insert", Qt::Key_Insert, Qt::KeypadModifier, KeyAction::Insert},
+    {"Space", Qt::Key_Space, Qt::NoModifier, KeyAction::Space},
+    {"Enter", Qt::Key_Return, Qt::NoModifier, KeyAction::Enter},
+    {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, KeyAction::Enter},
+    {"Left", Qt::Key_Left, Qt::NoModifier, KeyAction::Left},
+    {"Right", Qt::Key_Right, Qt::NoModifier, KeyAction::Right},
+    {"Up", Qt::Key_Up, Qt::NoModifier, KeyAction::Up},
+    {"Down", Qt::Key_Down, Qt::NoModifier, KeyAction::Down},
+};
+
+// A key press as the keyboard sends it; a key beyond Latin-1 (a Cyrillic
+// letter) carries its own text.
+void pressKey(QWidget *widget, int key, Qt::KeyboardModifiers modifiers)
+{
+    if (key > 0xff && key < Qt::Key_Escape)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(key), QString(QChar(key)), modifiers);
+    else
+        QTest::keyClick(widget, Qt::Key(key), modifiers);
+}
+
+// A cell of the journal that shows a stored record, and the query that
+// counts that record.
+struct StoredCell {
+    int row = -1;
+    int col = -1;
+    QString countSql;
+};
+
+QString jetDay(const QDate &d)
+{
+    return d.toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+// The first record of April 2019 in the table, placed in the grid by its
+// entity (row) and day (column: day + 1).
+StoredCell firstRecordOfMonth(journals::frmHPos *w, const QString &table, const QString &entityField,
+                              const QString &extra = {})
+{
+    auto rs = core::Db->openRecordset(QStringLiteral("select * from %1 where jdate between #04/01/2019# and "
+                                                     "#04/30/2019# %2 order by jdate")
+                                          .arg(table, extra),
+                                      jet::RecordsetType::Snapshot);
+    if (!rs || !rs->isOpen() || rs->eof())
+        return {};
+    const qint32 entity = qint32(rs->field(entityField).toInt());
+    const QDate day = rs->field(QStringLiteral("jdate")).toDate();
+    StoredCell cell;
+    for (int r = 1; r < int(w->RowIds.size()) && r < w->HF1->rows(); ++r) {
+        if (w->RowIds[size_t(r)] == entity) {
+            cell.row = r;
+            break;
+        }
+    }
+    cell.col = day.day() + 1;
+    cell.countSql = QStringLiteral("select * from %1 where %2=%3 and jdate=#%4# %5")
+                        .arg(table, entityField)
+                        .arg(entity)
+                        .arg(jetDay(day), extra);
+    return cell;
+}
+
 } // namespace
 
 class TestCellEdit : public QObject {
@@ -74,6 +173,8 @@ private Q_SLOTS:
     void rightClickFlipsTheAccountedFlag();
     void dayPanel();
     void keys();
+    void realKeys_data();
+    void realKeys();
     void morbidityDelete_data();
     void morbidityDelete();
     void daysOffByDoubleClick();
@@ -404,6 +505,101 @@ void TestCellEdit::keys()
     const QString before = w->HF1->text(r, 35);
     w->HF1_KeyDown(46);
     QCOMPARE(w->HF1->text(r, 35), before);
+}
+
+void TestCellEdit::realKeys_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("action");
+    for (int kind : {10, 9, 35, 47, 63, 71}) {
+        for (const KeyCase &k : kGridKeys)
+            QTest::addRow("%d %s", kind, k.name) << kind << int(k.key) << int(k.modifiers) << int(k.action);
+    }
+}
+
+// Each key as a real key press on a cell with a stored record: the record
+// is there before; afterwards it is gone only after Delete (and, in the
+// days-off journal, after Enter, which turns the day off back), the editor
+// opened only after Enter, the pointer state set only by Insert and Space.
+void TestCellEdit::realKeys()
+{
+    QFETCH(int, kind);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, action);
+    const auto act = KeyAction(action);
+    journals::frmHPos *w = kind == 10 ? attendance() : fixture_->open(kind);
+    QVERIFY(w);
+    StoredCell cell;
+    switch (kind) {
+    case 10:
+        cell = {JournalFixture::rowOf(w, kSmirnov), 4,
+                QStringLiteral("select * from j_attend where idch=1 and jdate=#04/01/2019#")};
+        break;
+    case 9:
+        JournalFixture::chooseGroup(w, 3, kSun);
+        cell = {JournalFixture::rowOf(w, kSmirnov), 8, QStringLiteral("select * from j_ill where idji=1")};
+        break;
+    case 35:
+        cell = {1, 5, QStringLiteral("select * from vih where vdate=#04/04/2019#")};
+        break;
+    case 47: {
+        // A reading of the first fridge in the chosen room on the 10th.
+        const int room = w->Cm3->itemKey(w->Cm3->currentIndex());
+        QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO j_temp_rej (idr, idfrg, jdate, t) VALUES (%1, %2, "
+                                                 "#04/10/2019#, \"4\")")
+                                      .arg(room)
+                                      .arg(w->RowIds[1])));
+        w->LoadJournal();
+        cell = firstRecordOfMonth(w, QStringLiteral("j_temp_rej"), QStringLiteral("idfrg"),
+                                  QStringLiteral("and idr=%1").arg(room));
+        break;
+    }
+    case 63:
+        cell = firstRecordOfMonth(w, QStringLiteral("j_zdor_sotrud"), QStringLiteral("idp"));
+        break;
+    default:
+        // A reading of the first room on the 10th.
+        QVERIFY(core::Db->execute(
+            QStringLiteral("INSERT INTO J_TEMP_VL_R (idr, jdate, temp, vlj) VALUES (%1, #04/10/2019#, 18, 50)")
+                .arg(w->RowIds[1])));
+        w->LoadJournal();
+        cell = firstRecordOfMonth(w, QStringLiteral("J_TEMP_VL_R"), QStringLiteral("idr"));
+        break;
+    }
+    QVERIFY(cell.row > 0);
+    QCOMPARE(count(cell.countSql), 1);
+    w->HF1->setCell(cell.row, cell.col);
+    QCOMPARE(w->HF1->row(), cell.row);
+    w->LastMouseButton = 0;
+    {
+        ScriptedMessages script;
+        if (kind == 9 && act == KeyAction::Delete)
+            script.expect(QStringLiteral("Внести изменения в журнал посещаемости?"), ui::Button::No);
+        pressKey(w->HF1, key, Qt::KeyboardModifiers(modifiers));
+    }
+    const bool gone = act == KeyAction::Delete || (act == KeyAction::Enter && kind == 35);
+    QCOMPARE(count(cell.countSql), gone ? 0 : 1);
+    const bool editor = act == KeyAction::Enter && kind != 10 && kind != 35;
+    QCOMPARE(editorCalls_.size(), editor ? 1 : 0);
+    QCOMPARE(w->LastMouseButton, act == KeyAction::Insert ? 1 : act == KeyAction::Space ? 2 : 0);
+    // A typed character may move the cursor to a cell that starts with it, as
+    // the grid's own search does; only the arrows are checked here.
+    switch (act) {
+    case KeyAction::Left:
+    case KeyAction::Right:
+        QCOMPARE(w->HF1->row(), cell.row);
+        QCOMPARE(w->HF1->col(), cell.col + (act == KeyAction::Left ? -1 : 1));
+        break;
+    case KeyAction::Up:
+    case KeyAction::Down:
+        QCOMPARE(w->HF1->col(), cell.col);
+        break;
+    default:
+        break;
+    }
 }
 
 void TestCellEdit::morbidityDelete_data()

@@ -9,9 +9,11 @@
 
 #include "journals/razvmode.h"
 #include "platform/ui/folders.h"
+#include "platform/ui/keycodes.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QMenu>
@@ -186,6 +188,24 @@ private:
     static void setCell(frmHPos *w, int indicator, int childColumn)
     {
         w->HF1->setCell(rowOfIndicator(w, indicator), childColumn);
+    }
+
+    // The window over a stored result "Текст" of the first child and
+    // indicator, that cell pressed once (the next pass over it opens the
+    // editor) and the focus in the result box; nullptr when it would not.
+    frmHPos *openWithTheBoxFocused()
+    {
+        addPoint(addHeader(4), 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"));
+        frmHPos *w = open();
+        if (!w)
+            return nullptr;
+        setCell(w, 81, 2);
+        w->HF1_MouseDown(1);
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w->window()))
+            return nullptr;
+        w->Razv->Text3->setFocus(Qt::MouseFocusReason);
+        return w->Razv->Text3->hasFocus() ? w : nullptr;
     }
 
 private Q_SLOTS:
@@ -468,8 +488,8 @@ private Q_SLOTS:
         QVERIFY(w);
         editor_.save = false;
         setCell(w, 84, 2);
-        w->HF1_KeyDown('+');
-        w->HF1_KeyDown('+');
+        w->HF1_KeyDown(ui::vk::Add);
+        w->HF1_KeyDown(ui::vk::Add);
         QCOMPARE(editor_.shown, 1);
         // Cancelled, yet the journal and its staff are there; the box is empty.
         QCOMPARE(number(QStringLiteral("select count(*) from j_razv where IDG=4")), 1);
@@ -511,23 +531,159 @@ private Q_SLOTS:
 
     void leavingTheBoxAfterAPressOpensTheEditor()
     {
-        const int header = addHeader(4);
-        addPoint(header, 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"));
-        frmHPos *w = open();
+        frmHPos *w = openWithTheBoxFocused();
         QVERIFY(w);
-        setCell(w, 81, 2);
-        w->HF1_MouseDown(1);
-        QFocusEvent in(QEvent::FocusIn);
-        QCoreApplication::sendEvent(w->Razv->Text3, &in);
         QVERIFY(w->Razv->CellHasResult);
-        QCOMPARE(core::DevEntryId, header);
+        QCOMPARE(core::DevEntryId, number(QStringLiteral("select max(IDJR) from j_razv")));
         QCOMPARE(core::DevIndicatorId, 10);
         QCOMPARE(core::DevRowId, 81);
         w->Razv->ResultPopupEmpty = true;
-        QFocusEvent out(QEvent::FocusOut);
-        QCoreApplication::sendEvent(w->Razv->Text3, &out);
+        // A click on the grid leaves the box.
+        w->HF1->setFocus(Qt::MouseFocusReason);
         QCOMPARE(editor_.shown, 1);
         QVERIFY(!w->Razv->ResultPopupEmpty);
+    }
+
+    // Only a real leaving of the result box runs its focus-lost handler: the
+    // focus going to another control of the window by the mouse, Tab or
+    // Shift+Tab. Its context menu, another window and a dialog coming up take
+    // the focus for a while without leaving the box.
+    void onlyARealLeavingOfTheBoxCounts_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<int>("editorShown");
+        QTest::newRow("click on the grid") << "click" << 1;
+        QTest::newRow("Tab") << "tab" << 1;
+        QTest::newRow("Shift+Tab") << "backtab" << 1;
+        QTest::newRow("the box's context menu") << "menu" << 0;
+        QTest::newRow("another window activated") << "window" << 0;
+        QTest::newRow("a dialog comes up") << "dialog" << 0;
+        QTest::newRow("the focus in another journal window") << "journal" << 0;
+    }
+
+    void onlyARealLeavingOfTheBoxCounts()
+    {
+        QFETCH(QString, how);
+        QFETCH(int, editorShown);
+        frmHPos *w = openWithTheBoxFocused();
+        QVERIFY(w);
+        QCOMPARE(editor_.shown, 0);
+        QVERIFY(w->Razv->CellHasResult);
+
+        QWidget other;
+        QDialog dialog(w);
+        QMenu menu(w->Razv->Text3);
+        menu.addAction(QStringLiteral("Копировать"));
+        auto *otherJournal = new QWidget;
+        auto *field = new QLineEdit(otherJournal);
+        if (how == QLatin1String("click")) {
+            w->HF1->setFocus(Qt::MouseFocusReason);
+        } else if (how == QLatin1String("tab")) {
+            QTest::keyClick(w->Razv->Text3, Qt::Key_Tab);
+        } else if (how == QLatin1String("backtab")) {
+            QTest::keyClick(w->Razv->Text3, Qt::Key_Backtab, Qt::ShiftModifier);
+        } else if (how == QLatin1String("menu")) {
+            menu.popup(w->Razv->Text3->mapToGlobal(QPoint(5, 5)));
+            QVERIFY(QTest::qWaitForWindowExposed(&menu));
+            menu.close();
+        } else if (how == QLatin1String("window")) {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else if (how == QLatin1String("dialog")) {
+            dialog.setModal(true);
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            dialog.close();
+        } else {
+            QMdiSubWindow *sub = f_->area().addSubWindow(otherJournal);
+            otherJournal = nullptr;
+            sub->show();
+            f_->area().setActiveSubWindow(sub);
+            field->setFocus(Qt::MouseFocusReason);
+            QVERIFY(field->hasFocus());
+        }
+        delete otherJournal;
+        QCoreApplication::processEvents();
+        QCOMPARE(editor_.shown, editorShown);
+    }
+
+    // Real key presses on a result cell with a stored result. "+" and "-" of
+    // either keyboard and the unshifted "=" load the cell's result into the
+    // box; a digit 1 to 9 stores that entry of the popup; Delete deletes the
+    // result; Insert and Space only set the pointer state. Every other key,
+    // "." "," and "%&'(" among them, does nothing.
+    void realKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("outcome");
+        const auto row = [](const char *name, Qt::Key key, Qt::KeyboardModifiers modifiers, const char *outcome) {
+            QTest::newRow(name) << int(key) << int(modifiers) << QString::fromLatin1(outcome);
+        };
+        row("+", Qt::Key_Plus, Qt::ShiftModifier, "loads");
+        row("=", Qt::Key_Equal, Qt::NoModifier, "loads");
+        row("-", Qt::Key_Minus, Qt::NoModifier, "loads");
+        row("keypad +", Qt::Key_Plus, Qt::KeypadModifier, "loads");
+        row("keypad -", Qt::Key_Minus, Qt::KeypadModifier, "loads");
+        row("1", Qt::Key_1, Qt::NoModifier, "stores");
+        row("keypad 1", Qt::Key_1, Qt::KeypadModifier, "stores");
+        row("0", Qt::Key_0, Qt::NoModifier, "nothing");
+        row("Delete", Qt::Key_Delete, Qt::NoModifier, "deletes");
+        row("keypad Delete", Qt::Key_Delete, Qt::KeypadModifier, "deletes");
+        row("Insert", Qt::Key_Insert, Qt::NoModifier, "left button");
+        row("Space", Qt::Key_Space, Qt::NoModifier, "right button");
+        row(".", Qt::Key_Period, Qt::NoModifier, "nothing");
+        row(",", Qt::Key_Comma, Qt::NoModifier, "nothing");
+        row("keypad .", Qt::Key_Period, Qt::KeypadModifier, "nothing");
+        row("keypad ,", Qt::Key_Comma, Qt::KeypadModifier, "nothing");
+        row("%", Qt::Key_Percent, Qt::ShiftModifier, "nothing");
+        row("&", Qt::Key_Ampersand, Qt::ShiftModifier, "nothing");
+        row("'", Qt::Key_Apostrophe, Qt::NoModifier, "nothing");
+        row("(", Qt::Key_ParenLeft, Qt::ShiftModifier, "nothing");
+        row("_", Qt::Key_Underscore, Qt::ShiftModifier, "nothing");
+        row("A", Qt::Key_A, Qt::NoModifier, "nothing");
+        row("Enter", Qt::Key_Return, Qt::NoModifier, "nothing");
+        row("Backspace", Qt::Key_Backspace, Qt::NoModifier, "nothing");
+    }
+
+    void realKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, outcome);
+        const int header = addHeader(4);
+        addPoint(header, 10, 81, QStringLiteral("СК1"), QStringLiteral("Текст"), 1, 81);
+        frmHPos *w = open();
+        QVERIFY(w);
+        setCell(w, 81, 2);
+        w->LastMouseButton = 0;
+        const QString point = QStringLiteral("select IDREZ, RezOsv from j_razv_point where IDCH=10 and IDO=81");
+        QCOMPARE(rows(point), (QList<QStringList>{{QStringLiteral("81"), QStringLiteral("Текст")}}));
+        QTest::keyClick(w->HF1, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(editor_.shown, 0);
+        const QList<QStringList> after = rows(point);
+        if (outcome == QLatin1String("deletes")) {
+            QVERIFY(after.isEmpty());
+            QCOMPARE(w->HF1->text(1, 2), QString());
+            return;
+        }
+        QCOMPARE(after.size(), 1);
+        if (outcome == QLatin1String("stores")) {
+            // The first entry of the popup, with its full name in the box.
+            const QString name = rows(QStringLiteral("select NAIM from REZ_OSV where IDREZ=%1").arg(after[0][0])).value(0).value(0);
+            QVERIFY(!name.isEmpty());
+            QCOMPARE(after[0][1], name);
+            QCOMPARE(w->Razv->Text3->toPlainText(), name);
+            return;
+        }
+        QCOMPARE(after[0], (QStringList{QStringLiteral("81"), QStringLiteral("Текст")}));
+        QCOMPARE(w->Razv->Text3->toPlainText(), outcome == QLatin1String("loads") ? QStringLiteral("Текст") : QString());
+        const int button = outcome == QLatin1String("loads") || outcome == QLatin1String("left button") ? 1
+                           : outcome == QLatin1String("right button")                               ? 2
+                                                                                                    : 0;
+        QCOMPARE(w->LastMouseButton, button);
+        QCOMPARE(w->HF1->text(1, 2), QStringLiteral("СК1"));
     }
 
     void deleteRemovesThePointAndAnEmptyJournal()

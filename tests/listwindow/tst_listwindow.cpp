@@ -613,6 +613,22 @@ void TestListWindow::keysAndDoubleClicksRunTheRowCommands_data()
     QTest::newRow("ages, Insert") << 58 << false << int(Qt::Key_Insert) << 0 << "";
     QTest::newRow("admissions, Insert") << 45 << false << int(Qt::Key_Insert) << 0 << "";
     QTest::newRow("observation, Delete") << 59 << false << int(Qt::Key_Delete) << 0 << "";
+    // The keypad's keys are the same keys; keys whose Qt codes are the
+    // numbers of Insert, Delete, Enter or the arrows run nothing.
+    const int keypad = int(Qt::KeypadModifier);
+    QTest::newRow("keypad Enter edits") << 5 << false << int(Qt::Key_Enter) << keypad << "edit Спр";
+    QTest::newRow("keypad Delete deletes") << 5 << false << int(Qt::Key_Delete) << keypad << "delete Спр";
+    QTest::newRow("keypad Insert adds") << 5 << false << int(Qt::Key_Insert) << keypad << "add Спр";
+    QTest::newRow("keypad Delete in batches") << 27 << true << int(Qt::Key_Delete) << keypad << "delete Спр2";
+    for (const auto &[name, key, modifiers] :
+         {std::tuple{".", Qt::Key_Period, 0}, std::tuple{"keypad .", Qt::Key_Period, keypad},
+          std::tuple{"-", Qt::Key_Minus, 0}, std::tuple{"keypad -", Qt::Key_Minus, keypad},
+          std::tuple{",", Qt::Key_Comma, 0}, std::tuple{"+", Qt::Key_Plus, int(Qt::ShiftModifier)},
+          std::tuple{"x", Qt::Key_X, 0}, std::tuple{"8", Qt::Key_8, 0}, std::tuple{"Space", Qt::Key_Space, 0},
+          std::tuple{"%", Qt::Key_Percent, int(Qt::ShiftModifier)}, std::tuple{"(", Qt::Key_ParenLeft, int(Qt::ShiftModifier)}}) {
+        QTest::addRow("%s nothing", name) << 5 << false << int(key) << modifiers << "";
+        QTest::addRow("%s in batches nothing", name) << 27 << true << int(key) << modifiers << "";
+    }
 }
 
 void TestListWindow::keysAndDoubleClicksRunTheRowCommands()

@@ -4,6 +4,7 @@
 #include "mainfixture.h"
 #include "scriptedmessages.h"
 
+#include "core/childcommands.h"
 #include "core/opener.h"
 #include "core/placement.h"
 #include "core/registry.h"
@@ -30,24 +31,24 @@
 
 using mainwindow::frmMain;
 
-// A child window with the members the main window calls by name.
-class RowWindow : public QWidget {
+// A child window with every command the main window hands to children.
+class RowWindow : public QWidget, public core::ChildCommands {
     Q_OBJECT
 public:
     QStringList calls;
-public slots:
-    void ref() { calls << QStringLiteral("ref"); }
-    void bPrint_Click() { calls << QStringLiteral("print"); }
-    void Toolbar1_ButtonClick(const QString &key) { calls << key; }
+    bool printCommand() override { calls << QStringLiteral("print"); return true; }
+    bool refreshCommand() override { calls << QStringLiteral("ref"); return true; }
+    bool rowCommand(const QString &key) override { calls << key; return true; }
 };
 
-// A child window without them (a month journal has no "ref").
-class PrintOnlyWindow : public QWidget {
+// A child window with the print only (a month journal has no "ref").
+class PrintOnlyWindow : public QWidget, public core::ChildCommands {
     Q_OBJECT
 public:
     QStringList calls;
-public slots:
-    void bPrint_Click() { calls << QStringLiteral("print"); }
+    bool printCommand() override { calls << QStringLiteral("print"); return true; }
+    bool refreshCommand() override { return false; }
+    bool rowCommand(const QString &) override { return false; }
 };
 
 class TestFrmMain : public QObject {

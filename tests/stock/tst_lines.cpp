@@ -221,6 +221,16 @@ void TestLines::listKeys_data()
     QTest::newRow("F9") << int(Qt::Key_F9) << 0 << 1 << true;
     QTest::newRow("Shift+Insert") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << 0 << false;
     QTest::newRow("Ctrl+Enter") << int(Qt::Key_Return) << int(Qt::ControlModifier) << 0 << false;
+    const int keypad = int(Qt::KeypadModifier);
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << 1 << false;
+    QTest::newRow("keypad Insert") << int(Qt::Key_Insert) << keypad << 1 << false;
+    // Keys whose Qt codes are the numbers of Insert, Delete and the arrows.
+    QTest::newRow("-") << int(Qt::Key_Minus) << 0 << 0 << false;
+    QTest::newRow("keypad -") << int(Qt::Key_Minus) << keypad << 0 << false;
+    QTest::newRow(".") << int(Qt::Key_Period) << 0 << 0 << false;
+    QTest::newRow("keypad .") << int(Qt::Key_Period) << keypad << 0 << false;
+    QTest::newRow("(") << int(Qt::Key_ParenLeft) << int(Qt::ShiftModifier) << 0 << false;
+    QTest::newRow("x") << int(Qt::Key_X) << 0 << 0 << false;
 }
 
 void TestLines::listKeys()

@@ -92,6 +92,8 @@ private slots:
     void rowCommandsNeedStoredVaccination();
     void addEditCopyRows_data();
     void addEditCopyRows();
+    void vaccineListKeys_data();
+    void vaccineListKeys();
     void deleteRows_data();
     void deleteRows();
     void lastTypeCarriesOver();
@@ -548,6 +550,53 @@ void TestVaccinationEditor::addEditCopyRows()
     QVERIFY(!core::DialogResultFlag);
     w->close();
     QCOMPARE(core::RecordId, id);
+}
+
+void TestVaccinationEditor::vaccineListKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("outcome");   // "editor", "delete" or ""
+    const int keypad = int(Qt::KeypadModifier);
+    QTest::newRow("Insert") << int(Qt::Key_Insert) << 0 << "editor";
+    QTest::newRow("Enter") << int(Qt::Key_Return) << 0 << "editor";
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << keypad << "editor";
+    QTest::newRow("F9") << int(Qt::Key_F9) << 0 << "editor";
+    QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "delete";
+    QTest::newRow("keypad Delete") << int(Qt::Key_Delete) << keypad << "delete";
+    QTest::newRow("Shift+Delete") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "";
+    // Keys whose Qt codes are the numbers of Insert, Delete and the arrows.
+    QTest::newRow(".") << int(Qt::Key_Period) << 0 << "";
+    QTest::newRow("keypad .") << int(Qt::Key_Period) << keypad << "";
+    QTest::newRow("-") << int(Qt::Key_Minus) << 0 << "";
+    QTest::newRow("%") << int(Qt::Key_Percent) << int(Qt::ShiftModifier) << "";
+    QTest::newRow("(") << int(Qt::Key_ParenLeft) << int(Qt::ShiftModifier) << "";
+    QTest::newRow("x") << int(Qt::Key_X) << 0 << "";
+}
+
+// Real key presses on the vaccine list: the editor opens, or the deletion
+// asks, only for the keys of the list's commands.
+void TestVaccinationEditor::vaccineListKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, outcome);
+    VaccinationFixture f;
+    const qint32 id = vaccinationKey(QStringLiteral("Корь"));
+    auto w = openEditor(id);
+    QVERIFY(w->Спр2->rowCount() >= 1);
+    w->Спр2->setCurrentItem(w->Спр2->row(0));
+    const QStringList before = vaccinesOf(id);
+    f.recordEditor = [] { core::DialogResultFlag = false; };
+    {
+        ScriptedMessages messages;
+        if (outcome == QLatin1String("delete"))
+            messages.expect(QStringLiteral("Удалить выделенную строку?"), ui::Button::No);
+        QTest::keyClick(w->Спр2, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    }
+    QCOMPARE(f.editorRuns, outcome == QLatin1String("editor") ? 1 : 0);
+    QCOMPARE(vaccinesOf(id), before);
+    w->close();
 }
 
 void TestVaccinationEditor::deleteRows_data()
