@@ -51,6 +51,28 @@ private Q_SLOTS:
         QCOMPARE(w->kind(), kind);
     }
 
+    // The quartzing dialog opens on the sanitary journal's period: the empty
+    // date a list window leaves it is never proposed as 30.12.1899, and the
+    // dialog's own choice is kept for the next print.
+    void quartzDialogProposesTheListPeriod()
+    {
+        ListWindowFixture::storePeriod(core::KindSanitaryJournal, QDate(2019, 4, 1), QDate(2019, 4, 30));
+        frmSprav *w = fx_->open(core::KindSanitaryJournal);
+        QVERIFY(w);
+        QVERIFY(core::QuartzPeriodBegin.isNull() && core::QuartzPeriodEnd.isNull());
+        FakeEditor editor;
+        QList<QPair<QDate, QDate>> proposed;
+        editor.play = [&] { proposed << qMakePair(core::QuartzPeriodBegin, core::QuartzPeriodEnd); };
+        ScriptedMessages none;
+        w->Toolbar1_ButtonMenuClick(QStringLiteral("keyJkvarc"));
+        core::QuartzPeriodBegin = QDate(2019, 4, 2);
+        w->Toolbar1_ButtonMenuClick(QStringLiteral("keyJkvarc"));
+        QCOMPARE(editor.calls.size(), 2);
+        QCOMPARE(editor.calls[0].kind, int(core::KindQuartzChooser));
+        QCOMPARE(proposed.value(0), qMakePair(QDate(2019, 4, 1), QDate(2019, 4, 30)));
+        QCOMPARE(proposed.value(1), qMakePair(QDate(2019, 4, 2), QDate(2019, 4, 30)));
+    }
+
     void emptyJournalSaysSo()
     {
         // No disinfection in the sample: the form has no rows.
