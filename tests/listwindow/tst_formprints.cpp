@@ -64,9 +64,9 @@ private Q_SLOTS:
         QList<QPair<QDate, QDate>> proposed;
         editor.play = [&] { proposed << qMakePair(core::QuartzPeriodBegin, core::QuartzPeriodEnd); };
         ScriptedMessages none;
-        w->Toolbar1_ButtonMenuClick(QStringLiteral("keyJkvarc"));
+        w->toolbarButton(QStringLiteral("keyJkvarc"))->trigger();
         core::QuartzPeriodBegin = QDate(2019, 4, 2);
-        w->Toolbar1_ButtonMenuClick(QStringLiteral("keyJkvarc"));
+        w->toolbarButton(QStringLiteral("keyJkvarc"))->trigger();
         QCOMPARE(editor.calls.size(), 2);
         QCOMPARE(editor.calls[0].kind, int(core::KindQuartzChooser));
         QCOMPARE(proposed.value(0), qMakePair(QDate(2019, 4, 1), QDate(2019, 4, 30)));
@@ -127,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(exec(QStringLiteral("delete from j_priviv_reaction where idch=%1").arg(child)));
         {
             ScriptedMessages messages;
-            messages.expect(kNoData);
+            messages.expect(QStringLiteral("Нет данных для печати."));   // a card has no period
             QCOMPARE(previewsShown([w, key] { w->toolbarButton(key)->trigger(); }), 0);
         }
         const qint32 vaccination = qint32(scalar(QStringLiteral("select min(idpr) as v from priviv")));

@@ -332,6 +332,8 @@ private slots:
         const int halfPays = core::LookupValue(QStringLiteral("select IDCH from child where IDG=1 order by IDCH"),
                                                QStringLiteral("IDCH"))
                                  .toInt();
+        // No share stored pays the whole cost; one child pays half.
+        QVERIFY(core::Db->execute(QStringLiteral("UPDATE child SET proz=Null WHERE IDG=1")));
         QVERIFY(core::Db->execute(
             QStringLiteral("UPDATE child SET proz=50, number_lc=\"Л-17\" WHERE IDCH=%1").arg(halfPays)));
         const QString half = core::LookupValue(QStringLiteral("select fam & \" \" & name_sh as naim from child where "

@@ -294,8 +294,19 @@ private Q_SLOTS:
         QCOMPARE(doc.tables[2].text(1, 0), QStringLiteral("01.06.2022"));
         QCOMPARE(doc.tables[3].text(0, 3), QStringLiteral("отр."));
         QCOMPARE(doc.tables[4].text(0, 3), QStringLiteral("часто болеющий"));
-        QCOMPARE(doc.tables[5].body.size(), 1);
-        QCOMPARE(doc.tables[5].text(0, 2), QStringLiteral("гиперемия"));
+        // Every day present since the arrival, the one with a note among them.
+        const Table &observed = doc.tables[5];
+        const int present = int(core::LookupValue(QStringLiteral("SELECT count(*) AS n FROM j_attend AS a, child AS c WHERE "
+                                                                 "a.IDCH = c.IDCH AND a.status = 1 AND a.jdate >= "
+                                                                 "c.date_arrival AND a.IDCH = %1").arg(k.c1),
+                                                  QStringLiteral("n"))
+                                    .toInt());
+        QVERIFY(present > 1);
+        QCOMPARE(observed.body.size(), present);
+        int noted = 0;
+        for (int r = 0; r < observed.body.size(); ++r)
+            noted += observed.text(r, 2) == QStringLiteral("гиперемия");
+        QCOMPARE(noted, 1);
     }
 
     // The observation card lists for a child the rows the observation

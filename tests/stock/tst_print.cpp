@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 class TestStockPrint : public QObject {
