@@ -69,11 +69,36 @@ QString unzipPart(const QString &book, const QString &part)
     return ok ? text : QString();
 }
 
+// The number format code of every cell style of a workbook, by the style's
+// index (the built-in formats by their codes).
+QStringList styleFormats(const QString &book)
+{
+    QHash<int, QString> codes{{0, QStringLiteral("General")}, {1, QStringLiteral("0")}, {2, QStringLiteral("0.00")},
+                              {3, QStringLiteral("#,##0")}, {4, QStringLiteral("#,##0.00")}};
+    QStringList styles;
+    QXmlStreamReader xf(unzipPart(book, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!xf.atEnd()) {
+        xf.readNext();
+        if (xf.isStartElement() && xf.name() == QLatin1String("numFmt"))
+            codes.insert(xf.attributes().value(QLatin1String("numFmtId")).toInt(),
+                         xf.attributes().value(QLatin1String("formatCode")).toString());
+        else if (xf.isStartElement() && xf.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (xf.isEndElement() && xf.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        else if (inCellXfs && xf.isStartElement() && xf.name() == QLatin1String("xf"))
+            styles.append(codes.value(xf.attributes().value(QLatin1String("numFmtId")).toInt()));
+    }
+    return styles;
+}
+
 // The first sheet of a workbook as cell reference -> shown value (shared
 // strings resolved; numbers as written), its merged areas and its raw XML.
 struct Sheet {
     QHash<QString, QString> values;
     QSet<QString> numbers;            // cells stored as numbers
+    QHash<QString, QString> formats;  // the number format of each cell's style
     QStringList merged;
     QString xml;
     QString workbookXml;
@@ -95,6 +120,7 @@ struct Sheet {
         }
         s.xml = unzipPart(book, QStringLiteral("xl/worksheets/sheet1.xml"));
         s.workbookXml = unzipPart(book, QStringLiteral("xl/workbook.xml"));
+        const QStringList styles = styleFormats(book);
         QXmlStreamReader sheet(s.xml);
         QString ref, type;
         while (!sheet.atEnd()) {
@@ -104,6 +130,7 @@ struct Sheet {
             if (sheet.name() == QLatin1String("c")) {
                 ref = sheet.attributes().value(QLatin1String("r")).toString();
                 type = sheet.attributes().value(QLatin1String("t")).toString();
+                s.formats[ref] = styles.value(sheet.attributes().value(QLatin1String("s")).toInt());
             } else if (sheet.name() == QLatin1String("v")) {
                 const QString v = sheet.readElementText();
                 if (type == QLatin1String("s"))
@@ -119,54 +146,6 @@ struct Sheet {
         return s;
     }
 };
-
-// One cell of a sheet as stored: its type attribute ("s" shared text, empty
-// for a number), its value and the number format of its style.
-struct StoredCell {
-    QString type;
-    QString value;
-    QString format;
-};
-
-// The cells of the first sheet by reference, with the format codes of their
-// styles (the built-in ones by their codes).
-QHash<QString, StoredCell> storedCells(const QString &book)
-{
-    QHash<int, QString> codes{{0, QStringLiteral("General")}, {1, QStringLiteral("0")}, {2, QStringLiteral("0.00")},
-                              {3, QStringLiteral("#,##0")}, {4, QStringLiteral("#,##0.00")}};
-    QVector<int> styles;
-    QXmlStreamReader xf(unzipPart(book, QStringLiteral("xl/styles.xml")));
-    bool inCellXfs = false;
-    while (!xf.atEnd()) {
-        xf.readNext();
-        if (xf.isStartElement() && xf.name() == QLatin1String("numFmt"))
-            codes.insert(xf.attributes().value(QLatin1String("numFmtId")).toInt(),
-                         xf.attributes().value(QLatin1String("formatCode")).toString());
-        else if (xf.isStartElement() && xf.name() == QLatin1String("cellXfs"))
-            inCellXfs = true;
-        else if (xf.isEndElement() && xf.name() == QLatin1String("cellXfs"))
-            inCellXfs = false;
-        else if (inCellXfs && xf.isStartElement() && xf.name() == QLatin1String("xf"))
-            styles.append(xf.attributes().value(QLatin1String("numFmtId")).toInt());
-    }
-    QHash<QString, StoredCell> cells;
-    QXmlStreamReader sheet(unzipPart(book, QStringLiteral("xl/worksheets/sheet1.xml")));
-    QString ref;
-    while (!sheet.atEnd()) {
-        sheet.readNext();
-        if (!sheet.isStartElement())
-            continue;
-        if (sheet.name() == QLatin1String("c")) {
-            ref = sheet.attributes().value(QLatin1String("r")).toString();
-            StoredCell &c = cells[ref];
-            c.type = sheet.attributes().value(QLatin1String("t")).toString();
-            c.format = codes.value(styles.value(sheet.attributes().value(QLatin1String("s")).toInt()));
-        } else if (sheet.name() == QLatin1String("v")) {
-            cells[ref].value = sheet.readElementText();
-        }
-    }
-    return cells;
-}
 
 // A journal-like form: a two-row header with a merged cell and turned day
 // columns, body rows, a sub-heading and a total.
@@ -460,12 +439,11 @@ private Q_SLOTS:
         QString error;
         QVERIFY2(WriteWorkbook(d, book, &error), qPrintable(error));
         // The title in row 1, a blank row, then the cell in A3.
-        const StoredCell stored = storedCells(book).value(QStringLiteral("A3"));
-        QCOMPARE(stored.type, FETCHED(QString, type));
-        const QString text = stored.type == QLatin1String("s") ? Sheet::read(book).values.value(QStringLiteral("A3"))
-                                                                : stored.value;
-        QCOMPARE(text, FETCHED(QString, stored));
-        QCOMPARE(stored.format, FETCHED(QString, format));
+        const Sheet s = Sheet::read(book);
+        const QString a3 = QStringLiteral("A3");
+        QCOMPARE(s.numbers.contains(a3), FETCHED(QString, type).isEmpty() && s.values.contains(a3));
+        QCOMPARE(s.values.value(a3), FETCHED(QString, stored));
+        QCOMPARE(s.formats.value(a3), FETCHED(QString, format));
     }
 
     // A missing date is stored as day zero (30.12.1899): every place that
