@@ -237,7 +237,8 @@ QDate frmSD1::storedRecordDate(int i, bool *tagFromShown) const
     const int requirement = Layout.FieldRequirements.at(i);
     const bool required = requirement == ReqRequired || requirement == ReqRequiredUnique;
     const jet::Value v = storedValue(Layout.FieldDbNames.at(i));
-    const QDate stored = v.isNull() ? QDate() : v.toDate();
+    // Day zero is a date left empty: the rules for an empty date apply.
+    const QDate stored = v.isNull() || ui::isEmptyDate(v.toDate()) ? QDate() : v.toDate();
     *tagFromShown = true;
 
     if (kind == KindChildren && (i == 23 || i == 24)) {

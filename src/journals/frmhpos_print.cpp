@@ -151,7 +151,8 @@ reports::AttendanceSheet frmHPos::attendanceSheet() const
 {
     reports::AttendanceSheet s;
     s.institution = institutionName();
-    s.unit = List1->currentItem() ? List1->currentItem()->text() : QString();
+    // The group has a line of its own; the institution records no units.
+    s.group = List1->currentItem() ? List1->currentItem()->text() : QString();
     s.paymentKind = QStringLiteral("родительская плата");
     s.year = int(yearValue());
     s.month = Cm1->itemKey(Cm1->currentIndex());
@@ -174,8 +175,23 @@ reports::AttendanceSheet frmHPos::attendanceSheet() const
     for (int k = 1; k <= DaysInMonth; ++k)
         if (HF1->backColor(0, k + 3) == DayOffColor)
             s.daysOff.insert(k);
-    for (const auto &[row, marks] : childMarks())
-        s.children.append({HF1->text(row, 1), marks});
+    // Each child's account number and share of the day's cost (100 % when none is stored).
+    QHash<qint64, std::pair<QString, double>> accounts;
+    if (core::Db) {
+        auto rs = core::Db->openRecordset(QStringLiteral("select IDCH, number_lc, proz from child;"),
+                                          jet::RecordsetType::Snapshot);
+        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext()) {
+            const jet::Value share = rs->field(QStringLiteral("proz"));
+            accounts.insert(rs->field(QStringLiteral("IDCH")).toInt(),
+                            {rs->field(QStringLiteral("number_lc")).toString().trimmed(),
+                             share.isNull() ? 100.0 : share.toDouble()});
+        }
+        core::CloseRecordset(rs);
+    }
+    for (const auto &[row, marks] : childMarks()) {
+        const auto account = accounts.value(row < int(RowIds.size()) ? RowIds[size_t(row)] : 0, {QString(), 100.0});
+        s.children.append({HF1->text(row, 1), marks, account.first, account.second});
+    }
     const auto field = [](const char *name) {
         return core::LookupValue(QStringLiteral("select FamDir, ImDir, OtchDir from INF;"), QString::fromLatin1(name))
             .toString()

@@ -8,6 +8,7 @@
 #include "listwindow/rowcommands.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
 #include "reports/forms/common.h"
 #include "reports/forms/dispensary.h"
 #include "reports/forms/indicators.h"
@@ -56,9 +57,9 @@ qint32 selectedEmployee(frmSprav &w)
 // the record editor's chooser; it stores them in the Quartz hand-over values.
 void printQuartzJournal(const frmSprav &w)
 {
-    if (!core::QuartzPeriodBegin.isValid())
+    if (ui::isEmptyDate(core::QuartzPeriodBegin))
         core::QuartzPeriodBegin = begin(w);
-    if (!core::QuartzPeriodEnd.isValid())
+    if (ui::isEmptyDate(core::QuartzPeriodEnd))
         core::QuartzPeriodEnd = end(w);
     core::CurrentKind = core::KindQuartzChooser;
     core::RecordId = 0;
@@ -152,8 +153,10 @@ void PrintDispensaryYear()
 void PrintDispensaryFourYears()
 {
     QString error;
+    // The window's year begins the four years, as in the parameter dialog,
+    // whose end year the print with the control visits receives.
     const reports::Document doc = reports::DispensaryJournalFourYears(
-        core::DispPrintGroupId, dispensaryYear(), reports::DispensaryStatus::All, false, &error);
+        core::DispPrintGroupId, dispensaryYear() + 3, reports::DispensaryStatus::All, false, &error);
     reports::PresentBuilt(doc, error);
 }
 

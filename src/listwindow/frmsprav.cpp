@@ -403,8 +403,9 @@ void frmSprav::Form_Load()
     Ob1[0]->hide();
     Ob1[1]->hide();
     ListOptionOb1 = true;
-    core::QuartzPeriodBegin = jet::jetBaseDate();
-    core::QuartzPeriodEnd = jet::jetBaseDate();
+    // The empty date: the quartzing dialog then proposes this window's period.
+    core::QuartzPeriodBegin = QDate();
+    core::QuartzPeriodEnd = QDate();
     {
         const QSignalBlocker b2(DTPicker2);
         const QSignalBlocker b3(DTPicker3);

@@ -210,7 +210,11 @@ void PrintList(frmSprav &w, ui::ListView *list, int kind)
     QVector<bool> chosen;
     if (!ChoosePrintColumns(ListPrintKey(kind), captions, &chosen))
         return;
-    reports::Present(reports::BuildListDocument(content, chosen));
+    reports::Document doc = reports::BuildListDocument(content, chosen);
+    // Only a list shown for a period has a period to name when it is empty.
+    const auto shown = [&w](const ui::DatePicker *p) { return p && p->isVisibleTo(&w) && !p->isEmpty(); };
+    doc.periodic = shown(w.DTPicker2) && shown(w.DTPicker3);
+    reports::Present(doc);
 }
 
 void PrintCommand(frmSprav &w)

@@ -82,11 +82,20 @@ void frmMain::reportChooser(const QString &name)
 
 void frmMain::haccpNotice(const QString &firstSentence) const
 {
-    ui::messageBox(firstSentence + QLatin1Char(' ')
-                       + QStringLiteral("По вопросам приобретения программы \"Стравен\" обратитесь в отдел продаж по телефону ")
-                       + ContactText(kSalesPhoneKey) + QStringLiteral(" (звонок бесплатный) или по электронной почте ")
-                       + ContactText(kSalesEmailKey) + QLatin1Char('.'),
-                   ui::Buttons::Ok, ui::Icon::Information);
+    // Only the contacts that are set are named; without any, the notice
+    // says nothing of buying rather than print "(не указан)".
+    QStringList ways;
+    const QString phone = ContactValue(kSalesPhoneKey);
+    if (!phone.isEmpty())
+        ways << QStringLiteral("по телефону ") + phone + QStringLiteral(" (звонок бесплатный)");
+    const QString email = ContactValue(kSalesEmailKey);
+    if (!email.isEmpty())
+        ways << QStringLiteral("по электронной почте ") + email;
+    QString text = firstSentence;
+    if (!ways.isEmpty())
+        text += QStringLiteral(" По вопросам приобретения программы \"Стравен\" обратитесь в отдел продаж ")
+                + ways.join(QStringLiteral(" или ")) + QLatin1Char('.');
+    ui::messageBox(text, ui::Buttons::Ok, ui::Icon::Information);
 }
 
 void frmMain::showSettings()

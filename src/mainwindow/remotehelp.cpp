@@ -92,6 +92,11 @@ QString ContactText(const char16_t *key)
     return v.isEmpty() ? QStringLiteral("(не указан)") : v;
 }
 
+QString ContactValue(const char16_t *key)
+{
+    return setting(key);
+}
+
 QString InstructionPageUrl(const QString &host)
 {
     const QString h = host.trimmed();

@@ -53,6 +53,8 @@ void ShowSupportNotice(const QString &lead);
 
 // A contact of the notices from the settings; "(не указан)" when not set.
 QString ContactText(const char16_t *key);
+// The same contact as it is set; empty when it is not.
+QString ContactValue(const char16_t *key);
 
 // The instruction page on the maker's host; "" without a host.
 QString InstructionPageUrl(const QString &host);

@@ -161,6 +161,11 @@ void frmPFSch::buildToolbar()
                 [this, requisition = std::strcmp(key, "keyMenuTreb") == 0] { PrintMenu(requisition); });
     }
     print->setMenu(menu);
+    // A menu and a menu-requisition are papers of the kitchen: none of the
+    // documents this editor shows (medicine orders, receipts, expenses,
+    // write-offs, dispensary registrations) is one, so they are not offered;
+    // printed, they would list medicines as dishes.
+    print->setVisible(false);
     Toolbar1->addAction(print);
     if (auto *button = qobject_cast<QToolButton *>(Toolbar1->widgetForAction(print)))
         button->setPopupMode(QToolButton::MenuButtonPopup);

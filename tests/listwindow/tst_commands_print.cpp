@@ -9,6 +9,7 @@
 #include "fetched.h"
 #include "listwindow/rowcommands.h"
 #include "platform/ui/modal.h"
+#include "reports/engine/preview.h"
 #include "scriptedmessages.h"
 
 #include <QPushButton>
@@ -29,19 +30,22 @@ QString notOpened(const QString &caption)
 
 // Plays the print parameter dialog: OK with every group ("Все"), or Cancel.
 // Records whether it was shown and the layout it had, and counts the print
-// previews shown (closed at once).
+// previews shown (closed at once), keeping the parameter lines of the last.
 class PrintParameters {
 public:
     explicit PrintParameters(bool confirm) : confirm_(confirm), handler_([this](QDialog *d) { answer(d); }) {}
     int shown = 0;
     bool oneYearLayout = false;
     int previews = 0;
+    QStringList printedParameters;
 
 private:
     void answer(QDialog *d)
     {
         auto *dialog = qobject_cast<dialogs::frmPrintDisp *>(d);
         if (!dialog) {
+            if (auto *preview = qobject_cast<reports::PreviewWindow *>(d))
+                printedParameters = preview->shownDocument().parameterLines;
             ++previews;
             d->reject();
             return;
@@ -179,15 +183,18 @@ void TestCommandsPrint::menuEntries_data()
     QTest::addColumn<int>("dialogShown");
     QTest::addColumn<bool>("oneYear");
     QTest::addColumn<bool>("printed");
-    QTest::newRow("four years") << "PrintVJD" << "Печать журнала за 4 года" << false << 0 << true << true;
+    QTest::addColumn<QString>("period");           // the printed period line; empty: none
+    // Both four-year prints begin with the window's year, as the dialog proposes.
+    const QString fourYears = QStringLiteral("Период: 2024 - 2027 гг.");
+    QTest::newRow("four years") << "PrintVJD" << "Печать журнала за 4 года" << false << 0 << true << true << fourYears;
     QTest::newRow("control visits, cancelled")
-        << "PrintVJDDR" << "Печать журнала за 4 года (с контр. явками)" << false << 1 << false << false;
+        << "PrintVJDDR" << "Печать журнала за 4 года (с контр. явками)" << false << 1 << false << false << QString();
     QTest::newRow("control visits, confirmed")
-        << "PrintVJDDR" << "Печать журнала за 4 года (с контр. явками)" << true << 1 << false << true;
+        << "PrintVJDDR" << "Печать журнала за 4 года (с контр. явками)" << true << 1 << false << true << fourYears;
     QTest::newRow("tuberculosis, cancelled") << "PrintVOtch" << "Список детей (тубинфекция)" << false << 1 << true
-                                             << false;
+                                             << false << QString();
     QTest::newRow("tuberculosis, confirmed") << "PrintVOtch" << "Список детей (тубинфекция)" << true << 1 << true
-                                             << true;
+                                             << true << QString();
 }
 
 void TestCommandsPrint::menuEntries()
@@ -201,6 +208,9 @@ void TestCommandsPrint::menuEntries()
         QCOMPARE(dialog.oneYearLayout, oneYear);
     QCOMPARE(core::DispPrintOneYear, oneYear);
     QCOMPARE(dialog.previews, FETCHED(bool, printed) ? 1 : 0);
+    const QString period = FETCHED(QString, period);
+    if (!period.isEmpty())
+        QVERIFY2(dialog.printedParameters.contains(period), qPrintable(dialog.printedParameters.join(u'|')));
     QVERIFY(!fx_->statusTexts.contains(notOpened(FETCHED(QString, caption))));
     QCOMPARE(core::CurrentKind, core::KindDispensaryJournal);
     if (dialog.shown == 0 || !FETCHED(bool, confirm)) {

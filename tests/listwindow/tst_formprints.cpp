@@ -51,6 +51,28 @@ private Q_SLOTS:
         QCOMPARE(w->kind(), kind);
     }
 
+    // The quartzing dialog opens on the sanitary journal's period: the empty
+    // date a list window leaves it is never proposed as 30.12.1899, and the
+    // dialog's own choice is kept for the next print.
+    void quartzDialogProposesTheListPeriod()
+    {
+        ListWindowFixture::storePeriod(core::KindSanitaryJournal, QDate(2019, 4, 1), QDate(2019, 4, 30));
+        frmSprav *w = fx_->open(core::KindSanitaryJournal);
+        QVERIFY(w);
+        QVERIFY(core::QuartzPeriodBegin.isNull() && core::QuartzPeriodEnd.isNull());
+        FakeEditor editor;
+        QList<QPair<QDate, QDate>> proposed;
+        editor.play = [&] { proposed << qMakePair(core::QuartzPeriodBegin, core::QuartzPeriodEnd); };
+        ScriptedMessages none;
+        w->toolbarButton(QStringLiteral("keyJkvarc"))->trigger();
+        core::QuartzPeriodBegin = QDate(2019, 4, 2);
+        w->toolbarButton(QStringLiteral("keyJkvarc"))->trigger();
+        QCOMPARE(editor.calls.size(), 2);
+        QCOMPARE(editor.calls[0].kind, int(core::KindQuartzChooser));
+        QCOMPARE(proposed.value(0), qMakePair(QDate(2019, 4, 1), QDate(2019, 4, 30)));
+        QCOMPARE(proposed.value(1), qMakePair(QDate(2019, 4, 2), QDate(2019, 4, 30)));
+    }
+
     void emptyJournalSaysSo()
     {
         // No disinfection in the sample: the form has no rows.
@@ -105,7 +127,7 @@ private Q_SLOTS:
         QVERIFY(exec(QStringLiteral("delete from j_priviv_reaction where idch=%1").arg(child)));
         {
             ScriptedMessages messages;
-            messages.expect(kNoData);
+            messages.expect(QStringLiteral("Нет данных для печати."));   // a card has no period
             QCOMPARE(previewsShown([w, key] { w->toolbarButton(key)->trigger(); }), 0);
         }
         const qint32 vaccination = qint32(scalar(QStringLiteral("select min(idpr) as v from priviv")));

@@ -1,6 +1,7 @@
 // The main window driven offscreen: start-up and shutdown, the commands
 // that open windows through the opener, the toolbar, the commands on the
 // active child window, the shared popup and the file and service commands.
+#include "fetched.h"
 #include "mainfixture.h"
 #include "scriptedmessages.h"
 
@@ -544,15 +545,28 @@ private slots:
         QVERIFY(!statusText(&w).contains(QStringLiteral("недоступна")));
     }
 
+    // The notices name only the sales contacts that are set.
     void haccpNotices_data()
     {
         QTest::addColumn<QString>("entry");
         QTest::addColumn<QString>("logged");
         QTest::addColumn<QString>("firstSentence");
-        QTest::newRow("documents") << "mnuDokHassp" << "Формирование документов ХАССП"
-                                   << "Данный пакет документов формируется в программе \"Стравен\".";
-        QTest::newRow("journal") << "mnuKeyVitHassp" << "Журнал проведения витаминизации третьих и сладких блюд"
-                                 << "Данный журнал формируется в программе \"Стравен\".";
+        QTest::addColumn<QString>("phone");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("contacts");     // what follows the first sentence
+        const QString documents = QStringLiteral("Данный пакет документов формируется в программе \"Стравен\".");
+        const QString buy = QStringLiteral(" По вопросам приобретения программы \"Стравен\" обратитесь в отдел продаж ");
+        QTest::newRow("documents, both contacts")
+            << "mnuDokHassp" << "Формирование документов ХАССП" << documents << "8-800-100-00-00" << "sales@example.org"
+            << buy + "по телефону 8-800-100-00-00 (звонок бесплатный) или по электронной почте sales@example.org.";
+        QTest::newRow("journal, phone only")
+            << "mnuKeyVitHassp" << "Журнал проведения витаминизации третьих и сладких блюд"
+            << "Данный журнал формируется в программе \"Стравен\"." << "8-800-100-00-00" << ""
+            << buy + "по телефону 8-800-100-00-00 (звонок бесплатный).";
+        QTest::newRow("documents, e-mail only") << "mnuDokHassp" << "Формирование документов ХАССП" << documents << ""
+                                                << "sales@example.org" << buy + "по электронной почте sales@example.org.";
+        QTest::newRow("documents, no contact")
+            << "mnuDokHassp" << "Формирование документов ХАССП" << documents << "" << "" << "";
     }
     void haccpNotices()
     {
@@ -560,12 +574,11 @@ private slots:
         QFETCH(QString, logged);
         QFETCH(QString, firstSentence);
         MainFixture f;
-        ui::saveSetting(QStringLiteral("Settings"), QStringLiteral("SalesPhone"), QStringLiteral("8-800-100-00-00"));
+        ui::saveSetting(QStringLiteral("Settings"), QStringLiteral("SalesPhone"), FETCHED(QString, phone));
+        ui::saveSetting(QStringLiteral("Settings"), QStringLiteral("SalesEmail"), FETCHED(QString, email));
         frmMain w;
         ScriptedMessages boxes;
-        boxes.expect(firstSentence
-                     + QStringLiteral(" По вопросам приобретения программы \"Стравен\" обратитесь в отдел продаж по "
-                                      "телефону 8-800-100-00-00 (звонок бесплатный) или по электронной почте (не указан)."));
+        boxes.expect(firstSentence + FETCHED(QString, contacts));
         w.runCommand(entry);
         QCOMPARE(MainFixture::logLines().last(), logged);
         QCOMPARE(boxes.last().icon, ui::Icon::Information);

@@ -18,6 +18,16 @@ private Q_SLOTS:
         QTest::newRow("fixed on whole") << QVariant(7.0) << 1 << QStringLiteral("7,0");
         QTest::newRow("integer") << QVariant(qint64(42)) << -1 << QStringLiteral("42");
         QTest::newRow("text") << QVariant(QStringLiteral("Иванов")) << -1 << QStringLiteral("Иванов");
+        // Day zero is a date left empty, not 30.12.1899.
+        QTest::newRow("day zero") << QVariant(QDate(1899, 12, 30)) << -1 << QString();
+        // Five digits and more print in groups, as the sums of a list do; years do not.
+        const QString nb(QChar::Nbsp);
+        QTest::newRow("sum") << QVariant(136935.0) << 2 << QStringLiteral("136") + nb + QStringLiteral("935,00");
+        QTest::newRow("small sum") << QVariant(136.5) << 2 << QStringLiteral("136,50");
+        QTest::newRow("million") << QVariant(-1234567.5) << 1
+                                 << QStringLiteral("-1") + nb + QStringLiteral("234") + nb + QStringLiteral("567,5");
+        QTest::newRow("large integer") << QVariant(qint64(25000)) << -1 << QStringLiteral("25") + nb + QStringLiteral("000");
+        QTest::newRow("year") << QVariant(qint64(2019)) << -1 << QStringLiteral("2019");
     }
     void cellText()
     {

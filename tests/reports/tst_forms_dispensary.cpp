@@ -1,3 +1,4 @@
+#include "fetched.h"
 #include "formsfixture.h"
 #include "reports/forms/dispensary.h"
 #include "reports/forms/indicators.h"
@@ -138,6 +139,43 @@ private Q_SLOTS:
                      .tables.value(0)
                      .body.size(),
                  2);
+    }
+
+    // Both four-year prints list only the children on the register at some
+    // time within the years; visits of the years off the register show nowhere.
+    void fourYearsLeaveOutChildrenOffTheRegister_data()
+    {
+        QTest::addColumn<QString>("begin");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<int>("visit");
+        QTest::addColumn<bool>("withVisits");      // listed in the print with the control visits
+        QTest::addColumn<bool>("withoutVisits");   // listed in the plain four-year print
+        QTest::newRow("removed before the years, a visit within") << "#05/01/2014#" << "#05/01/2015#" << 2019 << false
+                                                                  << false;
+        QTest::newRow("registered after the years, a visit within") << "#02/01/2023#" << "Null" << 2022 << false
+                                                                    << false;
+        QTest::newRow("removed within, the visit after") << "#01/10/2017#" << "#03/01/2020#" << 2021 << false << true;
+        QTest::newRow("removed within, the visit before") << "#01/10/2017#" << "#03/01/2020#" << 2019 << true << true;
+        QTest::newRow("open, a visit within") << "#01/10/2020#" << "Null" << 2021 << true << true;
+    }
+    void fourYearsLeaveOutChildrenOffTheRegister()
+    {
+        QFETCH(int, visit);
+        const qint64 r = addRegistration(QStringLiteral("Учет"), FETCHED(QString, begin), FETCHED(QString, end),
+                                         tuberculosis);
+        addVisit(r, visit, true, true);
+        QString error;
+        const Document with = DispensaryJournalFourYears(qint32(group), 2022, DispensaryStatus::All, true, &error);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(!with.isEmpty(), FETCHED(bool, withVisits));
+        if (!with.isEmpty()) {
+            // The visit's two marks in its year's columns, none in the others.
+            const int column = 6 + 2 * (visit - 2019);
+            for (int c = 6; c < 14; ++c)
+                QCOMPARE(with.tables[0].text(0, c), c == column || c == column + 1 ? QStringLiteral("+") : QString());
+        }
+        const Document without = DispensaryJournalFourYears(qint32(group), 2022, DispensaryStatus::All, false, &error);
+        QCOMPARE(!without.isEmpty(), FETCHED(bool, withoutVisits));
     }
 
     void tuberculosisListOfTheYear()

@@ -5,10 +5,13 @@
 #include "journals/journalfixture.h"
 
 #include "reports/forms/month_journal.h"
+#include "reports/engine/output.h"
 #include "reports/engine/preview.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/modal.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QPrintPreviewWidget>
 #include <QtTest>
 
@@ -38,6 +41,8 @@ Document previewOf(F command, int *previews = nullptr, const QString &shot = {})
             const QString dir = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
             QDir().mkpath(dir);
             w->grab().save(dir + QLatin1Char('/') + shot);
+            // The paper too, to look at page by page.
+            WritePdf(shown, dir + QLatin1Char('/') + QFileInfo(shot).completeBaseName() + QStringLiteral(".pdf"), nullptr);
         }
     });
     command();
@@ -46,10 +51,25 @@ Document previewOf(F command, int *previews = nullptr, const QString &shot = {})
     return shown;
 }
 
-const Table &table(const Document &d)
+const Table &table(const Document &d, int index = 0)
 {
     static const Table none;
-    return d.tables.isEmpty() ? none : d.tables.first();
+    return index < d.tables.size() ? d.tables[index] : none;
+}
+
+// Form 0504608: its head (lines and codes), its table of children and its
+// foot (legend and signatures), and the table's columns.
+enum SheetPart { SheetHead = 0, SheetBody = 1, SheetFoot = 2 };
+constexpr int kFirstDay = 4;        // № п/п, name, account, rate, then the days
+int missedColumn(int days) { return kFirstDay + days; }     // then the accounted, the days to pay, the reasons
+
+// The row of a head or foot whose first cell reads text; -1 when none does.
+int lineRow(const Table &t, const QString &text)
+{
+    for (int r = 0; r < t.body.size(); ++r)
+        if (t.text(r, 0) == text)
+            return r;
+    return -1;
 }
 
 // The body row whose given column reads text; -1 when none does.
@@ -176,8 +196,20 @@ private slots:
         QCOMPARE(previews, 1);
         QCOMPARE(d.titleLines.value(1), QStringLiteral("учета посещаемости детей"));
         QCOMPARE(d.titleLines.value(2), QStringLiteral("за апрель 2019 г."));
-        QVERIFY(d.parameterLines.contains(QStringLiteral("Структурное подразделение: ") + kSun));
         QCOMPARE(d.orientation, Orientation::Landscape);
+        // The group on its own line, not as the structural unit; the codes
+        // box with the form's code, the date of the form and a blank ОКПО.
+        const Table &head = table(d, SheetHead);
+        const int codes = head.columnCount() - 1;
+        QCOMPARE(head.text(lineRow(head, QStringLiteral("Группа")), 2), kSun);
+        QCOMPARE(head.text(lineRow(head, QStringLiteral("Структурное подразделение")), 2), QString());
+        QCOMPARE(head.text(0, codes), QStringLiteral("Коды"));
+        QCOMPARE(head.text(1, codes), QStringLiteral("0504608"));
+        QCOMPARE(head.text(2, codes), ui::today().toString(QStringLiteral("dd.MM.yyyy")));
+        const int institution = lineRow(head, QStringLiteral("Учреждение"));
+        QCOMPARE(head.text(institution, codes - 3), QStringLiteral("по ОКПО"));
+        QCOMPARE(head.text(institution, codes), QString());
+        QCOMPARE(head.body[institution].cells[codes].frame, Frame::Box);
 
         // The marks of the month and the days off, read on their own.
         QSet<int> off;
@@ -192,7 +224,7 @@ private slots:
                                             jet::RecordsetType::Snapshot);
         for (; kids && !kids->eof(); kids->moveNext())
             names.insert(kids->field(QStringLiteral("IDCH")).toInt(), kids->field(QStringLiteral("naim")).toString());
-        const Table &t = table(d);
+        const Table &t = table(d, SheetBody);
         const int days30 = 30;
         QMap<QString, SheetCounts> perChild;
         QVector<int> present(days30 + 1), absent(days30 + 1);
@@ -217,30 +249,43 @@ private slots:
             }
         }
         QVERIFY(perChild.size() >= 2);
-        const int attendedCol = 2 + days30;
+        const int missedCol = missedColumn(days30);
         for (auto it = perChild.cbegin(); it != perChild.cend(); ++it) {
             const int r = bodyRow(t, 1, it.key());
             QVERIFY(r >= 0);
-            QCOMPARE(t.text(r, attendedCol), QString::number(it->attended));
-            QCOMPARE(t.text(r, attendedCol + 1), QString::number(it->missed));
-            QCOMPARE(t.text(r, attendedCol + 2), QString::number(it->accounted));
+            QCOMPARE(t.text(r, missedCol), QString::number(it->missed));
+            QCOMPARE(t.text(r, missedCol + 1), QString::number(it->accounted));
+            QCOMPARE(t.text(r, missedCol + 2), QString::number(it->attended));
         }
         const int absentRow = bodyRow(t, 0, QStringLiteral("Всего отсутствует детей"));
         const int presentRow = bodyRow(t, 0, QStringLiteral("Всего присутствует детей"));
         QVERIFY(absentRow >= 0 && presentRow == absentRow + 1);
         QCOMPARE(presentRow, int(t.body.size()) - 1);
         for (int day = 1; day <= days30; ++day) {
-            const int col = day + 1;
+            const int col = kFirstDay + day - 1;
             QCOMPARE(t.body[absentRow].cells[col].shaded, off.contains(day));
             QCOMPARE(t.text(absentRow, col), off.contains(day) ? QString() : QString::number(absent[day]));
             QCOMPARE(t.text(presentRow, col), off.contains(day) ? QString() : QString::number(present[day]));
         }
-        // The director signs the sheet by surname and initials.
+        // Both sign on lines with their captions under them; the director by
+        // surname and initials.
         const QString fam = core::LookupValue(QStringLiteral("select FamDir from INF;"), QStringLiteral("FamDir")).toString();
         QVERIFY(!fam.isEmpty());
-        QVERIFY(d.signatureLines.value(1).startsWith(QStringLiteral("Руководитель")));
-        QVERIFY(d.signatureLines.value(1).contains(fam));
-        QVERIFY(d.signatureLines.value(0).startsWith(QStringLiteral("Ответственный исполнитель")));
+        const Table &foot = table(d, SheetFoot);
+        for (const QString &role : {QStringLiteral("Ответственный исполнитель"), QStringLiteral("Руководитель")}) {
+            const int r = lineRow(foot, role);
+            QVERIFY2(r >= 0, qPrintable(role));
+            QStringList captions;
+            for (int c = 1; c < foot.columnCount(); ++c)
+                if (!foot.text(r + 1, c).isEmpty())
+                    captions << foot.text(r + 1, c);
+            QCOMPARE(captions, (QStringList{QStringLiteral("(должность)"), QStringLiteral("(подпись)"),
+                                            QStringLiteral("(расшифровка подписи)")}));
+        }
+        bool director = false;
+        for (int c = 1; c < foot.columnCount(); ++c)
+            director = director || foot.text(lineRow(foot, QStringLiteral("Руководитель")), c).startsWith(fam);
+        QVERIFY(director);
     }
 
     // The daily sheet of the current column's day: each child present or
@@ -277,17 +322,39 @@ private slots:
                      .arg(absent));
     }
 
-    // The cost of a day is the latest fixed on or before the month's end for
-    // the group's kind (nursery or kindergarten); none fixed, no line.
+    // Each child's "плата по ставке" is its share of the day's cost, the
+    // latest fixed on or before the month's end for the group's kind
+    // (nursery or kindergarten); none fixed, the column stays empty. The
+    // account number is the child's own.
     void sheetShowsTheDailyRateOfTheGroupsKind()
     {
-        const auto rateLines = [this] {
+        QVERIFY(core::Db->beginTrans());
+        const int halfPays = core::LookupValue(QStringLiteral("select IDCH from child where IDG=1 order by IDCH"),
+                                               QStringLiteral("IDCH"))
+                                 .toInt();
+        // No share stored pays the whole cost; one child pays half.
+        QVERIFY(core::Db->execute(QStringLiteral("UPDATE child SET proz=Null WHERE IDG=1")));
+        QVERIFY(core::Db->execute(
+            QStringLiteral("UPDATE child SET proz=50, number_lc=\"Л-17\" WHERE IDCH=%1").arg(halfPays)));
+        const QString half = core::LookupValue(QStringLiteral("select fam & \" \" & name_sh as naim from child where "
+                                                              "IDCH=%1").arg(halfPays),
+                                               QStringLiteral("naim"))
+                                 .toString();
+        // The rates the sheet prints: the half-paying child's first.
+        const auto rates = [this, &half] {
             journals::frmHPos *w = openSun(10);
             const Document d = previewOf([w] { w->ТабельЕжеднПосещФорма(); });
             fixture_->closeAll();
-            return d.parameterLines.filter(QStringLiteral("Стоимость дня"));
+            const Table &t = table(d, SheetBody);
+            const int r = bodyRow(t, 1, half);
+            QStringList found{t.text(r, 3), t.text(r, 2)};
+            for (int row = 0; row < t.body.size() - 2; ++row)
+                if (row != r)
+                    found << t.text(row, 3);
+            found.removeDuplicates();
+            return found;
         };
-        QVERIFY(rateLines().isEmpty());
+        QCOMPARE(rates(), (QStringList{QString(), QStringLiteral("Л-17")}));
         const bool nursery = core::LookupValue(QStringLiteral("select t.status from type_group as t, groupp as g "
                                                               "where g.IDTG=t.IDTG and g.gname='Солнышко';"),
                                                QStringLiteral("status"))
@@ -300,7 +367,8 @@ private slots:
                                    QStringLiteral("%1, #04/10/2019#, 777").arg(other)})
             QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO FIXSTOIM (tipG, dateFix, sumF) VALUES (") + row
                                       + QLatin1Char(')')));
-        QCOMPARE(rateLines(), QStringList{QStringLiteral("Стоимость дня: 150,50 руб.")});
+        QCOMPARE(rates(), (QStringList{QStringLiteral("75,25"), QStringLiteral("Л-17"), QStringLiteral("150,50")}));
+        QVERIFY(core::Db->rollback());
     }
 
     // A child released within the month keeps its row up to its release
@@ -334,15 +402,15 @@ private slots:
         journals::frmHPos *w = openSun(10);
         QVERIFY(w);
         const Document sheet = previewOf([w] { w->ТабельЕжеднПосещФорма(); });
-        const Table &t = table(sheet);
+        const Table &t = table(sheet, SheetBody);
         const int r = bodyRow(t, 1, naim);
         QVERIFY(r >= 0);
-        const int attendedCol = 2 + 30;
-        QCOMPARE(t.text(r, 1 + 16), QStringLiteral("+"));
-        QCOMPARE(t.text(r, 1 + 17), QString());
-        QCOMPARE(t.text(r, 1 + 18), QString());
-        QCOMPARE(t.text(r, attendedCol), QStringLiteral("1"));
-        QCOMPARE(t.text(r, attendedCol + 1), QStringLiteral("1"));
+        const int day = kFirstDay - 1;
+        QCOMPARE(t.text(r, day + 16), QStringLiteral("+"));
+        QCOMPARE(t.text(r, day + 17), QString());
+        QCOMPARE(t.text(r, day + 18), QString());
+        QCOMPARE(t.text(r, missedColumn(30) + 2), QStringLiteral("1"));
+        QCOMPARE(t.text(r, missedColumn(30)), QStringLiteral("1"));
 
         w->HF1->setCell(2, 17 + 3);
         const Document daily = previewOf([w] { w->ТабельЕжеднПосещ(); });
@@ -386,7 +454,7 @@ private slots:
     {
         AttendanceSheet s;
         s.institution = QStringLiteral("Детский сад № 1");
-        s.unit = QStringLiteral("Ромашка");
+        s.group = QStringLiteral("Ромашка");
         s.paymentKind = QStringLiteral("родительская плата");
         s.year = 2021;
         s.month = 2;
@@ -396,31 +464,46 @@ private slots:
                       {QStringLiteral("Белова Мария"), {"+", "+", "", "П"}},
                       {QStringLiteral("Волков Иван"), {}}};
         const Document d = BuildAttendanceSheet(s);
-        const Table &t = table(d);
-        QCOMPARE(t.columnCount(), 2 + 28 + 4);
+        // The head, the table and the foot share the form's columns.
+        const int width = kFirstDay + 28 + 4;
+        for (int part : {SheetHead, SheetBody, SheetFoot})
+            QCOMPARE(table(d, part).columnCount(), width);
+        const Table &t = table(d, SheetBody);
         QCOMPARE(t.header.size(), 2);
-        QCOMPARE(t.header[0].cells[2].colSpan, 28);
-        QCOMPARE(t.header[1].cells[2 + 5].text(), QStringLiteral("6"));
-        QVERIFY(t.header[1].cells[2 + 5].shaded);
+        QCOMPARE(t.header[0].cells[2].text(), QStringLiteral("Номер счета"));
+        QCOMPARE(t.header[0].cells[3].text(), QStringLiteral("Плата по ставке"));
+        QCOMPARE(t.header[0].cells[kFirstDay].colSpan, 28);
+        const int sixth = kFirstDay + 5;
+        QCOMPARE(t.header[1].cells[sixth].text(), QStringLiteral("6"));
+        QVERIFY(t.header[1].cells[sixth].shaded);
         QCOMPARE(t.body.size(), 3 + 2);
-        // Акулов: 3 attended, 3 missed, 2 of them accounted.
-        QCOMPARE(t.text(0, 30), QStringLiteral("3"));
-        QCOMPARE(t.text(0, 31), QStringLiteral("3"));
-        QCOMPARE(t.text(0, 32), QStringLiteral("2"));
-        QCOMPARE(t.text(0, 33), QStringLiteral("Б – 2, НП – 1"));
-        QCOMPARE(t.text(0, 2 + 5), QString());   // the day off prints without its "В"
-        QCOMPARE(t.text(1, 33), QStringLiteral("П – 1"));
-        QCOMPARE(t.text(2, 30), QStringLiteral("0"));
+        // Акулов: 3 missed, 2 of them accounted, 3 attended.
+        const int missed = missedColumn(28);
+        QCOMPARE(t.text(0, missed), QStringLiteral("3"));
+        QCOMPARE(t.text(0, missed + 1), QStringLiteral("2"));
+        QCOMPARE(t.text(0, missed + 2), QStringLiteral("3"));
+        QCOMPARE(t.text(0, missed + 3), QStringLiteral("Б – 2, НП – 1"));
+        QCOMPARE(t.text(0, sixth), QString());   // the day off prints without its "В"
+        QCOMPARE(t.text(0, 3), QString());       // no cost of a day fixed
+        QCOMPARE(t.text(1, missed + 3), QStringLiteral("П – 1"));
+        QCOMPARE(t.text(2, missed + 2), QStringLiteral("0"));
         // Day 2: Акулов ill, Белова present; day 5: Акулов away.
         QCOMPARE(t.text(3, 0), QStringLiteral("Всего отсутствует детей"));
-        QCOMPARE(t.text(3, 3), QStringLiteral("1"));
-        QCOMPARE(t.text(4, 3), QStringLiteral("1"));
-        QCOMPARE(t.text(3, 6), QStringLiteral("1"));
-        QCOMPARE(t.text(4, 2), QStringLiteral("2"));
-        QCOMPARE(t.text(3, 31), QStringLiteral("4"));
-        QCOMPARE(t.text(3, 32), QStringLiteral("3"));
-        QCOMPARE(t.text(4, 30), QStringLiteral("5"));
-        QCOMPARE(d.signatureLines.value(1), QStringLiteral("Руководитель ______________ / Иванова А. Б. /"));
+        QCOMPARE(t.text(3, kFirstDay + 1), QStringLiteral("1"));
+        QCOMPARE(t.text(4, kFirstDay + 1), QStringLiteral("1"));
+        QCOMPARE(t.text(3, kFirstDay + 4), QStringLiteral("1"));
+        QCOMPARE(t.text(4, kFirstDay), QStringLiteral("2"));
+        QCOMPARE(t.text(3, missed), QStringLiteral("4"));
+        QCOMPARE(t.text(3, missed + 1), QStringLiteral("3"));
+        QCOMPARE(t.text(4, missed + 2), QStringLiteral("5"));
+        const Table &foot = table(d, SheetFoot);
+        const int director = lineRow(foot, QStringLiteral("Руководитель"));
+        QVERIFY(director > 0);
+        QCOMPARE(foot.body[director].cells[kFirstDay + 19].text(), QStringLiteral("Иванова А. Б."));
+        QCOMPARE(foot.body[director].cells[kFirstDay + 19].frame, Frame::Underline);
+        QCOMPARE(foot.text(director + 1, kFirstDay + 19), QStringLiteral("(расшифровка подписи)"));
+        const Table &head = table(d, SheetHead);
+        QCOMPARE(head.text(lineRow(head, QStringLiteral("Группа")), 2), QStringLiteral("Ромашка"));
     }
 };
 

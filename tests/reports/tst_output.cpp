@@ -5,13 +5,19 @@
 #include "reports/engine/preview.h"
 #include "reports/engine/render.h"
 
+#include "fetched.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
 
+#include "platform/jet/jetvalue.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
+#include "reports/forms/common.h"
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QRegularExpression>
@@ -63,11 +69,36 @@ QString unzipPart(const QString &book, const QString &part)
     return ok ? text : QString();
 }
 
+// The number format code of every cell style of a workbook, by the style's
+// index (the built-in formats by their codes).
+QStringList styleFormats(const QString &book)
+{
+    QHash<int, QString> codes{{0, QStringLiteral("General")}, {1, QStringLiteral("0")}, {2, QStringLiteral("0.00")},
+                              {3, QStringLiteral("#,##0")}, {4, QStringLiteral("#,##0.00")}};
+    QStringList styles;
+    QXmlStreamReader xf(unzipPart(book, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!xf.atEnd()) {
+        xf.readNext();
+        if (xf.isStartElement() && xf.name() == QLatin1String("numFmt"))
+            codes.insert(xf.attributes().value(QLatin1String("numFmtId")).toInt(),
+                         xf.attributes().value(QLatin1String("formatCode")).toString());
+        else if (xf.isStartElement() && xf.name() == QLatin1String("cellXfs"))
+            inCellXfs = true;
+        else if (xf.isEndElement() && xf.name() == QLatin1String("cellXfs"))
+            inCellXfs = false;
+        else if (inCellXfs && xf.isStartElement() && xf.name() == QLatin1String("xf"))
+            styles.append(codes.value(xf.attributes().value(QLatin1String("numFmtId")).toInt()));
+    }
+    return styles;
+}
+
 // The first sheet of a workbook as cell reference -> shown value (shared
 // strings resolved; numbers as written), its merged areas and its raw XML.
 struct Sheet {
     QHash<QString, QString> values;
     QSet<QString> numbers;            // cells stored as numbers
+    QHash<QString, QString> formats;  // the number format of each cell's style
     QStringList merged;
     QString xml;
     QString workbookXml;
@@ -89,6 +120,7 @@ struct Sheet {
         }
         s.xml = unzipPart(book, QStringLiteral("xl/worksheets/sheet1.xml"));
         s.workbookXml = unzipPart(book, QStringLiteral("xl/workbook.xml"));
+        const QStringList styles = styleFormats(book);
         QXmlStreamReader sheet(s.xml);
         QString ref, type;
         while (!sheet.atEnd()) {
@@ -98,6 +130,7 @@ struct Sheet {
             if (sheet.name() == QLatin1String("c")) {
                 ref = sheet.attributes().value(QLatin1String("r")).toString();
                 type = sheet.attributes().value(QLatin1String("t")).toString();
+                s.formats[ref] = styles.value(sheet.attributes().value(QLatin1String("s")).toInt());
             } else if (sheet.name() == QLatin1String("v")) {
                 const QString v = sheet.readElementText();
                 if (type == QLatin1String("s"))
@@ -360,6 +393,98 @@ private Q_SLOTS:
         QVERIFY(signature);
     }
 
+    // Temperatures, doses, heights, sums and dates are stored as numbers and
+    // dates with the format that shows them as printed, whether the builder
+    // handed over a typed value or the text a journal's grid shows; other
+    // texts stay texts, and day zero is an empty cell.
+    void workbookStoresNumbersAndDates_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("type");       // "s": text; "": a number (dates too)
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("format");
+        QTest::newRow("temperature as shown") << QVariant(QStringLiteral("36,6")) << -1 << "" << "36.6" << "0.0";
+        QTest::newRow("dose as shown") << QVariant(QStringLiteral("0,5")) << -1 << "" << "0.5" << "0.0";
+        QTest::newRow("height as shown") << QVariant(QStringLiteral("104")) << -1 << "" << "104" << "General";
+        QTest::newRow("negative as shown") << QVariant(QStringLiteral("-2")) << -1 << "" << "-2" << "General";
+        QTest::newRow("grouped sum as shown")
+            << QVariant(QStringLiteral("136 935,00")) << -1 << "" << "136935" << "#,##0.00";
+        QTest::newRow("sum") << QVariant(136935.0) << 2 << "" << "136935" << "#,##0.00";
+        QTest::newRow("small sum") << QVariant(136.5) << 2 << "" << "136.5" << "0.00";
+        QTest::newRow("weight") << QVariant(17.25) << -1 << "" << "17.25" << "0.00";
+        QTest::newRow("count") << QVariant(qint64(12)) << -1 << "" << "12" << "General";
+        QTest::newRow("date") << QVariant(QDate(2019, 4, 17)) << -1 << "" << "43572" << "dd.mm.yyyy";
+        QTest::newRow("date as shown") << QVariant(QStringLiteral("17.04.2019")) << -1 << "" << "43572" << "dd.mm.yyyy";
+        QTest::newRow("day zero") << QVariant(QDate(1899, 12, 30)) << -1 << "" << "" << "General";
+        QTest::newRow("mark") << QVariant(QStringLiteral("+")) << -1 << "s" << "+" << "General";
+        QTest::newRow("number with a leading zero") << QVariant(QStringLiteral("007")) << -1 << "s" << "007" << "General";
+        QTest::newRow("phone") << QVariant(QStringLiteral("89001234567")) << -1 << "s" << "89001234567" << "General";
+        QTest::newRow("text with a number") << QVariant(QStringLiteral("36,6 утром")) << -1 << "s" << "36,6 утром"
+                                            << "General";
+    }
+    void workbookStoresNumbersAndDates()
+    {
+        QFETCH(QVariant, value);
+        TestEnv env;
+        Document d;
+        d.titleLines = {QStringLiteral("Проверка")};
+        Table t;
+        t.columns = {Column{12, Align::Right}};
+        Cell c(value);
+        c.decimals = FETCHED(int, decimals);
+        t.addRow({c});
+        d.tables.append(t);
+        const QString book = env.path(QStringLiteral("types.xlsx"));
+        QString error;
+        QVERIFY2(WriteWorkbook(d, book, &error), qPrintable(error));
+        // The title in row 1, a blank row, then the cell in A3.
+        const Sheet s = Sheet::read(book);
+        const QString a3 = QStringLiteral("A3");
+        QCOMPARE(s.numbers.contains(a3), FETCHED(QString, type).isEmpty() && s.values.contains(a3));
+        QCOMPARE(s.values.value(a3), FETCHED(QString, stored));
+        QCOMPARE(s.formats.value(a3), FETCHED(QString, format));
+    }
+
+    // A missing date is stored as day zero (30.12.1899): every place that
+    // shows a date shows none for it, and a real date as it is.
+    void dayZeroIsShownAsNoDate_data()
+    {
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QString>("shown");
+        for (const char *place : {"format", "date picker", "printed date", "date cell", "value cell"}) {
+            QTest::addRow("%s, day zero", place) << QString::fromLatin1(place) << QDate(1899, 12, 30) << QString();
+            QTest::addRow("%s, a day", place) << QString::fromLatin1(place) << QDate(2019, 4, 1)
+                                              << QStringLiteral("01.04.2019");
+        }
+        QTest::newRow("time of day alone") << "date and time" << QDate(1899, 12, 30) << "9:30:00";
+        QTest::newRow("date and time") << "date and time" << QDate(2019, 4, 1) << "01.04.2019 9:30:00";
+    }
+    void dayZeroIsShownAsNoDate()
+    {
+        QFETCH(QString, place);
+        QFETCH(QDate, date);
+        QString shown;
+        if (place == QLatin1String("format")) {
+            shown = ui::formatDate(date);
+        } else if (place == QLatin1String("date and time")) {
+            shown = ui::formatDateTime(QDateTime(date, QTime(9, 30)));
+        } else if (place == QLatin1String("date picker")) {
+            ui::DatePicker picker;
+            picker.setDate(date);
+            QCOMPARE(picker.isEmpty(), ui::isEmptyDate(date));
+            shown = picker.lineEdit()->text();
+        } else if (place == QLatin1String("printed date")) {
+            shown = Cell(QVariant(date)).text();
+        } else if (place == QLatin1String("date cell")) {
+            shown = DateCell(jet::Value(date)).text();
+        } else {
+            shown = ValueCell(jet::Value(date)).text();
+        }
+        QCOMPARE(shown, FETCHED(QString, shown));
+    }
+
     void workbookPathIsNewAndSafe()
     {
         TestEnv env(QDateTime(QDate(2024, 3, 15), QTime(10, 5, 7)));
@@ -398,14 +523,23 @@ private Q_SLOTS:
         QVERIFY(error.contains(QFileInfo(third).fileName()));
     }
 
+    // An empty form names the period only when it was built for one.
+    void emptyDocumentsAndErrorsAreMessages_data()
+    {
+        QTest::addColumn<bool>("periodic");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("for a period") << true << "Нет данных для печати за выбранный период.";
+        QTest::newRow("without a period") << false << "Нет данных для печати.";
+    }
     void emptyDocumentsAndErrorsAreMessages()
     {
         TestEnv env;
         ScriptedMessages script;
-        script.expect(QStringLiteral("Нет данных для печати за выбранный период."));
+        script.expect(FETCHED(QString, message));
         script.expect(QStringLiteral("Ошибка чтения"));
         Document empty = sampleDocument(0, Orientation::Portrait);
         empty.tables.first().body.clear();
+        empty.periodic = FETCHED(bool, periodic);
         Present(empty);
         PresentError(QStringLiteral("Ошибка чтения"));
         QCOMPARE(script.shown().size(), 2);

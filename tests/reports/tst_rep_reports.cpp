@@ -13,6 +13,8 @@
 
 #include "core/dbaccess.h"
 #include "core/globals.h"
+#include "core/registry.h"
+#include "listwindow/listqueries.h"
 #include "reportfixture.h"
 #include "sampledatabase.h"
 #include "testenv.h"
@@ -292,8 +294,67 @@ private Q_SLOTS:
         QCOMPARE(doc.tables[2].text(1, 0), QStringLiteral("01.06.2022"));
         QCOMPARE(doc.tables[3].text(0, 3), QStringLiteral("отр."));
         QCOMPARE(doc.tables[4].text(0, 3), QStringLiteral("часто болеющий"));
-        QCOMPARE(doc.tables[5].body.size(), 1);
-        QCOMPARE(doc.tables[5].text(0, 2), QStringLiteral("гиперемия"));
+        // Every day present since the arrival, the one with a note among them.
+        const Table &observed = doc.tables[5];
+        const int present = int(core::LookupValue(QStringLiteral("SELECT count(*) AS n FROM j_attend AS a, child AS c WHERE "
+                                                                 "a.IDCH = c.IDCH AND a.status = 1 AND a.jdate >= "
+                                                                 "c.date_arrival AND a.IDCH = %1").arg(k.c1),
+                                                  QStringLiteral("n"))
+                                    .toInt());
+        QVERIFY(present > 1);
+        QCOMPARE(observed.body.size(), present);
+        int noted = 0;
+        for (int r = 0; r < observed.body.size(); ++r)
+            noted += observed.text(r, 2) == QStringLiteral("гиперемия");
+        QCOMPARE(noted, 1);
+    }
+
+    // The observation card lists for a child the rows the observation
+    // journal's window lists for it, whatever was noted on them.
+    void observationCardListsTheJournalsRows()
+    {
+        cleanup();
+        env = std::make_unique<TestEnv>();
+        QVERIFY(sampledb::OpenCopy(*env, true));
+        jet::Database &db = *core::Db;
+        // The child the journal shows most often, in its group over all the years.
+        const qint32 child = qint32(core::LookupValue(QStringLiteral("SELECT TOP 1 IDCH, count(*) AS n FROM j_attend "
+                                                                     "WHERE status = 1 GROUP BY IDCH ORDER BY count(*) "
+                                                                     "DESC, IDCH"),
+                                                      QStringLiteral("IDCH"), &db)
+                                        .toInt());
+        const qint32 group = qint32(
+            core::LookupValue(QStringLiteral("SELECT IDG FROM child WHERE IDCH = %1").arg(child), QStringLiteral("IDG"), &db)
+                .toInt());
+        listwindow::SourceInputs in;
+        in.kind = core::KindObservationJournal;
+        in.filters[0] = {true, group, QString(), 1};
+        in.begin = QDate(1990, 1, 1);
+        in.end = QDate(2100, 12, 31);
+        const std::optional<QString> journal = listwindow::BuildListSource(in);
+        QVERIFY(journal);
+        QStringList shown;
+        auto rs = db.openRecordset(*journal, jet::RecordsetType::Snapshot);
+        QVERIFY(rs && rs->isOpen());
+        for (; !rs->eof(); rs->moveNext())
+            if (rs->field(QStringLiteral("IDCH")).toInt() == child)
+                shown << rs->field(QStringLiteral("jdate")).toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        std::sort(shown.begin(), shown.end(), [](const QString &a, const QString &b) {
+            return QDate::fromString(a, QStringLiteral("dd.MM.yyyy")) < QDate::fromString(b, QStringLiteral("dd.MM.yyyy"));
+        });
+        QVERIFY2(shown.size() > 1, qPrintable(QString::number(shown.size())));
+
+        Document doc;
+        QString error;
+        QVERIFY2(BuildObservationCard(db, child, &doc, &error), qPrintable(error));
+        const auto section = std::find_if(doc.tables.cbegin(), doc.tables.cend(), [](const Table &t) {
+            return t.caption == QStringLiteral("Журнал наблюдения");
+        });
+        QVERIFY(section != doc.tables.cend());
+        QStringList card;
+        for (int r = 0; r < section->body.size(); ++r)
+            card << section->text(r, 0);
+        QCOMPARE(card, shown);
     }
 
     void sampleDatabaseRendersEveryReport()

@@ -1,6 +1,6 @@
-// The document editor's prints: "Печать" and the "Меню"/"Меню-требование"
-// entries of the line toolbar end in the print preview of the stored
-// document, or in the no-data message for a document without lines.
+// The document editor's prints: "Печать" ends in the print preview of the
+// stored document, or in the no-data message for a document without lines;
+// the kitchen's "Меню"/"Меню-требование" are offered on none of them.
 #include "stockfixture.h"
 
 #include "previewcount.h"
@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QPushButton>
+#include <QToolBar>
 #include <QtTest>
 
 class TestStockPrint : public QObject {
@@ -40,11 +41,11 @@ private Q_SLOTS:
         QVERIFY(w);
         ScriptedMessages none;
         QCOMPARE(previewsShown([&w] { w->bPrint->click(); }), 1);
-        for (const char *key : {"keyMenu", "keyMenuTreb"}) {
-            QAction *entry = w->findChild<QAction *>(QLatin1String(key));
-            QVERIFY(entry);
-            QCOMPARE(previewsShown([entry] { entry->trigger(); }), 1);
-        }
+        // No medicine document is a menu: the kitchen's prints are not offered.
+        QAction *print = w->findChild<QAction *>(QStringLiteral("keyPrint"));
+        QVERIFY(print);
+        QVERIFY(!print->isVisible());
+        QVERIFY(!w->Toolbar1->widgetForAction(print) || !w->Toolbar1->widgetForAction(print)->isVisibleTo(w.get()));
     }
 
     void documentWithoutLines()
@@ -56,7 +57,8 @@ private Q_SLOTS:
         auto w = StockFixture::open(26, id);
         QVERIFY(w);
         ScriptedMessages messages;
-        messages.expect(QStringLiteral("Нет данных для печати за выбранный период."));
+        // A document has no period to name.
+        messages.expect(QStringLiteral("Нет данных для печати."));
         QCOMPARE(previewsShown([&w] { w->bPrint->click(); }), 0);
     }
 };

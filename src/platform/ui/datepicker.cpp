@@ -75,7 +75,7 @@ DatePicker::~DatePicker()
 
 void DatePicker::setDate(const QDate &date)
 {
-    const QDate d = date.isValid() && date >= minimum_ && date <= maximum_ ? date : QDate();
+    const QDate d = !isEmptyDate(date) && date >= minimum_ && date <= maximum_ ? date : QDate();
     const bool changed = d != date_;
     date_ = d;
     showDate();

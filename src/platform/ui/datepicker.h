@@ -19,7 +19,8 @@ public:
 
     // A null date when empty.
     QDate date() const { return date_; }
-    // A null or invalid date, or one outside the range, empties the field.
+    // A null or invalid date, the database's day zero (30.12.1899) or a date
+    // outside the range empties the field.
     void setDate(const QDate &date);
     bool isEmpty() const { return date_.isNull(); }
     void clear() { setDate({}); }

@@ -48,7 +48,7 @@ QLocale russianLocale()
 
 QString formatDate(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+    return isEmptyDate(date) ? QString() : date.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
 QString formatTime(const QTime &time)
@@ -60,6 +60,9 @@ QString formatDateTime(const QDateTime &dateTime)
 {
     if (!dateTime.isValid())
         return {};
+    // A time of day alone lies on day zero: the time without a date.
+    if (isEmptyDate(dateTime.date()))
+        return formatTime(dateTime.time());
     return formatDate(dateTime.date()) + QLatin1Char(' ') + formatTime(dateTime.time());
 }
 

@@ -17,7 +17,13 @@ QLocale russianLocale();
 // the system has them. Called once at start.
 void installRussianLocale();
 
-// "dd.MM.yyyy"; a null date gives "".
+// The database's day zero, 30 December 1899: what a date field holds when
+// no date was entered. It is shown as no date at all, never as a day.
+inline QDate dayZero() { return QDate(1899, 12, 30); }
+// A null or invalid date, or day zero.
+inline bool isEmptyDate(const QDate &date) { return !date.isValid() || date == dayZero(); }
+
+// "dd.MM.yyyy"; an empty date (isEmptyDate) gives "".
 QString formatDate(const QDate &date);
 // "H:mm:ss"; a null time gives "".
 QString formatTime(const QTime &time);

@@ -2,6 +2,7 @@
 
 #include "core/dbaccess.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/locale.h"
 
 #include <QCollator>
 #include <algorithm>
@@ -29,7 +30,9 @@ namespace {
 
 QDate dateOf(const jet::Value &v)
 {
-    return v.isNull() ? QDate() : v.toDate();
+    // Day zero is a date field left empty, not a day.
+    const QDate d = v.isNull() ? QDate() : v.toDate();
+    return ui::isEmptyDate(d) ? QDate() : d;
 }
 
 qint32 intOf(const jet::Value &v)

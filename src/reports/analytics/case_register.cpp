@@ -21,6 +21,7 @@ bool BuildCaseRegister(jet::Database &db, const QDate &from, const QDate &to, Do
     *doc = NewDocument(db, QStringLiteral("Учет случаев болезни и травм"),
                        {QStringLiteral("Учет случаев болезни и травм детей")});
     doc->parameterLines = {PeriodLine(from, to)};
+    doc->periodic = true;
     doc->orientation = Orientation::Landscape;
     doc->notes = QStringList{QStringLiteral("Первый день — первый день болезни, когда ребенок состоит в списке группы.")}
                  + Notes({Note::WorkingDays, Note::Cases, Note::Roll});

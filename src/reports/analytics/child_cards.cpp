@@ -3,7 +3,9 @@
 #include "core/globals.h"
 #include "core/registry.h"
 #include "reports/analytics/analytics.h"
+#include "reports/forms/common.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/locale.h"
 
 #include <QMap>
 
@@ -20,7 +22,7 @@ bool childLines(const Population &population, qint32 child, Document *doc)
     if (it == population.children().cend())
         return false;
     doc->parameterLines = {QStringLiteral("Ф.И.О. ребенка: ") + it->name,
-                           QStringLiteral("Дата рождения: ") + it->birth.toString(QStringLiteral("dd.MM.yyyy")),
+                           QStringLiteral("Дата рождения: ") + ui::formatDate(it->birth),
                            QStringLiteral("Группа: ") + population.groupName(it->currentGroup)};
     return true;
 }
@@ -53,9 +55,7 @@ bool querySection(jet::Database &db, const QString &caption, const QString &sql,
         QVector<Cell> cells;
         for (int i = 0; i < columns.size(); ++i) {
             const jet::Value v = rs->field(i);
-            cells.append(v.isNull()        ? Cell()
-                         : columns[i].date ? Cell(QVariant(v.toDate()))
-                                           : Cell(v.toString().trimmed()));
+            cells.append(columns[i].date ? DateCell(v) : v.isNull() ? Cell() : Cell(v.toString().trimmed()));
         }
         t.addRow(cells);
     }
@@ -208,14 +208,17 @@ bool BuildObservationCard(jet::Database &db, qint32 child, Document *doc, QStrin
                         "WHERE d.IDCH = ")
              + id + QStringLiteral(" ORDER BY d.DateBeg"),
          {{"Взят на учет", 12, true}, {"Снят с учета", 12, true}, {"Диагноз", 34}, {"Примечание", 24}}},
-        // The observation journal: the days present with something noted.
+        // The observation journal: the rows its window lists for the child
+        // (every day present since the arrival), with the window's columns.
         {"Журнал наблюдения",
-         QStringLiteral("SELECT jdate, sostkoga, zev, t, rod, comment FROM j_attend WHERE status = 1 AND IDCH = ") + id
-             + QStringLiteral(" AND (Trim(sostkoga & \"\") <> \"\" OR Trim(zev & \"\") <> \"\" OR Trim(rod & \"\") <> "
-                              "\"\" OR Trim(comment & \"\") <> \"\") ORDER BY jdate"),
+         QStringLiteral("SELECT a.jdate, a.sostkoga, a.zev, iif(a.ped = -1, \"Пройден\", \"\") AS pedd, a.t, a.rod, "
+                        "a.comment FROM j_attend AS a INNER JOIN child AS c ON a.IDCH = c.IDCH WHERE a.status = 1 AND "
+                        "a.jdate >= c.date_arrival AND a.IDCH = ")
+             + id + QStringLiteral(" ORDER BY a.jdate"),
          {{"Дата осмотра", 12, true},
           {"Состояние кожи", 18},
           {"Состояние зева", 18},
+          {"Осмотр на педикулез", 10},
           {"Температура тела", 10},
           {"Жалобы родителей", 20},
           {"Примечание", 20}}},

@@ -52,6 +52,7 @@ bool BuildVaccinationPlan(jet::Database &db, const QDate &from, const QDate &to,
     });
 
     *doc = NewDocument(db, QStringLiteral("План прививок"), {QStringLiteral("План прививок")});
+    doc->periodic = true;
     doc->parameterLines = {PeriodLine(from, to), QStringLiteral("Дети, состоящие в списке группы на дату прививки")};
     doc->orientation = Orientation::Landscape;
     Table t;

@@ -1,8 +1,24 @@
 #include "reports/engine/document.h"
 
+#include "platform/ui/locale.h"
+
 #include <cmath>
 
 namespace reports {
+
+QString GroupDigits(const QString &number)
+{
+    const qsizetype sign = number.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = number.indexOf(QLatin1Char(','));
+    if (end < 0)
+        end = number.size();
+    if (end - sign < 5)
+        return number;
+    QString s = number;
+    for (qsizetype i = end - 3; i > sign; i -= 3)
+        s.insert(i, QChar::Nbsp);
+    return s;
+}
 
 QString Cell::text() const
 {
@@ -10,16 +26,22 @@ QString Cell::text() const
         return {};
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("dd.MM.yyyy"));
+        return ui::formatDate(value.toDate());
     case QMetaType::Double:
     case QMetaType::Float: {
         const double d = value.toDouble();
         if (decimals >= 0)
-            return QString::number(d, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(','));
+            return GroupDigits(QString::number(d, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(',')));
         if (std::floor(d) == d && std::fabs(d) < 1e15)
-            return QString::number(qint64(d));
-        return QString::number(d, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+            return GroupDigits(QString::number(qint64(d)));
+        const QString general = QString::number(d, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
+        return general.contains(QLatin1Char('e')) ? general : GroupDigits(general);
     }
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return GroupDigits(value.toString());
     default:
         return value.toString();
     }

@@ -13,6 +13,9 @@
 namespace reports {
 
 enum class Align { Left, Center, Right };
+// The lines round a cell: the table's grid, none (text on the page), or only
+// the line under it (a line to fill in or sign on, a form's boxed code).
+enum class Frame { Box, None, Underline };
 enum class Orientation { Portrait, Landscape };
 
 // One cell. The value keeps its type (QString, qint64, double, QDate) so the
@@ -26,16 +29,23 @@ struct Cell {
     bool vertical = false;    // text runs bottom to top (narrow day columns)
     bool shaded = false;      // grey background (days off, marked cells)
     int decimals = -1;        // digits after the comma for a double; -1: as it is
+    Frame frame = Frame::Box;
 
     Cell() = default;
     Cell(const QVariant &v) : value(v) {}                       // NOLINT: a value is a cell
     Cell(const char *text) : value(QString::fromUtf8(text)) {}  // NOLINT
     Cell(const QString &text) : value(text) {}                  // NOLINT
 
-    // The text a reader sees: dates as dd.MM.yyyy, doubles with `decimals`
-    // digits and a decimal comma, whole numbers without a fraction.
+    // The text a reader sees: dates as dd.MM.yyyy (day zero as no date),
+    // doubles with `decimals` digits and a decimal comma, whole numbers
+    // without a fraction; numbers of five digits and more in groups of three
+    // ("136 935,00"), as Russian texts and the workbook's format write them.
     QString text() const;
 };
+
+// "136935,00" -> "136 935,00" (no-break spaces), for whole parts of five
+// digits and more; four-digit numbers (years) stay together.
+QString GroupDigits(const QString &number);
 
 enum class RowKind {
     Body,
@@ -80,6 +90,7 @@ struct Document {
     QStringList signatureLines; // "Медицинская сестра ________ /ФИО/"
     QDate printedOn;          // "Дата печати: dd.MM.yyyy"
     Orientation orientation = Orientation::Portrait;
+    bool periodic = false;    // built for a chosen period (or year): an empty one says so
 
     // True when no table has a body row: the caller says there is nothing to
     // print instead of showing an empty page.

@@ -20,8 +20,9 @@ namespace reports {
 void Present(const Document &document)
 {
     if (document.isEmpty()) {
-        ui::messageBox(QStringLiteral("Нет данных для печати за выбранный период."), ui::Buttons::Ok,
-                       ui::Icon::Information);
+        ui::messageBox(document.periodic ? QStringLiteral("Нет данных для печати за выбранный период.")
+                                         : QStringLiteral("Нет данных для печати."),
+                       ui::Buttons::Ok, ui::Icon::Information);
         return;
     }
     PreviewWindow window(document, frame::MainWindow());

@@ -11,7 +11,8 @@ namespace reports {
 
 // Opens the print preview of the document as a modal window (through the
 // modal seam, so tests can drive it). An empty document shows "Нет данных для
-// печати за выбранный период." instead.
+// печати за выбранный период." instead, or "Нет данных для печати." when it
+// was not built for a period.
 void Present(const Document &document);
 
 // A print whose build failed: one message with the error, never a half-filled form.

@@ -495,9 +495,12 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
         fill = kHeaderShade;
     else if (kind == RowKind::Heading)
         fill = kHeadingShade;
-    if (fill.isValid())
+    if (fill.isValid() && c.frame == Frame::Box)
         p.fillRect(r, fill);
-    p.drawRect(r);
+    if (c.frame == Frame::Box)
+        p.drawRect(r);
+    else if (c.frame == Frame::Underline)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
 
     const QString text = c.text();
     if (text.isEmpty())

@@ -5,9 +5,11 @@
 #include "reports/engine/output.h"
 #include "reports/engine/render.h"
 #include "reports/engine/xlsxfile.h"
+#include "platform/ui/locale.h"
 
 #include <QFile>
 #include <QHash>
+#include <QRegularExpression>
 
 #include <xlsxwriter.h>
 
@@ -25,7 +27,7 @@ constexpr lxw_color_t kHeadingShade = 0xF2F2F2;
 // What a cell's format is made of; equal styles share one format.
 struct Style {
     bool bold = false;
-    bool border = false;
+    Frame frame = Frame::None;
     bool wrap = true;
     bool vertical = false;
     Align align = Align::Left;
@@ -35,10 +37,47 @@ struct Style {
 
     QByteArray key() const
     {
-        const int flags = (bold ? 1 : 0) | (border ? 2 : 0) | (wrap ? 4 : 0) | (vertical ? 8 : 0) | (int(align) << 4);
+        const int flags = (bold ? 1 : 0) | (int(frame) << 1) | (wrap ? 8 : 0) | (vertical ? 16 : 0) | (int(align) << 5);
         return QByteArray::number(flags) + '/' + QByteArray::number(fill) + '/' + QByteArray::number(size) + '/' + numberFormat;
     }
 };
+
+bool isNumberType(int type)
+{
+    switch (type) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// What a table cell stores: its number or date with the format that shows it
+// as the printed form does, a text only where the cell holds no number or
+// date (numbers the builders hand over as texts, like a journal's "36,6",
+// are numbers too).
+Stored StoredValue(const Cell &c)
+{
+    const QVariant &v = c.value;
+    if (!v.isValid() || v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDate)
+        return ui::isEmptyDate(v.toDate()) ? Stored{} : Stored{v, kDateFormat};
+    // The printed text tells the digits after the comma and the groups.
+    const QString printed = c.text();
+    if (isNumberType(v.typeId())) {
+        const std::optional<NumberText> n = ReadNumberText(printed);
+        return {v.toDouble(), n ? NumberFormat(n->decimals, n->grouped) : QByteArray()};
+    }
+    return StoredText(printed);
+}
 
 class SheetWriter {
 public:
@@ -49,7 +88,7 @@ public:
 private:
     lxw_format *format(const Style &s);
     void line(const QString &text, const Style &s, int width);
-    void writeCell(int row, int col, const Cell &c, lxw_format *f);
+    void writeCell(int row, int col, const Stored &v, lxw_format *f);
     void rows(const Table &t, const QVector<Row> &rows, bool header);
     void note(lxw_error e)
     {
@@ -74,8 +113,10 @@ lxw_format *SheetWriter::format(const Style &s)
     format_set_font_size(f, s.size);
     if (s.bold)
         format_set_bold(f);
-    if (s.border)
+    if (s.frame == Frame::Box)
         format_set_border(f, LXW_BORDER_THIN);
+    else if (s.frame == Frame::Underline)
+        format_set_bottom(f, LXW_BORDER_THIN);
     if (s.wrap)
         format_set_text_wrap(f);
     if (s.vertical)
@@ -112,33 +153,9 @@ void SheetWriter::line(const QString &text, const Style &s, int width)
     ++row_;
 }
 
-void SheetWriter::writeCell(int row, int col, const Cell &c, lxw_format *f)
+void SheetWriter::writeCell(int row, int col, const Stored &v, lxw_format *f)
 {
-    const QVariant &v = c.value;
-    if (v.isNull() || !v.isValid()) {
-        note(worksheet_write_blank(sheet_, row, col, f));
-        return;
-    }
-    switch (v.typeId()) {
-    case QMetaType::QDate: {
-        const QDate d = v.toDate();
-        lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
-        note(worksheet_write_datetime(sheet_, row, col, &dt, f));
-        return;
-    }
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        note(worksheet_write_number(sheet_, row, col, v.toDouble(), f));
-        return;
-    default:
-        note(worksheet_write_string(sheet_, row, col, c.text().toUtf8().constData(), f));
-    }
+    note(lxw_error(WriteStored(sheet_, row, col, v, f)));
 }
 
 void SheetWriter::rows(const Table &t, const QVector<Row> &rows, bool header)
@@ -154,23 +171,20 @@ void SheetWriter::rows(const Table &t, const QVector<Row> &rows, bool header)
                 continue;
             const Cell &cell = row.cells[c];
             Style s;
-            s.border = true;
+            s.frame = cell.frame;
             s.bold = cell.bold || header || row.kind != RowKind::Body;
             s.vertical = cell.vertical;
             s.align = EffectiveAlign(cell, t.columns[c], header);
-            if (cell.shaded)
+            if (cell.frame != Frame::Box)
+                s.fill = 0;
+            else if (cell.shaded)
                 s.fill = kCellShade;
             else if (header)
                 s.fill = kHeaderShade;
             else if (row.kind == RowKind::Heading)
                 s.fill = kHeadingShade;
-            const int type = cell.value.typeId();
-            if (type == QMetaType::QDate)
-                s.numberFormat = "dd.mm.yyyy";
-            else if ((type == QMetaType::Double || type == QMetaType::Float) && cell.decimals > 0)
-                s.numberFormat = "0." + QByteArray(cell.decimals, '0');
-            else if ((type == QMetaType::Double || type == QMetaType::Float) && cell.decimals == 0)
-                s.numberFormat = "0";
+            const Stored value = StoredValue(cell);
+            s.numberFormat = value.format;
             lxw_format *f = format(s);
 
             const int lastRow = std::min(int(rows.size()) - 1, r + std::max(1, cell.rowSpan) - 1);
@@ -182,7 +196,7 @@ void SheetWriter::rows(const Table &t, const QVector<Row> &rows, bool header)
                 // The merged area carries the border; its first cell the value.
                 note(worksheet_merge_range(sheet_, first + r, c, first + lastRow, lastCol, "", f));
             }
-            writeCell(first + r, c, cell, f);
+            writeCell(first + r, c, value, f);
             if (cell.vertical)
                 turned = std::max(turned, double(cell.text().size()) * 6.0 + 8.0);
         }
@@ -277,6 +291,75 @@ QString sheetName(const Document &d)
 }
 
 } // namespace
+
+std::optional<NumberText> ReadNumberText(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^(-?)((?:0|[1-9]\\d{0,8})|(?:[1-9]\\d{0,2}(?:[ \u00A0]\\d{3}){1,2}))(?:,(\\d{1,6}))?$"));
+    const QRegularExpressionMatch m = re.match(text.trimmed());
+    if (!m.hasMatch())
+        return std::nullopt;
+    QString whole = m.captured(2);
+    NumberText n;
+    n.grouped = whole.contains(QLatin1Char(' ')) || whole.contains(QChar::Nbsp);
+    whole.remove(QLatin1Char(' ')).remove(QChar::Nbsp);
+    n.decimals = int(m.captured(3).size());
+    bool ok = false;
+    n.value = (whole + QLatin1Char('.') + (n.decimals > 0 ? m.captured(3) : QStringLiteral("0"))).toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    if (!m.captured(1).isEmpty())
+        n.value = -n.value;
+    return n;
+}
+
+std::optional<QDate> ReadDateText(const QString &text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\d{2}\\.\\d{2}\\.\\d{4}$"));
+    const QString t = text.trimmed();
+    if (!re.match(t).hasMatch())
+        return std::nullopt;
+    const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
+    if (ui::isEmptyDate(d))
+        return std::nullopt;
+    return d;
+}
+
+QByteArray NumberFormat(int decimals, bool grouped)
+{
+    QByteArray f = grouped ? "#,##0" : "0";
+    if (decimals > 0)
+        f += '.' + QByteArray(decimals, '0');
+    return f == "0" ? QByteArray() : f;
+}
+
+Stored StoredText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    if (const std::optional<NumberText> n = ReadNumberText(text))
+        return {n->value, NumberFormat(n->decimals, n->grouped)};
+    if (const std::optional<QDate> d = ReadDateText(text))
+        return {*d, kDateFormat};
+    return {text, {}};
+}
+
+int WriteStored(lxw_worksheet *sheet, int row, int col, const Stored &v, lxw_format *f)
+{
+    switch (v.value.typeId()) {
+    case QMetaType::UnknownType:
+        return worksheet_write_blank(sheet, lxw_row_t(row), lxw_col_t(col), f);
+    case QMetaType::QDate: {
+        const QDate d = v.value.toDate();
+        lxw_datetime dt{d.year(), d.month(), d.day(), 0, 0, 0};
+        return worksheet_write_datetime(sheet, lxw_row_t(row), lxw_col_t(col), &dt, f);
+    }
+    case QMetaType::Double:
+        return worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), v.value.toDouble(), f);
+    default:
+        return worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), v.value.toString().toUtf8().constData(), f);
+    }
+}
 
 bool WriteXlsxFile(const QString &path, const char *sheetName,
                    const std::function<int(lxw_workbook *, lxw_worksheet *)> &fill, QString *error)

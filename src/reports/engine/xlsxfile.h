@@ -3,9 +3,14 @@
 // could not be written completely is removed, never left half-written.
 #pragma once
 
+#include <QByteArray>
+#include <QDate>
 #include <QString>
+#include <QVariant>
 #include <functional>
+#include <optional>
 
+struct lxw_format;
 struct lxw_workbook;
 struct lxw_worksheet;
 
@@ -16,5 +21,39 @@ namespace reports {
 // written.
 bool WriteXlsxFile(const QString &path, const char *sheetName,
                    const std::function<int(lxw_workbook *, lxw_worksheet *)> &fill, QString *error);
+
+// A cell text that is a number as the program prints numbers: an optional
+// minus, up to nine digits (digit groups split by blanks allowed), and a
+// decimal comma with its digits ("36,6", "-2", "136 935,00"). Texts with a
+// leading zero ("007") or longer digit strings (phones, policy numbers) stay
+// texts.
+struct NumberText {
+    double value = 0;
+    int decimals = 0;
+    bool grouped = false;
+};
+std::optional<NumberText> ReadNumberText(const QString &text);
+
+// A cell text that is a date "dd.MM.yyyy"; nothing for other texts and for
+// the empty date.
+std::optional<QDate> ReadDateText(const QString &text);
+
+// The workbook number format that shows a number as printed: `decimals`
+// digits after the comma, digit groups when grouped. Empty for a whole
+// number without groups (the sheet's general format).
+QByteArray NumberFormat(int decimals, bool grouped);
+inline constexpr const char *kDateFormat = "dd.mm.yyyy";
+
+// A value as the sheet stores it: a double, a QDate, a text, or nothing (a
+// blank cell), with the number format that shows it as printed.
+struct Stored {
+    QVariant value;
+    QByteArray format;
+};
+// A printed text as the sheet should store it: numbers and dates as such.
+Stored StoredText(const QString &text);
+// Writes the value into the cell with the format (which carries `format`);
+// returns an lxw_error.
+int WriteStored(lxw_worksheet *sheet, int row, int col, const Stored &value, lxw_format *format);
 
 } // namespace reports

@@ -3,6 +3,7 @@
 #include "core/dbaccess.h"
 #include "core/globals.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/locale.h"
 #include "reports/engine/output.h"
 
 #include <cmath>
@@ -64,7 +65,10 @@ Cell ValueCell(const jet::Value &value, Align align)
     c.align = align;
     switch (value.kind()) {
     case jet::Value::Kind::Null: break;
-    case jet::Value::Kind::Date: c.value = value.toDate(); break;
+    case jet::Value::Kind::Date:
+        if (!ui::isEmptyDate(value.toDate()))
+            c.value = value.toDate();
+        break;
     case jet::Value::Kind::Int: c.value = value.toInt(); break;
     case jet::Value::Kind::Double: c.value = value.toDouble(); break;
     default: c.value = value.toString().trimmed(); break;
@@ -76,7 +80,7 @@ Cell DateCell(const jet::Value &value)
 {
     Cell c;
     c.align = Align::Center;
-    if (!value.isNull() && value.toDate().isValid())
+    if (!value.isNull() && !ui::isEmptyDate(value.toDate()))
         c.value = value.toDate();
     return c;
 }

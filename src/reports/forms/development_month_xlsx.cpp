@@ -25,12 +25,13 @@ struct CellLook {
     bool vcenter = false;
     bool wrap = false;
     std::array<uint8_t, 4> border{};   // LXW_BORDER_* by Side
+    QByteArray numberFormat;           // of a number or date the text reads as
 
     QByteArray key() const
     {
         return QByteArray::number((bold ? 1 : 0) | (center ? 2 : 0) | (vcenter ? 4 : 0) | (wrap ? 8 : 0)) + '/'
                + QByteArray::number(size) + '/' + QByteArray::number(border[0]) + QByteArray::number(border[1])
-               + QByteArray::number(border[2]) + QByteArray::number(border[3]);
+               + QByteArray::number(border[2]) + QByteArray::number(border[3]) + '/' + numberFormat;
     }
 };
 
@@ -72,13 +73,11 @@ public:
             note(worksheet_merge_range(sheet, lxw_row_t(m[0]), lxw_col_t(m[1]), lxw_row_t(m[2]), lxw_col_t(m[3]), "",
                                        nullptr));
         for (auto it = cells_.cbegin(); it != cells_.cend(); ++it) {
-            lxw_format *f = format(book, it.value());
-            const lxw_row_t row = lxw_row_t(it.key().first);
-            const lxw_col_t col = lxw_col_t(it.key().second);
-            if (it.value().text.isEmpty())
-                note(worksheet_write_blank(sheet, row, col, f));
-            else
-                note(worksheet_write_string(sheet, row, col, it.value().text.toUtf8().constData(), f));
+            // Counts and shares are stored as numbers, so the sheet can sum them.
+            const Stored value = StoredText(it.value().text);
+            CellLook look = it.value();
+            look.numberFormat = value.format;
+            note(lxw_error(WriteStored(sheet, it.key().first, it.key().second, value, format(book, look))));
         }
         return result;
     }
@@ -100,6 +99,8 @@ private:
             format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
         if (look.wrap)
             format_set_text_wrap(f);
+        if (!look.numberFormat.isEmpty())
+            format_set_num_format(f, look.numberFormat.constData());
         format_set_left(f, look.border[Left]);
         format_set_top(f, look.border[Top]);
         format_set_right(f, look.border[Right]);

@@ -14,6 +14,8 @@ struct Registration {
     QVector<Cell> person;   // name, birth date, group, diagnosis, registered
     Cell removed;
     Cell note;
+    int firstYear = 0;      // the years the child is on the register
+    int lastYear = 9999;
 };
 
 struct Visit {
@@ -60,6 +62,10 @@ bool readRegistrations(const QString &where, QVector<Registration> *out, QString
         r.person = {name, DateCell(rs->field(QStringLiteral("date_ofbirth"))), ValueCell(rs->field(QStringLiteral("gname"))),
                     ValueCell(rs->field(QStringLiteral("iname"))), DateCell(rs->field(QStringLiteral("DateBeg")))};
         r.removed = DateCell(rs->field(QStringLiteral("DateEnd")));
+        const QDate begun = r.person[4].value.toDate();
+        const QDate ended = r.removed.value.toDate();
+        r.firstYear = begun.isValid() ? begun.year() : 0;
+        r.lastYear = ended.isValid() ? ended.year() : 9999;
         r.note = ValueCell(rs->field(QStringLiteral("NOTE")));
         out->append(r);
     }
@@ -133,13 +139,24 @@ Table journalTable(const QVector<int> &years)
     return t;
 }
 
+// Whether the registration has a control visit in a year the child was on the register.
+bool visitedOnRegister(const Registration &r, const Visits &visits)
+{
+    const QHash<int, Visit> mine = visits.value(r.id);
+    for (auto it = mine.cbegin(); it != mine.cend(); ++it)
+        if (it.key() >= r.firstYear && it.key() <= r.lastYear)
+            return true;
+    return false;
+}
+
 void addRegistration(Table &t, int number, const Registration &r, const QVector<int> &years, const Visits &visits)
 {
     QVector<Cell> cells{NumberCell(number)};
     cells << r.person;
     const QHash<int, Visit> mine = visits.value(r.id);
     for (int y : years) {
-        if (mine.contains(y))
+        // A year the child was not on the register shows no visit.
+        if (mine.contains(y) && y >= r.firstYear && y <= r.lastYear)
             cells << mark(mine[y].spring) << mark(mine[y].autumn);
         else
             cells << Cell() << Cell();
@@ -158,11 +175,12 @@ Document journal(const QString &title, const QStringList &parameters, const QStr
     if (!years.isEmpty() && !readVisits(years.first(), years.last(), &visits, error))
         return Document();
     Document doc = NewDocument(title, Orientation::Landscape);
+    doc.periodic = true;
     doc.parameterLines = parameters;
     Table t = journalTable(years);
     int number = 0;
     for (const Registration &r : regs) {
-        if (onlyWithVisits && !visits.contains(r.id))
+        if (onlyWithVisits && !visitedOnRegister(r, visits))
             continue;
         addRegistration(t, ++number, r, years, visits);
     }
@@ -199,26 +217,23 @@ Document DispensaryJournalFourYears(qint32 groupId, int lastYear, DispensaryStat
     const int firstYear = lastYear - 3;
     const QString period = QStringLiteral("Период: ") + QString::number(firstYear) + QStringLiteral(" - ")
                            + QString::number(lastYear) + QStringLiteral(" гг.");
-    // Open at some time within the four years.
-    const QString where = QStringLiteral("jd.DateBeg<=") + JetDateLiteral(QDate(lastYear, 12, 31))
-                          + QStringLiteral(" and (jd.DateEnd is null or jd.DateEnd>=")
-                          + JetDateLiteral(QDate(firstYear, 1, 1)) + QLatin1Char(')') + statusCondition(status)
-                          + groupCondition(groupId);
+    // Both prints take the registrations open at some time within the four
+    // years; a child removed before them, or registered after, is not listed.
+    QString where = QStringLiteral("jd.DateBeg<=") + JetDateLiteral(QDate(lastYear, 12, 31))
+                    + QStringLiteral(" and (jd.DateEnd is null or jd.DateEnd>=") + JetDateLiteral(QDate(firstYear, 1, 1))
+                    + QLatin1Char(')') + statusCondition(status) + groupCondition(groupId);
     QVector<int> years;
     if (withVisits) {
         for (int y = firstYear; y <= lastYear; ++y)
             years << y;
+        // With the visits: those of them with a control visit in the years.
+        where += QStringLiteral(" and jd.IDJD in (select IDJD from j_disp_was where Year(Years)>=")
+                 + QString::number(firstYear) + QStringLiteral(" and Year(Years)<=") + QString::number(lastYear)
+                 + QLatin1Char(')');
     }
-    // With the visits, the registrations that have visits in the years,
-    // whenever they were opened: the same rows the parameter dialog counts.
-    const QString visitsWhere = QStringLiteral("jd.IDJD in (select IDJD from j_disp_was where Year(Years)>=")
-                                + QString::number(firstYear) + QStringLiteral(" and Year(Years)<=")
-                                + QString::number(lastYear) + QLatin1Char(')') + statusCondition(status)
-                                + groupCondition(groupId);
     return journal(withVisits ? QStringLiteral("Диспансерный журнал за 4 года (с контрольными явками)")
                               : QStringLiteral("Диспансерный журнал за 4 года"),
-                   {groupLine(groupId), period, statusLine(status)}, withVisits ? visitsWhere : where, years,
-                   withVisits, error);
+                   {groupLine(groupId), period, statusLine(status)}, where, years, withVisits, error);
 }
 
 Document TuberculosisList(qint32 groupId, int year, QString *error)
@@ -233,6 +248,7 @@ Document TuberculosisList(qint32 groupId, int year, QString *error)
     if (!rs)
         return Document();
     Document doc = NewDocument(QStringLiteral("Список детей (тубинфекция)"), Orientation::Landscape);
+    doc.periodic = true;
     doc.parameterLines << groupLine(groupId) << QStringLiteral("Год: ") + QString::number(year);
     Table t;
     t.columns = {Col(4, Align::Center), Col(28), Col(11, Align::Center), Col(14), Col(26), Col(12, Align::Center),

@@ -21,10 +21,11 @@ enum class DispensaryStatus {
 // autumn control visits. groupId 0 takes every group.
 Document DispensaryJournalYear(qint32 groupId, int year, DispensaryStatus status, QString *error);
 
-// The journal of the four years that end with lastYear. With visits: the
-// registrations that have control visits in those years, with the spring
-// and autumn visit of each year; without: every registration open at some
-// time within the four years.
+// The journal of the four years that end with lastYear: the registrations
+// open at some time within them. With visits: those of them that have control
+// visits in the years, with the spring and autumn visit of each year the
+// child was on the register. The list window's year begins the four years
+// (as the parameter dialog proposes them), so its prints pass that year + 3.
 Document DispensaryJournalFourYears(qint32 groupId, int lastYear, DispensaryStatus status, bool withVisits,
                                     QString *error);
 

@@ -39,6 +39,7 @@ Document ParasiteExaminationJournal(qint32 groupId, const QDate &begin, const QD
                                     .toString()
                                     .trimmed()
                        << PeriodLine(begin, end);
+    doc.periodic = true;
     Table t;
     t.columns = {Col(4, Align::Center), Col(20), Col(10, Align::Center), Col(10, Align::Center), Col(12), Col(14),
                  Col(10, Align::Center), Col(14), Col(6, Align::Center), Col(10, Align::Center), Col(12),
@@ -89,6 +90,7 @@ Document DisinfectionJournal(const QDate &begin, const QDate &end, QString *erro
         return Document();
     Document doc = NewDocument(QStringLiteral("Журнал дезинфекции, дезинсекции и дератизации"), Orientation::Landscape);
     doc.parameterLines << PeriodLine(begin, end);
+    doc.periodic = true;
     Table t;
     t.columns = {Col(4, Align::Center), Col(14), Col(11, Align::Center), Col(18), Col(16), Col(16), Col(16),
                  Col(16), Col(14)};

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QMap>
 
+#include <cmath>
+
 namespace reports {
 
 namespace {
@@ -108,62 +110,102 @@ QString AbsenceReason(const QString &mark)
     return {};
 }
 
+namespace {
+
+// A cell of the form's head and foot: text on the page, a line to fill in,
+// or a box of the codes.
+Cell formCell(const QVariant &value, Frame frame, Align align = Align::Left, int columns = 1)
+{
+    Cell c(value);
+    c.frame = frame;
+    c.align = align;
+    c.colSpan = columns;
+    return c;
+}
+
+// A row of the form's head or foot: the cells at their columns, the rest
+// left empty and without lines.
+QVector<Cell> formRow(int width, const QVector<QPair<int, Cell>> &cells)
+{
+    QVector<Cell> row(width, formCell(QVariant(), Frame::None));
+    for (const auto &[column, cell] : cells)
+        row[column] = cell;
+    return row;
+}
+
+} // namespace
+
 Document BuildAttendanceSheet(const AttendanceSheet &sheet)
 {
     Document d;
     d.formName = QStringLiteral("Табель учета посещаемости детей");
-    // The form names the institution in its own header line, not above the title.
-    d.titleLines = {QStringLiteral("ТАБЕЛЬ"), QStringLiteral("учета посещаемости детей"),
+    // The form names the institution in its own head line, not above the
+    // title, and dates itself in its codes.
+    d.titleLines = {QStringLiteral("ТАБЕЛЬ № ______"), QStringLiteral("учета посещаемости детей"),
                     QStringLiteral("за %1 %2 г.").arg(monthName(sheet.month)).arg(sheet.year)};
-    d.parameterLines = {QStringLiteral("Форма по ОКУД 0504608"),
-                        QStringLiteral("Учреждение: ") + sheet.institution,
-                        QStringLiteral("Структурное подразделение: ") + sheet.unit,
-                        QStringLiteral("Вид оплаты: ") + sheet.paymentKind};
-    if (sheet.dailyRate >= 0) {
-        Cell rate(sheet.dailyRate);
-        rate.decimals = 2;
-        d.parameterLines << QStringLiteral("Стоимость дня: ") + rate.text() + QStringLiteral(" руб.");
-    }
-    d.printedOn = sheet.printedOn;
     d.orientation = Orientation::Landscape;
 
+    // The columns of the form, shared by its head, its table and its foot so
+    // that they line up on paper and in the workbook.
     const int days = QDate(sheet.year, sheet.month, 1).daysInMonth();
-    Table t;
-    t.columns.append(Column{4, Align::Right});
-    t.columns.append(Column{24, Align::Left});
+    const int firstDay = 4;
+    const int missedAll = firstDay + days;
+    const int toPay = missedAll + 2;
+    const int reasons = toPay + 1;
+    const int width = reasons + 1;
+    QVector<Column> columns{Column{4, Align::Right}, Column{24, Align::Left}, Column{8, Align::Center},
+                            Column{8, Align::Right}};
     for (int k = 1; k <= days; ++k)
-        t.columns.append(Column{3, Align::Center});
-    t.columns.append(Column{7, Align::Center});  // days attended
-    t.columns.append(Column{7, Align::Center});  // missed, all
-    t.columns.append(Column{8, Align::Center});  // missed, accounted
-    t.columns.append(Column{22, Align::Left});   // reasons
+        columns.append(Column{3, Align::Center});
+    columns << Column{7, Align::Center} << Column{8, Align::Center} << Column{8, Align::Center}
+            << Column{22, Align::Left};
 
-    QVector<Cell> h1{centred(QStringLiteral("№ п/п")), centred(QStringLiteral("Фамилия, имя ребенка"))};
-    h1[0].rowSpan = 2;
-    h1[1].rowSpan = 2;
+    // The head: the lines of the institution and the "Коды" box at the right.
+    Table head;
+    head.columns = columns;
+    const auto label = [](const QString &text) { return formCell(text, Frame::None, Align::Left, 2); };
+    const auto line = [&](const QString &text) { return formCell(text, Frame::Underline, Align::Left, missedAll - 2); };
+    const auto codeLabel = [&](const QString &text) { return formCell(text, Frame::None, Align::Right, 3); };
+    const auto code = [](const QVariant &value) { return formCell(value, Frame::Box, Align::Center); };
+    Cell codes = code(QStringLiteral("Коды"));
+    codes.bold = true;
+    head.addRow(formRow(width, {{reasons, codes}}));
+    head.addRow(formRow(width, {{missedAll, codeLabel(QStringLiteral("Форма по ОКУД"))},
+                                {reasons, code(QStringLiteral("0504608"))}}));
+    head.addRow(formRow(width, {{missedAll, codeLabel(QStringLiteral("Дата"))},
+                                {reasons, code(sheet.printedOn.isValid() ? QVariant(sheet.printedOn) : QVariant())}}));
+    // The institution's record holds no code by ОКПО: its box stays blank.
+    head.addRow(formRow(width, {{0, label(QStringLiteral("Учреждение"))}, {2, line(sheet.institution)},
+                                {missedAll, codeLabel(QStringLiteral("по ОКПО"))}, {reasons, code(QVariant())}}));
+    head.addRow(formRow(width, {{0, label(QStringLiteral("Структурное подразделение"))}, {2, line(sheet.unit)}}));
+    head.addRow(formRow(width, {{0, label(QStringLiteral("Группа"))}, {2, line(sheet.group)}}));
+    head.addRow(formRow(width, {{0, label(QStringLiteral("Вид оплаты"))}, {2, line(sheet.paymentKind)}}));
+    d.tables.append(head);
+
+    Table t;
+    t.columns = columns;
+    QVector<Cell> h1{centred(QStringLiteral("№ п/п")), centred(QStringLiteral("Фамилия, имя ребенка")),
+                     centred(QStringLiteral("Номер счета")), centred(QStringLiteral("Плата по ставке"))};
+    for (Cell &c : h1)
+        c.rowSpan = 2;
     Cell daysCaption = centred(QStringLiteral("Дни посещения"));
     daysCaption.colSpan = days;
     h1.append(daysCaption);
     for (int k = 1; k < days; ++k)
         h1.append(Cell());
-    Cell attendedCaption = centred(QStringLiteral("Дни посещения, подлежащие оплате"));
-    attendedCaption.rowSpan = 2;
-    h1.append(attendedCaption);
     Cell missedCaption = centred(QStringLiteral("Пропущено дней"));
     missedCaption.colSpan = 2;
-    h1.append(missedCaption);
-    h1.append(Cell());
+    h1 << missedCaption << Cell();
+    Cell toPayCaption = centred(QStringLiteral("Дни посещения, подлежащие оплате"));
+    toPayCaption.rowSpan = 2;
     Cell reasonsCaption = centred(QStringLiteral("Причины непосещения (основание)"));
     reasonsCaption.rowSpan = 2;
-    h1.append(reasonsCaption);
+    h1 << toPayCaption << reasonsCaption;
     t.addHeader(h1);
-    QVector<Cell> h2{Cell(), Cell()};
+    QVector<Cell> h2(firstDay);
     for (int k = 1; k <= days; ++k)
         h2.append(centred(qint64(k), sheet.daysOff.contains(k)));
-    h2.append(Cell());
-    h2.append(centred(QStringLiteral("всего")));
-    h2.append(centred(QStringLiteral("в т.ч. учтённые")));
-    h2.append(Cell());
+    h2 << centred(QStringLiteral("всего")) << centred(QStringLiteral("в т.ч. засчитываемых")) << Cell() << Cell();
     t.addHeader(h2);
 
     QVector<int> present(days + 1, 0);
@@ -171,16 +213,24 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
     SheetCounts sum;
     int number = 0;
     for (const SheetChild &child : sheet.children) {
-        QVector<Cell> cells{Cell(qint64(++number)), Cell(child.name)};
+        // The rate: the child's share of the day's cost, when a cost is fixed.
+        Cell rate;
+        if (sheet.dailyRate >= 0) {
+            rate = Cell(std::round(sheet.dailyRate * child.ratePercent) / 100.0);
+            rate.decimals = 2;
+            rate.align = Align::Right;
+        }
+        QVector<Cell> cells{Cell(qint64(++number)), Cell(child.name),
+                            centred(child.account.isEmpty() ? QVariant() : QVariant(child.account)), rate};
         cells[0].align = Align::Right;
-        QMap<QString, int> reasons;
+        QMap<QString, int> why;
         for (int k = 1; k <= days; ++k) {
             const QString mark = child.marks.value(k - 1);
             if (mark == QStringLiteral("+"))
                 ++present[k];
             else if (isAbsence(mark)) {
                 ++absent[k];
-                ++reasons[mark];
+                ++why[mark];
             }
             // A day off prints shaded, without its "В".
             const bool off = sheet.daysOff.contains(k) || mark == QStringLiteral("В");
@@ -190,19 +240,17 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
         sum.attended += c.attended;
         sum.missed += c.missed;
         sum.accounted += c.accounted;
-        cells.append(centred(qint64(c.attended)));
-        cells.append(centred(qint64(c.missed)));
-        cells.append(centred(qint64(c.accounted)));
-        QStringList why;
-        for (auto it = reasons.cbegin(); it != reasons.cend(); ++it)
-            why << QStringLiteral("%1 – %2").arg(it.key()).arg(it.value());
-        cells.append(Cell(why.join(QStringLiteral(", "))));
+        cells << centred(qint64(c.missed)) << centred(qint64(c.accounted)) << centred(qint64(c.attended));
+        QStringList because;
+        for (auto it = why.cbegin(); it != why.cend(); ++it)
+            because << QStringLiteral("%1 – %2").arg(it.key()).arg(it.value());
+        cells.append(Cell(because.join(QStringLiteral(", "))));
         t.addRow(cells);
     }
 
     const auto totalRow = [&](const QString &caption, const QVector<int> &perDay, const QVector<Cell> &tail) {
-        QVector<Cell> cells{Cell(caption), Cell()};
-        cells[0].colSpan = 2;
+        QVector<Cell> cells{Cell(caption), Cell(), Cell(), Cell()};
+        cells[0].colSpan = firstDay;
         for (int k = 1; k <= days; ++k)
             cells.append(centred(sheet.daysOff.contains(k) ? QVariant() : QVariant(qint64(perDay[k])),
                                  sheet.daysOff.contains(k)));
@@ -210,16 +258,38 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
         t.addRow(cells, RowKind::Total);
     };
     totalRow(QStringLiteral("Всего отсутствует детей"), absent,
-             {Cell(), centred(qint64(sum.missed)), centred(qint64(sum.accounted)), Cell()});
-    totalRow(QStringLiteral("Всего присутствует детей"), present,
-             {centred(qint64(sum.attended)), Cell(), Cell(), Cell()});
+             {centred(qint64(sum.missed)), centred(qint64(sum.accounted)), Cell(), Cell()});
+    totalRow(QStringLiteral("Всего присутствует детей"), present, {Cell(), Cell(), centred(qint64(sum.attended)), Cell()});
     d.tables.append(t);
 
-    d.notes = {QStringLiteral("Условные обозначения: «+» – присутствие; Б – болезнь, НБ – болезнь (пропуск не учтён); "
-                              "П – другие причины, НП – другие причины (пропуск не учтён); "
-                              "затенены выходные дни.")};
-    d.signatureLines = {QStringLiteral("Ответственный исполнитель ______________ / ______________ /"),
-                        QStringLiteral("Руководитель ______________ / %1 /").arg(sheet.director)};
+    // The foot: the legend, then each signature on its lines with their captions.
+    Table foot;
+    foot.columns = columns;
+    foot.addRow(formRow(width, {{0, formCell(QStringLiteral("Условные обозначения: «+» – присутствие; Б – болезнь, "
+                                                            "НБ – болезнь (пропуск не засчитывается); П – другие причины, "
+                                                            "НП – другие причины (пропуск не засчитывается); затенены "
+                                                            "выходные дни."),
+                                             Frame::None, Align::Left, width)}}));
+    const int position = 2;
+    const int signature = firstDay + 9;
+    const int name = firstDay + 19;
+    const auto signLine = [&](const QString &role, const QString &who) {
+        foot.addRow(formRow(width, {}));
+        foot.addRow(formRow(width, {{0, label(role)},
+                                    {position, formCell(QVariant(), Frame::Underline, Align::Center, signature - position - 1)},
+                                    {signature, formCell(QVariant(), Frame::Underline, Align::Center, name - signature - 1)},
+                                    {name, formCell(who.isEmpty() ? QVariant() : QVariant(who), Frame::Underline,
+                                                    Align::Center, width - name)}}));
+        foot.addRow(formRow(width, {{position, formCell(QStringLiteral("(должность)"), Frame::None, Align::Center,
+                                                        signature - position - 1)},
+                                    {signature, formCell(QStringLiteral("(подпись)"), Frame::None, Align::Center,
+                                                         name - signature - 1)},
+                                    {name, formCell(QStringLiteral("(расшифровка подписи)"), Frame::None, Align::Center,
+                                                    width - name)}}));
+    };
+    signLine(QStringLiteral("Ответственный исполнитель"), QString());
+    signLine(QStringLiteral("Руководитель"), sheet.director);
+    d.tables.append(foot);
     return d;
 }
 

@@ -42,11 +42,14 @@ Document BuildMonthJournalDocument(const MonthJournalPrint &print);
 struct SheetChild {
     QString name;
     QStringList marks;
+    QString account;                     // the child's account number (child.number_lc)
+    double ratePercent = 100;            // the child's share of the day's cost (child.proz)
 };
 
 struct AttendanceSheet {
     QString institution;
-    QString unit;                        // the group
+    QString unit;                        // the structural unit; the institution records none
+    QString group;
     QString paymentKind;
     int year = 0;
     int month = 0;
@@ -54,7 +57,7 @@ struct AttendanceSheet {
     QVector<SheetChild> children;
     QString director;                    // "Фамилия И. О."
     double dailyRate = -1;               // the cost of a day; below 0 when none is fixed
-    QDate printedOn;
+    QDate printedOn;                     // the date of the form, in its codes
 };
 
 // Counts of one child's row: days attended, days missed and the accounted
@@ -67,7 +70,13 @@ struct SheetCounts {
 };
 SheetCounts CountMarks(const QStringList &marks, const QSet<int> &daysOff = {});
 
-// "Табель учета посещаемости детей" (form 0504608).
+// "Табель учета посещаемости детей" (form 0504608), laid out as the form:
+// tables[0] its head (the lines of the institution, unit, group and payment,
+// the "Коды" box with the form's code, the date and the institution's code
+// by ОКПО, left blank as the institution's record holds none), tables[1]
+// the children by day with the account number, the rate, the days missed
+// and to pay and the reasons, tables[2] the legend and the signatures with
+// their captions.
 Document BuildAttendanceSheet(const AttendanceSheet &sheet);
 
 // The daily attendance sheet: per group the children present and absent

@@ -33,6 +33,7 @@ Document SanitaryJournal(const QDate &begin, const QDate &end, QString *error)
         return Document();
     Document doc = NewDocument(QStringLiteral("Журнал контроля санитарного состояния помещений"));
     doc.parameterLines << PeriodLine(begin, end);
+    doc.periodic = true;
     Table t;
     t.columns = {Col(5, Align::Center), Col(11, Align::Center), Col(7, Align::Center), Col(20), Col(20), Col(20),
                  Col(12)};
@@ -66,6 +67,7 @@ Document QuartzJournal(qint32 roomId, qint32 workId, const QDate &begin, const Q
         return Document();
     Document doc = NewDocument(QStringLiteral("Журнал кварцевания кабинета"));
     doc.parameterLines << QStringLiteral("Кабинет: ") + room << PeriodLine(begin, end);
+    doc.periodic = true;
     Table t;
     t.columns = {Col(5, Align::Center), Col(11, Align::Center), Col(11, Align::Center), Col(11, Align::Center),
                  Col(14, Align::Center), Col(20), Col(12)};

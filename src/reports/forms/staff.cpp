@@ -1,6 +1,7 @@
 #include "reports/forms/staff.h"
 
 #include "core/dbaccess.h"
+#include "platform/ui/locale.h"
 #include "reports/forms/common.h"
 
 namespace reports {
@@ -31,6 +32,7 @@ Document StaffMedicalJournal(const QDate &begin, const QDate &end, QString *erro
         return Document();
     Document doc = NewDocument(QStringLiteral("Журнал проведения медосмотров сотрудников"), Orientation::Landscape);
     doc.parameterLines << PeriodLine(begin, end);
+    doc.periodic = true;
     Table t;
     t.columns = {Col(5, Align::Center), Col(24), Col(16), Col(11, Align::Center), Col(9, Align::Center),
                  Col(11, Align::Center), Col(12, Align::Center), Col(11, Align::Center), Col(11, Align::Center),
@@ -94,8 +96,8 @@ Document StaffVaccinations(qint32 staffId, QString *error)
             line += QStringLiteral(", ") + position;
         doc.parameterLines << line;
         const QDate born = who->field(QStringLiteral("born")).toDate();
-        if (born.isValid())
-            doc.parameterLines << QStringLiteral("Дата рождения: ") + born.toString(QStringLiteral("dd.MM.yyyy"));
+        if (!ui::isEmptyDate(born))
+            doc.parameterLines << QStringLiteral("Дата рождения: ") + ui::formatDate(born);
     }
     Table t;
     t.columns = {Col(5, Align::Center), Col(22), Col(11, Align::Center), Col(11, Align::Center),

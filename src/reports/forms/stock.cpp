@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/listfill.h"
+#include "platform/ui/locale.h"
 #include "reports/forms/common.h"
 #include "reports/engine/moneywords.h"
 
@@ -126,7 +127,7 @@ bool readDocument(int kind, qint32 documentId, Header *h, QString *error)
 QString documentCaption(int kind, const Header &h)
 {
     return QString::fromUtf8(documentKind(kind)->title) + QStringLiteral(" № ") + h.number + QStringLiteral(" от ")
-           + h.date.toString(QStringLiteral("dd.MM.yyyy"));
+           + ui::formatDate(h.date);
 }
 
 // "Фамилия И.О." of the head of the institution, from INF.

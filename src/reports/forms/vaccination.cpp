@@ -1,5 +1,6 @@
 #include "reports/forms/vaccination.h"
 
+#include "platform/ui/locale.h"
 #include "reports/forms/common.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ bool childLines(qint32 childId, Document &doc, QString *error)
     doc.parameterLines << QStringLiteral("Фамилия, имя, отчество: ") + name;
     const QDate born = rs->field(QStringLiteral("date_ofbirth")).toDate();
     doc.parameterLines << QStringLiteral("Дата рождения: ")
-                              + (born.isValid() ? born.toString(QStringLiteral("dd.MM.yyyy")) : QString());
+                              + ui::formatDate(born);
     doc.parameterLines << QStringLiteral("Группа: ") + rs->field(QStringLiteral("gname")).toString().trimmed();
     return true;
 }
