@@ -31,18 +31,7 @@ using namespace core;
 
 namespace {
 
-// The table that receives the kind's rows, and its key.
-QString targetTable(int kind)
-{
-    switch (kind) {
-    case KindVaccinations: case KindOrders: case KindReceipts: case KindExpenses: case KindWriteOffs: case KindPlanExecution:
-        return KindTables(KindRelated(kind));
-    case KindDispensaryJournal: return KindTables(KindControlVisits);
-    case KindChildrenAges: return QStringLiteral("fakt");
-    default: return KindTables(kind);
-    }
-}
-
+// The key of the table that receives the kind's rows.
 QString targetKey(int kind)
 {
     switch (kind) {
@@ -331,7 +320,7 @@ bool frmSD1::duplicateLineCheck(jet::Recordset &row, bool fresh)
     case KindOrders: case KindExpenses: case KindWriteOffs: {
         const QString link = kind == KindOrders ? QStringLiteral("IDM") : QStringLiteral("id_storage");
         if (!rowExists(QStringLiteral("select id from %1 where id_%2=%3 and id<>%4 and %5=%6;")
-                           .arg(targetTable(kind), KindTables(kind))
+                           .arg(SaveTable(kind), KindTables(kind))
                            .arg(DocumentId)
                            .arg(other)
                            .arg(link)
@@ -497,7 +486,7 @@ bool frmSD1::writeRecord(bool *stored)
     const bool fresh = RecordId == 0 || CopyMode;
     if (fresh) {
         CloseRecordset(RecordRs);
-        RecordRs = Db->openRecordset(targetTable(kind), jet::RecordsetType::Dynaset);
+        RecordRs = Db->openRecordset(SaveTable(kind), jet::RecordsetType::Dynaset);
         if (!RecordRs || !RecordRs->isOpen() || !RecordRs->addNew())
             return queryFailed(RecordRs ? RecordRs->lastError() : Db->lastError());
         jet::Recordset &row = *RecordRs;

@@ -1,8 +1,12 @@
 #include "editor/savehelpers.h"
 
+#include "core/registry.h"
+
 #include <cmath>
 
 namespace editor {
+
+using namespace core;
 
 QString SqlDate(const QDate &date)
 {
@@ -51,6 +55,27 @@ double RoundHalfEven(double value, int places)
     if (std::fabs(fraction - 0.5) < 1e-9)
         result = std::fmod(whole, 2.0) == 0.0 ? whole : whole + 1.0;
     return result / scale;
+}
+
+QString SaveTable(int kind)
+{
+    switch (kind) {
+    case KindVaccinations: case KindOrders: case KindReceipts: case KindExpenses: case KindWriteOffs: case KindPlanExecution:
+        return KindTables(KindRelated(kind));
+    case KindDispensaryJournal: return KindTables(KindControlVisits);
+    case KindChildrenAges: return QStringLiteral("fakt");
+    default: return KindTables(kind);
+    }
+}
+
+QString FieldTable(int kind)
+{
+    switch (kind) {
+    case KindDevelopmentJournal: return QStringLiteral("j_razv_point");
+    case KindDevelopmentMark: return QStringLiteral("j_razw_det_point");
+    case KindFillDayParameters: return KindTables(KindSanitaryJournal);
+    default: return SaveTable(kind);
+    }
 }
 
 QString SaveErrorText(const jet::Error &error)

@@ -184,6 +184,8 @@ Error Connection::errorFrom(int rc) const
         return makeError(ErrDuplicateKey);
     case SQLITE_CONSTRAINT_NOTNULL: return makeError(ErrRequired, named(QLatin1String("NOT NULL constraint failed:")));
     case SQLITE_CONSTRAINT_CHECK: return makeError(ErrFieldTooSmall, named(QLatin1String("CHECK constraint failed:")));
+    // A trigger's own refusal says in its words why.
+    case SQLITE_CONSTRAINT_TRIGGER: return makeError(ErrGeneric, message);
     default: break;
     }
     switch (rc & 0xff) {
