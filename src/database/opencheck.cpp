@@ -1,5 +1,6 @@
 #include "database/opencheck.h"
 
+#include "core/filemessages.h"
 #include "database/schemacatalogue.h"
 #include "database/upgradefields.h"
 #include "database/upgradetables.h"
@@ -184,6 +185,20 @@ QString exclusiveAccessMessage(const QString &path)
            + ui::programTitle() + QStringLiteral("\" заново.");
 }
 
+// A file the program may not open for writing: it writes to the database
+// as soon as it opens it, so nothing of it can be shown either.
+QString unusableFileMessage(const QString &path, ui::FileCause cause)
+{
+    if (cause == ui::FileCause::ReadOnlyDisk)
+        return QStringLiteral("Файл базы данных ") + path
+               + QStringLiteral(" находится на диске, доступном только для чтения. Программа записывает в базу данных "
+                                "уже при открытии, поэтому с этого диска база данных не открывается и ее данные "
+                                "не могут быть показаны. Скопируйте файл на диск, доступный для записи, и откройте "
+                                "копию.");
+    return QStringLiteral("Открыть базу данных ") + path + QStringLiteral(" нельзя, ее данные не могут быть показаны. ")
+           + ui::fileProblemText(cause, ui::FileRole::WorkingDatabase, path);
+}
+
 // True when INF holds the version of a newer program.
 bool fileIsNewer(jet::Database &db)
 {
@@ -317,6 +332,8 @@ bool openMode(const QString &path)
             show(notADatabaseMessage(path), ui::Icon::Critical);
         else if (error.number == jet::ErrDatabaseDamaged)
             show(damagedMessage(path), ui::Icon::Critical);
+        else if (const auto cause = core::FileCauseOf(error); cause && *cause != ui::FileCause::InUse)
+            show(unusableFileMessage(path, ui::diagnose(path, true, *cause)), ui::Icon::Exclamation);
         else
             show(exclusiveAccessMessage(path), ui::Icon::Exclamation);
         return false;

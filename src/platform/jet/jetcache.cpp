@@ -4,6 +4,9 @@
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
 
+#include "platform/ui/fileerrors.h"
+
+#include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -188,27 +191,29 @@ Error Connection::errorFrom(int rc) const
     case SQLITE_CONSTRAINT_TRIGGER: return makeError(ErrGeneric, message);
     default: break;
     }
+    // Conditions of the file and the disk: the description names the file
+    // and says what happened and what to do; SQLite's English text would
+    // add nothing.
+    const char *file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    const QString path = file && *file ? QFile::decodeName(file) : QString();
+    const auto fileError = [&path](int number, ui::FileCause cause) {
+        if (path.isEmpty())
+            return makeError(number);
+        return Error{number, ui::fileProblemText(ui::diagnose(path, true, cause), ui::FileRole::WorkingDatabase, path)};
+    };
     switch (rc & 0xff) {
-    // Conditions of the file and the disk: the description says what
-    // happened and what to do; SQLite's English text would add nothing.
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return makeError(ErrFileInUse);
     case SQLITE_NOTADB: return makeError(ErrNotADatabase);
-    case SQLITE_CORRUPT: return makeError(ErrDatabaseDamaged);
-    case SQLITE_FULL: return makeError(ErrDiskFull);
-    case SQLITE_IOERR: return makeError(ErrDiskIO, QStringLiteral("(код %1)").arg(extended));
-    case SQLITE_CANTOPEN: return makeError(ErrCannotOpen);
+    case SQLITE_CORRUPT: return fileError(ErrDatabaseDamaged, ui::FileCause::Damaged);
+    case SQLITE_FULL: return fileError(ErrDiskFull, ui::FileCause::NoSpace);
+    case SQLITE_IOERR: return fileError(ErrDiskIO, ui::FileCause::DiskError);
+    case SQLITE_CANTOPEN: return fileError(ErrCannotOpen, ui::FileCause::Unknown);
     case SQLITE_READONLY:
-        return Error{ErrUpdateNotSupported,
-                     QStringLiteral("Файл базы данных доступен только для чтения: изменения не сохранены. "
-                                    "Проверьте права на запись в файл и его папку.")};
+    case SQLITE_PERM: return fileError(ErrUpdateNotSupported, ui::FileCause::NoAccess);
     case SQLITE_MISMATCH: return makeError(ErrTypeMismatch);
     case SQLITE_TOOBIG: return makeError(ErrOutOfStringSpace);
     case SQLITE_NOMEM: return makeError(ErrOutOfMemory);
-    case SQLITE_PERM:
-        return Error{ErrUpdateNotSupported,
-                     QStringLiteral("Нет доступа к файлу базы данных: изменения не сохранены. "
-                                    "Проверьте права на запись в файл и его папку.")};
     default: break;
     }
     for (const QLatin1String prefix : {QLatin1String("no such table:"), QLatin1String("no such view:")})
