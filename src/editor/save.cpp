@@ -386,9 +386,15 @@ jet::Error frmSD1::writeFields(jet::Recordset &row)
     // A value the column cannot take is reported, never dropped silently; a
     // field without a column of its own (a computed sum) is passed over.
     jet::Error refused;
-    auto set = [&row, &refused](const QString &column, const jet::Value &value) {
-        if (!row.setField(column, value) && !refused.isError() && row.lastError().number != jet::ErrFieldNotFound)
+    auto set = [this, &row, &refused](const QString &column, const jet::Value &value) {
+        if (!row.setField(column, value) && !refused.isError() && row.lastError().number != jet::ErrFieldNotFound) {
             refused = row.lastError();
+            // Which field it was, by its caption.
+            const qsizetype field = Layout.FieldDbNames.indexOf(column);
+            if (field >= 0 && !Layout.FieldCaptions.at(field).isEmpty())
+                refused.description = QStringLiteral("Поле \"") + Layout.FieldCaptions.at(field)
+                                      + QStringLiteral("\". ") + refused.description;
+        }
     };
     const int direction = FieldIndexByCaption(QStringLiteral("Направлен в:"));
     const int status = FieldIndexByCaption(QStringLiteral("Статус"));

@@ -1,5 +1,7 @@
 #include "editor/savehelpers.h"
 
+#include "core/filemessages.h"
+#include "core/globals.h"
 #include "core/registry.h"
 
 #include <cmath>
@@ -80,6 +82,13 @@ QString FieldTable(int kind)
 
 QString SaveErrorText(const jet::Error &error)
 {
+    // A text too long for its column and a condition of the file or disk
+    // are said as what they are, not as a change of the directory.
+    if (error.number == jet::ErrFieldTooSmall)
+        return QStringLiteral("Данные не сохранены. ") + error.description;
+    if (FileCauseOf(error))
+        return QStringLiteral("Данные не сохранены. ")
+               + DatabaseFileProblem(error, ui::FileRole::WorkingDatabase, DatabasePath);
     return QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
            + QString::number(error.number) + QStringLiteral(" ") + error.description;
 }

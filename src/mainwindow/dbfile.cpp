@@ -256,8 +256,14 @@ bool CopyClosedFile(const QString &source, const QString &target, QString *error
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
             return readFailed();
-        if (out.write(chunk) != chunk.size())
-            return writeFailed(ui::causeOf(out));
+        // A short write is tried again for the rest: only the failed call
+        // tells why (a full disk, a file too large for it).
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0)
+                return writeFailed(ui::causeOf(out));
+            done += n;
+        }
     }
     if (!out.flush())
         return writeFailed(ui::causeOf(out));
@@ -750,7 +756,13 @@ bool ExportDatabaseXml(const DbFileHost &host)
         }
         xml.writeEndElement();
         xml.writeEndDocument();
-        if (failure.isEmpty() && (xml.hasError() || !file.commit()))
+        // The last writes are flushed first: commit() alone may take a
+        // failed last write for success and put an empty file in place.
+        if (failure.isEmpty() && (xml.hasError() || !file.flush())) {
+            failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
+            file.cancelWriting();
+        }
+        if (failure.isEmpty() && !file.commit())
             failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
     }
     if (!failure.isEmpty()) {

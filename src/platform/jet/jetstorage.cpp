@@ -174,8 +174,8 @@ bool coerceForField(const Value &in, FieldType type, int size, Value *out, Error
         const int limit = size > 0 ? size : 255;
         if (text.size() > limit)
             return refuse(error, ErrFieldTooSmall,
-                          QStringLiteral("Поле слишком мало для принятия такого количества данных: в нем помещается "
-                                         "не больше %1 знаков, а введено %2. Сократите текст.")
+                          QStringLiteral("Текст не помещается в поле: в нем помещается не больше %1 знаков, а "
+                                         "введено %2. Сократите текст.")
                               .arg(limit)
                               .arg(text.size()));
         *out = Value(text);

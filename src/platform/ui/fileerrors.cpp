@@ -240,8 +240,10 @@ QString fileProblemText(FileCause cause, FileRole role, const QString &path)
     case FileCause::Unknown:
         break;
     }
-    return (role == FileRole::Source ? QStringLiteral("Не удалось прочитать ") : QStringLiteral("Не удалось записать "))
-           + file
+    const QString failed = role == FileRole::Source       ? QStringLiteral("Не удалось прочитать ") + file
+                           : role == FileRole::TargetFolder ? QStringLiteral("Не удалось записать файл в ") + file
+                                                            : QStringLiteral("Не удалось записать ") + file;
+    return failed
            + QStringLiteral(". Проверьте, что диск подключен, на нем есть свободное место и запись разрешена, и "
                             "повторите действие.");
 }
