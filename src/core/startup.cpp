@@ -87,7 +87,8 @@ bool OpenSharedDatabase(const QString &path, QString *error)
     if (!Db || !Db->isOpen()) {
         Db.reset();
         if (error)
-            *error = DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path);
+            *error = QString::number(e.number) + QLatin1Char(' ')
+                     + (FileCauseOf(e) ? DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path) : e.description);
     }
     DatabaseOpenFlag = Db != nullptr;
     return DatabaseOpenFlag;

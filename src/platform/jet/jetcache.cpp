@@ -341,8 +341,21 @@ Translation Connection::translation(const QString &jetSql, bool withRowIds)
     TranslateOptions options;
     options.withRowIds = withRowIds;
     Translation t = translate(jetSql, [this](const QString &name) { return columns(name); }, options);
-    if (t.kind == Translation::Kind::Invalid && !t.error.isError())
-        t.error = makeError(ErrSyntax);
+    if (t.kind == Translation::Kind::Invalid) {
+        // The translator's English diagnostic is the developer's; the user
+        // reads the layer's description, with the name or place it gave.
+        if (t.error.isError())
+            qWarning("Jet SQL: %s", qPrintable(t.error.description));
+        static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+        static const QRegularExpression position(QStringLiteral(R"(position (\d+))"));
+        QStringList detail;
+        if (const QRegularExpressionMatch m = quoted.match(t.error.description); m.hasMatch())
+            detail << m.captured(1);
+        if (const QRegularExpressionMatch m = position.match(t.error.description); m.hasMatch())
+            detail << QStringLiteral("позиция ") + m.captured(1);
+        t.error = makeError(t.error.isError() ? t.error.number : int(ErrSyntax),
+                            detail.isEmpty() ? QString() : QStringLiteral("(") + detail.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    }
     if (m_translations.size() >= MaxCachedTranslations)
         m_translations.clear();
     m_translations.insert(key, t);
