@@ -20,6 +20,13 @@ std::optional<ui::FileCause> FileCauseOf(const jet::Error &error)
     }
 }
 
+QString ErrorDescription(const jet::Error &error, ui::FileRole role, const QString &path)
+{
+    if (const std::optional<ui::FileCause> cause = FileCauseOf(error))
+        return ui::fileProblem(role, path, *cause);
+    return error.description;
+}
+
 QString DatabaseFileProblem(const jet::Error &error, ui::FileRole role, const QString &path)
 {
     if (const std::optional<ui::FileCause> cause = FileCauseOf(error))

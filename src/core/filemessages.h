@@ -16,6 +16,10 @@ namespace core {
 std::optional<ui::FileCause> FileCauseOf(const jet::Error &error);
 
 // The cause and what to do, for a file or disk condition; otherwise the
+// layer's description.
+QString ErrorDescription(const jet::Error &error, ui::FileRole role, const QString &path);
+
+// The cause and what to do, for a file or disk condition; otherwise the
 // layer's "Ошибка: <number> <description>".
 QString DatabaseFileProblem(const jet::Error &error, ui::FileRole role, const QString &path);
 

@@ -56,10 +56,12 @@ void show(const UpgradeFailure &failure)
     show(failure.text, failure.icon);
 }
 
-QString creationFailedMessage(const jet::Error &error)
+// path: the file to be made; a condition of its folder's disk is named.
+QString creationFailedMessage(const jet::Error &error, const QString &path)
 {
     return QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")
-           + QString::number(error.number) + QLatin1Char(' ') + error.description;
+           + QString::number(error.number) + QLatin1Char(' ')
+           + core::ErrorDescription(error, ui::FileRole::TargetFolder, QFileInfo(path).absolutePath());
 }
 
 QString unexpectedCheckFailureMessage()
@@ -93,7 +95,7 @@ void removeBuildingFile(const QString &file)
 // The base tables with their indexes, the keyed tables and the one INF row.
 StepResult buildNewFile(jet::Database &db)
 {
-    const auto creationFailure = [&] { return UpgradeFailure{creationFailedMessage(db.lastError())}; };
+    const auto creationFailure = [&] { return UpgradeFailure{creationFailedMessage(db.lastError(), db.path())}; };
     return inTransaction(db, creationFailure, [&]() -> StepResult {
         for (int number = 1; number <= BaseTableCount; ++number) {
             const SchemaCatalogueEntry t = SchemaCatalogue(number);
@@ -115,7 +117,7 @@ StepResult buildNewFile(jet::Database &db)
         const jet::Error rowError = inf->lastError();
         inf->close();
         if (!rowAdded)
-            return UpgradeFailure{creationFailedMessage(rowError)};
+            return UpgradeFailure{creationFailedMessage(rowError, db.path())};
         return std::nullopt;
     });
 }
@@ -123,7 +125,7 @@ StepResult buildNewFile(jet::Database &db)
 bool createMode(const QString &path)
 {
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        show(creationFailedMessage({jet::ErrFileExists, QStringLiteral("База данных уже существует.")}),
+        show(creationFailedMessage({jet::ErrFileExists, QStringLiteral("База данных уже существует.")}, path),
              ui::Icon::Critical);
         return false;
     }
@@ -132,7 +134,7 @@ bool createMode(const QString &path)
     std::unique_ptr<jet::Database> db = jet::Database::create(building, &error);
     if (!db) {
         removeBuildingFile(building);
-        show(creationFailedMessage(error), ui::Icon::Critical);
+        show(creationFailedMessage(error, path), ui::Icon::Critical);
         return false;
     }
     StepResult failure = buildNewFile(*db);
@@ -140,7 +142,7 @@ bool createMode(const QString &path)
     db.reset();
     if (!failure && !QFile::rename(building, path))
         failure = UpgradeFailure{creationFailedMessage(
-            {jet::ErrGeneric, QStringLiteral("Не удалось записать файл ") + path})};
+            {jet::ErrGeneric, QStringLiteral("Не удалось записать файл ") + path}, path)};
     if (failure) {
         removeBuildingFile(building);
         show(*failure);

@@ -118,6 +118,20 @@ private Q_SLOTS:
         QVERIFY(Db->execute(QStringLiteral("ALTER TABLE child ALTER COLUMN Number_lc TEXT(10)")));
     }
 
+    // A text longer than its column, refused by the database, is reported
+    // as such, in Russian, not as a change of the directory.
+    void tooLongTextIsSaidAsSuch()
+    {
+        auto rs = Db->openRecordset(QStringLiteral("select * from child"), jet::RecordsetType::Dynaset);
+        QVERIFY(rs && !rs->eof() && rs->edit());
+        QVERIFY(!rs->setField(QStringLiteral("Number_lc"), QString(15, QLatin1Char('7'))));
+        const jet::Error refused = rs->lastError();
+        rs->cancelUpdate();
+        QCOMPARE(refused.number, int(jet::ErrFieldTooSmall));
+        QCOMPARE(SaveErrorText(refused), QStringLiteral("Данные не сохранены. Текст не помещается в поле: в нем помещается "
+                                                        "не больше 10 знаков, а введено 15. Сократите текст."));
+    }
+
     // The editor's own boxes: a line box stops at the column's size, a
     // memo box over a text column cuts what is pasted beyond it.
     void editorBoxesKeepToTheColumn()

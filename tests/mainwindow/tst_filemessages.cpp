@@ -259,6 +259,27 @@ private Q_SLOTS:
                                       "и откройте копию."));
         QVERIFY(!database::OpenCheckUpgradeDatabase(database, false));
     }
+
+    // A new database in a folder on a read-only disk: the disk is named,
+    // not "a wrong path".
+    void newDatabaseOnAReadOnlyDisk()
+    {
+        if (!smalldisk::available())
+            QSKIP("no mount namespace here for a small disk");
+        TestEnv env;
+        const QString folder = env.path(QStringLiteral("work"));
+        smalldisk::Disk disk(folder, 512);
+        QVERIFY(disk.isMounted() && disk.setReadOnly(true));
+        const QString database = folder + QStringLiteral("/новая.mdb");
+        ScriptedMessages boxes{ui::Button::Ok};
+        QVERIFY(!database::OpenCheckUpgradeDatabase(database, true));
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown()[0].text,
+                 QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: 3044 Диск с папкой ")
+                     + folder
+                     + QStringLiteral(" доступен только для чтения: записать на него ничего нельзя. Снимите с диска "
+                                      "защиту от записи или выберите другой диск и повторите действие."));
+    }
 };
 
 SMALLDISK_TEST_MAIN(TestFileMessages)
