@@ -73,28 +73,19 @@ QString diskName(FileRole role, const QString &path)
     return {};
 }
 
-// The file in the accusative ("найти ...", "использует ...").
-QString fileName(FileRole role, const QString &path)
+// The file in the accusative ("найти ...", "использует ...") or, with
+// "к", the dative ("нет доступа к ...").
+enum class Case { Accusative, Dative };
+QString fileName(FileRole role, const QString &path, Case c = Case::Accusative)
 {
+    const bool dative = c == Case::Dative;
     const QString p = QDir::toNativeSeparators(path);
+    const QString file = dative ? QStringLiteral("к файлу ") : QStringLiteral("файл ");
     switch (role) {
-    case FileRole::WorkingDatabase: return QStringLiteral("файл рабочей базы данных %1").arg(p);
+    case FileRole::WorkingDatabase: return file + QStringLiteral("рабочей базы данных ") + p;
     case FileRole::Source:
-    case FileRole::Target: return QStringLiteral("файл %1").arg(p);
-    case FileRole::TargetFolder: return QStringLiteral("папку %1").arg(p);
-    }
-    return {};
-}
-
-// The file in the dative ("нет доступа к ...").
-QString toFileName(FileRole role, const QString &path)
-{
-    const QString p = QDir::toNativeSeparators(path);
-    switch (role) {
-    case FileRole::WorkingDatabase: return QStringLiteral("к файлу рабочей базы данных %1").arg(p);
-    case FileRole::Source:
-    case FileRole::Target: return QStringLiteral("к файлу %1").arg(p);
-    case FileRole::TargetFolder: return QStringLiteral("к папке %1").arg(p);
+    case FileRole::Target: return file + p;
+    case FileRole::TargetFolder: return (dative ? QStringLiteral("к папке ") : QStringLiteral("папку ")) + p;
     }
     return {};
 }
@@ -217,7 +208,7 @@ QString fileProblemText(FileCause cause, FileRole role, const QString &path)
                + QStringLiteral(" доступен только для чтения: записать на него ничего нельзя. Снимите с диска защиту "
                                 "от записи или выберите другой диск и повторите действие.");
     case FileCause::NoAccess:
-        return QStringLiteral("Нет доступа ") + toFileName(role, path)
+        return QStringLiteral("Нет доступа ") + fileName(role, path, Case::Dative)
                + QStringLiteral(": у пользователя нет права на чтение или запись. Попросите администратора "
                                 "компьютера открыть доступ или выберите другую папку.");
     case FileCause::TooLarge:
