@@ -1,6 +1,7 @@
 #include "core/startup.h"
 
 #include "core/dbaccess.h"
+#include "core/filemessages.h"
 #include "core/globals.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
@@ -86,7 +87,8 @@ bool OpenSharedDatabase(const QString &path, QString *error)
     if (!Db || !Db->isOpen()) {
         Db.reset();
         if (error)
-            *error = QString::number(e.number) + QLatin1Char(' ') + e.description;
+            *error = QString::number(e.number) + QLatin1Char(' ')
+                     + (FileCauseOf(e) ? DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path) : e.description);
     }
     DatabaseOpenFlag = Db != nullptr;
     return DatabaseOpenFlag;

@@ -1,5 +1,6 @@
 #include "database/opencheck.h"
 
+#include "core/filemessages.h"
 #include "database/schemacatalogue.h"
 #include "database/upgradefields.h"
 #include "database/upgradetables.h"
@@ -55,10 +56,12 @@ void show(const UpgradeFailure &failure)
     show(failure.text, failure.icon);
 }
 
-QString creationFailedMessage(const jet::Error &error)
+// path: the file to be made; a condition of its folder's disk is named.
+QString creationFailedMessage(const jet::Error &error, const QString &path)
 {
     return QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: ")
-           + QString::number(error.number) + QLatin1Char(' ') + error.description;
+           + QString::number(error.number) + QLatin1Char(' ')
+           + core::ErrorDescription(error, ui::FileRole::TargetFolder, QFileInfo(path).absolutePath());
 }
 
 QString unexpectedCheckFailureMessage()
@@ -92,7 +95,7 @@ void removeBuildingFile(const QString &file)
 // The base tables with their indexes, the keyed tables and the one INF row.
 StepResult buildNewFile(jet::Database &db)
 {
-    const auto creationFailure = [&] { return UpgradeFailure{creationFailedMessage(db.lastError())}; };
+    const auto creationFailure = [&] { return UpgradeFailure{creationFailedMessage(db.lastError(), db.path())}; };
     return inTransaction(db, creationFailure, [&]() -> StepResult {
         for (int number = 1; number <= BaseTableCount; ++number) {
             const SchemaCatalogueEntry t = SchemaCatalogue(number);
@@ -114,7 +117,7 @@ StepResult buildNewFile(jet::Database &db)
         const jet::Error rowError = inf->lastError();
         inf->close();
         if (!rowAdded)
-            return UpgradeFailure{creationFailedMessage(rowError)};
+            return UpgradeFailure{creationFailedMessage(rowError, db.path())};
         return std::nullopt;
     });
 }
@@ -122,7 +125,7 @@ StepResult buildNewFile(jet::Database &db)
 bool createMode(const QString &path)
 {
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
-        show(creationFailedMessage({jet::ErrFileExists, QStringLiteral("База данных уже существует.")}),
+        show(creationFailedMessage({jet::ErrFileExists, QStringLiteral("База данных уже существует.")}, path),
              ui::Icon::Critical);
         return false;
     }
@@ -131,7 +134,7 @@ bool createMode(const QString &path)
     std::unique_ptr<jet::Database> db = jet::Database::create(building, &error);
     if (!db) {
         removeBuildingFile(building);
-        show(creationFailedMessage(error), ui::Icon::Critical);
+        show(creationFailedMessage(error, path), ui::Icon::Critical);
         return false;
     }
     StepResult failure = buildNewFile(*db);
@@ -139,7 +142,7 @@ bool createMode(const QString &path)
     db.reset();
     if (!failure && !QFile::rename(building, path))
         failure = UpgradeFailure{creationFailedMessage(
-            {jet::ErrGeneric, QStringLiteral("Не удалось записать файл ") + path})};
+            {jet::ErrGeneric, QStringLiteral("Не удалось записать файл ") + path}, path)};
     if (failure) {
         removeBuildingFile(building);
         show(*failure);
@@ -182,6 +185,20 @@ QString exclusiveAccessMessage(const QString &path)
            + QStringLiteral(" требуется монопольный доступ. Закройте все программы, использующие эту "
                             "базу данных, после чего запустите программу \"")
            + ui::programTitle() + QStringLiteral("\" заново.");
+}
+
+// A file the program may not open for writing: it writes to the database
+// as soon as it opens it, so nothing of it can be shown either.
+QString unusableFileMessage(const QString &path, ui::FileCause cause)
+{
+    if (cause == ui::FileCause::ReadOnlyDisk)
+        return QStringLiteral("Файл базы данных ") + path
+               + QStringLiteral(" находится на диске, доступном только для чтения. Программа записывает в базу данных "
+                                "уже при открытии, поэтому с этого диска база данных не открывается и ее данные "
+                                "не могут быть показаны. Скопируйте файл на диск, доступный для записи, и откройте "
+                                "копию.");
+    return QStringLiteral("Открыть базу данных ") + path + QStringLiteral(" нельзя, ее данные не могут быть показаны. ")
+           + ui::fileProblemText(cause, ui::FileRole::WorkingDatabase, path);
 }
 
 // True when INF holds the version of a newer program.
@@ -317,6 +334,8 @@ bool openMode(const QString &path)
             show(notADatabaseMessage(path), ui::Icon::Critical);
         else if (error.number == jet::ErrDatabaseDamaged)
             show(damagedMessage(path), ui::Icon::Critical);
+        else if (const auto cause = core::FileCauseOf(error); cause && *cause != ui::FileCause::InUse)
+            show(unusableFileMessage(path, ui::diagnose(path, true, *cause)), ui::Icon::Exclamation);
         else
             show(exclusiveAccessMessage(path), ui::Icon::Exclamation);
         return false;

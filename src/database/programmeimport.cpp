@@ -1,6 +1,7 @@
 #include "database/programmeimport.h"
 
 #include "core/dbaccess.h"
+#include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 
@@ -34,13 +35,28 @@ QString positionText(qint64 line, qint64 column)
     return QStringLiteral(" (строка %1, позиция %2)").arg(line).arg(column);
 }
 
+// The reader's error in Russian: its own texts are English; those raised
+// here are the program's own.
+QString xmlErrorText(const QXmlStreamReader &reader)
+{
+    switch (reader.error()) {
+    case QXmlStreamReader::CustomError: return reader.errorString();
+    case QXmlStreamReader::PrematureEndOfDocumentError: return QStringLiteral("Файл обрывается до конца документа");
+    case QXmlStreamReader::UnexpectedElementError: return QStringLiteral("Неожиданный элемент");
+    case QXmlStreamReader::NotWellFormedError:
+    case QXmlStreamReader::NoError: break;
+    }
+    return QStringLiteral("Нарушена структура XML-документа");
+}
+
 // Reads and parses the file. A document type declaration is refused, so no
 // entity is ever defined, expanded or fetched.
 std::optional<ParseFailure> loadProgrammeFile(const QString &path, QDomDocument &doc)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return ParseFailure{QXmlStreamReader::PrematureEndOfDocumentError, file.errorString()};
+        return ParseFailure{QXmlStreamReader::PrematureEndOfDocumentError,
+                            ui::fileProblem(ui::FileRole::Source, path, ui::causeOf(file))};
     if (file.size() > MaxFileSize)
         return ParseFailure{QXmlStreamReader::CustomError, QStringLiteral("Файл слишком велик")};
     const QByteArray data = file.readAll();
@@ -60,13 +76,14 @@ std::optional<ParseFailure> loadProgrammeFile(const QString &path, QDomDocument 
     }
     if (reader.hasError())
         return ParseFailure{int(reader.error()),
-                            reader.errorString() + positionText(reader.lineNumber(), reader.columnNumber())};
+                            xmlErrorText(reader) + positionText(reader.lineNumber(), reader.columnNumber())};
 
     QString message;
     int line = 0;
     int column = 0;
     if (!doc.setContent(data, false, &message, &line, &column))
-        return ParseFailure{QXmlStreamReader::NotWellFormedError, message + positionText(line, column)};
+        return ParseFailure{QXmlStreamReader::NotWellFormedError,
+                            QStringLiteral("Нарушена структура XML-документа") + positionText(line, column)};
     return std::nullopt;
 }
 

@@ -88,6 +88,12 @@ struct LayoutInputs {
 void LayoutTablesA(int kind, FieldLayout &layout, const LayoutInputs &inputs);
 void LayoutTablesB(int kind, FieldLayout &layout, const LayoutInputs &inputs);
 
+// Text and memo fields take no more than their column of the table holds:
+// a layout's length within the column's size is kept, a larger one or none
+// becomes the column's size. Read from the table's definition, so a
+// changed column is followed.
+void FitLengthsToColumns(const QString &table, FieldLayout &layout);
+
 // True for the 59 kinds that the editor opens.
 bool KindHasLayout(int kind);
 

@@ -1,6 +1,7 @@
 // The record editor's frame: the load's order, opening and locking the
 // record, the caption, the initial focus, field access and closing.
 #include "editor/frmsd1.h"
+#include "editor/savehelpers.h"
 
 #include "core/dbaccess.h"
 #include "core/globals.h"
@@ -100,6 +101,7 @@ bool frmSD1::load()
     const LayoutInputs inputs{RecordId, &WasDismissed};
     LayoutTablesA(EditorKind, Layout, inputs);
     LayoutTablesB(EditorKind, Layout, inputs);
+    FitLengthsToColumns(FieldTable(EditorKind), Layout);
 
     buildFields();
     finishLoad();

@@ -783,6 +783,25 @@ void LayoutTablesB(int kind, FieldLayout &layout, const LayoutInputs &)
         layout.assign(table->rows);
 }
 
+void FitLengthsToColumns(const QString &table, FieldLayout &layout)
+{
+    const std::optional<jet::TableDef> def = Db ? Db->tableDef(table) : std::nullopt;
+    if (!def)
+        return;
+    for (int i = 0; i < layout.size(); ++i) {
+        const int control = layout.FieldControlTypes.at(i);
+        if (control != CtText && control != CtMemo)
+            continue;
+        const int column = def->fieldIndex(layout.FieldDbNames.at(i));
+        if (column < 0 || def->fields.at(column).type != jet::FieldType::Text)
+            continue;
+        const int size = def->fields.at(column).size > 0 ? def->fields.at(column).size : 255;
+        int &length = layout.FieldLengthOrList[i];
+        if (length <= 0 || length > size)
+            length = size;
+    }
+}
+
 bool KindHasLayout(int kind)
 {
     return findTable(kTablesA, kind) || findTable(kTablesB, kind) || findTwo(kStoreKindsA, kind)

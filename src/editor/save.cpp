@@ -31,18 +31,7 @@ using namespace core;
 
 namespace {
 
-// The table that receives the kind's rows, and its key.
-QString targetTable(int kind)
-{
-    switch (kind) {
-    case KindVaccinations: case KindOrders: case KindReceipts: case KindExpenses: case KindWriteOffs: case KindPlanExecution:
-        return KindTables(KindRelated(kind));
-    case KindDispensaryJournal: return KindTables(KindControlVisits);
-    case KindChildrenAges: return QStringLiteral("fakt");
-    default: return KindTables(kind);
-    }
-}
-
+// The key of the table that receives the kind's rows.
 QString targetKey(int kind)
 {
     switch (kind) {
@@ -331,7 +320,7 @@ bool frmSD1::duplicateLineCheck(jet::Recordset &row, bool fresh)
     case KindOrders: case KindExpenses: case KindWriteOffs: {
         const QString link = kind == KindOrders ? QStringLiteral("IDM") : QStringLiteral("id_storage");
         if (!rowExists(QStringLiteral("select id from %1 where id_%2=%3 and id<>%4 and %5=%6;")
-                           .arg(targetTable(kind), KindTables(kind))
+                           .arg(SaveTable(kind), KindTables(kind))
                            .arg(DocumentId)
                            .arg(other)
                            .arg(link)
@@ -397,9 +386,15 @@ jet::Error frmSD1::writeFields(jet::Recordset &row)
     // A value the column cannot take is reported, never dropped silently; a
     // field without a column of its own (a computed sum) is passed over.
     jet::Error refused;
-    auto set = [&row, &refused](const QString &column, const jet::Value &value) {
-        if (!row.setField(column, value) && !refused.isError() && row.lastError().number != jet::ErrFieldNotFound)
+    auto set = [this, &row, &refused](const QString &column, const jet::Value &value) {
+        if (!row.setField(column, value) && !refused.isError() && row.lastError().number != jet::ErrFieldNotFound) {
             refused = row.lastError();
+            // Which field it was, by its caption.
+            const qsizetype field = Layout.FieldDbNames.indexOf(column);
+            if (field >= 0 && !Layout.FieldCaptions.at(field).isEmpty())
+                refused.description = QStringLiteral("Поле \"") + Layout.FieldCaptions.at(field)
+                                      + QStringLiteral("\". ") + refused.description;
+        }
     };
     const int direction = FieldIndexByCaption(QStringLiteral("Направлен в:"));
     const int status = FieldIndexByCaption(QStringLiteral("Статус"));
@@ -497,7 +492,7 @@ bool frmSD1::writeRecord(bool *stored)
     const bool fresh = RecordId == 0 || CopyMode;
     if (fresh) {
         CloseRecordset(RecordRs);
-        RecordRs = Db->openRecordset(targetTable(kind), jet::RecordsetType::Dynaset);
+        RecordRs = Db->openRecordset(SaveTable(kind), jet::RecordsetType::Dynaset);
         if (!RecordRs || !RecordRs->isOpen() || !RecordRs->addNew())
             return queryFailed(RecordRs ? RecordRs->lastError() : Db->lastError());
         jet::Recordset &row = *RecordRs;

@@ -1,8 +1,14 @@
 #include "editor/savehelpers.h"
 
+#include "core/filemessages.h"
+#include "core/globals.h"
+#include "core/registry.h"
+
 #include <cmath>
 
 namespace editor {
+
+using namespace core;
 
 QString SqlDate(const QDate &date)
 {
@@ -53,8 +59,36 @@ double RoundHalfEven(double value, int places)
     return result / scale;
 }
 
+QString SaveTable(int kind)
+{
+    switch (kind) {
+    case KindVaccinations: case KindOrders: case KindReceipts: case KindExpenses: case KindWriteOffs: case KindPlanExecution:
+        return KindTables(KindRelated(kind));
+    case KindDispensaryJournal: return KindTables(KindControlVisits);
+    case KindChildrenAges: return QStringLiteral("fakt");
+    default: return KindTables(kind);
+    }
+}
+
+QString FieldTable(int kind)
+{
+    switch (kind) {
+    case KindDevelopmentJournal: return QStringLiteral("j_razv_point");
+    case KindDevelopmentMark: return QStringLiteral("j_razw_det_point");
+    case KindFillDayParameters: return KindTables(KindSanitaryJournal);
+    default: return SaveTable(kind);
+    }
+}
+
 QString SaveErrorText(const jet::Error &error)
 {
+    // A text too long for its column and a condition of the file or disk
+    // are said as what they are, not as a change of the directory.
+    if (error.number == jet::ErrFieldTooSmall)
+        return QStringLiteral("Данные не сохранены. ") + error.description;
+    if (FileCauseOf(error))
+        return QStringLiteral("Данные не сохранены. ")
+               + DatabaseFileProblem(error, ui::FileRole::WorkingDatabase, DatabasePath);
     return QStringLiteral("Возникла ошибка при сохранении данных. Проверьте, изменились ли данные в справочнике. Ошибка: ")
            + QString::number(error.number) + QStringLiteral(" ") + error.description;
 }

@@ -18,6 +18,11 @@ QString SqlNumber(double value);
 double LeadingNumber(const QString &text);
 // Rounds to the given number of decimal places, a half to the even digit.
 double RoundHalfEven(double value, int places);
+// The table that receives the kind's rows.
+QString SaveTable(int kind);
+// The table whose columns the kind's fields are written to: the table
+// above, or the one a kind's own save writes.
+QString FieldTable(int kind);
 // The message of a save that the database refused.
 QString SaveErrorText(const jet::Error &error);
 

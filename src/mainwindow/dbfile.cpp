@@ -1,6 +1,7 @@
 #include "mainwindow/dbfile.h"
 
 #include "core/dbaccess.h"
+#include "core/filemessages.h"
 #include "core/frame.h"
 #include "core/globals.h"
 #include "database/newdatabase.h"
@@ -12,6 +13,7 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
@@ -87,11 +89,6 @@ void warn(const QString &text)
 void inform(const QString &text)
 {
     ui::messageBox(text, ui::Buttons::Ok, ui::Icon::Information);
-}
-
-QString errorText(const jet::Error &e)
-{
-    return QString::number(e.number) + QLatin1Char(' ') + e.description;
 }
 
 QString nativePath(const QString &path)
@@ -223,8 +220,9 @@ FileChooser setFileChooser(FileChooser c)
 bool ReplaceFile(const QString &source, const QString &target, QString *error)
 {
     if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
+        const ui::FileCause cause = ui::causeOfErrno(errno);
         if (error)
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+            *error = ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(), cause);
         return false;
     }
     syncFolder(QFileInfo(target).absolutePath());
@@ -237,6 +235,8 @@ bool CopyClosedFile(const QString &source, const QString &target, QString *error
     QFile::remove(temporary);
     QFile in(source);
     QFile out(temporary);
+    // The message names the side that failed: the file read, or the disk
+    // written (the folder of target).
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;
@@ -244,22 +244,34 @@ bool CopyClosedFile(const QString &source, const QString &target, QString *error
         QFile::remove(temporary);
         return false;
     };
+    const auto readFailed = [&] { return fail(ui::fileProblem(ui::FileRole::Source, source, ui::causeOf(in))); };
+    const auto writeFailed = [&](ui::FileCause cause) {
+        return fail(ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(), cause));
+    };
     if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
+        return readFailed();
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(out.errorString());
+        return writeFailed(ui::causeOf(out));
     while (!in.atEnd()) {
         const QByteArray chunk = in.read(kCopyChunk);
         if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return fail(in.errorString());
-        if (out.write(chunk) != chunk.size())
-            return fail(out.errorString());
+            return readFailed();
+        // A short write is tried again for the rest: only the failed call
+        // tells why (a full disk, a file too large for it).
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0)
+                return writeFailed(ui::causeOf(out));
+            done += n;
+        }
     }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        return fail(out.errorString());
+    if (!out.flush())
+        return writeFailed(ui::causeOf(out));
+    if (::fsync(out.handle()) != 0)
+        return writeFailed(ui::causeOfErrno(errno));
     out.close();
     if (out.error() != QFileDevice::NoError)
-        return fail(out.errorString());
+        return writeFailed(ui::causeOf(out));
     QString why;
     if (!ReplaceFile(temporary, target, &why))
         return fail(why);
@@ -314,24 +326,27 @@ bool OfferArchiveRestore(const QString &path)
     QString why;
     jet::Error e;
     if (!CopyClosedFile(newest, temporary, &why)) {
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
         return false;
     }
     if (!checkClosedFile(temporary, &e)) {
         QFile::remove(temporary);
-        warn(QStringLiteral("Архив \"") + QFileInfo(newest).fileName()
-             + QStringLiteral("\" тоже повреждён и не может быть восстановлен. Ошибка: ") + errorText(e));
+        warn(core::FileCauseOf(e) == ui::FileCause::Damaged
+                 ? QStringLiteral("Архив \"") + QFileInfo(newest).fileName()
+                       + QStringLiteral("\" тоже повреждён и не может быть восстановлен.")
+                 : QStringLiteral("Не удалось восстановить базу данных из архива. ")
+                       + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path));
         return false;
     }
     if (!ReplaceFile(path, aside, &why)) {
         QFile::remove(temporary);
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
         return false;
     }
     if (!ReplaceFile(temporary, path, &why)) {
         ReplaceFile(aside, path);
         QFile::remove(temporary);
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
         return false;
     }
     return true;
@@ -402,8 +417,9 @@ bool OpenDatabaseFile(const DbFileHost &host)
     jet::Error e;
     std::unique_ptr<jet::Database> db = jet::Database::open(path, &e);
     if (!db || !db->isOpen()) {
-        warn(QStringLiteral("Не удалось открыть базу данных ") + nativePath(path) + QStringLiteral(". Ошибка: ")
-             + errorText(e) + QStringLiteral(". Работа продолжается с прежней базой данных."));
+        warn(QStringLiteral("Не удалось открыть базу данных ") + nativePath(path) + QStringLiteral(". ")
+             + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path)
+             + QStringLiteral(" Работа продолжается с прежней базой данных."));
         return false;
     }
     if (!switchTo(host, std::move(db), path))
@@ -429,16 +445,16 @@ bool SaveDatabaseAs(const DbFileHost &host)
     status(host, QStringLiteral("Идет сохранение базы данных..."));
     jet::Error e;
     if (!jet::BackupDatabase(*core::Db, path, &e)) {
-        warn(QStringLiteral("Не удалось сохранить базу данных в файл ") + nativePath(path) + QStringLiteral(". Ошибка: ")
-             + errorText(e));
+        warn(QStringLiteral("Не удалось сохранить базу данных в файл ") + nativePath(path) + QStringLiteral(". ")
+             + core::DatabaseFileProblem(e, ui::FileRole::Target, path));
         status(host, QStringLiteral("База данных не сохранена."));
         return false;
     }
     std::unique_ptr<jet::Database> copy = jet::Database::open(path, &e);
     if (!copy || !copy->isOpen()) {
         warn(QStringLiteral("База данных сохранена в файл ") + nativePath(path)
-             + QStringLiteral(", но открыть его не удалось. Ошибка: ") + errorText(e)
-             + QStringLiteral(". Работа продолжается с прежней базой данных."));
+             + QStringLiteral(", но открыть его не удалось. ") + core::DatabaseFileProblem(e, ui::FileRole::Target, path)
+             + QStringLiteral(" Работа продолжается с прежней базой данных."));
         return false;
     }
     const QString previous = core::DatabasePath;
@@ -473,13 +489,13 @@ bool CopyDatabaseToDrive(const DbFileHost &host)
     QFile::remove(temporary);
     jet::Error e;
     if (!jet::BackupDatabase(*core::Db, temporary, &e))
-        return fail(QStringLiteral("Ошибка: ") + errorText(e) + QLatin1Char('.'));
+        return fail(core::DatabaseFileProblem(e, ui::FileRole::Target, target));
     // The copy replaces an earlier one only once it is known to be whole.
     if (!checkClosedFile(temporary, &e))
-        return fail(QStringLiteral("Копия не прошла проверку: ") + errorText(e) + QLatin1Char('.'));
+        return fail(QStringLiteral("Копия не прошла проверку. ") + core::DatabaseFileProblem(e, ui::FileRole::Target, target));
     QString why;
     if (!ReplaceFile(temporary, target, &why))
-        return fail(QStringLiteral("Ошибка: ") + why + QLatin1Char('.'));
+        return fail(why);
     status(host, QStringLiteral("База данных скопирована в папку ") + nativePath(folder));
     inform(QStringLiteral("База данных скопирована в папку ") + nativePath(folder) + QStringLiteral(" (файл ")
            + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
@@ -510,14 +526,18 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
     // The copy is taken off the disk and checked before anything else.
     QString why;
     if (!CopyClosedFile(source, temporary, &why)) {
-        warn(QStringLiteral("Не удалось прочитать копию базы данных ") + nativePath(source) + QStringLiteral(": ") + why);
+        warn(QStringLiteral("Не удалось восстановить базу данных из копии ") + nativePath(source) + QStringLiteral(". ")
+             + why);
         return false;
     }
     jet::Error e;
     if (!checkClosedFile(temporary, &e)) {
         discard();
-        warn(QStringLiteral("Копия базы данных ") + nativePath(source)
-             + QStringLiteral(" повреждена и не может быть восстановлена. Ошибка: ") + errorText(e));
+        warn(core::FileCauseOf(e) == ui::FileCause::Damaged
+                 ? QStringLiteral("Копия базы данных ") + nativePath(source)
+                       + QStringLiteral(" повреждена и не может быть восстановлена. Возьмите другую копию.")
+                 : QStringLiteral("Не удалось восстановить базу данных из копии ") + nativePath(source)
+                       + QStringLiteral(". ") + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path));
         return false;
     }
     if (!database::OpenCheckUpgradeDatabase(temporary, false)) {
@@ -545,19 +565,20 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
     core::CloseDatabase();
     core::DatabaseOpenFlag = false;
     std::unique_ptr<jet::Database> db;
-    if (ReplaceFile(temporary, path, &why))
+    if (ReplaceFile(temporary, path, &why)) {
         db = jet::Database::open(path, &e);
-    else
-        e = {jet::ErrGeneric, why};
+        if (!db)
+            why = core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path);
+    }
     if (!db || !db->isOpen()) {
         // The archive just made is the old file: it goes back.
         discard();
         QString back;
         const bool restored = CopyClosedFile(archive, path, &back);
         db = jet::Database::open(path);
-        warn(QStringLiteral("Не удалось восстановить базу данных: ") + errorText(e)
-             + (restored ? QStringLiteral(". Прежняя база данных возвращена на место.")
-                         : QStringLiteral(". Прежняя база данных сохранена в архиве: ") + nativePath(archive)));
+        warn(QStringLiteral("Не удалось восстановить базу данных. ") + why
+             + (restored ? QStringLiteral(" Прежняя база данных возвращена на место.")
+                         : QStringLiteral(" Прежняя база данных сохранена в архиве: ") + nativePath(archive)));
         if (db && db->isOpen())
             switchTo(host, std::move(db), path);
         return false;
@@ -579,11 +600,11 @@ bool CompactDatabase(const DbFileHost &host)
     const qint64 before = QFileInfo(core::DatabasePath).size();
     // SQLite rebuilds the file in one transaction of its own: it is whole
     // before and after, whatever happens in between.
-    char *message = nullptr;
-    if (sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, &message) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(message ? message : sqlite3_errmsg(core::Db->handle()));
-        sqlite3_free(message);
-        warn(QStringLiteral("Не удалось сжать базу данных. Ошибка: ") + why);
+    if (const int rc = sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+        warn(QStringLiteral("Не удалось сжать базу данных. ")
+             + ui::fileProblem(ui::FileRole::WorkingDatabase, core::DatabasePath,
+                               ui::causeOfSqlite(sqlite3_extended_errcode(core::Db->handle())))
+             + QStringLiteral(" База данных не изменена."));
         status(host, QStringLiteral("База данных не сжата."));
         return false;
     }
@@ -644,7 +665,8 @@ QString ArchiveDatabase(const DbFileHost &host)
     status(host, QStringLiteral("Идет архивирование базы данных..."));
     jet::Error e;
     if (!jet::BackupDatabase(*core::Db, path, &e)) {
-        warn(QStringLiteral("Не удалось сохранить базу данных в архив. Ошибка: ") + errorText(e));
+        warn(QStringLiteral("Не удалось сохранить базу данных в архив. ")
+             + core::DatabaseFileProblem(e, ui::FileRole::Target, path));
         status(host, QStringLiteral("База данных не сохранена в архив."));
         return {};
     }
@@ -671,7 +693,8 @@ bool MailDatabaseCopy(const DbFileHost &host)
     status(host, QStringLiteral("Идет подготовка копии базы данных..."));
     jet::Error e;
     if (!jet::BackupDatabase(*core::Db, path, &e)) {
-        warn(QStringLiteral("Не удалось сделать копию базы данных для письма. Ошибка: ") + errorText(e));
+        warn(QStringLiteral("Не удалось сделать копию базы данных для письма. ")
+             + core::DatabaseFileProblem(e, ui::FileRole::Target, path));
         status(host, QStringLiteral("Письмо с базой данных не создано."));
         return false;
     }
@@ -699,7 +722,7 @@ bool ExportDatabaseXml(const DbFileHost &host)
     QSaveFile file(path);
     QString failure;
     if (!file.open(QIODevice::WriteOnly)) {
-        failure = file.errorString();
+        failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
     } else {
         QXmlStreamWriter xml(&file);
         xml.setAutoFormatting(true);
@@ -710,7 +733,8 @@ bool ExportDatabaseXml(const DbFileHost &host)
         for (const QString &table : core::Db->tableNames()) {
             auto rows = core::Db->openRecordset(table, jet::RecordsetType::Snapshot);
             if (!rows || !rows->isOpen()) {
-                failure = errorText(core::Db->lastError());
+                failure = core::DatabaseFileProblem(core::Db->lastError(), ui::FileRole::WorkingDatabase,
+                                                    core::DatabasePath);
                 break;
             }
             xml.writeStartElement(QStringLiteral("table"));
@@ -732,11 +756,17 @@ bool ExportDatabaseXml(const DbFileHost &host)
         }
         xml.writeEndElement();
         xml.writeEndDocument();
-        if (failure.isEmpty() && (xml.hasError() || !file.commit()))
-            failure = file.errorString();
+        // The last writes are flushed first: commit() alone may take a
+        // failed last write for success and put an empty file in place.
+        if (failure.isEmpty() && (xml.hasError() || !file.flush())) {
+            failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
+            file.cancelWriting();
+        }
+        if (failure.isEmpty() && !file.commit())
+            failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
     }
     if (!failure.isEmpty()) {
-        warn(QStringLiteral("Не удалось выгрузить базу данных в XML. Ошибка: ") + failure);
+        warn(QStringLiteral("Не удалось выгрузить базу данных в XML. ") + failure);
         status(host, QStringLiteral("База данных не выгружена в XML."));
         return false;
     }
@@ -793,8 +823,8 @@ bool AddDevelopmentProgrammes(const DbFileHost &host)
         }
         jet::Error e;
         if (!database::ImportProgrammeDocument(*core::Db, doc.documentElement(), &e)) {
-            warn(QStringLiteral("Не удалось добавить программу развития из файла \"") + item + QStringLiteral("\". Ошибка: ")
-                 + errorText(e));
+            warn(QStringLiteral("Не удалось добавить программу развития из файла \"") + item + QStringLiteral("\". ")
+                 + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, core::DatabasePath));
             continue;
         }
         ++added;

@@ -2,6 +2,7 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
+#include "platform/ui/fileerrors.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,6 +36,16 @@ bool syncToDisk(const QString &path)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// A failure to write the copy, by the system's cause: the number DAO gives
+// a full disk or a disk error, the text naming the copy's disk.
+Error writeError(ui::FileCause cause, const QString &targetPath)
+{
+    const int number = cause == ui::FileCause::NoSpace     ? int(ErrDiskFull)
+                       : cause == ui::FileCause::DiskError ? int(ErrDiskIO)
+                                                           : ErrCannotOpen;
+    return Error{number, ui::fileProblem(ui::FileRole::Target, targetPath, cause)};
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -73,9 +84,9 @@ bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
     temporary.setAutoRemove(true);   // until it has become the target
     if (!temporary.open())
         return failWith(error,
-                        makeError(ErrCannotOpen, QFileInfo(folder).isWritable()
-                                                     ? QStringLiteral("(%1: %2)").arg(targetPath, temporary.errorString())
-                                                     : QStringLiteral("(нет права записи в папку %1)").arg(folder)));
+                        QFileInfo(folder).isWritable()
+                            ? writeError(ui::causeOf(temporary), targetPath)
+                            : makeError(ErrCannotOpen, QStringLiteral("(нет права записи в папку %1)").arg(folder)));
     const QString temporaryPath = temporary.fileName();
     temporary.close();
 
@@ -100,10 +111,10 @@ bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
     copy.close();
 
     if (!syncToDisk(temporaryPath))
-        return failWith(error, makeError(ErrCannotOpen, QStringLiteral("(%1: %2)").arg(targetPath, qt_error_string(errno))));
+        return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
     if (::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
-        return failWith(error, makeError(ErrCannotOpen, QStringLiteral("(%1: %2)").arg(targetPath, qt_error_string(errno))));
+        return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
     temporary.setAutoRemove(false);
     // The new name is kept only once the folder's entry is on the disk too.
     syncToDisk(folder);

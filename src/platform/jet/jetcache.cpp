@@ -4,6 +4,9 @@
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
 
+#include "platform/ui/fileerrors.h"
+
+#include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
 
@@ -96,6 +99,16 @@ QString descriptionOf(int number)
     case ErrPrimaryKeyExists: return QStringLiteral("Первичный ключ уже существует.");
     case ErrIndexExists: return QStringLiteral("Таблица уже содержит индекс с этим именем.");
     case ErrObjectInvalid: return QStringLiteral("Объект недопустим или больше не задан.");
+    case ErrOutOfMemory:
+        return QStringLiteral("Недостаточно памяти для выполнения действия. Закройте другие программы и повторите "
+                              "действие.");
+    case ErrOutOfStringSpace:
+        return QStringLiteral("Текст слишком длинный: программа хранит в одном поле не больше %1 МБ.")
+            .arg(MaxValueBytes / (1024 * 1024));
+    case ErrRuntimeInvalidCall: return QStringLiteral("Недопустимый вызов процедуры или недопустимый аргумент.");
+    case ErrRuntimeOverflow: return QStringLiteral("Переполнение.");
+    case ErrRuntimeDivisionByZero: return QStringLiteral("Деление на ноль.");
+    case ErrRuntimeInvalidNull: return QStringLiteral("Недопустимое использование Null.");
     default: return QStringLiteral("Зарезервированная ошибка.");
     }
 }
@@ -149,50 +162,72 @@ Error Connection::errorFrom(int rc) const
     const QRegularExpressionMatch m = numbered.match(message);
     if (m.hasMatch())
         return Error{m.captured(1).toInt(), m.captured(2)};
-    // The messages of the registered functions, with VB's numbers.
+    // The messages of the registered functions, with VB's numbers; the
+    // description is the program's own.
     static const QList<QPair<QLatin1String, int>> runtimeMessages = {
         {QLatin1String("Data type mismatch"), ErrTypeMismatch},
-        {QLatin1String("Invalid use of Null"), 94},
-        {QLatin1String("Invalid procedure call"), 5},
-        {QLatin1String("Overflow"), 6},
-        {QLatin1String("Division by zero"), 11},
+        {QLatin1String("Invalid use of Null"), ErrRuntimeInvalidNull},
+        {QLatin1String("Invalid procedure call"), ErrRuntimeInvalidCall},
+        {QLatin1String("ESCAPE expression"), ErrRuntimeInvalidCall},
+        {QLatin1String("Overflow"), ErrRuntimeOverflow},
+        {QLatin1String("Division by zero"), ErrRuntimeDivisionByZero},
     };
     for (const auto &[text, number] : runtimeMessages)
         if (message.startsWith(text))
-            return Error{number, message};
+            return makeError(number);
+    // SQLite's English text is not shown; what it names (a table, a field,
+    // the place of a syntax error) is.
+    const auto named = [&message](QLatin1String prefix) {
+        return QStringLiteral("(") + message.mid(prefix.size()).trimmed() + QStringLiteral(")");
+    };
     switch (extended) {
     case SQLITE_CONSTRAINT_UNIQUE:
     case SQLITE_CONSTRAINT_PRIMARYKEY:
     case SQLITE_CONSTRAINT_ROWID:
-        return makeError(ErrDuplicateKey, message);
-    case SQLITE_CONSTRAINT_NOTNULL: return makeError(ErrRequired, message);
-    case SQLITE_CONSTRAINT_CHECK: return makeError(ErrFieldTooSmall, message);
+        return makeError(ErrDuplicateKey);
+    case SQLITE_CONSTRAINT_NOTNULL: return makeError(ErrRequired, named(QLatin1String("NOT NULL constraint failed:")));
+    case SQLITE_CONSTRAINT_CHECK: return makeError(ErrFieldTooSmall, named(QLatin1String("CHECK constraint failed:")));
+    // A trigger's own refusal says in its words why.
+    case SQLITE_CONSTRAINT_TRIGGER: return makeError(ErrGeneric, message);
     default: break;
     }
+    // Conditions of the file and the disk: the description names the file
+    // and says what happened and what to do; SQLite's English text would
+    // add nothing.
+    const char *file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
+    const QString path = file && *file ? QFile::decodeName(file) : QString();
+    const auto fileError = [&path](int number, ui::FileCause cause) {
+        if (path.isEmpty())
+            return makeError(number);
+        return Error{number, ui::fileProblemText(ui::diagnose(path, true, cause), ui::FileRole::WorkingDatabase, path)};
+    };
     switch (rc & 0xff) {
-    // Conditions of the file and the disk: the description says what
-    // happened and what to do; SQLite's English text would add nothing.
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return makeError(ErrFileInUse);
     case SQLITE_NOTADB: return makeError(ErrNotADatabase);
-    case SQLITE_CORRUPT: return makeError(ErrDatabaseDamaged);
-    case SQLITE_FULL: return makeError(ErrDiskFull);
-    case SQLITE_IOERR: return makeError(ErrDiskIO, QStringLiteral("(код %1)").arg(extended));
-    case SQLITE_CANTOPEN: return makeError(ErrCannotOpen);
+    case SQLITE_CORRUPT: return fileError(ErrDatabaseDamaged, ui::FileCause::Damaged);
+    case SQLITE_FULL: return fileError(ErrDiskFull, ui::FileCause::NoSpace);
+    case SQLITE_IOERR: return fileError(ErrDiskIO, ui::FileCause::DiskError);
+    case SQLITE_CANTOPEN: return fileError(ErrCannotOpen, ui::FileCause::Unknown);
     case SQLITE_READONLY:
-        return Error{ErrUpdateNotSupported,
-                     QStringLiteral("Файл базы данных доступен только для чтения: изменения не сохранены. "
-                                    "Проверьте права на запись в файл и его папку.")};
-    case SQLITE_MISMATCH: return makeError(ErrTypeMismatch, message);
+    case SQLITE_PERM: return fileError(ErrUpdateNotSupported, ui::FileCause::NoAccess);
+    case SQLITE_MISMATCH: return makeError(ErrTypeMismatch);
+    case SQLITE_TOOBIG: return makeError(ErrOutOfStringSpace);
+    case SQLITE_NOMEM: return makeError(ErrOutOfMemory);
     default: break;
     }
-    if (message.startsWith(QLatin1String("no such table")) || message.startsWith(QLatin1String("no such view")))
-        return makeError(ErrTableNotFound, message);
-    if (message.startsWith(QLatin1String("no such column")))
-        return makeError(ErrTooFewParameters, message);
+    for (const QLatin1String prefix : {QLatin1String("no such table:"), QLatin1String("no such view:")})
+        if (message.startsWith(prefix))
+            return makeError(ErrTableNotFound, named(prefix));
+    if (message.startsWith(QLatin1String("no such column:")))
+        return makeError(ErrTooFewParameters, named(QLatin1String("no such column:")));
+    static const QRegularExpression nearSyntax(QStringLiteral(R"re(^near "(.*)": syntax error)re"));
+    if (const QRegularExpressionMatch near = nearSyntax.match(message); near.hasMatch())
+        return makeError(ErrSyntax, QStringLiteral("(рядом с \"%1\")").arg(near.captured(1)));
     if (message.contains(QLatin1String("syntax error")))
-        return makeError(ErrSyntax, message);
-    return makeError(ErrGeneric, message);
+        return makeError(ErrSyntax);
+    qWarning("SQLite: %s", qPrintable(message));
+    return makeError(ErrGeneric, QStringLiteral("(код SQLite %1)").arg(extended));
 }
 
 sqlite3_stmt *Connection::statement(const QString &sql, Error *error)
@@ -239,8 +274,17 @@ bool Connection::run(const QString &sql, const QVector<Value> &values, Error *er
     sqlite3_stmt *stmt = statement(sql, error);
     if (!stmt)
         return false;
-    for (int i = 0; i < values.size(); ++i)
-        bindValue(stmt, i + 1, values.at(i));
+    // A value SQLite refuses to take (one beyond the length limit) fails the
+    // statement; it is never written as Null in its place.
+    for (int i = 0; i < values.size(); ++i) {
+        if (const int bound = bindValue(stmt, i + 1, values.at(i)); bound != SQLITE_OK) {
+            if (error)
+                *error = errorFrom(bound);
+            sqlite3_reset(stmt);
+            sqlite3_clear_bindings(stmt);
+            return false;
+        }
+    }
     int rc = sqlite3_step(stmt);
     while (rc == SQLITE_ROW)
         rc = sqlite3_step(stmt);
@@ -297,8 +341,21 @@ Translation Connection::translation(const QString &jetSql, bool withRowIds)
     TranslateOptions options;
     options.withRowIds = withRowIds;
     Translation t = translate(jetSql, [this](const QString &name) { return columns(name); }, options);
-    if (t.kind == Translation::Kind::Invalid && !t.error.isError())
-        t.error = makeError(ErrSyntax);
+    if (t.kind == Translation::Kind::Invalid) {
+        // The translator's English diagnostic is the developer's; the user
+        // reads the layer's description, with the name or place it gave.
+        if (t.error.isError())
+            qWarning("Jet SQL: %s", qPrintable(t.error.description));
+        static const QRegularExpression quoted(QStringLiteral("'([^']*)'"));
+        static const QRegularExpression position(QStringLiteral(R"(position (\d+))"));
+        QStringList detail;
+        if (const QRegularExpressionMatch m = quoted.match(t.error.description); m.hasMatch())
+            detail << m.captured(1);
+        if (const QRegularExpressionMatch m = position.match(t.error.description); m.hasMatch())
+            detail << QStringLiteral("позиция ") + m.captured(1);
+        t.error = makeError(t.error.isError() ? t.error.number : int(ErrSyntax),
+                            detail.isEmpty() ? QString() : QStringLiteral("(") + detail.join(QStringLiteral(", ")) + QStringLiteral(")"));
+    }
     if (m_translations.size() >= MaxCachedTranslations)
         m_translations.clear();
     m_translations.insert(key, t);

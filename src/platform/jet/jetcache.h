@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVector>
 #include <functional>
+#include <new>
 #include <optional>
 
 struct sqlite3;
@@ -35,10 +36,39 @@ inline constexpr int ErrFieldInIndex = 3280;
 inline constexpr int ErrPrimaryKeyExists = 3283;
 inline constexpr int ErrIndexExists = 3375;
 inline constexpr int ErrObjectInvalid = 3420;
+// Visual Basic's run-time numbers for the two ways a text can outgrow memory.
+inline constexpr int ErrOutOfMemory = 7;
+inline constexpr int ErrOutOfStringSpace = 14;
+// Visual Basic's numbers for the registered functions' own failures.
+inline constexpr int ErrRuntimeInvalidCall = 5;
+inline constexpr int ErrRuntimeOverflow = 6;
+inline constexpr int ErrRuntimeDivisionByZero = 11;
+inline constexpr int ErrRuntimeInvalidNull = 94;
+
+// The longest text or row a connection stores or builds (SQLite's length
+// limit). The program's largest values are memos of a few kilobytes (the
+// texts of an imported programme, notes); a function asked for more fails
+// at once instead of filling memory first.
+inline constexpr int MaxValueBytes = 8 * 1024 * 1024;
 
 // An error with DAO's number and a description in the program's language;
 // detail (a name, or the engine's own message) is added where it helps.
 Error makeError(int number, const QString &detail = QString());
+
+// Runs one operation of the interface: an exception (memory that ran out,
+// or anything else) becomes an error in *error instead of crossing it.
+template <typename R, typename F>
+R withoutExceptions(Error *error, R failed, F &&operation)
+{
+    try {
+        return operation();
+    } catch (const std::bad_alloc &) {
+        *error = makeError(ErrOutOfMemory);
+    } catch (...) {
+        *error = makeError(ErrGeneric);
+    }
+    return failed;
+}
 
 // A saved query keeps which of its computed columns hold dates in a note at
 // the head of its SQL (SQLite knows no type for an expression column); the

@@ -194,6 +194,7 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 0);
+    sqlite3_limit(db, SQLITE_LIMIT_LENGTH, MaxValueBytes);
     // Translated text quotes names with double quotes; a misspelt name must
     // fail rather than silently become a string.
     sqlite3_db_config(db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
@@ -308,7 +309,7 @@ Error Database::lastError() const { return d->error; }
 void Database::clearError() { d->error = Error(); }
 sqlite3 *Database::handle() const { return d->connection ? d->connection->db() : nullptr; }
 
-bool Database::execute(const QString &jetSql, int *rowsAffected)
+static bool executeStatement(Database::Impl *d, const QString &jetSql, int *rowsAffected)
 {
     if (rowsAffected)
         *rowsAffected = 0;
@@ -347,12 +348,21 @@ bool Database::execute(const QString &jetSql, int *rowsAffected)
     return d->fail(ErrSyntax);
 }
 
+bool Database::execute(const QString &jetSql, int *rowsAffected)
+{
+    Error e;
+    return withoutExceptions(&e, false, [&] { return executeStatement(d.get(), jetSql, rowsAffected); })
+           || (e.isError() && d->fail(e));
+}
+
 std::unique_ptr<Recordset> Database::openRecordset(const QString &jetSqlOrName, RecordsetType type)
 {
     if (!d->begin())
         return nullptr;
     Error e;
-    std::unique_ptr<Recordset> rs = SqlRecordset::open(d->connection, jetSqlOrName, type, &e);
+    std::unique_ptr<Recordset> rs = withoutExceptions(&e, std::unique_ptr<Recordset>(), [&] {
+        return SqlRecordset::open(d->connection, jetSqlOrName, type, &e);
+    });
     if (!rs)
         d->fail(e);
     return rs;

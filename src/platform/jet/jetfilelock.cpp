@@ -1,6 +1,7 @@
 #include "platform/jet/jetfilelock.h"
 
 #include "platform/jet/jetcache.h"
+#include "platform/ui/fileerrors.h"
 
 #include <QFile>
 #include <QMutex>
@@ -46,7 +47,8 @@ Error openError(int err, const QString &path, bool create)
         if (create)
             return makeError(ErrInvalidPath, path);
         return makeError(ErrCannotOpen, QStringLiteral("(файл доступен только для чтения: %1)").arg(path));
-    default: return makeError(ErrCannotOpen, QStringLiteral("(%1: %2)").arg(path, qt_error_string(err)));
+    default:
+        return Error{ErrCannotOpen, ui::fileProblem(ui::FileRole::WorkingDatabase, path, ui::causeOfErrno(err))};
     }
 }
 

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <new>
 
 namespace jet {
 
@@ -490,7 +491,13 @@ void fnLike(sqlite3_context *ctx, int argc, sqlite3_value **argv)
 
 int compareCollation(void *, int aLength, const void *a, int bLength, const void *b)
 {
-    return compareTextUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+    // SQLite's C frames are no place for an exception; memory that runs out
+    // mid-compare leaves the order of two texts unknown, not the process ended.
+    try {
+        return compareTextUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+    } catch (...) {
+        return 0;
+    }
 }
 
 // ------------------------------------------------------------ general
@@ -1444,6 +1451,19 @@ const Definition Definitions[] = {
     {"jet_asdate", 1, 1, true, fnAsDate},
 };
 
+// Every function runs through this: no exception may unwind through
+// SQLite's C frames, so one ends the statement with an error instead.
+void guarded(sqlite3_context *ctx, int argc, sqlite3_value **argv)
+{
+    try {
+        static_cast<const Definition *>(sqlite3_user_data(ctx))->fn(ctx, argc, argv);
+    } catch (const std::bad_alloc &) {
+        sqlite3_result_error_nomem(ctx);
+    } catch (...) {
+        sqlite3_result_error(ctx, MsgInvalidCall, -1);
+    }
+}
+
 } // namespace
 
 bool registerJetFunctions(sqlite3 *db)
@@ -1460,7 +1480,8 @@ bool registerJetFunctions(sqlite3 *db)
     for (const Definition &d : Definitions) {
         const int flags = SQLITE_UTF8 | subtypeFlags | (d.deterministic ? SQLITE_DETERMINISTIC : 0);
         for (int n = d.minArgs; n <= d.maxArgs; ++n)
-            ok = sqlite3_create_function_v2(db, d.name, n, flags, nullptr, d.fn, nullptr, nullptr, nullptr)
+            ok = sqlite3_create_function_v2(db, d.name, n, flags, const_cast<Definition *>(&d), guarded, nullptr,
+                                            nullptr, nullptr)
                     == SQLITE_OK
                 && ok;
     }

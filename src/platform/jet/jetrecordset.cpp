@@ -493,7 +493,7 @@ bool SqlRecordset::update()
     Error error;
     if (!atomic.started())
         return fail(ErrGeneric);
-    if (!writeRow(*connection))
+    if (!withoutExceptions(&m_error, false, [&] { return writeRow(*connection); }))
         return false;   // the row stays in edit mode; nothing was written
     if (!atomic.commit(&error)) {
         m_error = error;

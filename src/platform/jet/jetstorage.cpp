@@ -26,12 +26,12 @@ bool refuse(Error *error, int number, const QString &description)
 
 bool conversionError(Error *error)
 {
-    return refuse(error, ErrDataConversion, QStringLiteral("Data type conversion error."));
+    return refuse(error, ErrDataConversion, QStringLiteral("Ошибка преобразования типа данных."));
 }
 
 bool overflowError(Error *error)
 {
-    return refuse(error, ErrNumericOverflow, QStringLiteral("Numeric field overflow."));
+    return refuse(error, ErrNumericOverflow, QStringLiteral("Переполнение поля числового типа."));
 }
 
 // The number a value stands for when written into a numeric field.
@@ -174,8 +174,10 @@ bool coerceForField(const Value &in, FieldType type, int size, Value *out, Error
         const int limit = size > 0 ? size : 255;
         if (text.size() > limit)
             return refuse(error, ErrFieldTooSmall,
-                          QStringLiteral("The field is too small to accept the amount of data you attempted to add. "
-                                         "Try inserting or pasting less data."));
+                          QStringLiteral("Текст не помещается в поле: в нем помещается не больше %1 знаков, а "
+                                         "введено %2. Сократите текст.")
+                              .arg(limit)
+                              .arg(text.size()));
         *out = Value(text);
         return true;
     }

@@ -3,6 +3,7 @@
 #include "core/frame.h"
 #include "core/routines.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
@@ -49,7 +50,7 @@ bool WritePdf(const Document &document, const QString &path, QString *error)
         return true;
     QFile::remove(path);
     if (error)
-        *error = QStringLiteral("Не удалось записать файл %1").arg(QDir::toNativeSeparators(path));
+        *error = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
     return false;
 }
 

@@ -3,6 +3,7 @@
 // notes and signatures), set up to print on A4 fitted to the page width with
 // the header rows repeated.
 #include "reports/engine/output.h"
+#include "platform/ui/fileerrors.h"
 #include "reports/engine/render.h"
 #include "reports/engine/xlsxfile.h"
 #include "platform/ui/locale.h"
@@ -368,7 +369,7 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
     lxw_workbook *book = workbook_new(file.constData());
     if (!book) {
         if (error)
-            *error = QStringLiteral("Не удалось создать файл %1").arg(path);
+            *error = ui::fileProblem(ui::FileRole::Target, path);
         return false;
     }
     lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName);
@@ -382,7 +383,7 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
         // A half-written workbook is worse than none.
         QFile::remove(path);
         if (error)
-            *error = QStringLiteral("Не удалось записать файл %1: %2").arg(path, QString::fromUtf8(lxw_strerror(e)));
+            *error = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
         return false;
     }
     return true;

@@ -1,0 +1,247 @@
+#include "platform/ui/fileerrors.h"
+
+#include <QDir>
+#include <QFileDevice>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+namespace ui {
+
+namespace {
+
+// Less free space than this on the disk written to counts as a full disk:
+// no file the program writes is smaller than a few pages.
+constexpr qint64 kNearlyFull = 64 * 1024;
+
+// The path itself or the nearest folder above it that exists.
+QString existingAncestor(const QString &path)
+{
+    QString p = QFileInfo(path).absoluteFilePath();
+    while (!QFileInfo::exists(p)) {
+        const QString up = QFileInfo(p).absolutePath();
+        if (up == p)
+            break;
+        p = up;
+    }
+    return p;
+}
+
+struct DiskState {
+    bool known = false;
+    bool readOnly = false;
+    qint64 available = 0;
+};
+
+DiskState diskOfPath(const QString &path)
+{
+    struct statvfs st;
+    DiskState d;
+    if (::statvfs(QFile::encodeName(existingAncestor(path)).constData(), &st) != 0)
+        return d;
+    d.known = true;
+    d.readOnly = (st.f_flag & ST_RDONLY) != 0;
+    d.available = qint64(st.f_bavail) * qint64(st.f_frsize);
+    return d;
+}
+
+bool accessible(const QString &path, int mode)
+{
+    return ::access(QFile::encodeName(path).constData(), mode) == 0;
+}
+
+// The errno values whose system text is recognised, in the order tried.
+constexpr int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EFBIG, ENOENT, ENOTDIR, ENODEV, ENXIO,
+                                ENOMEDIUM, EBUSY, ETXTBSY, EIO};
+
+// How the disk and the file are named in each role; the message texts are
+// built of these so that every cause names the same thing the same way.
+QString diskName(FileRole role, const QString &path)
+{
+    const QString p = QDir::toNativeSeparators(path);
+    switch (role) {
+    case FileRole::WorkingDatabase: return QStringLiteral("диск рабочей базы данных (%1)").arg(p);
+    case FileRole::Source: return QStringLiteral("диск, с которого читается файл %1,").arg(p);
+    case FileRole::Target: return QStringLiteral("диск, на который записывается файл %1,").arg(p);
+    case FileRole::TargetFolder: return QStringLiteral("диск с папкой %1").arg(p);
+    }
+    return {};
+}
+
+// The file in the accusative ("найти ...", "использует ...") or, with
+// "к", the dative ("нет доступа к ...").
+enum class Case { Accusative, Dative };
+QString fileName(FileRole role, const QString &path, Case c = Case::Accusative)
+{
+    const bool dative = c == Case::Dative;
+    const QString p = QDir::toNativeSeparators(path);
+    const QString file = dative ? QStringLiteral("к файлу ") : QStringLiteral("файл ");
+    switch (role) {
+    case FileRole::WorkingDatabase: return file + QStringLiteral("рабочей базы данных ") + p;
+    case FileRole::Source:
+    case FileRole::Target: return file + p;
+    case FileRole::TargetFolder: return (dative ? QStringLiteral("к папке ") : QStringLiteral("папку ")) + p;
+    }
+    return {};
+}
+
+QString capitalised(QString text)
+{
+    if (!text.isEmpty())
+        text[0] = text.at(0).toUpper();
+    return text;
+}
+
+} // namespace
+
+FileCause causeOfErrno(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT: return FileCause::NoSpace;
+    case EROFS: return FileCause::ReadOnlyDisk;
+    case EACCES:
+    case EPERM: return FileCause::NoAccess;
+    case EFBIG: return FileCause::TooLarge;
+    case ENOENT:
+    case ENOTDIR:
+    case ENODEV:
+    case ENXIO:
+    case ENOMEDIUM: return FileCause::NotFound;
+    case EBUSY:
+    case ETXTBSY:
+    case EWOULDBLOCK: return FileCause::InUse;
+    case EIO: return FileCause::DiskError;
+    default: return FileCause::Unknown;
+    }
+}
+
+FileCause causeOfSqlite(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_FULL: return FileCause::NoSpace;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return FileCause::NoAccess;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return FileCause::Damaged;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return FileCause::InUse;
+    case SQLITE_IOERR: return FileCause::DiskError;
+    case SQLITE_CANTOPEN: return FileCause::Unknown;   // the look at the disk tells why
+    default: return FileCause::Unknown;
+    }
+}
+
+FileCause causeOfText(const QString &systemText)
+{
+    if (systemText.isEmpty())
+        return FileCause::Unknown;
+    for (const int e : kKnownErrors) {
+        const QString qtText = qt_error_string(e);
+        const QString cText = QString::fromLocal8Bit(std::strerror(e));
+        if ((!qtText.isEmpty() && systemText.contains(qtText, Qt::CaseInsensitive))
+            || (!cText.isEmpty() && systemText.contains(cText, Qt::CaseInsensitive)))
+            return causeOfErrno(e);
+    }
+    return FileCause::Unknown;
+}
+
+FileCause causeOf(const QFileDevice &file)
+{
+    return file.error() == QFileDevice::NoError ? FileCause::Unknown : causeOfText(file.errorString());
+}
+
+FileCause diagnose(const QString &path, bool writing, FileCause reported)
+{
+    switch (reported) {
+    case FileCause::Damaged:
+    case FileCause::InUse:
+    case FileCause::TooLarge:
+    case FileCause::NoSpace:
+    case FileCause::ReadOnlyDisk:
+        return reported;
+    default:
+        break;
+    }
+    const DiskState disk = diskOfPath(path);
+    if (disk.known && disk.readOnly && (writing || reported == FileCause::NoAccess))
+        return FileCause::ReadOnlyDisk;
+    if (reported == FileCause::NoAccess || reported == FileCause::NotFound)
+        return reported;
+    if (writing && disk.known && disk.available < kNearlyFull)
+        return FileCause::NoSpace;
+    if (reported != FileCause::Unknown)
+        return reported;
+    const QFileInfo info(path);
+    if (writing) {
+        const QString folder = info.isDir() ? info.absoluteFilePath() : info.absolutePath();
+        if (!QFileInfo::exists(folder))
+            return FileCause::NotFound;
+        if (!accessible(folder, W_OK) || (info.isFile() && !accessible(path, W_OK)))
+            return FileCause::NoAccess;
+        return FileCause::Unknown;
+    }
+    if (!info.exists())
+        return FileCause::NotFound;
+    if (!accessible(path, R_OK))
+        return FileCause::NoAccess;
+    return FileCause::Unknown;
+}
+
+QString fileProblemText(FileCause cause, FileRole role, const QString &path)
+{
+    const QString disk = diskName(role, path);
+    const QString file = fileName(role, path);
+    switch (cause) {
+    case FileCause::NoSpace:
+        return QStringLiteral("Недостаточно места на диске: ") + disk
+               + QStringLiteral(" заполнен. Освободите на нем место (удалите ненужные файлы) или выберите другой "
+                                "диск и повторите действие.");
+    case FileCause::ReadOnlyDisk:
+        return capitalised(disk)
+               + QStringLiteral(" доступен только для чтения: записать на него ничего нельзя. Снимите с диска защиту "
+                                "от записи или выберите другой диск и повторите действие.");
+    case FileCause::NoAccess:
+        return QStringLiteral("Нет доступа ") + fileName(role, path, Case::Dative)
+               + QStringLiteral(": у пользователя нет права на чтение или запись. Попросите администратора "
+                                "компьютера открыть доступ или выберите другую папку.");
+    case FileCause::TooLarge:
+        return QStringLiteral("Файл слишком велик: ") + disk
+               + QStringLiteral(" не принимает файлы такого размера. Выберите другой диск и повторите действие.");
+    case FileCause::NotFound:
+        return QStringLiteral("Не удается найти ") + file
+               + QStringLiteral(". Проверьте, что диск подключен, а папка существует, и повторите действие.");
+    case FileCause::InUse:
+        return QStringLiteral("Другая программа использует ") + file
+               + QStringLiteral(". Закройте эту программу (или окно, где открыт файл) и повторите действие.");
+    case FileCause::Damaged:
+        return QStringLiteral("Не удается прочитать ") + file + QStringLiteral(": файл повреждён. ")
+               + (role == FileRole::WorkingDatabase ? QStringLiteral("Восстановите базу данных из архивной копии.")
+                  : role == FileRole::Source        ? QStringLiteral("Возьмите другую копию.")
+                                                    : QStringLiteral("Повторите действие."));
+    case FileCause::DiskError:
+        return QStringLiteral("Ошибка чтения или записи: ") + disk
+               + QStringLiteral(" не отвечает или неисправен. Проверьте, что диск подключен, и повторите действие.");
+    case FileCause::Unknown:
+        break;
+    }
+    const QString failed = role == FileRole::Source       ? QStringLiteral("Не удалось прочитать ") + file
+                           : role == FileRole::TargetFolder ? QStringLiteral("Не удалось записать файл в ") + file
+                                                            : QStringLiteral("Не удалось записать ") + file;
+    return failed
+           + QStringLiteral(". Проверьте, что диск подключен, на нем есть свободное место и запись разрешена, и "
+                            "повторите действие.");
+}
+
+QString fileProblem(FileRole role, const QString &path, FileCause reported)
+{
+    return fileProblemText(diagnose(path, role != FileRole::Source, reported), role, path);
+}
+
+} // namespace ui

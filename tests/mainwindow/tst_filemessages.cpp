@@ -1,0 +1,286 @@
+// What the database file commands tell the user when a disk is full or
+// read-only: each names the disk that failed (the target's, the working
+// database's) and the cause, in Russian. The disks are small tmpfs mounts
+// of the test's own; where none can be mounted the cases skip.
+#include "scriptedmessages.h"
+#include "smalldisk.h"
+#include "testenv.h"
+
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "core/startup.h"
+#include "database/opencheck.h"
+#include "mainwindow/dbfile.h"
+#include "mainwindow/frmdrive.h"
+#include "platform/jet/jet.h"
+#include "platform/jet/jetbackup.h"
+#include "platform/ui/fileerrors.h"
+#include "platform/ui/folders.h"
+#include "platform/ui/modal.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace mainwindow;
+using ui::FileCause;
+using ui::FileRole;
+
+namespace {
+
+// Where the small disk is mounted for a case.
+enum class Place { Export, Archive, Drive, Target, Working };
+enum class Condition { Full, ReadOnly };
+
+// The drive chooser lists one folder and the modal handler picks it.
+class DrivePick {
+public:
+    explicit DrivePick(const QString &folder)
+        : modal_([folder](QDialog *d) {
+              if (auto *drive = qobject_cast<frmDrive *>(d)) {
+                  drive->Drive1->setCurrentIndex(drive->Drive1->findText(folder));
+                  drive->OKButton_Click();
+              } else {
+                  d->reject();
+              }
+          })
+    {
+        previous_ = setDriveSource({[folder] { return QStringList{folder}; },
+                                    [](const QString &d) { return QFileInfo(d).isDir(); }});
+    }
+    ~DrivePick() { setDriveSource(std::move(previous_)); }
+
+private:
+    ui::ScopedModalHandler modal_;
+    DriveSource previous_;
+};
+
+// A small working database (one table) made and opened as Db at path.
+bool openWorkingDatabase(const QString &path)
+{
+    {
+        std::unique_ptr<jet::Database> db = jet::Database::create(path);
+        if (!db || !db->execute(QStringLiteral("CREATE TABLE INF ([IDLU] COUNTER, [Naim] MEMO);"))
+            || !db->execute(QStringLiteral("INSERT INTO INF (Naim) VALUES (\"Детский сад\");")))
+            return false;
+    }
+    core::DatabasePath = path;
+    return core::OpenSharedDatabase(path);
+}
+
+QString stamped(const QString &folder, const QString &extension)
+{
+    return ui::dataPath(folder) + QStringLiteral("/kelmo 2024-03-15 10-00-00.") + extension;
+}
+
+} // namespace
+
+class TestFileMessages : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        core::CloseDatabase();
+        core::ResetGlobals();
+    }
+
+    void commandNamesTheDiskAndTheCause_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<Place>("place");
+        QTest::addColumn<Condition>("condition");
+        QTest::addColumn<QString>("opening");   // the command's own words before the cause
+        QTest::addColumn<FileCause>("cause");
+        QTest::addColumn<FileRole>("role");
+        QTest::addColumn<QString>("named");     // %E export, %A archive, %D drive, %T target, %W working folder, %P database
+        QTest::addColumn<QString>("closing");
+
+        QTest::newRow("XML export, full disk")
+            << "export" << Place::Export << Condition::Full << "Не удалось выгрузить базу данных в XML. "
+            << FileCause::NoSpace << FileRole::Target << "%E.xml" << "";
+        QTest::newRow("XML export, read-only disk")
+            << "export" << Place::Export << Condition::ReadOnly << "Не удалось выгрузить базу данных в XML. "
+            << FileCause::ReadOnlyDisk << FileRole::Target << "%E.xml" << "";
+        QTest::newRow("compact, working disk full")
+            << "compact" << Place::Working << Condition::Full << "Не удалось сжать базу данных. " << FileCause::NoSpace
+            << FileRole::WorkingDatabase << "%P" << " База данных не изменена.";
+        QTest::newRow("restore from a drive, working disk full")
+            << "restore" << Place::Working << Condition::Full << "Не удалось восстановить базу данных из копии %D/kelmo.mdb. "
+            << FileCause::NoSpace << FileRole::TargetFolder << "%W" << "";
+        QTest::newRow("save as, target disk full")
+            << "saveas" << Place::Target << Condition::Full << "Не удалось сохранить базу данных в файл %T. "
+            << FileCause::NoSpace << FileRole::Target << "%T" << "";
+        QTest::newRow("save as, target disk read-only")
+            << "saveas" << Place::Target << Condition::ReadOnly << "Не удалось сохранить базу данных в файл %T. "
+            << FileCause::ReadOnlyDisk << FileRole::Target << "%T" << "";
+        QTest::newRow("copy to a drive, drive full")
+            << "copy" << Place::Drive << Condition::Full << "Не удалось скопировать базу данных в папку %D. "
+            << FileCause::NoSpace << FileRole::Target << "%D/kelmo.mdb"
+            << " Прежняя копия на диске, если она была, не изменена.";
+        QTest::newRow("copy to a drive, drive read-only")
+            << "copy" << Place::Drive << Condition::ReadOnly << "Не удалось скопировать базу данных в папку %D. "
+            << FileCause::ReadOnlyDisk << FileRole::Target << "%D/kelmo.mdb"
+            << " Прежняя копия на диске, если она была, не изменена.";
+        QTest::newRow("archive, archive disk full")
+            << "archive" << Place::Archive << Condition::Full << "Не удалось сохранить базу данных в архив. "
+            << FileCause::NoSpace << FileRole::Target << "%A.mdb" << "";
+        QTest::newRow("letter's attachment, its disk full")
+            << "mail" << Place::Export << Condition::Full << "Не удалось сделать копию базы данных для письма. "
+            << FileCause::NoSpace << FileRole::Target << "%E.mdb" << "";
+    }
+    void commandNamesTheDiskAndTheCause()
+    {
+        QFETCH(QString, command);
+        QFETCH(Place, place);
+        QFETCH(Condition, condition);
+        QFETCH(QString, opening);
+        QFETCH(FileCause, cause);
+        QFETCH(FileRole, role);
+        QFETCH(QString, named);
+        QFETCH(QString, closing);
+        if (!smalldisk::available())
+            QSKIP("no mount namespace here for a small disk");
+        TestEnv env;
+        jet::setDurableWrites(false);
+        const QString working = env.path(QStringLiteral("work"));
+        const QString drive = env.path(QStringLiteral("drive"));
+        const QString target = env.path(QStringLiteral("target")) + QStringLiteral("/copy.mdb");
+        QVERIFY(QDir().mkpath(working) && QDir().mkpath(drive) && QDir().mkpath(QFileInfo(target).path()));
+
+        const QString diskFolder = place == Place::Export    ? ui::dataPath(QStringLiteral("Экспорт"))
+                                   : place == Place::Archive ? ui::dataPath(QStringLiteral("Архив"))
+                                   : place == Place::Drive   ? drive
+                                   : place == Place::Target  ? QFileInfo(target).path()
+                                                             : working;
+        smalldisk::Disk disk(diskFolder, 512);
+        QVERIFY(disk.isMounted());
+        const QString database = working + QStringLiteral("/kelmo.mdb");
+        QVERIFY(openWorkingDatabase(database));
+        // A sound copy on the drive for the restore.
+        if (command == QLatin1String("restore"))
+            QVERIFY(jet::BackupDatabase(*core::Db, drive + QStringLiteral("/kelmo.mdb")));
+        QVERIFY(condition == Condition::Full ? disk.fill() : disk.setReadOnly(true));
+
+        const auto place_ = [&](QString text) {
+            return text.replace(QStringLiteral("%E"), stamped(QStringLiteral("Экспорт"), {}).chopped(1))
+                .replace(QStringLiteral("%A"), stamped(QStringLiteral("Архив"), {}).chopped(1))
+                .replace(QStringLiteral("%D"), drive)
+                .replace(QStringLiteral("%T"), target)
+                .replace(QStringLiteral("%W"), working)
+                .replace(QStringLiteral("%P"), database);
+        };
+        const QString expected = place_(opening) + ui::fileProblemText(cause, role, place_(named)) + closing;
+
+        const DbFileHost host;
+        ScriptedMessages boxes{ui::Button::Ok};
+        const DrivePick pick(drive);
+        const FileChooser previous = setFileChooser([&target](const FileRequest &) { return target; });
+        bool done = true;
+        if (command == QLatin1String("export"))
+            done = ExportDatabaseXml(host);
+        else if (command == QLatin1String("compact"))
+            done = CompactDatabase(host);
+        else if (command == QLatin1String("restore"))
+            done = RestoreDatabaseFromDrive(host);
+        else if (command == QLatin1String("saveas"))
+            done = SaveDatabaseAs(host);
+        else if (command == QLatin1String("copy"))
+            done = CopyDatabaseToDrive(host);
+        else if (command == QLatin1String("archive"))
+            done = !ArchiveDatabase(host).isEmpty();
+        else if (command == QLatin1String("mail"))
+            done = MailDatabaseCopy(host);
+        setFileChooser(previous);
+        QVERIFY(!done);
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown()[0].text, expected);
+        // The working database is still the same and open.
+        QCOMPARE(core::DatabasePath, database);
+        QVERIFY(core::Db && core::Db->isOpen());
+        QCOMPARE(core::LookupValue(QStringLiteral("INF"), QStringLiteral("Naim")).toString(), QStringLiteral("Детский сад"));
+        core::CloseDatabase();
+    }
+
+    // A file larger than a file may be where it is written (a file-size
+    // limit, as on a FAT32 drive): the copy taken off a drive for a restore.
+    void fileTooLargeForItsDisk()
+    {
+        TestEnv env;
+        jet::setDurableWrites(false);
+        const QString working = env.path(QStringLiteral("work"));
+        const QString drive = env.path(QStringLiteral("drive"));
+        QVERIFY(QDir().mkpath(working) && QDir().mkpath(drive));
+        const QString database = working + QStringLiteral("/kelmo.mdb");
+        QVERIFY(openWorkingDatabase(database));
+        QVERIFY(core::Db->execute(QStringLiteral("UPDATE INF SET Naim = String(40000, \"я\")")));
+        QVERIFY(jet::BackupDatabase(*core::Db, drive + QStringLiteral("/kelmo.mdb")));
+        ScriptedMessages boxes{ui::Button::Ok};
+        const DrivePick pick(drive);
+        {
+            const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit previous{};
+            getrlimit(RLIMIT_FSIZE, &previous);
+            const rlimit limit{16 * 1024, previous.rlim_max};
+            setrlimit(RLIMIT_FSIZE, &limit);
+            QVERIFY(!RestoreDatabaseFromDrive(DbFileHost()));
+            setrlimit(RLIMIT_FSIZE, &previous);
+            std::signal(SIGXFSZ, previousSignal);
+        }
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown()[0].text,
+                 QStringLiteral("Не удалось восстановить базу данных из копии ") + drive
+                     + QStringLiteral("/kelmo.mdb. Файл слишком велик: диск с папкой ") + working
+                     + QStringLiteral(" не принимает файлы такого размера. Выберите другой диск и повторите действие."));
+    }
+
+    // The start on a database whose disk is read-only says so, and that
+    // the data cannot be shown from there.
+    void startOnAReadOnlyDisk()
+    {
+        if (!smalldisk::available())
+            QSKIP("no mount namespace here for a small disk");
+        TestEnv env;
+        jet::setDurableWrites(false);
+        const QString working = env.path(QStringLiteral("work"));
+        smalldisk::Disk disk(working, 512);
+        QVERIFY(disk.isMounted());
+        const QString database = working + QStringLiteral("/kelmo.mdb");
+        QVERIFY(openWorkingDatabase(database));
+        core::CloseDatabase();
+        QVERIFY(disk.setReadOnly(true));
+        ScriptedMessages boxes;
+        boxes.expect(QStringLiteral("Файл базы данных ") + database
+                     + QStringLiteral(" находится на диске, доступном только для чтения. Программа записывает в базу "
+                                      "данных уже при открытии, поэтому с этого диска база данных не открывается и ее "
+                                      "данные не могут быть показаны. Скопируйте файл на диск, доступный для записи, "
+                                      "и откройте копию."));
+        QVERIFY(!database::OpenCheckUpgradeDatabase(database, false));
+    }
+
+    // A new database in a folder on a read-only disk: the disk is named,
+    // not "a wrong path".
+    void newDatabaseOnAReadOnlyDisk()
+    {
+        if (!smalldisk::available())
+            QSKIP("no mount namespace here for a small disk");
+        TestEnv env;
+        const QString folder = env.path(QStringLiteral("work"));
+        smalldisk::Disk disk(folder, 512);
+        QVERIFY(disk.isMounted() && disk.setReadOnly(true));
+        const QString database = folder + QStringLiteral("/новая.mdb");
+        ScriptedMessages boxes{ui::Button::Ok};
+        QVERIFY(!database::OpenCheckUpgradeDatabase(database, true));
+        QCOMPARE(boxes.shown().size(), 1);
+        QCOMPARE(boxes.shown()[0].text,
+                 QStringLiteral("Произошла непредвиденная ошибка при создании файла базы данных: 3044 Диск с папкой ")
+                     + folder
+                     + QStringLiteral(" доступен только для чтения: записать на него ничего нельзя. Снимите с диска "
+                                      "защиту от записи или выберите другой диск и повторите действие."));
+    }
+};
+
+SMALLDISK_TEST_MAIN(TestFileMessages)
+#include "tst_filemessages.moc"

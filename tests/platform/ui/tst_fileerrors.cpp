@@ -1,0 +1,141 @@
+// The one mapping from what the system reports about a file to what the
+// user reads: errno values, Qt's texts and SQLite's codes to causes, and
+// each cause and role to a Russian text that names the file and says what
+// to do.
+#include "platform/ui/fileerrors.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <sqlite3.h>
+
+using ui::FileCause;
+using ui::FileRole;
+
+class TestFileErrors : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void causes_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::addColumn<int>("sqlite");
+        QTest::addColumn<FileCause>("cause");
+        QTest::newRow("no space") << ENOSPC << SQLITE_FULL << FileCause::NoSpace;
+        QTest::newRow("quota") << EDQUOT << SQLITE_FULL << FileCause::NoSpace;
+        QTest::newRow("read-only disk") << EROFS << -1 << FileCause::ReadOnlyDisk;
+        QTest::newRow("no access") << EACCES << SQLITE_PERM << FileCause::NoAccess;
+        QTest::newRow("not permitted") << EPERM << SQLITE_READONLY << FileCause::NoAccess;
+        QTest::newRow("too large") << EFBIG << -1 << FileCause::TooLarge;
+        QTest::newRow("missing") << ENOENT << -1 << FileCause::NotFound;
+        QTest::newRow("no medium") << ENOMEDIUM << -1 << FileCause::NotFound;
+        QTest::newRow("busy") << EBUSY << SQLITE_BUSY << FileCause::InUse;
+        QTest::newRow("locked") << ETXTBSY << SQLITE_LOCKED << FileCause::InUse;
+        QTest::newRow("disk error") << EIO << SQLITE_IOERR_WRITE << FileCause::DiskError;
+        QTest::newRow("damaged") << -1 << SQLITE_CORRUPT << FileCause::Damaged;
+        QTest::newRow("not a database") << -1 << SQLITE_NOTADB << FileCause::Damaged;
+        QTest::newRow("anything else") << EINVAL << SQLITE_ERROR << FileCause::Unknown;
+    }
+    void causes()
+    {
+        QFETCH(int, error);
+        QFETCH(int, sqlite);
+        QFETCH(FileCause, cause);
+        if (error >= 0) {
+            QCOMPARE(ui::causeOfErrno(error), cause);
+            // Qt's file classes keep only the system's text.
+            if (cause != FileCause::Unknown)
+                QCOMPARE(ui::causeOfText(QStringLiteral("Cannot open x: ") + qt_error_string(error)), cause);
+        }
+        if (sqlite >= 0)
+            QCOMPARE(ui::causeOfSqlite(sqlite), cause);
+    }
+
+    void fileDeviceErrors()
+    {
+        QTemporaryDir dir;
+        QFile missing(dir.filePath(QStringLiteral("нет/файл.xml")));
+        QVERIFY(!missing.open(QIODevice::WriteOnly));
+        QCOMPARE(ui::causeOf(missing), FileCause::NotFound);
+        QCOMPARE(ui::diagnose(missing.fileName(), true, ui::causeOf(missing)), FileCause::NotFound);
+    }
+
+    // Every text is Russian (only the path has Latin letters), names the
+    // file and ends with what to do.
+    void textsNameTheFileInRussian_data()
+    {
+        QTest::addColumn<FileCause>("cause");
+        QTest::addColumn<FileRole>("role");
+        for (const FileCause cause : {FileCause::Unknown, FileCause::NoSpace, FileCause::ReadOnlyDisk,
+                                      FileCause::NoAccess, FileCause::TooLarge, FileCause::NotFound, FileCause::InUse,
+                                      FileCause::Damaged, FileCause::DiskError})
+            for (const FileRole role : {FileRole::WorkingDatabase, FileRole::Source, FileRole::Target,
+                                        FileRole::TargetFolder})
+                QTest::addRow("cause %d, role %d", int(cause), int(role)) << cause << role;
+    }
+    void textsNameTheFileInRussian()
+    {
+        QFETCH(FileCause, cause);
+        QFETCH(FileRole, role);
+        const QString path = QStringLiteral("/media/usb/kelmo.mdb");
+        const QString text = ui::fileProblemText(cause, role, path);
+        QVERIFY2(text.contains(path), qPrintable(text));
+        QVERIFY2(!QString(text).remove(path).contains(QRegularExpression(QStringLiteral("[A-Za-z]"))), qPrintable(text));
+        QVERIFY2(text.endsWith(QLatin1Char('.')), qPrintable(text));
+        QVERIFY2(text.at(0).isUpper(), qPrintable(text));
+    }
+
+    void textsOfTheCases_data()
+    {
+        QTest::addColumn<FileCause>("cause");
+        QTest::addColumn<FileRole>("role");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("working disk full")
+            << FileCause::NoSpace << FileRole::WorkingDatabase
+            << "Недостаточно места на диске: диск рабочей базы данных (/d/kelmo.mdb) заполнен. Освободите на нем место "
+               "(удалите ненужные файлы) или выберите другой диск и повторите действие.";
+        QTest::newRow("target disk full")
+            << FileCause::NoSpace << FileRole::Target
+            << "Недостаточно места на диске: диск, на который записывается файл /d/kelmo.mdb, заполнен. Освободите на "
+               "нем место (удалите ненужные файлы) или выберите другой диск и повторите действие.";
+        QTest::newRow("read-only target")
+            << FileCause::ReadOnlyDisk << FileRole::Target
+            << "Диск, на который записывается файл /d/kelmo.mdb, доступен только для чтения: записать на него ничего "
+               "нельзя. Снимите с диска защиту от записи или выберите другой диск и повторите действие.";
+        QTest::newRow("no access to a folder")
+            << FileCause::NoAccess << FileRole::TargetFolder
+            << "Нет доступа к папке /d/kelmo.mdb: у пользователя нет права на чтение или запись. Попросите "
+               "администратора компьютера открыть доступ или выберите другую папку.";
+        QTest::newRow("damaged copy")
+            << FileCause::Damaged << FileRole::Source
+            << "Не удается прочитать файл /d/kelmo.mdb: файл повреждён. Возьмите другую копию.";
+        QTest::newRow("in use")
+            << FileCause::InUse << FileRole::WorkingDatabase
+            << "Другая программа использует файл рабочей базы данных /d/kelmo.mdb. Закройте эту программу (или окно, "
+               "где открыт файл) и повторите действие.";
+    }
+    void textsOfTheCases()
+    {
+        QFETCH(FileCause, cause);
+        QFETCH(FileRole, role);
+        QFETCH(QString, text);
+        QCOMPARE(ui::fileProblemText(cause, role, QStringLiteral("/d/kelmo.mdb")), text);
+    }
+
+    // A failure known no better is put down to what the disk shows.
+    void diagnosis()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("нет.mdb")), false), FileCause::NotFound);
+        QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("нет/x.mdb")), true), FileCause::NotFound);
+        QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), true), FileCause::Unknown);
+        // A reported cause that needs no look is kept.
+        QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), true, FileCause::NoSpace), FileCause::NoSpace);
+        QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), false, FileCause::Damaged), FileCause::Damaged);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileErrors)
+#include "tst_fileerrors.moc"
