@@ -86,6 +86,8 @@ void frmHPos::buildControls()
     // toolbar, after its buttons: they never lie over a button or its arrow.
     Рамка4 = new QWidget(this);
     Рамка4->setObjectName(QStringLiteral("Рамка4"));
+    // As wide as its selectors: the toolbar gives it no more room to spread them over.
+    Рамка4->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     auto *selectors = new QHBoxLayout(Рамка4);
     selectors->setContentsMargins(0, 0, 0, 0);
     selectors->setSpacing(0);

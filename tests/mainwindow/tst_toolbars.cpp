@@ -177,6 +177,12 @@ private Q_SLOTS:
 
         const QList<Shown> shown = shownControls(bar);
         QVERIFY(!shown.isEmpty());
+        // A holder of selectors is as wide as they need: they stand together.
+        for (QAction *a : bar->actions()) {
+            QWidget *w = bar->widgetForAction(a);
+            if (a->isVisible() && w && w->isVisible() && !qobject_cast<QToolButton *>(w) && !a->isSeparator())
+                QVERIFY2(!w->sizeHint().isValid() || w->width() <= w->sizeHint().width() + 1, qPrintable(a->objectName()));
+        }
         for (int i = 0; i < shown.size(); ++i) {
             QVERIFY2(bar->rect().contains(shown[i].rect), qPrintable(shown[i].name + QStringLiteral(" lies outside the bar")));
             for (int j = i + 1; j < shown.size(); ++j) {
