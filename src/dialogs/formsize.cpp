@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMouseEvent>
@@ -39,6 +40,24 @@ private:
     QAbstractButton *button_;
 };
 
+// Widens a fixed-size dialog whose caption changes to a longer one.
+class TitleFit : public QObject {
+public:
+    explicit TitleFit(QDialog *dialog) : QObject(dialog), dialog_(dialog) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == dialog_ && event->type() == QEvent::WindowTitleChange
+            && dialog_->width() < TitleWidth(dialog_))
+            dialog_->setFixedWidth(TitleWidth(dialog_));
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog *dialog_;
+};
+
 } // namespace
 
 void Place(QWidget *widget, int left, int top, int width, int height)
@@ -51,10 +70,24 @@ void MoveTo(QWidget *widget, int left, int top)
     widget->move(ui::twipsToPixels(QPoint(left, top)));
 }
 
+QSize FormClientSize(const QSize &outerTwips)
+{
+    return ui::twipsToPixels(
+        QSize(qMax(0, outerTwips.width() - kBorderWidthTwips), qMax(0, outerTwips.height() - kCaptionHeightTwips)));
+}
+
+int TitleWidth(const QWidget *window)
+{
+    QFont font = window->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    // The icon at the left, the close and help buttons at the right.
+    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height();
+}
+
 void SetFormSize(QDialog *dialog, const QSize &outerTwips)
 {
-    QSize client = ui::twipsToPixels(
-        QSize(qMax(0, outerTwips.width() - kBorderWidthTwips), qMax(0, outerTwips.height() - kCaptionHeightTwips)));
+    QSize client = FormClientSize(outerTwips);
     // The corner is taken over the dialog's direct children. Frames drawn as
     // wide as the form itself are clipped on the right, as on the form they
     // were drawn for; every button shows whole.
@@ -68,7 +101,10 @@ void SetFormSize(QDialog *dialog, const QSize &outerTwips)
         corner.setY(qMax(corner.y(), child->geometry().bottom() + 1));
     }
     client = client.expandedTo(QSize(corner.x(), corner.y()) + ui::twipsToPixels(QSize(kMarginTwips, kMarginTwips)));
+    client.setWidth(qMax(client.width(), TitleWidth(dialog)));
     dialog->setFixedSize(client);
+    if (!dialog->findChild<TitleFit *>(QString(), Qt::FindDirectChildrenOnly))
+        dialog->installEventFilter(new TitleFit(dialog));
 }
 
 QLabel *WrapCaption(QAbstractButton *button, const QString &caption, int left, int top, int width, int height)

@@ -18,9 +18,18 @@ void Place(QWidget *widget, int left, int top, int width, int height);
 // Moves the widget, keeping its size.
 void MoveTo(QWidget *widget, int left, int top);
 
+// The client area (pixels) of a form of the outer size in twips, caption
+// and borders included.
+QSize FormClientSize(const QSize &outerTwips);
+
+// The width a window needs for its caption to show whole in the title bar,
+// with room for the bar's icon and buttons.
+int TitleWidth(const QWidget *window);
+
 // Gives the dialog the client area of a form of the outer size (twips,
 // caption and borders included), grown where needed so that every visible
-// control shows whole. The dialog cannot be resized by the user.
+// control and the caption show whole; a caption set later widens it too.
+// The dialog cannot be resized by the user.
 void SetFormSize(QDialog *dialog, const QSize &outerTwips);
 
 // Puts the caption into a word-wrapping label beside the button (which keeps

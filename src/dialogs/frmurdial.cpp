@@ -4,11 +4,14 @@
 #include "core/globals.h"
 #include "core/manual.h"
 #include "dialogs/formsize.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QPushButton>
 
 namespace dialogs {
@@ -70,7 +73,7 @@ bool frmUrDial::wide() const
 frmUrDial::frmUrDial(QWidget *parent) : QDialog(parent), captions_(core::UrDialCaptions), key_(core::UrDialKey)
 {
     setObjectName(QStringLiteral("frmUrDial"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setModal(true);
     // 1
     core::DialogResultFlag = false;
@@ -83,28 +86,25 @@ frmUrDial::frmUrDial(QWidget *parent) : QDialog(parent), captions_(core::UrDialC
         frameCaption = core::UrDialProgramFlag ? QStringLiteral("Добавить программы развития:")
                                                : QStringLiteral("Заполнить справочники демо-данными:");
     }
-    const int formWidth = wide() ? 7025 : 4050;
     Frame1 = new QGroupBox(frameCaption, this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
-    Place(Frame1, 120, 120, wide() ? 6710 : 3735, 5775);
 
     // 3 The stored choice; a missing or short one ticks everything.
     QString stored = ui::getSetting(kUser, key_);
     if (stored.size() < captions_.size())
         stored = QString(captions_.size(), QLatin1Char('1'));
 
-    // 4 One check box per caption, in two columns of fifteen.
-    const bool secondColumn = captions_.size() > kRowsPerColumn;
-    const int secondLeft = wide() ? 3380 : 2880;
+    // 4 One check box per caption, in columns of fifteen. The columns take
+    // the width their captions need in the font of this system, so no
+    // caption is cut; the design sizes are the least the dialog takes.
+    auto *boxes = new QGridLayout(Frame1);
+    boxes->setHorizontalSpacing(ui::twipsToPixels(240));
+    boxes->setVerticalSpacing(0);
     QWidget *previous = nullptr;
     for (int i = 0; i < captions_.size(); ++i) {
         auto *box = new QCheckBox(Frame1);
         box->setObjectName(QStringLiteral("Ch1_%1").arg(i));
-        const int left = i < kRowsPerColumn ? 240 : secondLeft;
-        const int top = 240 + 360 * (i < kRowsPerColumn ? i : i - kRowsPerColumn);
-        // A first-column box stops where the second column begins.
-        const int width = i < kRowsPerColumn && secondColumn ? qMin(3255, secondLeft - left) : 3255;
-        Place(box, left, top, width, 375);
+        box->setMinimumHeight(ui::twipsToPixels(375, Qt::Vertical));
         const QString text = captions_.at(i);
         const bool ticked = stored.at(i) == QLatin1Char('1');
         if (!itemChooser()) {
@@ -113,36 +113,54 @@ frmUrDial::frmUrDial(QWidget *parent) : QDialog(parent), captions_(core::UrDialC
         } else {
             box->setProperty("tag", text);
             box->setText(text.size() > kShownItemLength ? text.left(kShownItemLength) + QStringLiteral("...") : text);
+            if (box->text() != text)
+                box->setToolTip(text);
             box->setChecked(core::UrDialProgramFlag ? false : ticked);
             if (box->text() == kRequiredItem && !core::UrDialOption) {
                 box->setChecked(true);
                 box->setEnabled(false);
             }
         }
+        boxes->addWidget(box, i % kRowsPerColumn, i / kRowsPerColumn);
         if (previous)
             setTabOrder(previous, box);
         previous = box;
         Ch1.push_back(box);
     }
+    boxes->setRowStretch(kRowsPerColumn, 1);
+    for (int column = 0; column <= (int(captions_.size()) - 1) / kRowsPerColumn; ++column)
+        boxes->setColumnStretch(column, 1);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
     OKButton->setDefault(true);
-    Place(OKButton, 120, 6000, 1215, 315);
     CancelButton = new QPushButton(QStringLiteral("Отмена"), this);
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     CancelButton->setAutoDefault(false);
-    Place(CancelButton, 1440, 6000, 1215, 315);
     cmdApply = new QPushButton(QStringLiteral("Помощь"), this);
     cmdApply->setObjectName(QStringLiteral("cmdApply"));
     cmdApply->setAutoDefault(false);
-    Place(cmdApply, 2760, 6000, 1095, 315);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {OKButton, CancelButton, cmdApply}) {
+        b->setMinimumWidth(ui::twipsToPixels(b == cmdApply ? 1095 : 1215));
+        buttons->addWidget(b);
+    }
+    buttons->addStretch(1);
+    auto *form = new QVBoxLayout(this);
+    form->addWidget(Frame1, 1);
+    form->addLayout(buttons);
 
     connect(OKButton, &QPushButton::clicked, this, [this] { OKButton_Click(); });
     connect(CancelButton, &QPushButton::clicked, this, [this] { CancelButton_Click(); });
     connect(cmdApply, &QPushButton::clicked, this, [] { core::OpenUserManual(); });
     connect(this, &QDialog::rejected, this, [] { core::DialogResultFlag = false; });
-    SetFormSize(this, QSize(formWidth, 6345));
+    // A list: the user may make it larger, never smaller than its contents
+    // or the design size (4050 × 6345 twips, 7025 wide in the wide layout).
+    setSizeGripEnabled(true);
+    QSize least = minimumSizeHint().expandedTo(FormClientSize(QSize(wide() ? 7025 : 4050, 6345)));
+    least.setWidth(qMax(least.width(), TitleWidth(this)));
+    setMinimumSize(least);
+    resize(sizeHint().expandedTo(least));
 }
 
 frmUrDial::~frmUrDial() = default;

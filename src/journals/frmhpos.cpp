@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -81,27 +82,40 @@ void frmHPos::buildControls()
     setWindowTitle(QStringLiteral("Посещаемость"));
     resize(ui::twipsToPixels(QSize(10050, 4665)));
 
-    buildToolbar();
-
-    Рамка4 = new QWidget(Toolbar1);
-    Рамка4->setGeometry(twipsRect(2350, 0, 8415, 400));
+    // The selectors of the first line take a place of their own on the
+    // toolbar, after its buttons: they never lie over a button or its arrow.
+    Рамка4 = new QWidget(this);
+    Рамка4->setObjectName(QStringLiteral("Рамка4"));
+    // As wide as its selectors: the toolbar gives it no more room to spread them over.
+    Рамка4->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    auto *selectors = new QHBoxLayout(Рамка4);
+    selectors->setContentsMargins(0, 0, 0, 0);
+    selectors->setSpacing(0);
     Cm1 = new ui::ComboBox(Рамка4);
     Cm1->setEditable(true);
     Cm1->setToolTip(QStringLiteral("Выберите месяц"));
-    Cm1->setGeometry(tw(0), 0, tw(1900), th(360));
     Text1 = new QLineEdit(Рамка4);
     Text1->setToolTip(QStringLiteral("Год"));
-    Text1->setGeometry(tw(1900), 0, tw(975), th(360));
     UD1 = new QSpinBox(Рамка4);
     UD1->setToolTip(QStringLiteral("Выберите год"));
     UD1->setRange(1999, 2050);
     UD1->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    UD1->setGeometry(tw(2880), 0, tw(240), th(360));
     UD1->setStyleSheet(QStringLiteral("QSpinBox { color: transparent; }"));
     Cm3 = new ui::ComboBox(Рамка4);
     Cm3->setEditable(true);
-    Cm3->setGeometry(tw(3120), 0, tw(3705), th(360));
     Cm3->hide();
+    // Design widths, widened where a larger font needs more room.
+    const auto fit = [](QWidget *w, int twips, const QString &widest) {
+        const int text = widest.isEmpty() ? 0 : w->fontMetrics().horizontalAdvance(widest) + w->fontMetrics().height() * 2;
+        w->setFixedWidth(qMax(tw(twips), text));
+    };
+    fit(Cm1, 1900, QStringLiteral("Сентябрь"));
+    fit(Text1, 975, QStringLiteral("2000"));
+    fit(UD1, 240, QString());
+    fit(Cm3, 3705, QString());
+    for (QWidget *w : std::initializer_list<QWidget *>{Cm1, Text1, UD1, Cm3})
+        selectors->addWidget(w);
+    buildToolbar();
 
     Cm2 = new ui::ComboBox(this);
     Cm2->setEditable(true);
@@ -174,9 +188,7 @@ void frmHPos::buildToolbar()
     Toolbar1->setIconSize(QSize(ui::kWindowToolbarIconSize, ui::kWindowToolbarIconSize));
     Toolbar1->setFloatable(false);
     Toolbar1->setMovable(false);
-    // 360 twips high, and never lower than the selectors standing on it.
-    Toolbar1->setMinimumHeight(th(400) + 2);
-    Toolbar1->setGeometry(0, 0, width(), th(400) + 2);
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
     QStyle *s = style();
     struct ButtonDef {
         const char *key;
@@ -242,6 +254,7 @@ void frmHPos::buildToolbar()
         connect(entry, &QAction::triggered, this, [this, key] { Toolbar1_ButtonMenuClick(key); });
     }
     buttons_[QStringLiteral("printer")]->setVisible(false);
+    Toolbar1->addWidget(Рамка4)->setObjectName(QStringLiteral("Рамка4"));
     for (QAction *a : Toolbar1->actions()) {
         if (QWidget *w = Toolbar1->widgetForAction(a))
             w->setFocusPolicy(Qt::NoFocus);
@@ -343,13 +356,11 @@ void frmHPos::Form_Load()
     case core::KindMorbidityJournal:
         hideButtons({});
         plainButton("Den");
-        frame4Left_ = 10;
         break;
     case core::KindAttendanceJournal:
         hideButtons({1, 2, 3, 4, 5, 6, 7});
         plainButton("keyFiltr");
         keepEntries({"keyJAttend", "keyTAttend", "keyTFAttend"});
-        frame4Left_ = 2350;
         break;
     case core::KindDaysOff:
         hideButtons({1, 2, 7});
@@ -360,7 +371,6 @@ void frmHPos::Form_Load()
         List1->hide();
         Cm3->hide();
         Frame1->hide();
-        frame4Left_ = 650;
         break;
     case core::KindFridgeTemperatureJournal:
         hideButtons({8});
@@ -368,7 +378,6 @@ void frmHPos::Form_Load()
         List1->hide();
         Cm3->show();
         Cm3->setToolTip(QStringLiteral("Выберите производственное помещение"));
-        frame4Left_ = 550;
         break;
     case core::KindStaffHygieneJournal:
         hideButtons({1, 2, 7});
@@ -377,7 +386,6 @@ void frmHPos::Form_Load()
         Cm2->hide();
         List1->hide();
         Cm3->hide();
-        frame4Left_ = 1150;
         break;
     case core::KindDevelopmentJournal:
         Razv->setUp();
@@ -388,7 +396,6 @@ void frmHPos::Form_Load()
         Cm2->setEnabled(false);
         List1->hide();
         Frame1->hide();
-        frame4Left_ = 550;
         break;
     default:
         break;
@@ -434,7 +441,6 @@ void frmHPos::Form_Load()
     Form_Resize();
     Loading = false;
     opening_ = false;
-    placeFrame4();
     LoadJournal();
     fitToWorkArea();
     // Only an activation that comes with the opening itself finds nothing
@@ -450,29 +456,13 @@ void frmHPos::fitToWorkArea()
     const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, HF1);
     const int gridWidth = HF1->horizontalHeader()->length() + 2 * HF1->frameWidth() + scrollBar;
     const int gridHeight = HF1->verticalHeader()->length() + 2 * HF1->frameWidth() + scrollBar;
-    const int width = std::max(HF1->x(), 0) + gridWidth + tw(50);
+    // Wide enough for the grid and for the whole toolbar row.
+    const int width = std::max(std::max(HF1->x(), 0) + gridWidth + tw(50), Toolbar1->sizeHint().width());
     // What lies above and below the grid keeps its place.
     const int height = this->height() - HF1->height() + gridHeight;
     const QSize fitted = core::FitChildWindow(QSize(width, height), size());
-    if (fitted != size()) {
+    if (fitted != size())
         resize(fitted);
-        placeFrame4();
-    }
-}
-
-// The selector frame sits on the toolbar; it is kept clear of the visible
-// buttons, whose widths depend on the style.
-void frmHPos::placeFrame4()
-{
-    int left = tw(frame4Left_);
-    for (QAction *a : Toolbar1->actions()) {
-        if (!a->isVisible())
-            continue;
-        if (QWidget *w = Toolbar1->widgetForAction(a); w && w->isVisible())
-            left = qMax(left, w->geometry().right() + 4);
-    }
-    Рамка4->move(left, qMax(0, (Toolbar1->height() - Рамка4->height()) / 2));
-    Рамка4->raise();
 }
 
 void frmHPos::closeWindow()
@@ -515,7 +505,6 @@ void frmHPos::showEvent(QShowEvent *event)
         }
     }
     Form_Resize();
-    placeFrame4();
 }
 
 // Qt reports an empty activation whenever the main window loses the focus,

@@ -196,7 +196,6 @@ private:
     void Form_Load();
     bool checkDirectories();
     void closeWindow();
-    void placeFrame4();
     void fitToWorkArea();
     void fitColumnsToValues();
     void fitHeaderRow(int twips);
@@ -260,7 +259,6 @@ private:
     bool opening_ = false;
     bool loadedAtOpening_ = false;
     int entryMode_ = 3;
-    int frame4Left_ = 2350;
     std::map<QString, QAction *> buttons_;
     std::vector<QAction *> positions_;
     std::map<QString, QAction *> entries_;

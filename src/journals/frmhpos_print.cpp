@@ -72,15 +72,33 @@ reports::MonthJournalPrint frmHPos::gridPrint(const QString &title) const
         p.parameters << QStringLiteral("Группа: ") + List1->currentItem()->text();
     if (JournalKind == core::KindFridgeTemperatureJournal && Cm3->currentIndex() >= 0)
         p.parameters << QStringLiteral("Помещение: ") + Cm3->currentText();
+    // The paper shows what the grid shows: rows and columns the grid keeps
+    // at no height or width (the days-off row of the children's journals)
+    // are left out, and the header, total and day positions counted again.
+    const auto rowShown = [this](int r) { return !HF1->isRowHidden(r) && HF1->rowHeight(r) > 0; };
+    const auto colShown = [this](int c) { return !HF1->isColumnHidden(c) && HF1->columnWidth(c) > 0; };
+    const auto shownIn = [](int begin, int end, const auto &shown) {
+        int n = 0;
+        for (int i = std::max(0, begin); i < end; ++i)
+            n += shown(i) ? 1 : 0;
+        return n;
+    };
+    const int rows = HF1->rows();
+    const int headerRows = children ? 2 : 1;
+    const int totalRows = JournalKind == core::KindAttendanceJournal ? 2 : (JournalKind == core::KindMorbidityJournal ? 1 : 0);
     reports::MonthGridContent &g = p.grid;
-    g.headerRows = children ? 2 : 1;
-    g.totalRows = JournalKind == core::KindAttendanceJournal ? 2 : (JournalKind == core::KindMorbidityJournal ? 1 : 0);
-    g.firstDayColumn = children ? 4 : 2;
+    g.headerRows = shownIn(0, std::min(headerRows, rows), rowShown);
+    g.totalRows = shownIn(rows - totalRows, rows, rowShown);
+    g.firstDayColumn = shownIn(0, std::min(children ? 4 : 2, HF1->cols()), colShown);
     g.dayCount = DaysInMonth;
     for (int r = 0; r < HF1->rows(); ++r) {
+        if (!rowShown(r))
+            continue;
         QStringList texts;
         QVector<bool> off;
         for (int c = 0; c < HF1->cols(); ++c) {
+            if (!colShown(c))
+                continue;
             texts << HF1->text(r, c);
             off << (HF1->backColor(r, c) == DayOffColor);
         }

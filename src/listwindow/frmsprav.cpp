@@ -183,7 +183,11 @@ void frmSprav::buildControls()
     Toolbar1->setMovable(false);
     Toolbar1->setIconSize(QSize(ui::kWindowToolbarIconSize, ui::kWindowToolbarIconSize));
 
-    Рамка4 = new QWidget(Toolbar1);
+    // The filter bar takes a place of its own in the toolbar row, after the
+    // buttons: its lists never lie over a button or its arrow.
+    filterBar = new QWidget(Toolbar1);
+    filterBar->setObjectName(QStringLiteral("filterBar"));
+    Рамка4 = new QWidget(filterBar);
     Рамка4->setObjectName(QStringLiteral("Рамка4"));
     DTPicker2 = new ui::DatePicker(Рамка4);
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
@@ -194,7 +198,7 @@ void frmSprav::buildControls()
     DTPicker3->setToolTip(QStringLiteral("Конец периода"));
     DTPicker3->hide();
     for (int i = 0; i < 3; ++i) {
-        Cm1[i] = new ui::ComboBox(i < 2 ? Рамка4 : static_cast<QWidget *>(Toolbar1));
+        Cm1[i] = new ui::ComboBox(Рамка4);
         Cm1[i]->setObjectName(QStringLiteral("Cm1_%1").arg(i));
         Cm1[i]->setEditable(true);
         Cm1[i]->setMaxVisibleItems(20);
@@ -205,7 +209,7 @@ void frmSprav::buildControls()
     Cm1[1]->setToolTip(QStringLiteral("Конец периода"));
     Cm1[2]->hide();
 
-    Frame1 = new QWidget(Toolbar1);
+    Frame1 = new QWidget(filterBar);
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Ob1[0] = new QRadioButton(QStringLiteral("Актуальные"), Frame1);
     Ob1[1] = new QRadioButton(QStringLiteral("Снятые с учета"), Frame1);
@@ -303,10 +307,13 @@ void frmSprav::buildToolbar()
         if (b.type == 1) {
             a = Toolbar1->addSeparator();
         } else if (b.type == 2) {
+            // The placeholders made room for a filter bar drawn over the
+            // toolbar; the bar now stands in the row itself, before them,
+            // so they keep no width of their own.
+            if (key == QLatin1String("keyPl"))
+                Toolbar1->addWidget(filterBar)->setObjectName(QStringLiteral("filterBar"));
             auto *gap = new QWidget(Toolbar1);
-            gap->setFixedWidth(tw(b.width));
-            // The filter bar is placed over the gap; the gap must never take its clicks.
-            gap->setAttribute(Qt::WA_TransparentForMouseEvents);
+            gap->setFixedWidth(0);
             a = Toolbar1->addWidget(gap);
         } else {
             a = Toolbar1->addAction(ui::commandIcon(key, b.icon), QString());
@@ -424,6 +431,7 @@ void frmSprav::Form_Load()
     configureToolbarRow();
     Form_Activate();
     active_ = true;
+    placeFilterControls();
     resize(core::FitChildWindow(wantedSize(), size()));
 }
 
@@ -431,11 +439,7 @@ void frmSprav::Form_Load()
 // for a screenful of rows (twice that with a detail list).
 QSize frmSprav::wantedSize() const
 {
-    int width = tw(frame4_.left + frame4_.width);
-    if (!Frame1->isHidden())
-        width = std::max(width, tw(frame1_.left + frame1_.width));
-    if (!Cm1[2]->isHidden())
-        width = std::max(width, tw(cm1_[2].left + cm1_[2].width));
+    int width = Toolbar1->sizeHint().width();
     int columns = 0;
     for (int i = 0; i < Спр->columnCount(); ++i)
         if (!Спр->isColumnHidden(i))
@@ -583,8 +587,6 @@ void frmSprav::configureToolbarRow()
             enable(key, false);
         }
         show("keySep", true);
-        if (QAction *gap = toolbarButton(QStringLiteral("keyPlDisp")))
-            Toolbar1->widgetForAction(gap)->setFixedWidth(tw(2000));
         frame4_.width = 5000;
         cm1_[0].left = 0;
         cm1_[1].left = cm1_[0].width + 20;
@@ -680,54 +682,36 @@ void frmSprav::configureToolbarRow()
     }
 }
 
-// Puts the filter bar's controls at their twips places. The toolbar's
-// buttons may be wider than the design assumed; the filter bar then moves
-// right so that it never covers a shown button.
+// Puts the filter bar's controls at their twips places, relative to the
+// bar, which the toolbar lays out after its buttons. Controls wider than
+// their design (a larger font) push the ones after them right.
 void frmSprav::placeFilterControls()
 {
-    int buttonsEnd = 0;
-    for (QAction *a : Toolbar1->actions()) {
-        if (!a->isVisible() || a->isSeparator())
-            continue;
-        QWidget *w = Toolbar1->widgetForAction(a);
-        if (qobject_cast<QToolButton *>(w) && w->isVisible())
-            buttonsEnd = std::max(buttonsEnd, w->geometry().right() + 4);
-    }
-    const int frameLeft = std::max(tw(frame4_.left), buttonsEnd);
-    const int shift = frameLeft - tw(frame4_.left);
-
     int height = 0;
     for (QWidget *w : {static_cast<QWidget *>(Cm1[0]), static_cast<QWidget *>(DTPicker2)})
         height = std::max(height, w->sizeHint().height());
-    Toolbar1->setMinimumHeight(height + 4);
-    const int top = std::max(0, (Toolbar1->height() - height) / 2);
-
-    Рамка4->setGeometry(frameLeft, top + tw(frame4_.top, Qt::Vertical) / 4, tw(frame4_.width), height);
     const std::array<ui::DatePicker *, 2> pickers{DTPicker2, DTPicker3};
     for (int i = 0; i < 2; ++i) {
         const int width = std::max(tw(pickers_[i].width), pickers[i]->minimumSizeHint().width());
         pickers[i]->setGeometry(tw(pickers_[i].left), 0, width, height);
     }
     for (int i = 0; i < 2; ++i)
-        Cm1[i]->setGeometry(tw(cm1_[i].left), tw(cm1_[i].top, Qt::Vertical) / 4, tw(cm1_[i].width), height);
-    // Controls wider than their design (a larger font) push the ones after them right.
-    const int frameWidth = std::max(tw(frame4_.width), clearOverlaps({DTPicker2, DTPicker3, Cm1[0], Cm1[1]}));
-    Рамка4->resize(frameWidth, height);
-    // Cm1(2) lies on the window; its design place is taken into the toolbar row.
-    Cm1[2]->setGeometry(tw(cm1_[2].left) + shift, top, tw(cm1_[2].width), height);
+        Cm1[i]->setGeometry(tw(cm1_[i].left), 0, tw(cm1_[i].width), height);
+    // Cm1(2) has its design place on the window; it keeps its distance from the frame.
+    Cm1[2]->setGeometry(std::max(0, tw(cm1_[2].left - frame4_.left)), 0, tw(cm1_[2].width), height);
+    const int frameWidth =
+        std::max(tw(frame4_.width), clearOverlaps({DTPicker2, DTPicker3, Cm1[0], Cm1[1], Cm1[2]}));
+    Рамка4->setGeometry(0, 0, frameWidth, height);
     // The radio buttons show their whole captions.
     const int removedWidth = std::max(tw(1575), Ob1[1]->sizeHint().width());
     const int currentLeft = std::max(tw(1600), removedWidth + tw(25));
     const int currentWidth = std::max(tw(1335), Ob1[0]->sizeHint().width());
     Ob1[1]->setGeometry(0, 0, removedWidth, height);
     Ob1[0]->setGeometry(currentLeft, 0, currentWidth, height);
-    Frame1->setGeometry(tw(frame1_.left) + shift, top, std::max(tw(frame1_.width), currentLeft + currentWidth), height);
-    clearOverlaps({Рамка4, Frame1});
-    // The bar's controls lie over the toolbar's own widgets (the gaps made
-    // room for them): they must be on top to take the mouse.
-    Рамка4->raise();
-    Frame1->raise();
-    Cm1[2]->raise();
+    Frame1->setGeometry(std::max(0, tw(frame1_.left - frame4_.left)), 0,
+                        std::max(tw(frame1_.width), currentLeft + currentWidth), height);
+    const int barWidth = clearOverlaps({Рамка4, Frame1});
+    filterBar->setFixedSize(barWidth, height);
     for (ui::ComboBox *list : Cm1)
         showTextStart(list->lineEdit());
     showTextStart(DTPicker2->lineEdit());
@@ -755,9 +739,8 @@ void frmSprav::Form_Resize()
             cm1_[1].width = kind_ == 20 ? 2000 : 2300;
         }
     }
-    Toolbar1->setGeometry(0, 0, width(), std::max(Toolbar1->sizeHint().height(), Toolbar1->minimumHeight()));
     placeFilterControls();
-    Toolbar1->setGeometry(0, 0, width(), std::max(Toolbar1->sizeHint().height(), Toolbar1->minimumHeight()));
+    Toolbar1->setGeometry(0, 0, width(), Toolbar1->sizeHint().height());
 
     // 2 The main list under the toolbar row.
     const int margin = tw(50);

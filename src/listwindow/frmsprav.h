@@ -58,6 +58,7 @@ public:
     std::array<QRadioButton *, 2> Ob1{};
     QToolBar *Toolbar1 = nullptr;
     QToolBar *Toolbar_spr2 = nullptr;
+    QWidget *filterBar = nullptr;   // holds Рамка4 and Frame1 in the toolbar row
     QWidget *Рамка4 = nullptr;
     QWidget *Frame1 = nullptr;
     // A button, separator or placeholder of Toolbar1, or an entry of the

@@ -43,8 +43,8 @@ struct DbFileHost {
 };
 
 // The item of the new-file chooser that fills the directories and journals
-// with the sample institution.
-inline constexpr char16_t kSampleDataItem[] = u"Пример учреждения: группы, дети, сотрудники, журналы, склад";
+// with the sample institution. Short enough for the chooser to show whole.
+inline constexpr char16_t kSampleDataItem[] = u"Пример: группы, дети, сотрудники, журналы, склад";
 
 // Section "Settings", key "ArchiveCount": how many archives "Архив" keeps.
 inline constexpr char16_t kArchiveCountKey[] = u"ArchiveCount";

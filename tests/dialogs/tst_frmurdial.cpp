@@ -3,10 +3,13 @@
 // item chooser of mode 4 and the placing of the check boxes.
 #include "dialogsfixture.h"
 
+#include "dialogs/formsize.h"
 #include "dialogs/frmurdial.h"
+#include "platform/ui/twips.h"
 #include "platform/ui/settings.h"
 #include "scriptedmessages.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QPushButton>
@@ -28,6 +31,8 @@ private slots:
     void itemChooser_data();
     void itemChooser();
     void placing();
+    void textsShowWhole_data();
+    void textsShowWhole();
 };
 
 namespace {
@@ -277,6 +282,72 @@ void TestFrmUrDial::placing()
         QVERIFY(w.Ch1[15]->x() > w.Ch1[0]->geometry().right());
         w.CancelButton->click();
     }));
+}
+
+// Every caption shows whole in the font of the system, at 96 and at 144 dpi
+// (the larger font of a high-resolution screen); the dialog is a list the
+// user may make larger, and its title is not cut.
+void TestFrmUrDial::textsShowWhole_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("captions");
+    const QStringList columns{QStringLiteral("Дата"), QStringLiteral("Фамилия, имя ребенка"), QStringLiteral("Группа"),
+                              QStringLiteral("Дата заболевания"), QStringLiteral("Диагноз"),
+                              QStringLiteral("Дата выздоровления"), QStringLiteral("Количество дней болезни"),
+                              QStringLiteral("Примечание")};
+    const QStringList many = columns + numbered(10, QStringLiteral("Дата выпуска серии "));
+    const QStringList items{QStringLiteral("ФОП дошкольного образования"),
+                            QStringLiteral("Пример: группы, дети, сотрудники, журналы, склад")};
+    for (int dpi : {96, 144}) {
+        QTest::addRow("columns, %d dpi", dpi) << dpi << 3 << columns;
+        QTest::addRow("two columns of columns, %d dpi", dpi) << dpi << 3 << many;
+        QTest::addRow("wide layout, %d dpi", dpi) << dpi << 4 << many;
+        QTest::addRow("sample data, %d dpi", dpi) << dpi << 40 << items;
+    }
+}
+
+void TestFrmUrDial::textsShowWhole()
+{
+    QFETCH(int, dpi);
+    QFETCH(int, mode);
+    QFETCH(QStringList, captions);
+    DialogsFixture f;
+    const QFont font = QApplication::font();
+    QFont larger = font;
+    larger.setPointSizeF(font.pointSizeF() * dpi / 96.0);
+    QApplication::setFont(larger);
+    ui::setLogicalDpiOverride(dpi);
+    // Mode 40 stands for the item chooser (mode 4) of a new file.
+    prepare(mode == 40 ? 4 : 3, captions, QStringLiteral("Opt%1").arg(mode == 40 ? 4 : mode));
+    core::UrDialProgramFlag = false;
+    bool checked = false;
+    const bool shown = show([&](frmUrDial &w) {
+        w.show();
+        QApplication::processEvents();
+        QVERIFY2(w.width() >= dialogs::TitleWidth(&w), qPrintable(w.windowTitle()));
+        for (QCheckBox *box : w.Ch1) {
+            QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+            QVERIFY2(w.Frame1->contentsRect().contains(box->geometry()), qPrintable(box->text()));
+        }
+        for (QWidget *c : std::initializer_list<QWidget *>{w.Frame1, w.OKButton, w.CancelButton, w.cmdApply}) {
+            QVERIFY2(w.rect().contains(c->geometry()), qPrintable(c->objectName()));
+            QVERIFY2(c->width() >= c->minimumSizeHint().width(), qPrintable(c->objectName()));
+        }
+        // A list the user may make larger, and never smaller than its texts.
+        const QSize before = w.size();
+        QVERIFY(w.maximumWidth() > before.width() && w.maximumHeight() > before.height());
+        w.resize(before + QSize(200, 100));
+        QApplication::processEvents();
+        QCOMPARE(w.size(), before + QSize(200, 100));
+        QVERIFY(w.minimumWidth() >= w.Frame1->minimumSizeHint().width());
+        checked = true;
+        w.CancelButton->click();
+    });
+    QApplication::setFont(font);
+    ui::setLogicalDpiOverride(0);
+    QVERIFY(shown);
+    QVERIFY(checked);
 }
 
 QTEST_MAIN(TestFrmUrDial)

@@ -735,7 +735,7 @@ void TestListWindow::toolbarRowByKind()
             if (auto *b = qobject_cast<QToolButton *>(w->Toolbar1->widgetForAction(a)); b && b->isVisible())
                 end = std::max(end, b->geometry().right());
         }
-        QVERIFY2(w->Рамка4->geometry().left() > end, qPrintable(QString::number(kind)));
+        QVERIFY2(w->Рамка4->mapTo(w->Toolbar1, QPoint(0, 0)).x() > end, qPrintable(QString::number(kind)));
     }
 }
 

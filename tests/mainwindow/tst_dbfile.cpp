@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/startup.h"
 #include "database/opencheck.h"
+#include "dialogs/frmurdial.h"
 #include "mainwindow/dbfile.h"
 #include "mainwindow/frmdrive.h"
 #include "mainwindow/frmmain.h"
@@ -867,6 +868,9 @@ private Q_SLOTS:
         QVERIFY(!items.programmes);
         QCOMPARE(items.offered, (QStringList{QStringLiteral("ФОП дошкольного образования"),
                                              QString::fromUtf16(kSampleDataItem)}));
+        // The chooser shortens longer items; these show whole.
+        for (const QString &item : items.offered)
+            QVERIFY2(item.size() <= dialogs::frmUrDial::kShownItemLength, qPrintable(item));
         QCOMPARE(dialogs.questionsShown, 1);
         QCOMPARE(core::DatabasePath, target);
         QCOMPARE(QFileInfo(core::Db->path()), QFileInfo(target));

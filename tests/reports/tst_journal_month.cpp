@@ -104,8 +104,10 @@ private slots:
     void cleanupTestCase() { fixture_.reset(); }
     void cleanup() { fixture_->closeAll(); }
 
-    // The journal prints every grid row and cell as shown: the fixed rows as
-    // the header, the days off shaded, the totals rows bold.
+    // The journal prints every grid row and cell the user sees: the shown
+    // fixed rows as the header, the days off shaded, the totals rows bold;
+    // a row the grid keeps at no height (the days-off count of the
+    // children's journals) is no row on paper.
     void journalPrintsTheGrid_data()
     {
         QTest::addColumn<int>("kind");
@@ -113,14 +115,15 @@ private slots:
         QTest::addColumn<int>("headerRows");
         QTest::addColumn<int>("totalRows");
         QTest::addColumn<int>("daysOff");
+        QTest::addColumn<int>("hiddenRows");
         // April 2019 has eight days off; the storeroom journal does not mark them.
-        QTest::newRow("attendance") << 10 << "Журнал учета посещаемости детей" << 2 << 2 << 8;
-        QTest::newRow("morbidity") << 9 << "Журнал заболеваемости детей" << 2 << 1 << 8;
+        QTest::newRow("attendance") << 10 << "Журнал учета посещаемости детей" << 1 << 2 << 8 << 1;
+        QTest::newRow("morbidity") << 9 << "Журнал заболеваемости детей" << 1 << 1 << 8 << 1;
         QTest::newRow("fridges") << 47 << "Журнал учета температурного режима холодильного оборудования" << 1 << 0
-                                 << 8;
-        QTest::newRow("staff hygiene") << 63 << "Гигиенический журнал (сотрудники)" << 1 << 0 << 8;
+                                 << 8 << 0;
+        QTest::newRow("staff hygiene") << 63 << "Гигиенический журнал (сотрудники)" << 1 << 0 << 8 << 0;
         QTest::newRow("warehouse")
-            << 71 << "Журнал учета температуры и влажности в складских помещениях" << 1 << 0 << 0;
+            << 71 << "Журнал учета температуры и влажности в складских помещениях" << 1 << 0 << 0 << 0;
     }
     void journalPrintsTheGrid()
     {
@@ -128,6 +131,7 @@ private slots:
         QFETCH(int, headerRows);
         QFETCH(int, totalRows);
         QFETCH(int, daysOff);
+        QFETCH(int, hiddenRows);
         journals::frmHPos *w = (kind == 9 || kind == 10) ? openSun(kind) : fixture_->open(kind);
         QVERIFY(w);
         int previews = 0;
@@ -139,15 +143,23 @@ private slots:
         QVERIFY(!d.notes.isEmpty());
         const Table &t = table(d);
         const journals::MonthGrid *g = w->HF1;
+        QList<int> shown;
+        for (int r = 0; r < g->rows(); ++r)
+            if (g->rowHeight(r) > 0)
+                shown << r;
+        QCOMPARE(g->rows() - shown.size(), hiddenRows);
         QCOMPARE(t.header.size(), headerRows);
-        QCOMPARE(t.body.size(), g->rows() - headerRows);
+        QCOMPARE(t.body.size(), shown.size() - headerRows);
         QCOMPARE(t.columnCount(), g->cols());
+        for (int c = 0; c < g->cols(); ++c)
+            QCOMPARE(t.header[0].cells[c].value.toString(), g->text(shown[0], c));
         int shaded = 0;
         for (int r = 0; r < t.body.size(); ++r) {
+            const int row = shown[r + headerRows];
             QCOMPARE(t.body[r].kind, r >= t.body.size() - totalRows ? RowKind::Total : RowKind::Body);
             for (int c = 0; c < g->cols(); ++c) {
-                QCOMPARE(t.text(r, c), g->text(r + headerRows, c));
-                const bool off = g->backColor(r + headerRows, c) == journals::DayOffColor;
+                QCOMPARE(t.text(r, c), g->text(row, c));
+                const bool off = g->backColor(row, c) == journals::DayOffColor;
                 QCOMPARE(t.body[r].cells[c].shaded, off);
                 shaded += off;
             }

@@ -9,9 +9,12 @@
 #include "listwindow/printcommands.h"
 #include "platform/ui/modal.h"
 #include "reports/forms/list_print.h"
+#include "reports/engine/output.h"
 #include "reports/engine/preview.h"
 
 #include <QCheckBox>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 #include <QtTest>
@@ -93,6 +96,48 @@ private Q_SLOTS:
                                         .arg(r)
                                         .arg(captions[c], t.text(r, c + 1), shown)));
             }
+        }
+    }
+
+    // A header breaks between words only: every word of every caption
+    // reaches the paper whole, whatever the number of columns.
+    void headersBreakBetweenWords_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : listwindow::ListWindowKinds())
+            QTest::newRow(qPrintable(QString::number(kind))) << kind;
+    }
+    void headersBreakBetweenWords()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = fx_->open(kind);
+        QVERIFY(w);
+        // A value holding a caption's word has its letters replaced (its
+        // words keep their lengths), so that the word can only be found in
+        // the header.
+        reports::ListContent content = listwindow::ListPrintContent(*w, w->Спр);
+        QStringList words;
+        for (const reports::ListColumn &c : content.columns)
+            words << c.caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        for (QStringList &row : content.rows) {
+            for (QString &value : row) {
+                if (std::any_of(words.cbegin(), words.cend(), [&value](const QString &w) { return value.contains(w); }))
+                    value.replace(QRegularExpression(QStringLiteral("\\S")), QStringLiteral("ж"));
+            }
+        }
+        const reports::Document d = reports::BuildListDocument(content);
+        const QString pdf = fx_->env().path(QStringLiteral("list_%1.pdf").arg(kind));
+        QVERIFY(reports::WritePdf(d, pdf, nullptr));
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
+                                                 QStringLiteral("-")});
+        if (!text.waitForStarted())
+            QSKIP("pdftotext is not installed");
+        QVERIFY(text.waitForFinished());
+        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &caption : headerOf(d)) {
+            for (const QString &word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                QVERIFY2(printed.contains(word), qPrintable(QStringLiteral("«%1» of «%2»").arg(word, caption)));
         }
     }
 

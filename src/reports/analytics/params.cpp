@@ -4,6 +4,8 @@
 #include "core/listfill.h"
 #include "core/listsource.h"
 #include "platform/ui/clock.h"
+#include "platform/ui/locale.h"
+#include "platform/ui/settings.h"
 
 namespace reports::params {
 
@@ -50,6 +52,16 @@ bool AskYear(const QString &caption, int *year)
 bool AskImmuneDates(QDate *from, QDate *to)
 {
     core::InputPrep = {};
+    core::InputPrep.caption = QStringLiteral("Отчет по иммунной прослойке");
+    // The layer is counted as of a day, today unless the user picks another;
+    // the first date only starts the column of the recent vaccinations: the
+    // one the user left when it lies before today, else the year's first day.
+    const QDate today = ui::today();
+    QDate first = ui::parseDate(ui::getSetting(QStringLiteral("User"), QStringLiteral("DTI1_57")));
+    if (!first.isValid() || first.year() == 1899 || first >= today)
+        first = QDate(today.year(), 1, 1);
+    core::InputPrep.date1 = first;
+    core::InputPrep.date2 = today;
     if (!show(57))
         return false;
     *from = core::InputDate1;

@@ -1,5 +1,7 @@
 #include "reports/engine/render.h"
 
+#include <cmath>
+
 #include <QFontMetricsF>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
@@ -314,9 +316,16 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
             const bool bold = header || row.kind != RowKind::Body;
             for (int c = 0; c < n && c < row.cells.size(); ++c) {
                 const Cell &cell = row.cells[c];
-                if (cell.colSpan > 1 || cell.vertical || cell.value.isNull())
+                if (cell.colSpan > 1 || cell.value.isNull())
                     continue;
                 const Face &f = bold || cell.bold ? faces_.bold : faces_.body;
+                if (cell.vertical) {
+                    // Turned text is as wide as its lines: one, or more where
+                    // it is longer than the height a turned cell may take.
+                    const double lines = std::max(1.0, std::ceil(f.widest(cell.text()) / (height_ / 3)));
+                    need[c] = std::max(need[c], lines * f.lineHeight() + pad);
+                    continue;
+                }
                 need[c] = std::max(need[c], std::min(longestWord(f, cell.text()) + pad, width_ * 0.4));
             }
         }

@@ -1,6 +1,10 @@
 #include "reports/forms/list_print.h"
 
 #include <QLocale>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <numeric>
 
 namespace reports {
 
@@ -31,6 +35,56 @@ QVariant typed(const QString &text, ListValue type)
     return text;
 }
 
+// The length (characters) of the longest word of a text.
+int longestWord(const QString &text)
+{
+    qsizetype longest = 0;
+    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        longest = std::max(longest, word.size());
+    return int(longest);
+}
+
+// The width (characters of the body font) the caption's longest word takes
+// in the bold header, with a character to spare.
+double captionWordWidth(const QString &caption)
+{
+    const int longest = longestWord(caption);
+    return longest == 0 ? 0 : longest * 1.15 + 1;
+}
+
+// How many characters of the smallest print the widest page takes across,
+// the cells' padding set aside.
+constexpr double kWordsAcrossPage = 170;
+
+// A header breaks between words only. A column is never narrower than its
+// caption's longest word; where all the words cannot stand side by side on
+// the page, the captions of the columns whose values are shortest next to
+// their caption turn upright, and so ask no width of their own.
+QVector<bool> uprightCaptions(const ListContent &content, const QVector<int> &shown)
+{
+    QVector<double> word(shown.size()), values(shown.size(), 0);
+    double total = 4;
+    for (int i = 0; i < shown.size(); ++i) {
+        const int c = shown[i];
+        word[i] = captionWordWidth(content.columns[c].caption);
+        for (const QStringList &row : content.rows)
+            values[i] = std::max(values[i], double(longestWord(row.value(c))) + 1);
+        total += std::max(word[i], values[i]);
+    }
+    QVector<bool> upright(shown.size(), false);
+    QVector<int> order(shown.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return word[a] - values[a] > word[b] - values[b]; });
+    for (int i : order) {
+        if (total <= kWordsAcrossPage || word[i] <= values[i])
+            break;
+        upright[i] = true;
+        total -= word[i] - values[i];
+    }
+    return upright;
+}
+
 } // namespace
 
 Document BuildListDocument(const ListContent &content, const QVector<bool> &chosen)
@@ -51,11 +105,15 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
     t.columns.append(Column{4, Align::Right});
     QVector<Cell> header{Cell(QStringLiteral("№"))};
     double width = 4;
-    for (int c : shown) {
-        const ListColumn &col = content.columns[c];
-        t.columns.append(Column{col.width, col.align});
-        header.append(Cell(col.caption));
-        width += col.width;
+    const QVector<bool> upright = uprightCaptions(content, shown);
+    for (int i = 0; i < shown.size(); ++i) {
+        const ListColumn &col = content.columns[shown[i]];
+        const double columnWidth = upright[i] ? col.width : std::max(col.width, captionWordWidth(col.caption));
+        t.columns.append(Column{columnWidth, col.align});
+        Cell caption(col.caption);
+        caption.vertical = upright[i];
+        header.append(caption);
+        width += columnWidth;
     }
     for (Cell &h : header)
         h.align = Align::Center;

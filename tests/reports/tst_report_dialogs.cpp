@@ -1,0 +1,141 @@
+// The parameter dialog of every report, as its menu command opens it: the
+// dialog carries the report's name (never the dialog's design caption),
+// shows it whole, and the immune layer proposes today as its date.
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "dialogs/formsize.h"
+#include "dialogs/frminput.h"
+#include "dialogs/registerdialogs.h"
+#include "platform/ui/clock.h"
+#include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/settings.h"
+#include "reports/analytics/menu_commands.h"
+#include "sampledatabase.h"
+#include "scriptedmessages.h"
+#include "testenv.h"
+
+#include <QtTest>
+#include <functional>
+
+using Runner = std::function<void()>;
+Q_DECLARE_METATYPE(Runner)
+
+namespace {
+
+struct Shown {
+    QString title;
+    bool titleWhole = false;
+    QDate date1;
+    QDate date2;
+    int count = 0;
+};
+
+// Runs the command; the dialog it shows is read and cancelled.
+Shown dialogOf(const Runner &run)
+{
+    Shown shown;
+    ui::ScopedModalHandler handler([&shown](QDialog *d) {
+        ++shown.count;
+        shown.title = d->windowTitle();
+        shown.titleWhole = d->width() >= dialogs::TitleWidth(d);
+        if (auto *input = qobject_cast<dialogs::frmInput *>(d)) {
+            shown.date1 = input->DT1->date();
+            shown.date2 = input->DT2->date();
+        }
+        d->reject();
+    });
+    run();
+    return shown;
+}
+
+const QString kDesignCaption = QStringLiteral("Бракераж готовой продукции");
+
+} // namespace
+
+class TestReportDialogs : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TestEnv> env_;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        env_ = std::make_unique<TestEnv>(QDateTime(QDate(2019, 4, 15), QTime(10, 0)), sampledb::SourceShippedFolder());
+        QVERIFY(sampledb::OpenCopy(*env_, true));
+        dialogs::registerParameterDialogs();
+    }
+    void cleanupTestCase()
+    {
+        core::CloseDatabase();
+        core::ResetGlobals();
+        env_.reset();
+    }
+
+    void everyReportNamesItsDialog_data()
+    {
+        QTest::addColumn<Runner>("run");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("case register") << Runner(reports::RunCaseRegister) << "Учет случаев болезни и травм детей";
+        for (int variant = 0; variant <= 3; ++variant) {
+            QTest::addRow("case counts %d", variant)
+                << Runner([variant] { reports::RunCaseCounts(variant); }) << "Число случаев заболевания детей";
+            QTest::addRow("analysis %d", variant) << Runner([variant] { reports::RunAnalysis(variant); })
+                                                  << "Анализ заболеваемости и посещаемости детей";
+        }
+        QTest::newRow("immune layer") << Runner(reports::RunImmuneLayer) << "Отчет по иммунной прослойке";
+        QTest::newRow("annual report") << Runner(reports::RunAnnualReport)
+                                       << "Ежегодный отчет посещаемости и заболеваемости детей";
+        QTest::newRow("vaccination plan") << Runner(reports::RunVaccinationPlan) << "План прививок";
+        QTest::newRow("development report") << Runner(reports::RunDevelopmentReport) << "Отчет о развитии детей";
+        QTest::newRow("diagnostic card") << Runner(reports::RunDiagnosticCard) << "Личная диагностическая карта";
+        QTest::newRow("observation card") << Runner(reports::RunObservationCard) << "Карта наблюдения";
+    }
+    void everyReportNamesItsDialog()
+    {
+        QFETCH(Runner, run);
+        QFETCH(QString, title);
+        const Shown shown = dialogOf(run);
+        QCOMPARE(shown.count, 1);
+        QCOMPARE(shown.title, title);
+        QVERIFY(shown.title != kDesignCaption);
+        QVERIFY2(shown.titleWhole, qPrintable(title));
+    }
+
+    // The layer is counted as of a day: today is proposed, whatever day was
+    // used before; the first date is the one left before when it lies
+    // before today, else the first day of the year.
+    void immuneLayerProposesToday_data()
+    {
+        QTest::addColumn<QString>("storedFirst");
+        QTest::addColumn<QString>("storedSecond");
+        QTest::addColumn<QDate>("first");
+        QTest::newRow("nothing stored") << "" << "" << QDate(2019, 1, 1);
+        QTest::newRow("a day of last autumn") << "01.09.2018" << "31.12.2018" << QDate(2018, 9, 1);
+        QTest::newRow("the single day of before") << "15.04.2019" << "15.04.2019" << QDate(2019, 1, 1);
+        QTest::newRow("a later day") << "01.05.2019" << "01.06.2019" << QDate(2019, 1, 1);
+        QTest::newRow("not a date") << "30.12.1899" << "" << QDate(2019, 1, 1);
+    }
+    void immuneLayerProposesToday()
+    {
+        QFETCH(QString, storedFirst);
+        QFETCH(QString, storedSecond);
+        QFETCH(QDate, first);
+        const QString user = QStringLiteral("User");
+        for (const auto &[key, value] : {std::pair{QStringLiteral("DTI1_57"), storedFirst},
+                                         std::pair{QStringLiteral("DTI2_57"), storedSecond}}) {
+            if (value.isEmpty())
+                ui::deleteSetting(user, key);
+            else
+                ui::saveSetting(user, key, value);
+        }
+        const Shown shown = dialogOf(reports::RunImmuneLayer);
+        QCOMPARE(shown.count, 1);
+        QCOMPARE(shown.date2, ui::today());
+        QCOMPARE(shown.date1, first);
+        QVERIFY(shown.date1 < shown.date2);
+    }
+};
+
+QTEST_MAIN(TestReportDialogs)
+#include "tst_report_dialogs.moc"
