@@ -3,6 +3,7 @@
 // of form 0504608 with its totals counted again here from j_attend, and the
 // daily attendance sheet; plus the sheet's layout on a small hand-made month.
 #include "journals/journalfixture.h"
+#include "pdftext.h"
 
 #include "reports/forms/month_journal.h"
 #include "reports/engine/output.h"
@@ -166,6 +167,16 @@ private slots:
         }
         // Every printed row shows the days off.
         QCOMPARE(shaded, daysOff * int(t.body.size()));
+
+        // The header's captions break between words only: each word reaches
+        // the paper whole.
+        const QString pdf = QCoreApplication::applicationDirPath() + QStringLiteral("/shots/journal_%1.pdf").arg(kind);
+        const std::optional<QString> printed = PdfText(pdf);
+        if (!printed)
+            QSKIP("pdftotext is not installed");
+        for (const Cell &cell : t.header[0].cells)
+            for (const QString &word : cell.text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+                QVERIFY2(printed->contains(word), qPrintable(QStringLiteral("«%1» of «%2»").arg(word, cell.text())));
     }
 
     void staffEntriesPrintTheirJournals_data()

@@ -1,6 +1,7 @@
 // The generic print of the list windows: every kind's form built from its
 // window on the sample database, the column chooser in front of it, and the
 // preview of the children list.
+#include "pdftext.h"
 #include "listwindow/listwindowfixture.h"
 
 #include "listwindow/commandsfixture.h"
@@ -128,13 +129,10 @@ private Q_SLOTS:
         const reports::Document d = reports::BuildListDocument(content);
         const QString pdf = fx_->env().path(QStringLiteral("list_%1.pdf").arg(kind));
         QVERIFY(reports::WritePdf(d, pdf, nullptr));
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QStringLiteral("-l"), QStringLiteral("1"), pdf,
-                                                 QStringLiteral("-")});
-        if (!text.waitForStarted())
+        const std::optional<QString> text = PdfText(pdf);
+        if (!text)
             QSKIP("pdftotext is not installed");
-        QVERIFY(text.waitForFinished());
-        const QString printed = QString::fromUtf8(text.readAllStandardOutput());
+        const QString printed = *text;
         for (const QString &caption : headerOf(d)) {
             for (const QString &word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 QVERIFY2(printed.contains(word), qPrintable(QStringLiteral("«%1» of «%2»").arg(word, caption)));

@@ -10,6 +10,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <optional>
 
 namespace reports {
 
@@ -93,6 +94,34 @@ struct Face {
 struct Faces {
     Face body, bold, title, line, caption, small;
 };
+
+// The width of the longest word; texts without blanks are one word.
+double longestWord(const Face &f, const QString &text)
+{
+    double w = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text.at(i).isSpace())
+            continue;
+        if (i > start)
+            w = std::max(w, f.metrics.horizontalAdvance(text.mid(start, i - start)));
+        start = i + 1;
+    }
+    return w;
+}
+
+// A cell's text breaks between words only: where its longest word is wider
+// than the room, the cell takes a smaller font (down to half the size), and
+// only a word still too wide at that size breaks.
+std::optional<Face> fittedFace(const Face &f, const QString &text, double room)
+{
+    const double word = longestWord(f, text) * 1.02;   // laid-out text runs a little wider
+    if (word <= room || word <= 0 || room <= 0)
+        return std::nullopt;
+    QFont font = f.font;
+    font.setPointSizeF(std::max(font.pointSizeF() / 2, font.pointSizeF() * room / word));
+    return Face(font, f.device);
+}
 
 // The geometry of one table: column edges and the height of every row.
 struct TableGeometry {
@@ -243,7 +272,9 @@ double Layout::cellHeight(const Cell &c, double width) const
         const double needed = f.widest(text);
         return std::min(needed, room) + 2 * pad;
     }
-    return f.height(text, width - 2 * pad) + pad;
+    const double room = width - 2 * pad;
+    const std::optional<Face> fitted = fittedFace(f, text, room);
+    return (fitted ? *fitted : f).height(text, room) + pad;
 }
 
 QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x) const
@@ -298,19 +329,6 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
     for (int c = 0; c < n; ++c)
         share[c] = total > 0 ? width_ * want[c] / total : 0;
 
-    // A word is measured once per cell; texts without blanks are one word.
-    auto longestWord = [](const Face &f, const QString &text) {
-        double w = 0;
-        qsizetype start = 0;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            if (i < text.size() && !text.at(i).isSpace())
-                continue;
-            if (i > start)
-                w = std::max(w, f.metrics.horizontalAdvance(text.mid(start, i - start)));
-            start = i + 1;
-        }
-        return w;
-    };
     auto consider = [&](const QVector<Row> &rows, bool header, QVector<double> &need) {
         for (const Row &row : rows) {
             const bool bold = header || row.kind != RowKind::Body;
@@ -528,7 +546,10 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
         p.restore();
         return;
     }
-    p.drawText(r.adjusted(pad, pad / 2, -pad, -pad / 2), text, option);
+    const QRectF room = r.adjusted(pad, pad / 2, -pad, -pad / 2);
+    if (const std::optional<Face> fitted = fittedFace(f, text, room.width()))
+        p.setFont(fitted->font);
+    p.drawText(room, text, option);
 }
 
 void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights,
