@@ -1,5 +1,6 @@
 #include "database/programmeimport.h"
 
+#include "core/userfile.h"
 #include "core/dbaccess.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
@@ -38,6 +39,8 @@ QString positionText(qint64 line, qint64 column)
 // entity is ever defined, expanded or fetched.
 std::optional<ParseFailure> loadProgrammeFile(const QString &path, QDomDocument &doc)
 {
+    if (jet::IsOpenDatabaseFile(path))
+        return ParseFailure{QXmlStreamReader::CustomError, core::WorkingDatabaseChosenText(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ParseFailure{QXmlStreamReader::PrematureEndOfDocumentError, file.errorString()};

@@ -11,12 +11,14 @@
 #include "mainwindow/handover.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
+#include "platform/jet/jetworkfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
+#include "platform/ui/stoppoint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -114,14 +116,6 @@ QString withExtension(const QString &path)
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".mdb") : path;
 }
 
-// A temporary name beside path, for a file that will be renamed onto path.
-// Not a hidden name: the database opener treats hidden files as missing.
-QString temporaryBeside(const QString &path, const QString &purpose)
-{
-    const QFileInfo info(path);
-    return info.dir().filePath(info.fileName() + QLatin1Char('.') + purpose + QStringLiteral("-tmp"));
-}
-
 bool syncFolder(const QString &folder)
 {
     const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
@@ -130,6 +124,48 @@ bool syncFolder(const QString &folder)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Writes the bytes of the closed file source into the file at target (made
+// empty first) and waits until they are on the disk.
+bool copyInto(const QString &source, const QString &target, QString *error)
+{
+    QFile in(source);
+    QFile out(target);
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in.errorString());
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return fail(out.errorString());
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return fail(in.errorString());
+        if (out.write(chunk) != chunk.size())
+            return fail(out.errorString());
+    }
+    if (!out.flush() || ::fsync(out.handle()) != 0)
+        return fail(out.errorString());
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return fail(out.errorString());
+    return true;
+}
+
+// The work file of a command beside target, after what interrupted runs
+// left in that folder is gone; null (with *why) when none can be made.
+std::unique_ptr<jet::WorkFile> workFileBeside(const QString &target, const QString &purpose, QString *why)
+{
+    jet::RemoveStaleWorkFiles(QFileInfo(target).absolutePath());
+    jet::Error e;
+    std::unique_ptr<jet::WorkFile> work = jet::WorkFile::create(target, purpose, &e);
+    if (!work && why)
+        *why = errorText(e);
+    return work;
 }
 
 // Opens a closed database file on a connection of its own and checks every
@@ -233,37 +269,18 @@ bool ReplaceFile(const QString &source, const QString &target, QString *error)
 
 bool CopyClosedFile(const QString &source, const QString &target, QString *error)
 {
-    const QString temporary = temporaryBeside(target, QStringLiteral("copy"));
-    QFile::remove(temporary);
-    QFile in(source);
-    QFile out(temporary);
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        out.close();
-        QFile::remove(temporary);
-        return false;
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in.errorString());
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return fail(out.errorString());
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return fail(in.errorString());
-        if (out.write(chunk) != chunk.size())
-            return fail(out.errorString());
-    }
-    if (!out.flush() || ::fsync(out.handle()) != 0)
-        return fail(out.errorString());
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return fail(out.errorString());
-    QString why;
-    if (!ReplaceFile(temporary, target, &why))
-        return fail(why);
-    return true;
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(target, QStringLiteral("copy"), error);
+    return work && copyInto(source, work->path(), error) && ReplaceFile(work->path(), target, error);
+}
+
+void RemoveLeftoverFiles(const QString &path)
+{
+    QStringList folders{ui::dataFolder(), ui::dataPath(kArchiveFolder), ui::dataPath(QStringLiteral("Экспорт"))};
+    if (!path.isEmpty())
+        folders << QFileInfo(path).absolutePath();
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders))
+        jet::RemoveStaleWorkFiles(folder);
 }
 
 QStringList ArchiveFiles()
@@ -308,29 +325,34 @@ bool OfferArchiveRestore(const QString &path)
         != ui::Button::Yes)
         return false;
 
-    // The archive is copied and checked beside the damaged file first; the
-    // damaged file is only renamed, never overwritten.
-    const QString temporary = temporaryBeside(path, QStringLiteral("restore"));
+    // The archive is copied and checked beside the damaged file first. The
+    // working name then holds the damaged file or the restored one at every
+    // moment: the damaged file gets its second name (a link) before the
+    // restored one is renamed over the first.
     QString why;
     jet::Error e;
-    if (!CopyClosedFile(newest, temporary, &why)) {
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(path, QStringLiteral("restore"), &why);
+    if (!work || !copyInto(newest, work->path(), &why)) {
         warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
         return false;
     }
-    if (!checkClosedFile(temporary, &e)) {
-        QFile::remove(temporary);
+    if (!checkClosedFile(work->path(), &e)) {
         warn(QStringLiteral("Архив \"") + QFileInfo(newest).fileName()
              + QStringLiteral("\" тоже повреждён и не может быть восстановлен. Ошибка: ") + errorText(e));
         return false;
     }
-    if (!ReplaceFile(path, aside, &why)) {
-        QFile::remove(temporary);
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
+    ui::StopPoint("archive-restore-checked");
+    // A disk without links (a FAT drive) keeps a copy instead.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0
+        && !CopyClosedFile(path, aside, &why)) {
+        warn(QStringLiteral("Не удалось сохранить повреждённый файл под именем \"") + QFileInfo(aside).fileName()
+             + QStringLiteral("\": ") + why + QStringLiteral(". База данных не восстановлена."));
         return false;
     }
-    if (!ReplaceFile(temporary, path, &why)) {
-        ReplaceFile(aside, path);
-        QFile::remove(temporary);
+    syncFolder(info.absolutePath());
+    ui::StopPoint("archive-restore-kept");
+    if (!ReplaceFile(work->path(), path, &why)) {
+        QFile::remove(aside);   // the damaged file is still at its own name
         warn(QStringLiteral("Не удалось восстановить базу данных из архива: ") + why);
         return false;
     }
@@ -391,7 +413,7 @@ bool OpenDatabaseFile(const DbFileHost &host)
                                      QString::fromUtf16(kDatabaseFilter)});
     if (path.isEmpty())
         return false;
-    if (core::DatabaseOpenFlag && sameFile(path, core::DatabasePath)) {
+    if (jet::IsOpenDatabaseFile(path) || (core::DatabaseOpenFlag && sameFile(path, core::DatabasePath))) {
         inform(QStringLiteral("База данных ") + nativePath(path) + QStringLiteral(" уже открыта."));
         return false;
     }
@@ -447,7 +469,12 @@ bool SaveDatabaseAs(const DbFileHost &host)
                          + QStringLiteral("; работа продолжается с ") + nativePath(previous));
         return false;
     }
-    status(host, QStringLiteral("База данных сохранена в файл ") + nativePath(path));
+    // From now on every change goes into the copy; the user is told where.
+    if (host.setTitleNote)
+        host.setTitleNote(QStringLiteral("копия базы данных ") + QFileInfo(previous).fileName());
+    status(host, QStringLiteral("База данных сохранена в файл ") + nativePath(path)
+                     + QStringLiteral(". Работа продолжается в этой копии; файл ") + nativePath(previous)
+                     + QStringLiteral(" больше не изменяется."));
     return true;
 }
 
@@ -459,26 +486,27 @@ bool CopyDatabaseToDrive(const DbFileHost &host)
     if (folder.isEmpty())
         return false;
     const QString target = QDir(folder).filePath(QString::fromUtf16(kDriveCopyName));
-    const QString temporary = temporaryBeside(target, QStringLiteral("new"));
     status(host, QStringLiteral("Идет копирование базы данных..."));
     const auto fail = [&](const QString &why) {
-        QFile::remove(temporary);
         warn(QStringLiteral("Не удалось скопировать базу данных в папку ") + nativePath(folder) + QStringLiteral(". ")
              + why + QStringLiteral(" Прежняя копия на диске, если она была, не изменена."));
         status(host, QStringLiteral("База данных не скопирована."));
         return false;
     };
-    if (sameFile(target, core::DatabasePath))
+    if (jet::IsOpenDatabaseFile(target) || sameFile(target, core::DatabasePath))
         return fail(QStringLiteral("В этой папке находится сама рабочая база данных."));
-    QFile::remove(temporary);
+    QString why;
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(target, QStringLiteral("new"), &why);
+    if (!work)
+        return fail(QStringLiteral("Ошибка: ") + why + QLatin1Char('.'));
     jet::Error e;
-    if (!jet::BackupDatabase(*core::Db, temporary, &e))
+    if (!jet::WriteCopy(*core::Db, *work, &e))
         return fail(QStringLiteral("Ошибка: ") + errorText(e) + QLatin1Char('.'));
     // The copy replaces an earlier one only once it is known to be whole.
-    if (!checkClosedFile(temporary, &e))
+    if (!checkClosedFile(work->path(), &e))
         return fail(QStringLiteral("Копия не прошла проверку: ") + errorText(e) + QLatin1Char('.'));
-    QString why;
-    if (!ReplaceFile(temporary, target, &why))
+    ui::StopPoint("copy-checked");
+    if (!ReplaceFile(work->path(), target, &why))
         return fail(QStringLiteral("Ошибка: ") + why + QLatin1Char('.'));
     status(host, QStringLiteral("База данных скопирована в папку ") + nativePath(folder));
     inform(QStringLiteral("База данных скопирована в папку ") + nativePath(folder) + QStringLiteral(" (файл ")
@@ -499,70 +527,54 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
              + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
         return false;
     }
-    if (sameFile(source, core::DatabasePath)) {
+    if (jet::IsOpenDatabaseFile(source) || sameFile(source, core::DatabasePath)) {
         warn(QStringLiteral("Файл ") + nativePath(source) + QStringLiteral(" и есть рабочая база данных."));
         return false;
     }
     const QString path = core::DatabasePath;
-    const QString temporary = temporaryBeside(path, QStringLiteral("restore"));
-    const auto discard = [&] { QFile::remove(temporary); };
 
-    // The copy is taken off the disk and checked before anything else.
+    // The copy is taken off the disk into a work file beside the database,
+    // then checked and brought to the current structure there.
     QString why;
-    if (!CopyClosedFile(source, temporary, &why)) {
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(path, QStringLiteral("restore"), &why);
+    if (!work || !copyInto(source, work->path(), &why)) {
         warn(QStringLiteral("Не удалось прочитать копию базы данных ") + nativePath(source) + QStringLiteral(": ") + why);
         return false;
     }
+    ui::StopPoint("restore-copied");
     jet::Error e;
-    if (!checkClosedFile(temporary, &e)) {
-        discard();
+    if (!checkClosedFile(work->path(), &e)) {
         warn(QStringLiteral("Копия базы данных ") + nativePath(source)
              + QStringLiteral(" повреждена и не может быть восстановлена. Ошибка: ") + errorText(e));
         return false;
     }
-    if (!database::OpenCheckUpgradeDatabase(temporary, false)) {
-        discard();
+    if (!database::OpenCheckUpgradeDatabase(work->path(), false))
         return false;
-    }
+    ui::StopPoint("restore-upgraded");
     if (ui::messageBox(QStringLiteral("Восстановить базу данных из копии ") + nativePath(source) + QStringLiteral(" от ")
                            + fileDate(source)
                            + QStringLiteral("?\n\nТекущая база данных будет сохранена в архив и заменена этой копией."),
                        ui::Buttons::YesNo, ui::Icon::Question, ui::Button::No)
-        != ui::Button::Yes) {
-        discard();
+        != ui::Button::Yes)
         return false;
-    }
     const QString archive = ArchiveDatabase(host);
-    if (archive.isEmpty()) {
-        discard();
+    if (archive.isEmpty())
         return false;
-    }
-    if (host.closeChildWindows && !host.closeChildWindows()) {
-        discard();
+    ui::StopPoint("restore-archived");
+    if (host.closeChildWindows && !host.closeChildWindows())
         return false;
-    }
 
-    core::CloseDatabase();
-    core::DatabaseOpenFlag = false;
-    std::unique_ptr<jet::Database> db;
-    if (ReplaceFile(temporary, path, &why))
-        db = jet::Database::open(path, &e);
-    else
-        e = {jet::ErrGeneric, why};
-    if (!db || !db->isOpen()) {
-        // The archive just made is the old file: it goes back.
-        discard();
-        QString back;
-        const bool restored = CopyClosedFile(archive, path, &back);
-        db = jet::Database::open(path);
-        warn(QStringLiteral("Не удалось восстановить базу данных: ") + errorText(e)
-             + (restored ? QStringLiteral(". Прежняя база данных возвращена на место.")
-                         : QStringLiteral(". Прежняя база данных сохранена в архиве: ") + nativePath(archive)));
-        if (db && db->isOpen())
-            switchTo(host, std::move(db), path);
+    // The checked copy goes into the open connection: the working file is
+    // never released (no other program can take it meanwhile) and never
+    // renamed, and its old content stays whole until the copy is complete.
+    if (!core::Db->replaceContent(work->path())) {
+        warn(QStringLiteral("Не удалось восстановить базу данных: ") + errorText(core::Db->lastError())
+             + QStringLiteral(". Прежняя база данных не изменена."));
+        status(host, QStringLiteral("База данных не восстановлена."));
         return false;
     }
-    switchTo(host, std::move(db), path);
+    if (host.databaseChanged)
+        host.databaseChanged();
     status(host, QStringLiteral("База данных восстановлена из копии от ") + fileDate(source));
     inform(QStringLiteral("База данных восстановлена из копии ") + nativePath(source) + QStringLiteral(" от ")
            + fileDate(source) + QStringLiteral(". Прежняя база данных сохранена в архиве: ") + nativePath(archive));
@@ -580,7 +592,16 @@ bool CompactDatabase(const DbFileHost &host)
     // SQLite rebuilds the file in one transaction of its own: it is whole
     // before and after, whatever happens in between.
     char *message = nullptr;
-    if (sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, &message) != SQLITE_OK) {
+    sqlite3_progress_handler(
+        core::Db->handle(), 1000,
+        [](void *) {
+            ui::StopPoint("compact-running");
+            return 0;
+        },
+        nullptr);
+    const int rc = sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, &message);
+    sqlite3_progress_handler(core::Db->handle(), 0, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
         const QString why = QString::fromUtf8(message ? message : sqlite3_errmsg(core::Db->handle()));
         sqlite3_free(message);
         warn(QStringLiteral("Не удалось сжать базу данных. Ошибка: ") + why);
@@ -701,6 +722,7 @@ bool ExportDatabaseXml(const DbFileHost &host)
     if (!file.open(QIODevice::WriteOnly)) {
         failure = file.errorString();
     } else {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QXmlStreamWriter xml(&file);
         xml.setAutoFormatting(true);
         xml.writeStartDocument();

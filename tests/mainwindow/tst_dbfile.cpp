@@ -218,6 +218,7 @@ public:
         QVERIFY(database::OpenCheckUpgradeDatabase(path, false));
         QVERIFY(core::OpenSharedDatabase(path));
         core::ProgramTitle = QStringLiteral("Зелбрин DIVO");
+        core::MainCaption = core::ProgramTitle;
         window = std::make_unique<frmMain>();
         window->MDIForm_Load();
         before = dump(*core::Db);
@@ -284,6 +285,12 @@ private Q_SLOTS:
         QCOMPARE(dumpFile(f.path), f.before);          // the original stays as it was
         QCOMPARE(openInSecondProcess(saved), kExitInUse);
         QVERIFY(leftovers(f.env.path()).isEmpty());
+        // The user is told that the work goes on in the copy, and the title names it.
+        QCOMPARE(f.status(), QStringLiteral("База данных сохранена в файл ") + saved
+                                 + QStringLiteral(". Работа продолжается в этой копии; файл ") + f.path
+                                 + QStringLiteral(" больше не изменяется."));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Зелбрин DIVO - ") + saved + QStringLiteral(" (копия базы данных ")
+                                              + QFileInfo(f.path).fileName() + QLatin1Char(')'));
     }
 
     void saveAsFailureKeepsTheDatabase_data()

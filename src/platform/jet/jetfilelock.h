@@ -34,6 +34,8 @@ public:
 
     // Whether a connection of this process holds the file at path.
     static bool isHeldHere(const QString &path);
+    // The same for a file known by its device and inode.
+    static bool isHeld(quint64 device, quint64 inode);
 
 private:
     FileLock(int fd, quint64 device, quint64 inode);
@@ -41,5 +43,10 @@ private:
     quint64 m_device;
     quint64 m_inode;
 };
+
+// Makes SQLite lock the files held here with open-file-description locks,
+// which no other descriptor of the file can release (see jetlockshim.cpp).
+// Done once, before the first file is held.
+void UseDescriptionLocks();
 
 } // namespace jet::detail
