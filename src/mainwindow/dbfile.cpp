@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mainwindow {
@@ -101,13 +102,15 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The same file under any of its names (a hard link included): the same
+// device and inode.
 bool sameFile(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 // The name a chosen file gets: ".mdb" added when it has no extension.
@@ -413,7 +416,7 @@ bool OpenDatabaseFile(const DbFileHost &host)
                                      QString::fromUtf16(kDatabaseFilter)});
     if (path.isEmpty())
         return false;
-    if (jet::IsOpenDatabaseFile(path) || (core::DatabaseOpenFlag && sameFile(path, core::DatabasePath))) {
+    if (core::DatabaseOpenFlag && sameFile(path, core::DatabasePath)) {
         inform(QStringLiteral("База данных ") + nativePath(path) + QStringLiteral(" уже открыта."));
         return false;
     }

@@ -6,6 +6,7 @@
 // The test binary is its own helper process: "--run" runs one command in a
 // child (stopped at a named step by DIVO_STOP_AT), "--hammer" keeps trying
 // to open a file, "--sqlite-probe" asks plain SQLite whether it may read one.
+#include "dbdump.h"
 #include "sampledatabase.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
@@ -43,29 +44,6 @@ using namespace mainwindow;
 namespace {
 
 constexpr int kStopped = 86;   // the exit code of a process ended at its stop point
-
-QString dump(jet::Database &db)
-{
-    QStringList out;
-    for (const QString &table : db.tableNames()) {
-        out << QStringLiteral("[") + table + QStringLiteral("]");
-        std::unique_ptr<jet::Recordset> rs = db.openRecordset(table, jet::RecordsetType::Snapshot);
-        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext()) {
-            QStringList row;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                row << rs->field(i).toString();
-            out << row.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-QString dumpFile(const QString &path)
-{
-    jet::Error e;
-    std::unique_ptr<jet::Database> db = jet::Database::open(path, &e);
-    return db ? dump(*db) : QStringLiteral("<cannot open: %1>").arg(e.description);
-}
 
 // Work files and their journals left in a folder.
 QStringList workFiles(const QString &folder)

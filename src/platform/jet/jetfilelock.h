@@ -7,7 +7,9 @@
 // as the connection is open: it belongs to that descriptor alone, so other
 // descriptors cannot release it, and the kernel drops it when the process
 // ends, however it ends. Within this process a second open is refused from a
-// table of the files held here, before anything opens the file again.
+// table of the files held here, before anything opens the file again; and
+// SQLite's own locks on a held file are taken as open-file-description locks,
+// which another descriptor cannot release either (UseDescriptionLocks).
 #pragma once
 
 #include "platform/jet/jet.h"
