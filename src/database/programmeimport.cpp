@@ -1,5 +1,6 @@
 #include "database/programmeimport.h"
 
+#include "core/userfile.h"
 #include "core/dbaccess.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -53,6 +54,8 @@ QString xmlErrorText(const QXmlStreamReader &reader)
 // entity is ever defined, expanded or fetched.
 std::optional<ParseFailure> loadProgrammeFile(const QString &path, QDomDocument &doc)
 {
+    if (jet::IsOpenDatabaseFile(path))
+        return ParseFailure{QXmlStreamReader::CustomError, core::WorkingDatabaseChosenText(path)};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return ParseFailure{QXmlStreamReader::PrematureEndOfDocumentError,

@@ -1,5 +1,6 @@
 #include "import/frmimport.h"
 
+#include "core/userfile.h"
 #include "core/frame.h"
 #include "core/globals.h"
 #include "core/listsort.h"
@@ -157,6 +158,8 @@ bool frmImport::Form_Load()
         ui::messageBox(QStringLiteral("Не было выбрано имя файла."), ui::Buttons::Ok, ui::Icon::Exclamation);
         return false;
     }
+    if (!core::UserFileAllowed(path))
+        return false;
     ui::saveSetting(kSection, QStringLiteral("frmImpFile"), QFileInfo(path).absolutePath());
     ui::saveSetting(kSection, QStringLiteral("frmImpFltr"), QString::number(filterIndex));
 

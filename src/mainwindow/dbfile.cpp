@@ -12,6 +12,7 @@
 #include "mainwindow/handover.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
+#include "platform/jet/jetworkfile.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
+#include "platform/ui/stoppoint.h"
 
 #include <QApplication>
 #include <QDir>
@@ -39,6 +41,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace mainwindow {
@@ -96,27 +99,21 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// The same file under any of its names (a hard link included): the same
+// device and inode.
 bool sameFile(const QString &a, const QString &b)
 {
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()) == QDir::cleanPath(fb.absoluteFilePath());
+    struct stat sa {};
+    struct stat sb {};
+    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
 }
 
 // The name a chosen file gets: ".mdb" added when it has no extension.
 QString withExtension(const QString &path)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".mdb") : path;
-}
-
-// A temporary name beside path, for a file that will be renamed onto path.
-// Not a hidden name: the database opener treats hidden files as missing.
-QString temporaryBeside(const QString &path, const QString &purpose)
-{
-    const QFileInfo info(path);
-    return info.dir().filePath(info.fileName() + QLatin1Char('.') + purpose + QStringLiteral("-tmp"));
 }
 
 bool syncFolder(const QString &folder)
@@ -127,6 +124,61 @@ bool syncFolder(const QString &folder)
     const bool ok = ::fsync(fd) == 0;
     ::close(fd);
     return ok;
+}
+
+// Writes the bytes of the closed file source into the file at target (made
+// empty first) and waits until they are on the disk. The message names the
+// side that failed: the file read, or the disk written (target's folder).
+bool copyInto(const QString &source, const QString &target, QString *error)
+{
+    QFile in(source);
+    QFile out(target);
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const auto readFailed = [&] { return fail(ui::fileProblem(ui::FileRole::Source, source, ui::causeOf(in))); };
+    const auto writeFailed = [&](ui::FileCause cause) {
+        return fail(ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(), cause));
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return readFailed();
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return writeFailed(ui::causeOf(out));
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(kCopyChunk);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
+            return readFailed();
+        // A short write is tried again for the rest: only the failed call
+        // tells why (a full disk, a file too large for it).
+        for (qint64 done = 0; done < chunk.size();) {
+            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
+            if (n <= 0)
+                return writeFailed(ui::causeOf(out));
+            done += n;
+        }
+    }
+    if (!out.flush())
+        return writeFailed(ui::causeOf(out));
+    if (::fsync(out.handle()) != 0)
+        return writeFailed(ui::causeOfErrno(errno));
+    out.close();
+    if (out.error() != QFileDevice::NoError)
+        return writeFailed(ui::causeOf(out));
+    return true;
+}
+
+// The work file of a command beside target, after what interrupted runs
+// left in that folder is gone; null (with *why) when none can be made.
+std::unique_ptr<jet::WorkFile> workFileBeside(const QString &target, const QString &purpose, QString *why)
+{
+    jet::RemoveStaleWorkFiles(QFileInfo(target).absolutePath());
+    jet::Error e;
+    std::unique_ptr<jet::WorkFile> work = jet::WorkFile::create(target, purpose, &e);
+    if (!work && why)
+        *why = ui::fileProblem(ui::FileRole::Target, target);   // the disk is looked at for the cause
+    return work;
 }
 
 // Opens a closed database file on a connection of its own and checks every
@@ -231,51 +283,18 @@ bool ReplaceFile(const QString &source, const QString &target, QString *error)
 
 bool CopyClosedFile(const QString &source, const QString &target, QString *error)
 {
-    const QString temporary = temporaryBeside(target, QStringLiteral("copy"));
-    QFile::remove(temporary);
-    QFile in(source);
-    QFile out(temporary);
-    // The message names the side that failed: the file read, or the disk
-    // written (the folder of target).
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        out.close();
-        QFile::remove(temporary);
-        return false;
-    };
-    const auto readFailed = [&] { return fail(ui::fileProblem(ui::FileRole::Source, source, ui::causeOf(in))); };
-    const auto writeFailed = [&](ui::FileCause cause) {
-        return fail(ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(), cause));
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return readFailed();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return writeFailed(ui::causeOf(out));
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return readFailed();
-        // A short write is tried again for the rest: only the failed call
-        // tells why (a full disk, a file too large for it).
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
-            if (n <= 0)
-                return writeFailed(ui::causeOf(out));
-            done += n;
-        }
-    }
-    if (!out.flush())
-        return writeFailed(ui::causeOf(out));
-    if (::fsync(out.handle()) != 0)
-        return writeFailed(ui::causeOfErrno(errno));
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return writeFailed(ui::causeOf(out));
-    QString why;
-    if (!ReplaceFile(temporary, target, &why))
-        return fail(why);
-    return true;
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(target, QStringLiteral("copy"), error);
+    return work && copyInto(source, work->path(), error) && ReplaceFile(work->path(), target, error);
+}
+
+void RemoveLeftoverFiles(const QString &path)
+{
+    QStringList folders{ui::dataFolder(), ui::dataPath(kArchiveFolder), ui::dataPath(QStringLiteral("Экспорт"))};
+    if (!path.isEmpty())
+        folders << QFileInfo(path).absolutePath();
+    folders.removeDuplicates();
+    for (const QString &folder : std::as_const(folders))
+        jet::RemoveStaleWorkFiles(folder);
 }
 
 QStringList ArchiveFiles()
@@ -320,17 +339,18 @@ bool OfferArchiveRestore(const QString &path)
         != ui::Button::Yes)
         return false;
 
-    // The archive is copied and checked beside the damaged file first; the
-    // damaged file is only renamed, never overwritten.
-    const QString temporary = temporaryBeside(path, QStringLiteral("restore"));
+    // The archive is copied and checked beside the damaged file first. The
+    // working name then holds the damaged file or the restored one at every
+    // moment: the damaged file gets its second name (a link) before the
+    // restored one is renamed over the first.
     QString why;
     jet::Error e;
-    if (!CopyClosedFile(newest, temporary, &why)) {
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(path, QStringLiteral("restore"), &why);
+    if (!work || !copyInto(newest, work->path(), &why)) {
         warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
         return false;
     }
-    if (!checkClosedFile(temporary, &e)) {
-        QFile::remove(temporary);
+    if (!checkClosedFile(work->path(), &e)) {
         warn(core::FileCauseOf(e) == ui::FileCause::Damaged
                  ? QStringLiteral("Архив \"") + QFileInfo(newest).fileName()
                        + QStringLiteral("\" тоже повреждён и не может быть восстановлен.")
@@ -338,14 +358,18 @@ bool OfferArchiveRestore(const QString &path)
                        + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path));
         return false;
     }
-    if (!ReplaceFile(path, aside, &why)) {
-        QFile::remove(temporary);
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
+    ui::StopPoint("archive-restore-checked");
+    // A disk without links (a FAT drive) keeps a copy instead.
+    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0
+        && !CopyClosedFile(path, aside, &why)) {
+        warn(QStringLiteral("Не удалось сохранить повреждённый файл под именем \"") + QFileInfo(aside).fileName()
+             + QStringLiteral("\": ") + why + QStringLiteral(". База данных не восстановлена."));
         return false;
     }
-    if (!ReplaceFile(temporary, path, &why)) {
-        ReplaceFile(aside, path);
-        QFile::remove(temporary);
+    syncFolder(info.absolutePath());
+    ui::StopPoint("archive-restore-kept");
+    if (!ReplaceFile(work->path(), path, &why)) {
+        QFile::remove(aside);   // the damaged file is still at its own name
         warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
         return false;
     }
@@ -463,7 +487,12 @@ bool SaveDatabaseAs(const DbFileHost &host)
                          + QStringLiteral("; работа продолжается с ") + nativePath(previous));
         return false;
     }
-    status(host, QStringLiteral("База данных сохранена в файл ") + nativePath(path));
+    // From now on every change goes into the copy; the user is told where.
+    if (host.setTitleNote)
+        host.setTitleNote(QStringLiteral("копия базы данных ") + QFileInfo(previous).fileName());
+    status(host, QStringLiteral("База данных сохранена в файл ") + nativePath(path)
+                     + QStringLiteral(". Работа продолжается в этой копии; файл ") + nativePath(previous)
+                     + QStringLiteral(" больше не изменяется."));
     return true;
 }
 
@@ -475,26 +504,27 @@ bool CopyDatabaseToDrive(const DbFileHost &host)
     if (folder.isEmpty())
         return false;
     const QString target = QDir(folder).filePath(QString::fromUtf16(kDriveCopyName));
-    const QString temporary = temporaryBeside(target, QStringLiteral("new"));
     status(host, QStringLiteral("Идет копирование базы данных..."));
     const auto fail = [&](const QString &why) {
-        QFile::remove(temporary);
         warn(QStringLiteral("Не удалось скопировать базу данных в папку ") + nativePath(folder) + QStringLiteral(". ")
              + why + QStringLiteral(" Прежняя копия на диске, если она была, не изменена."));
         status(host, QStringLiteral("База данных не скопирована."));
         return false;
     };
-    if (sameFile(target, core::DatabasePath))
+    if (jet::IsOpenDatabaseFile(target) || sameFile(target, core::DatabasePath))
         return fail(QStringLiteral("В этой папке находится сама рабочая база данных."));
-    QFile::remove(temporary);
+    QString why;
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(target, QStringLiteral("new"), &why);
+    if (!work)
+        return fail(why);
     jet::Error e;
-    if (!jet::BackupDatabase(*core::Db, temporary, &e))
+    if (!jet::WriteCopy(*core::Db, *work, &e))
         return fail(core::DatabaseFileProblem(e, ui::FileRole::Target, target));
     // The copy replaces an earlier one only once it is known to be whole.
-    if (!checkClosedFile(temporary, &e))
+    if (!checkClosedFile(work->path(), &e))
         return fail(QStringLiteral("Копия не прошла проверку. ") + core::DatabaseFileProblem(e, ui::FileRole::Target, target));
-    QString why;
-    if (!ReplaceFile(temporary, target, &why))
+    ui::StopPoint("copy-checked");
+    if (!ReplaceFile(work->path(), target, &why))
         return fail(why);
     status(host, QStringLiteral("База данных скопирована в папку ") + nativePath(folder));
     inform(QStringLiteral("База данных скопирована в папку ") + nativePath(folder) + QStringLiteral(" (файл ")
@@ -515,24 +545,24 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
              + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
         return false;
     }
-    if (sameFile(source, core::DatabasePath)) {
+    if (jet::IsOpenDatabaseFile(source) || sameFile(source, core::DatabasePath)) {
         warn(QStringLiteral("Файл ") + nativePath(source) + QStringLiteral(" и есть рабочая база данных."));
         return false;
     }
     const QString path = core::DatabasePath;
-    const QString temporary = temporaryBeside(path, QStringLiteral("restore"));
-    const auto discard = [&] { QFile::remove(temporary); };
 
-    // The copy is taken off the disk and checked before anything else.
+    // The copy is taken off the disk into a work file beside the database,
+    // then checked and brought to the current structure there.
     QString why;
-    if (!CopyClosedFile(source, temporary, &why)) {
+    const std::unique_ptr<jet::WorkFile> work = workFileBeside(path, QStringLiteral("restore"), &why);
+    if (!work || !copyInto(source, work->path(), &why)) {
         warn(QStringLiteral("Не удалось восстановить базу данных из копии ") + nativePath(source) + QStringLiteral(". ")
              + why);
         return false;
     }
+    ui::StopPoint("restore-copied");
     jet::Error e;
-    if (!checkClosedFile(temporary, &e)) {
-        discard();
+    if (!checkClosedFile(work->path(), &e)) {
         warn(core::FileCauseOf(e) == ui::FileCause::Damaged
                  ? QStringLiteral("Копия базы данных ") + nativePath(source)
                        + QStringLiteral(" повреждена и не может быть восстановлена. Возьмите другую копию.")
@@ -540,50 +570,34 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
                        + QStringLiteral(". ") + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path));
         return false;
     }
-    if (!database::OpenCheckUpgradeDatabase(temporary, false)) {
-        discard();
+    if (!database::OpenCheckUpgradeDatabase(work->path(), false))
         return false;
-    }
+    ui::StopPoint("restore-upgraded");
     if (ui::messageBox(QStringLiteral("Восстановить базу данных из копии ") + nativePath(source) + QStringLiteral(" от ")
                            + fileDate(source)
                            + QStringLiteral("?\n\nТекущая база данных будет сохранена в архив и заменена этой копией."),
                        ui::Buttons::YesNo, ui::Icon::Question, ui::Button::No)
-        != ui::Button::Yes) {
-        discard();
+        != ui::Button::Yes)
         return false;
-    }
     const QString archive = ArchiveDatabase(host);
-    if (archive.isEmpty()) {
-        discard();
+    if (archive.isEmpty())
         return false;
-    }
-    if (host.closeChildWindows && !host.closeChildWindows()) {
-        discard();
+    ui::StopPoint("restore-archived");
+    if (host.closeChildWindows && !host.closeChildWindows())
         return false;
-    }
 
-    core::CloseDatabase();
-    core::DatabaseOpenFlag = false;
-    std::unique_ptr<jet::Database> db;
-    if (ReplaceFile(temporary, path, &why)) {
-        db = jet::Database::open(path, &e);
-        if (!db)
-            why = core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path);
-    }
-    if (!db || !db->isOpen()) {
-        // The archive just made is the old file: it goes back.
-        discard();
-        QString back;
-        const bool restored = CopyClosedFile(archive, path, &back);
-        db = jet::Database::open(path);
-        warn(QStringLiteral("Не удалось восстановить базу данных. ") + why
-             + (restored ? QStringLiteral(" Прежняя база данных возвращена на место.")
-                         : QStringLiteral(" Прежняя база данных сохранена в архиве: ") + nativePath(archive)));
-        if (db && db->isOpen())
-            switchTo(host, std::move(db), path);
+    // The checked copy goes into the open connection: the working file is
+    // never released (no other program can take it meanwhile) and never
+    // renamed, and its old content stays whole until the copy is complete.
+    if (!core::Db->replaceContent(work->path())) {
+        warn(QStringLiteral("Не удалось восстановить базу данных. ")
+             + core::DatabaseFileProblem(core::Db->lastError(), ui::FileRole::WorkingDatabase, path)
+             + QStringLiteral(" Прежняя база данных не изменена."));
+        status(host, QStringLiteral("База данных не восстановлена."));
         return false;
     }
-    switchTo(host, std::move(db), path);
+    if (host.databaseChanged)
+        host.databaseChanged();
     status(host, QStringLiteral("База данных восстановлена из копии от ") + fileDate(source));
     inform(QStringLiteral("База данных восстановлена из копии ") + nativePath(source) + QStringLiteral(" от ")
            + fileDate(source) + QStringLiteral(". Прежняя база данных сохранена в архиве: ") + nativePath(archive));
@@ -600,7 +614,16 @@ bool CompactDatabase(const DbFileHost &host)
     const qint64 before = QFileInfo(core::DatabasePath).size();
     // SQLite rebuilds the file in one transaction of its own: it is whole
     // before and after, whatever happens in between.
-    if (const int rc = sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, nullptr); rc != SQLITE_OK) {
+    sqlite3_progress_handler(
+        core::Db->handle(), 1000,
+        [](void *) {
+            ui::StopPoint("compact-running");
+            return 0;
+        },
+        nullptr);
+    const int rc = sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(core::Db->handle(), 0, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
         warn(QStringLiteral("Не удалось сжать базу данных. ")
              + ui::fileProblem(ui::FileRole::WorkingDatabase, core::DatabasePath,
                                ui::causeOfSqlite(sqlite3_extended_errcode(core::Db->handle())))
@@ -724,6 +747,7 @@ bool ExportDatabaseXml(const DbFileHost &host)
     if (!file.open(QIODevice::WriteOnly)) {
         failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
     } else {
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         QXmlStreamWriter xml(&file);
         xml.setAutoFormatting(true);
         xml.writeStartDocument();

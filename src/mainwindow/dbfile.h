@@ -4,7 +4,8 @@
 //
 // Every command keeps the working database safe: a copy is made through
 // SQLite (never by reading the open file), every file that replaces another
-// is written complete under a temporary name and then renamed over it, and a
+// is written complete under a work file's name and then renamed over it, the
+// working file itself is never released or renamed while it is open, and a
 // command that fails leaves the current database open and unchanged.
 #pragma once
 
@@ -38,8 +39,11 @@ struct DbFileHost {
     // Closes every child window; true when none stayed open.
     std::function<bool()> closeChildWindows;
     std::function<void(const QString &)> setStatus;
-    // The working database is another one now (menus, store menus, histories).
+    // The working database is another one now, or its content is (menus,
+    // store menus, histories, the window title).
     std::function<void()> databaseChanged;
+    // A note after the database's name in the window title.
+    std::function<void(const QString &)> setTitleNote;
 };
 
 // The item of the new-file chooser that fills the directories and journals
@@ -83,6 +87,10 @@ bool OfferArchiveRestore(const QString &path);
 // Runs before a file is checked and opened: when it fails to open as
 // damaged, OfferArchiveRestore. True when an archive was put in its place.
 bool RestoreIfDamaged(const QString &path);
+
+// Removes what interrupted commands left beside the database at path and in
+// the folders of the data folder the commands write into.
+void RemoveLeftoverFiles(const QString &path);
 
 // Copies a closed file to target through a temporary name beside it, flushed
 // to the disk, then renamed over target; true on success, target untouched

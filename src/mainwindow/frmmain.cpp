@@ -262,7 +262,7 @@ void frmMain::MDIForm_Load()
         core::CloseRecordset(rs);
     }
 
-    setWindowTitle(core::MainCaption);
+    showDatabaseInTitle();
     setStatus(QStringLiteral("Готово"));
     core::WriteLog(QStringLiteral("Открыто главное окно"));
 }

@@ -185,6 +185,8 @@ private:
     void remoteWebPage();
     void remoteInstruction();
     void setStatus(const QString &text);
+    // The program's name and the working database file, with a note.
+    void showDatabaseInTitle(const QString &note = {});
 
     QMap<QString, QAction *> actions_;
     QMap<QString, QMenu *> menus_;

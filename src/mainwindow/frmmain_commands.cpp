@@ -141,8 +141,20 @@ DbFileHost frmMain::dbFileHost()
         applyStockMenuMode();
         if (core::Db)
             database::RepairHistoryTables(*core::Db);
+        showDatabaseInTitle();
     };
+    host.setTitleNote = [this](const QString &note) { showDatabaseInTitle(note); };
     return host;
+}
+
+void frmMain::showDatabaseInTitle(const QString &note)
+{
+    QString title = core::MainCaption;
+    if (core::Db && core::Db->isOpen() && !core::DatabasePath.isEmpty())
+        title += QStringLiteral(" - ") + QDir::toNativeSeparators(core::DatabasePath);
+    if (!note.isEmpty())
+        title += QStringLiteral(" (") + note + QLatin1Char(')');
+    setWindowTitle(title);
 }
 
 void frmMain::databaseFileCommand(const QString &name, bool (*command)(const DbFileHost &))

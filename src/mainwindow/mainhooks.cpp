@@ -69,7 +69,9 @@ core::StartHooks StartHooks()
     hooks.showSplashModeless = &ShowSplashModeless;
     hooks.checkPassword = &CheckStartPassword;
     hooks.openCheckUpgradeDatabase = [](const QString &path, bool create) {
-        // A damaged file may give way to its newest archive first.
+        // What a command cut short left behind goes first; a damaged file
+        // may then give way to its newest archive.
+        RemoveLeftoverFiles(path);
         if (!create)
             RestoreIfDamaged(path);
         return database::OpenCheckUpgradeDatabase(path, create);

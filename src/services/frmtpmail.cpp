@@ -2,6 +2,7 @@
 // and the report of the outcome.
 #include "services/supportletter.h"
 
+#include "core/userfile.h"
 #include "core/eventlog.h"
 #include "core/frame.h"
 #include "core/globals.h"
@@ -219,6 +220,8 @@ void frmTPmail::Command1_Click(int index)
         return;
     }
     ui::saveSetting(kUser, QStringLiteral("frmMAILFile"), QFileInfo(path).absolutePath());
+    if (!core::UserFileAllowed(path))
+        return;
     setAttachment(index, QFileInfo(path).absoluteFilePath());
 }
 
@@ -260,6 +263,11 @@ void frmTPmail::Ok_Click()
         return;
     if (!checkRequired())
         return;
+    // The mail code reads every attachment: the working database is never one.
+    for (int i = 0; i < Text3.size(); ++i) {
+        if (!attachmentPath(i).isEmpty() && !core::UserFileAllowed(attachmentPath(i)))
+            return;
+    }
     for (int i = 0; i < Text3.size(); ++i) {
         const QString path = attachmentPath(i);
         if (!path.isEmpty() && !QFileInfo::exists(path)) {

@@ -6,11 +6,14 @@
 #include "importsheets.h"
 #include "scriptedmessages.h"
 
+#include "core/userfile.h"
+#include "platform/jet/jetbackup.h"
 #include "platform/ui/settings.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <unistd.h>
 
 using xlsfixture::WorkbookWriter;
 
@@ -69,6 +72,8 @@ private Q_SLOTS:
     void openingReadsTheSheet();
     void openingEndsEarly_data();
     void openingEndsEarly();
+    void workingDatabaseIsRefused_data();
+    void workingDatabaseIsRefused();
     void everyKind_data();
     void everyKind();
     void everyKindRepeatWithinWrite_data() { everyKind_data(); }
@@ -170,6 +175,35 @@ void TestImport::openingEndsEarly()
     if (!message.isEmpty())
         QCOMPARE(messages.last().icon, ui::Icon::Exclamation);
     QVERIFY(fx_->statusTexts.isEmpty());
+}
+
+void TestImport::workingDatabaseIsRefused_data()
+{
+    QTest::addColumn<bool>("link");
+    QTest::newRow("its own name") << false;
+    QTest::newRow("a hard link") << true;
+}
+
+// The workbook reader would open and close the working database through a
+// descriptor of its own: it is refused before anything opens it.
+void TestImport::workingDatabaseIsRefused()
+{
+    QFETCH(bool, link);
+    QString path = core::Db->path();
+    if (link) {
+        const QString other = fx_->env().path(QStringLiteral("книга.xls"));
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        path = other;
+    }
+    ScriptedMessages messages;
+    messages.expect(core::WorkingDatabaseChosenText(path));
+    const ImportFixture::Run run = fx_->run(11, path);
+    QVERIFY(run.fileDialogShown);
+    QVERIFY(!run.importShown);
+    QCOMPARE(messages.last().icon, ui::Icon::Exclamation);
+    QVERIFY(core::Db && core::Db->isOpen());
+    QStringList problems;
+    QVERIFY(jet::CheckIntegrity(*core::Db, &problems));
 }
 
 void TestImport::everyKind_data()

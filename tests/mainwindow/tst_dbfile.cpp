@@ -1,5 +1,6 @@
 // The database file commands on temporary folders, with the file dialogs,
 // the drive chooser, the item chooser and the message boxes scripted.
+#include "dbdump.h"
 #include "mainfixture.h"
 #include "sampledatabase.h"
 #include "scriptedmessages.h"
@@ -46,31 +47,6 @@ namespace {
 constexpr int kExitOpened = 0;
 constexpr int kExitInUse = 3;
 constexpr int kExitOther = 4;
-
-// Every row of every table as text: what "the same database" means here.
-QString dump(jet::Database &db)
-{
-    QStringList out;
-    for (const QString &table : db.tableNames()) {
-        out << QStringLiteral("[") + table + QStringLiteral("]");
-        std::unique_ptr<jet::Recordset> rs = db.openRecordset(table, jet::RecordsetType::Snapshot);
-        if (!rs || !rs->isOpen())
-            continue;
-        for (; !rs->eof(); rs->moveNext()) {
-            QStringList row;
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                row << rs->field(i).toString();
-            out << row.join(QLatin1Char('|'));
-        }
-    }
-    return out.join(QLatin1Char('\n'));
-}
-
-QString dumpFile(const QString &path)
-{
-    std::unique_ptr<jet::Database> db = jet::Database::open(path);
-    return db ? dump(*db) : QStringLiteral("<cannot open>");
-}
 
 int countRows(const QString &table)
 {
@@ -219,6 +195,7 @@ public:
         QVERIFY(database::OpenCheckUpgradeDatabase(path, false));
         QVERIFY(core::OpenSharedDatabase(path));
         core::ProgramTitle = QStringLiteral("Зелбрин DIVO");
+        core::MainCaption = core::ProgramTitle;
         window = std::make_unique<frmMain>();
         window->MDIForm_Load();
         before = dump(*core::Db);
@@ -285,6 +262,12 @@ private Q_SLOTS:
         QCOMPARE(dumpFile(f.path), f.before);          // the original stays as it was
         QCOMPARE(openInSecondProcess(saved), kExitInUse);
         QVERIFY(leftovers(f.env.path()).isEmpty());
+        // The user is told that the work goes on in the copy, and the title names it.
+        QCOMPARE(f.status(), QStringLiteral("База данных сохранена в файл ") + saved
+                                 + QStringLiteral(". Работа продолжается в этой копии; файл ") + f.path
+                                 + QStringLiteral(" больше не изменяется."));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Зелбрин DIVO - ") + saved + QStringLiteral(" (копия базы данных ")
+                                              + QFileInfo(f.path).fileName() + QLatin1Char(')'));
     }
 
     void saveAsFailureKeepsTheDatabase_data()

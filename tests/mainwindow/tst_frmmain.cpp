@@ -129,7 +129,8 @@ private slots:
         QVERIFY(w->tbToolBar->isVisible());
         QVERIFY(w->sbStatusBar->isVisible());
         QCOMPARE(statusText(w), QStringLiteral("Готово"));
-        QCOMPARE(w->windowTitle(), QStringLiteral("Зелбрин DIVO"));
+        // The title names the working database file.
+        QCOMPARE(w->windowTitle(), QStringLiteral("Зелбрин DIVO - ") + QDir::toNativeSeparators(f.path()));
         QCOMPARE(f.inf(QStringLiteral("mes")), QStringLiteral("1"));
 
         // No stock accounting: only medicines and manufacturers remain.

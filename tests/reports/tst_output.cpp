@@ -1,6 +1,8 @@
 // The outputs of a built form: the PDF read back with pdftotext, the workbook
 // read back from its XML parts, the file name rule of "Документы", and the
 // preview window driven offscreen.
+#include "core/userfile.h"
+#include "platform/jet/jet.h"
 #include "reports/engine/output.h"
 #include "reports/engine/preview.h"
 #include "reports/engine/render.h"
@@ -23,6 +25,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <QtTest>
+#include <unistd.h>
 
 using namespace reports;
 
@@ -585,6 +588,37 @@ private Q_SLOTS:
         QCOMPARE(size, QStringLiteral("842x595"));
         QCOMPARE(env.processes().size(), 1);
         QVERIFY(env.processes().first().url.toLocalFile().endsWith(QStringLiteral(".xlsx")));
+    }
+
+    // A PDF is never written over the working database, under any of its names.
+    void pdfNeverReplacesTheWorkingDatabase()
+    {
+        TestEnv env;
+        const QString working = env.path(QStringLiteral("kelmo.mdb"));
+        std::unique_ptr<jet::Database> db = jet::Database::create(working);
+        QVERIFY(db && db->execute(QStringLiteral("CREATE TABLE t (a LONG)")));
+        const QString link = env.path(QStringLiteral("отчёт.pdf"));
+        QCOMPARE(::link(QFile::encodeName(working).constData(), QFile::encodeName(link).constData()), 0);
+        const QByteArray before = [&] {
+            QFile f(working);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        PreviewWindow window(sampleDocument(5, Orientation::Portrait));
+        ui::ScopedModalHandler handler([&](QDialog *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                // The user has confirmed the dialog's own question to replace it.
+                files->setOption(QFileDialog::DontConfirmOverwrite, true);
+                files->selectFile(link);
+                static_cast<QDialog *>(files)->accept();
+            }
+        });
+        ScriptedMessages boxes;
+        boxes.expect(core::WorkingDatabaseChosenText(link));
+        window.savePdf();
+        QFile after(working);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), before);
+        QVERIFY(db->execute(QStringLiteral("INSERT INTO t (a) VALUES (1)")));
     }
 };
 

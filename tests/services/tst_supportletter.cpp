@@ -4,6 +4,8 @@
 #include "servicesfixture.h"
 
 #include "core/eventlog.h"
+#include "core/userfile.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
@@ -12,12 +14,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
+#include <unistd.h>
 
 using services::frmTPmail;
 
@@ -98,6 +102,7 @@ private Q_SLOTS:
     void outcomes();
     void keys();
     void clearAttachment();
+    void workingDatabaseIsNeverAttached();
 };
 
 void TestSupportLetter::likePatterns_data()
@@ -573,6 +578,43 @@ void TestSupportLetter::clearAttachment()
     }
     QVERIFY(form.attachmentPath(1).isEmpty());
     QVERIFY(form.Text3[1]->text().isEmpty());
+}
+
+// The mail code reads its attachments through descriptors of its own: the
+// working database (here under a second name, a hard link) is refused both
+// when it is chosen and when the letter goes.
+void TestSupportLetter::workingDatabaseIsNeverAttached()
+{
+    ServicesFixture f;
+    configureMail();
+    RecordingSender sender;
+    const QString working = f.env.path(QStringLiteral("kelmo.mdb"));
+    std::unique_ptr<jet::Database> db = jet::Database::create(working);
+    QVERIFY(db);
+    const QString link = f.env.path(QStringLiteral("приложение.mdb"));
+    QCOMPARE(::link(QFile::encodeName(working).constData(), QFile::encodeName(link).constData()), 0);
+    frmTPmail form;
+    fill(form);
+    {
+        ui::ScopedModalHandler handler([&link](QDialog *d) {
+            if (auto *files = qobject_cast<QFileDialog *>(d)) {
+                files->selectFile(link);
+                QMetaObject::invokeMethod(files, "accept", Qt::DirectConnection);
+            }
+        });
+        ScriptedMessages boxes;
+        boxes.expect(core::WorkingDatabaseChosenText(QFileInfo(link).absoluteFilePath()));
+        form.Command1_Click(0);
+    }
+    QVERIFY(form.attachmentPath(0).isEmpty());
+    form.setAttachment(0, link);   // chosen before the file became the working one
+    {
+        ScriptedMessages boxes;
+        boxes.expect(core::WorkingDatabaseChosenText(link));
+        form.Ok_Click();
+    }
+    QVERIFY(sender.letters.isEmpty());
+    QVERIFY(db->isOpen());
 }
 
 QTEST_MAIN(TestSupportLetter)

@@ -140,6 +140,12 @@ public:
 // for files they throw away: it makes each commit far cheaper.
 void setDurableWrites(bool durable);
 
+// Whether path names (under any name: a link, another folder's view) a file
+// that a connection of this process holds. A file chosen by the user is
+// checked first: opening and closing such a file once more would drop the
+// locks SQLite keeps on it.
+bool IsOpenDatabaseFile(const QString &path);
+
 // One database file, opened for exclusive use.
 class Database {
 public:
@@ -158,6 +164,13 @@ public:
     QString path() const;
     bool isOpen() const;
     void close();
+
+    // Puts the whole content of the database file at sourcePath in place of
+    // this one's, through the open connection: the file is never released,
+    // and the change is one transaction, so a failure or a kill leaves the
+    // previous content whole. The source is read on a read-only connection
+    // of its own. Refused inside a transaction.
+    bool replaceContent(const QString &sourcePath);
 
     // Runs one Jet statement (INSERT, UPDATE, DELETE, DDL, SELECT ... INTO).
     bool execute(const QString &jetSql, int *rowsAffected = nullptr);

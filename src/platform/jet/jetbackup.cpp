@@ -2,12 +2,13 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
+#include "platform/jet/jetworkfile.h"
 #include "platform/ui/fileerrors.h"
+#include "platform/ui/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -54,16 +55,56 @@ bool sameFile(const QString &a, const QString &b)
     return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
-} // namespace
-
-bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
+// A copy is taken of an open connection outside a transaction only: inside
+// one it would hold what may still be undone.
+bool copyAllowed(sqlite3 *source, Error *error)
 {
-    sqlite3 *source = db.handle();
     if (!source)
         return failWith(error, makeError(ErrObjectInvalid));
     if (!sqlite3_get_autocommit(source))
         return failWith(error, makeError(ErrInvalidOperation,
                                          QStringLiteral("(копия не снимается, пока транзакция не завершена)")));
+    return true;
+}
+
+} // namespace
+
+bool WriteCopy(Database &db, const WorkFile &work, Error *error)
+{
+    sqlite3 *source = db.handle();
+    if (!copyAllowed(source, error))
+        return false;
+    const QString temporaryPath = work.path();
+    Error e;
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    Connection copy(handle);   // closes the handle however this ends
+    if (rc != SQLITE_OK)
+        return failWith(error, copy.errorFrom(rc));
+    sqlite3_extended_result_codes(handle, 1);
+    // The copy is flushed once, below; a journal beside it would only be
+    // one more file to leave behind.
+    if (!copy.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), &e))
+        return failWith(error, e);
+    sqlite3_backup *backup = sqlite3_backup_init(handle, "main", source, "main");
+    if (!backup)
+        return failWith(error, copy.errorFrom(sqlite3_errcode(handle)));
+    rc = sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE)
+        return failWith(error, copy.errorFrom(sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errcode(handle) : rc));
+    copy.close();
+    if (!syncToDisk(temporaryPath))
+        return failWith(error, writeError(ui::causeOfErrno(errno), temporaryPath));
+    ui::StopPoint("backup-written");
+    return true;
+}
+
+bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
+{
+    sqlite3 *source = db.handle();
+    if (!copyAllowed(source, error))
+        return false;
     const QFileInfo target(targetPath);
     if (targetPath.isEmpty() || !target.absoluteDir().exists() || (target.exists() && !target.isFile()))
         return failWith(error, makeError(ErrInvalidPath, targetPath));
@@ -80,42 +121,17 @@ bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
     }
 
     const QString folder = target.absolutePath();
-    QTemporaryFile temporary(folder + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    temporary.setAutoRemove(true);   // until it has become the target
-    if (!temporary.open())
-        return failWith(error,
-                        QFileInfo(folder).isWritable()
-                            ? writeError(ui::causeOf(temporary), targetPath)
-                            : makeError(ErrCannotOpen, QStringLiteral("(нет права записи в папку %1)").arg(folder)));
-    const QString temporaryPath = temporary.fileName();
-    temporary.close();
-
-    sqlite3 *handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
-    Connection copy(handle);   // closes the handle however this ends
-    if (rc != SQLITE_OK)
-        return failWith(error, copy.errorFrom(rc));
-    sqlite3_extended_result_codes(handle, 1);
-    // The copy is flushed once, below; a journal beside it would only be
-    // one more file to leave behind.
+    RemoveStaleWorkFiles(folder);
     Error e;
-    if (!copy.exec(QStringLiteral("PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF"), &e))
+    const std::unique_ptr<WorkFile> temporary = WorkFile::create(targetPath, QStringLiteral("copy"), &e);
+    if (!temporary)
         return failWith(error, e);
-    sqlite3_backup *backup = sqlite3_backup_init(handle, "main", source, "main");
-    if (!backup)
-        return failWith(error, copy.errorFrom(sqlite3_errcode(handle)));
-    rc = sqlite3_backup_step(backup, -1);
-    sqlite3_backup_finish(backup);
-    if (rc != SQLITE_DONE)
-        return failWith(error, copy.errorFrom(sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errcode(handle) : rc));
-    copy.close();
-
-    if (!syncToDisk(temporaryPath))
-        return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
+    const QString temporaryPath = temporary->path();
+    if (!WriteCopy(db, *temporary, error))
+        return false;
     if (::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
         return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
-    temporary.setAutoRemove(false);
     // The new name is kept only once the folder's entry is on the disk too.
     syncToDisk(folder);
     return true;

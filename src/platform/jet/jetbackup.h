@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/jet/jetworkfile.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,10 @@ namespace jet {
 // behind on failure. Refused while a transaction is open (the copy would
 // hold what may still be undone) and when the target is an open database.
 bool BackupDatabase(Database &db, const QString &targetPath, Error *error = nullptr);
+
+// Writes a consistent copy of the open database into the work file (its
+// content replaced), flushed to the disk; the caller gives it its name.
+bool WriteCopy(Database &db, const WorkFile &work, Error *error = nullptr);
 
 // Runs SQLite's full check of every page and index. False with
 // ErrDatabaseDamaged when anything is wrong; problems gets SQLite's findings.

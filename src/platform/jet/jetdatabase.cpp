@@ -7,6 +7,7 @@
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
 #include "platform/jet/jettranslate.h"
+#include "platform/ui/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -288,6 +289,40 @@ std::unique_ptr<Database> Database::open(const QString &path, Error *error)
 }
 
 QString Database::path() const { return d->path; }
+
+bool Database::replaceContent(const QString &sourcePath)
+{
+    if (!d->begin())
+        return false;
+    sqlite3 *target = d->connection->db();
+    if (d->transactions > 0 || !sqlite3_get_autocommit(target))
+        return d->fail(ErrInvalidOperation, QStringLiteral("(база данных не заменяется, пока транзакция не завершена)"));
+    if (FileLock::isHeldHere(sourcePath))
+        return d->fail(ErrFileInUse, sourcePath);
+    sqlite3 *handle = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(sourcePath).constData(), &handle, SQLITE_OPEN_READONLY, nullptr);
+    Connection source(handle);   // closes the handle however this ends
+    if (rc != SQLITE_OK)
+        return d->fail(source.errorFrom(rc));
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", handle, "main");
+    if (!backup)
+        return d->fail(d->connection->errorFrom(sqlite3_extended_errcode(target)));
+    // The target stays in one write transaction from the first step to the
+    // last: a kill in between leaves its journal, which rolls it back.
+    bool first = true;
+    while ((rc = sqlite3_backup_step(backup, 32)) == SQLITE_OK) {
+        if (first)
+            ui::StopPoint("replace-content");
+        first = false;
+    }
+    sqlite3_backup_finish(backup);
+    d->connection->schemaChanged();
+    if (rc != SQLITE_DONE) {
+        const int code = sqlite3_extended_errcode(target) != SQLITE_OK ? sqlite3_extended_errcode(target) : rc;
+        return d->fail(d->connection->errorFrom(code));
+    }
+    return true;
+}
 
 bool Database::isOpen() const { return d->connection && d->connection->db(); }
 

@@ -73,13 +73,15 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString &path, bool create, Er
             *error = e;
         return nullptr;
     };
+    UseDescriptionLocks();
     QMutexLocker lock(&heldMutex);
     // A file held here is refused before it is opened again: closing that
     // second descriptor would drop the record locks SQLite holds on it.
     if (const std::optional<FileId> id = idOfPath(path); id && held().contains(*id))
         return fail(makeError(create ? int(ErrFileExists) : int(ErrFileInUse), path));
     const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
-    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0666);
+    // Children's health records: a new file is its owner's alone.
+    const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0)
         return fail(openError(errno, path, create));
     struct stat st;
@@ -105,6 +107,12 @@ QByteArray FileLock::head(int size) const
     return bytes;
 }
 
+bool FileLock::isHeld(quint64 device, quint64 inode)
+{
+    QMutexLocker lock(&heldMutex);
+    return held().contains(FileId(device, inode));
+}
+
 bool FileLock::isHeldHere(const QString &path)
 {
     QMutexLocker lock(&heldMutex);
@@ -113,3 +121,12 @@ bool FileLock::isHeldHere(const QString &path)
 }
 
 } // namespace jet::detail
+
+namespace jet {
+
+bool IsOpenDatabaseFile(const QString &path)
+{
+    return !path.isEmpty() && detail::FileLock::isHeldHere(path);
+}
+
+} // namespace jet

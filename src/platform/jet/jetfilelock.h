@@ -7,7 +7,9 @@
 // as the connection is open: it belongs to that descriptor alone, so other
 // descriptors cannot release it, and the kernel drops it when the process
 // ends, however it ends. Within this process a second open is refused from a
-// table of the files held here, before anything opens the file again.
+// table of the files held here, before anything opens the file again; and
+// SQLite's own locks on a held file are taken as open-file-description locks,
+// which another descriptor cannot release either (UseDescriptionLocks).
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -34,6 +36,8 @@ public:
 
     // Whether a connection of this process holds the file at path.
     static bool isHeldHere(const QString &path);
+    // The same for a file known by its device and inode.
+    static bool isHeld(quint64 device, quint64 inode);
 
 private:
     FileLock(int fd, quint64 device, quint64 inode);
@@ -41,5 +45,10 @@ private:
     quint64 m_device;
     quint64 m_inode;
 };
+
+// Makes SQLite lock the files held here with open-file-description locks,
+// which no other descriptor of the file can release (see jetlockshim.cpp).
+// Done once, before the first file is held.
+void UseDescriptionLocks();
 
 } // namespace jet::detail

@@ -1,5 +1,6 @@
 #include "reports/engine/preview.h"
 
+#include "core/userfile.h"
 #include "core/routines.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
@@ -150,7 +151,8 @@ void PreviewWindow::savePdf()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    if (ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ui::execModal(&dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty()
+        || !core::UserFileAllowed(dialog.selectedFiles().first()))
         return;
     QString error;
     if (!WritePdf(shownDocument(), dialog.selectedFiles().first(), &error))

@@ -1,0 +1,524 @@
+// The database file commands against the faults of the outside world: a
+// second process that wants the working file, a kill at every step of a
+// command, files the user chooses that are the working database under
+// another name, and what an interrupted run leaves behind.
+//
+// The test binary is its own helper process: "--run" runs one command in a
+// child (stopped at a named step by DIVO_STOP_AT), "--hammer" keeps trying
+// to open a file, "--sqlite-probe" asks plain SQLite whether it may read one.
+#include "dbdump.h"
+#include "sampledatabase.h"
+#include "scriptedmessages.h"
+#include "testenv.h"
+
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "core/userfile.h"
+#include "database/opencheck.h"
+#include "database/programmeimport.h"
+#include "mainwindow/dbfile.h"
+#include "mainwindow/frmdrive.h"
+#include "mainwindow/mainhooks.h"
+#include "platform/jet/jet.h"
+#include "platform/jet/jetbackup.h"
+#include "platform/jet/jetworkfile.h"
+#include "platform/ui/folders.h"
+#include "platform/ui/modal.h"
+#include "platform/ui/process.h"
+#include "platform/ui/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDomDocument>
+#include <QProcess>
+#include <QThread>
+#include <QtTest>
+
+#include <iostream>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace mainwindow;
+
+namespace {
+
+constexpr int kStopped = 86;   // the exit code of a process ended at its stop point
+
+// Work files and their journals left in a folder.
+QStringList workFiles(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (jet::IsWorkFileName(name))
+            found << name;
+    return found;
+}
+
+int mode(const QString &path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+}
+
+// What plain SQLite in another process says when it reads the file: "ok"
+// when it may, else its message ("database is locked").
+QString probeFromAnotherProcess(const QString &path)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--sqlite-probe"), path});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+// The drive chooser answered with the one folder it lists.
+class DriveAnswer {
+public:
+    explicit DriveAnswer(const QString &folder)
+        : modal_([folder](QDialog *d) {
+              if (auto *drive = qobject_cast<frmDrive *>(d)) {
+                  drive->Drive1->setCurrentIndex(drive->Drive1->findText(folder));
+                  drive->OKButton_Click();
+              } else {
+                  d->reject();
+              }
+          })
+    {
+        previous_ = setDriveSource({[folder] { return QStringList{folder}; },
+                                    [](const QString &d) { return QFileInfo(d).isDir(); }});
+    }
+    ~DriveAnswer() { setDriveSource(std::move(previous_)); }
+
+private:
+    ui::ScopedModalHandler modal_;
+    DriveSource previous_;
+};
+
+// Runs one file command in this process: "restore", "saveas", "copy",
+// "compact", "archive", "mail" (argument: the drive folder or the target),
+// or "offer" (the start's offer of the newest archive for path). True when
+// the command succeeded.
+bool runCommand(const QString &command, const QString &path, const QString &argument)
+{
+    if (command == QLatin1String("offer"))
+        return OfferArchiveRestore(path);
+    DriveAnswer drive(argument);
+    const FileChooser previous = setFileChooser([argument](const FileRequest &) { return argument; });
+    const DbFileHost host;
+    bool ok = false;
+    if (command == QLatin1String("restore"))
+        ok = RestoreDatabaseFromDrive(host);
+    else if (command == QLatin1String("saveas"))
+        ok = SaveDatabaseAs(host);
+    else if (command == QLatin1String("copy"))
+        ok = CopyDatabaseToDrive(host);
+    else if (command == QLatin1String("compact"))
+        ok = CompactDatabase(host);
+    else if (command == QLatin1String("archive"))
+        ok = !ArchiveDatabase(host).isEmpty();
+    else if (command == QLatin1String("mail"))
+        ok = MailDatabaseCopy(host);
+    setFileChooser(previous);
+    return ok;
+}
+
+// The child of "--run": the folders of the parent's test, every question
+// answered "Да", the working database open unless the command is the start's.
+int runChild(const QStringList &a)
+{
+    const QString &command = a[0];
+    ui::setDataFolder(a[1]);
+    ui::setSettingsFile(a[2]);
+    ui::setMessageHandler([](const ui::Message &) { return ui::Button::Yes; });
+    ui::setProcessHandler([](const ui::ProcessRequest &) { return true; });
+    core::DatabasePath = a[3];
+    if (command != QLatin1String("offer") && !core::OpenSharedDatabase(a[3]))
+        return 2;
+    const bool ok = runCommand(command, a[3], a[4]);
+    core::CloseDatabase();
+    return ok ? 0 : 1;
+}
+
+// The child of "--hammer": opens the file again and again, with the layer and
+// with plain SQLite, until stopFile appears; a row is saved on every open that
+// succeeds. Prints "<attempts> <opened> <saved ids>".
+int hammerChild(const QString &path, const QString &stopFile)
+{
+    int attempts = 0;
+    int opened = 0;
+    QStringList saved;
+    std::cout << "ready" << std::endl;
+    while (!QFileInfo::exists(stopFile)) {
+        ++attempts;
+        if (std::unique_ptr<jet::Database> db = jet::Database::open(path)) {
+            ++opened;
+            const QString id = QString::number(900000 + opened);
+            if (db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"второй процесс ") + id
+                            + QStringLiteral("\")")))
+                saved << id;
+        }
+        sqlite3 *raw = nullptr;
+        if (sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(raw, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK)
+            ++opened;
+        sqlite3_close(raw);
+        ::usleep(200);
+    }
+    std::cout << attempts << ' ' << opened << ' ' << qPrintable(saved.join(QLatin1Char(','))) << std::endl;
+    return 0;
+}
+
+// The child of "--sqlite-probe".
+int probeChild(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    std::cout << (rc == SQLITE_OK ? "ok" : sqlite3_errmsg(db)) << std::endl;
+    sqlite3_close(db);
+    return 0;
+}
+
+} // namespace
+
+// The sample database open as Db in the folder "work", a good copy of it on
+// a "drive" (with the clinics emptied, so a restore can be told apart) and an
+// archive of it.
+class SafetyFixture {
+public:
+    SafetyFixture()
+    {
+        jet::setDurableWrites(false);
+        QVERIFY(sampledb::OpenCopy(env));
+        // The working file in a folder of its own, as kelmo.mdb.
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("work"))));
+        path = env.path(QStringLiteral("work/kelmo.mdb"));
+        QVERIFY(jet::BackupDatabase(*core::Db, path));
+        core::CloseDatabase();
+        // As the start leaves it: checked and upgraded.
+        QVERIFY(database::OpenCheckUpgradeDatabase(path, false));
+        QVERIFY(core::OpenSharedDatabase(path));
+        core::DatabasePath = path;
+        before = dump(*core::Db);
+        drive = env.path(QStringLiteral("usb"));
+        QVERIFY(QDir().mkpath(drive));
+        copy = drive + QStringLiteral("/kelmo.mdb");
+        QVERIFY(jet::BackupDatabase(*core::Db, copy));
+        {
+            std::unique_ptr<jet::Database> db = jet::Database::open(copy);
+            QVERIFY(db && db->execute(QStringLiteral("DELETE FROM clinic")));
+        }
+        copyDump = dumpFile(copy);
+        QVERIFY(copyDump != before);
+    }
+    ~SafetyFixture()
+    {
+        core::CloseDatabase();
+        core::ResetGlobals();
+    }
+
+    // Runs the command in a child process that stops at step; its exit code.
+    int runStopped(const QString &command, const QString &step, const QString &argument)
+    {
+        core::CloseDatabase();
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DIVO_STOP_AT"), step);
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        p.setProcessEnvironment(environment);
+        p.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--run"), command, env.dataFolder(), env.settingsFile(), path, argument});
+        if (!p.waitForFinished(60000))
+            return -1;
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    }
+
+    TestEnv env;
+    QString path;
+    QString before;
+    QString drive;
+    QString copy;
+    QString copyDump;
+};
+
+class TestDbFileSafety : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase() { qunsetenv("DBUS_SESSION_BUS_ADDRESS"); }
+
+    // A restore never lets the file go: another process retrying all along is
+    // refused every time, by the layer and by plain SQLite alike.
+    void restoreNeverReleasesTheWorkingFile()
+    {
+        SafetyFixture f;
+        const QString stop = f.env.path(QStringLiteral("stop"));
+        QProcess hammer;
+        hammer.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hammer"), f.path, stop});
+        QVERIFY(hammer.waitForReadyRead(30000));
+        QCOMPARE(hammer.readLine().trimmed(), QByteArray("ready"));
+        ScriptedMessages boxes;
+        boxes.answer(ui::Button::Yes).answer(ui::Button::Ok);
+        QThread::msleep(50);
+        QVERIFY(runCommand(QStringLiteral("restore"), f.path, f.drive));
+        QThread::msleep(50);
+        QFile(stop).open(QIODevice::WriteOnly);
+        QVERIFY(hammer.waitForFinished(30000));
+        const QStringList result = QString::fromUtf8(hammer.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+        QVERIFY2(result.value(0).toInt() > 10, qPrintable(result.join(QLatin1Char(' '))));
+        QCOMPARE(result.value(1), QStringLiteral("0"));
+        QCOMPARE(dump(*core::Db), f.copyDump);
+        QCOMPARE(ArchiveFiles().size(), 1);
+        QCOMPARE(dumpFile(ArchiveFiles().constFirst()), f.before);
+        QCOMPARE(probeFromAnotherProcess(f.path), QStringLiteral("database is locked"));
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
+    }
+
+    // Killed at any step, a command leaves the working file whole with every
+    // committed row, and the next restore from a good copy succeeds.
+    void killedCommandLeavesTheDatabaseWhole_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("argument");   // a drive folder, or a file under the test folder
+        for (const char *step : {"restore-copied", "restore-upgraded", "backup-written", "restore-archived",
+                                 "replace-content"})
+            QTest::addRow("restore at %s", step) << "restore" << step << "usb";
+        QTest::newRow("save as, copy written") << "saveas" << "backup-written" << "saved.mdb";
+        QTest::newRow("copy to drive, copy written") << "copy" << "backup-written" << "usb";
+        QTest::newRow("copy to drive, copy checked") << "copy" << "copy-checked" << "usb";
+        QTest::newRow("compact, running") << "compact" << "compact-running" << "";
+        QTest::newRow("archive, copy written") << "archive" << "backup-written" << "";
+        QTest::newRow("mail copy, copy written") << "mail" << "backup-written" << "";
+    }
+    void killedCommandLeavesTheDatabaseWhole()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, step);
+        QFETCH(QString, argument);
+        SafetyFixture f;
+        const QString copyBefore = crypto(f.copy);
+        const QString target = argument.isEmpty() ? QString() : f.env.path(argument);
+        QCOMPARE(f.runStopped(command, step, target), kStopped);
+        // The next start: what the run left goes, the working file opens whole.
+        RemoveLeftoverFiles(f.path);
+        for (const QString &folder : {QFileInfo(f.path).absolutePath(), ui::dataPath(QStringLiteral("Архив")),
+                                      ui::dataPath(QStringLiteral("Экспорт"))})
+            QVERIFY2(workFiles(folder).isEmpty(), qPrintable(workFiles(folder).join(QLatin1Char(' '))));
+        QCOMPARE(dumpFile(f.path), f.before);
+        QCOMPARE(crypto(f.copy), copyBefore);   // the drive's copy is still the old one
+        if (command == QLatin1String("saveas"))
+            QVERIFY(!QFileInfo::exists(target));
+        // The next restore from the good copy succeeds.
+        QVERIFY(core::OpenSharedDatabase(f.path));
+        {
+            ScriptedMessages boxes;
+            boxes.answer(ui::Button::Yes).answer(ui::Button::Ok);
+            QVERIFY(runCommand(QStringLiteral("restore"), f.path, f.drive));
+        }
+        QCOMPARE(dump(*core::Db), f.copyDump);
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
+        // The next run of a command that writes elsewhere clears what its
+        // cut-short run left there.
+        if (command == QLatin1String("saveas") || command == QLatin1String("copy")) {
+            const QString folder = command == QLatin1String("copy") ? f.drive : QFileInfo(target).absolutePath();
+            QVERIFY(!workFiles(folder).isEmpty());
+            ScriptedMessages boxes;
+            if (command == QLatin1String("copy"))
+                boxes.answer(ui::Button::Ok);
+            QVERIFY(runCommand(command, f.path, target));
+            QVERIFY2(workFiles(folder).isEmpty(), qPrintable(workFiles(folder).join(QLatin1Char(' '))));
+        }
+    }
+
+    // Killed at any step of the start's restore of a damaged file, the working
+    // name still holds a file, and the next start restores it.
+    void killedStartupRestoreLeavesAFile_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("archive copied and checked") << "archive-restore-checked";
+        QTest::newRow("damaged file kept aside") << "archive-restore-kept";
+    }
+    void killedStartupRestoreLeavesAFile()
+    {
+        QFETCH(QString, step);
+        SafetyFixture f;
+        QVERIFY(!ArchiveDatabase(DbFileHost()).isEmpty());
+        core::CloseDatabase();
+        {
+            QFile file(f.path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek((file.size() / 4096 / 2) * 4096);
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        QCOMPARE(f.runStopped(QStringLiteral("offer"), step, QString()), kStopped);
+        QVERIFY(QFileInfo(f.path).isFile());
+        // The next start, as the start routine runs it.
+        ScriptedMessages boxes{ui::Button::Yes};
+        QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
+        QCOMPARE(mode(f.path), 0600);
+        QCOMPARE(dumpFile(f.path), f.before);
+    }
+
+    // A work file another run still holds stays; one whose process is gone
+    // goes with its hot journal, which no later file of that name could meet.
+    void staleWorkFilesGoHeldOnesStay()
+    {
+        TestEnv env;
+        const QString target = env.path(QStringLiteral("kelmo.mdb"));
+        std::unique_ptr<jet::WorkFile> held = jet::WorkFile::create(target, QStringLiteral("restore"));
+        QVERIFY(held);
+        QVERIFY(jet::IsWorkFileName(QFileInfo(held->path()).fileName()));
+        QCOMPARE(mode(held->path()), 0600);
+        const QString stale = env.path(QStringLiteral("kelmo.mdb.restore.999999-abc12-tmp"));
+        for (const QString &name : {stale, stale + QStringLiteral("-journal"),
+                                    env.path(QStringLiteral("kelmo.mdb.copy.999998-zz-tmp-journal"))}) {
+            QFile file(name);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(512, 'j'));
+        }
+        QFile keep(env.path(QStringLiteral("kelmo.mdb-journal")));   // SQLite's own: never touched
+        QVERIFY(keep.open(QIODevice::WriteOnly));
+        keep.close();
+        QCOMPARE(jet::RemoveStaleWorkFiles(env.path()), 2);
+        QCOMPARE(workFiles(env.path()), QStringList{QFileInfo(held->path()).fileName()});
+        QVERIFY(QFileInfo::exists(keep.fileName()));
+        held.reset();
+        QVERIFY(workFiles(env.path()).isEmpty());
+    }
+
+    // Every path that takes a file name from the user, given the working
+    // database under its own name or a hard link to it: the file is refused
+    // or reached through the connection, and SQLite's lock stays.
+    void userFileThatIsTheWorkingDatabase_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("link");
+        for (const char *p : {"open", "saveas", "create", "copy", "restore", "programme", "attachment check",
+                              "unguarded read"}) {
+            QTest::addRow("%s, same name", p) << p << false;
+            QTest::addRow("%s, hard link", p) << p << true;
+        }
+    }
+    void userFileThatIsTheWorkingDatabase()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, link);
+        SafetyFixture f;
+        QString chosen = f.path;
+        QString folder = QFileInfo(f.path).absolutePath();
+        if (link) {
+            folder = f.env.path(QStringLiteral("linked"));
+            QVERIFY(QDir().mkpath(folder));
+            chosen = folder + QStringLiteral("/kelmo.mdb");
+            QCOMPARE(::link(QFile::encodeName(f.path).constData(), QFile::encodeName(chosen).constData()), 0);
+        }
+        QVERIFY(jet::IsOpenDatabaseFile(chosen));
+        // Each refusal says so in one box; a path that never opens the file shows none.
+        const bool refusedInABox = path != QLatin1String("programme") && path != QLatin1String("unguarded read");
+        ScriptedMessages boxes;
+        if (refusedInABox)
+            boxes.answer(ui::Button::Ok);
+        if (path == QLatin1String("open") || path == QLatin1String("saveas") || path == QLatin1String("create")) {
+            const FileChooser previous = setFileChooser([chosen](const FileRequest &) { return chosen; });
+            const DbFileHost host;
+            QVERIFY(!(path == QLatin1String("open")     ? OpenDatabaseFile(host)
+                      : path == QLatin1String("saveas") ? SaveDatabaseAs(host)
+                                                        : CreateDatabaseFile(host)));
+            setFileChooser(previous);
+        } else if (path == QLatin1String("copy") || path == QLatin1String("restore")) {
+            QVERIFY(!runCommand(path, f.path, folder));
+        } else if (path == QLatin1String("programme")) {
+            QDomDocument doc;
+            QString failure;
+            QVERIFY(!database::ReadProgrammeFile(chosen, doc, &failure));
+            QVERIFY2(failure.contains(core::WorkingDatabaseChosenText(chosen)), qPrintable(failure));
+        } else if (path == QLatin1String("attachment check")) {
+            QVERIFY(!core::UserFileAllowed(chosen));
+            QCOMPARE(boxes.last().text, core::WorkingDatabaseChosenText(chosen));
+        } else {
+            // A descriptor of the file opened and closed by code that never
+            // asked (a file dialog's type sniffing): SQLite's lock stays.
+            QFile file(chosen);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.read(16), QByteArray("SQLite format 3\0", 16));
+            file.close();
+        }
+        QCOMPARE(boxes.shown().size(), refusedInABox ? 1 : 0);
+        QCOMPARE(core::DatabasePath, f.path);
+        QVERIFY(core::Db && core::Db->isOpen());
+        QCOMPARE(probeFromAnotherProcess(f.path), QStringLiteral("database is locked"));
+        // The program writes on; the file stays sound.
+        QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"после выбора\")")));
+        QStringList problems;
+        QVERIFY2(jet::CheckIntegrity(*core::Db, &problems), qPrintable(problems.join(QLatin1Char('\n'))));
+        core::CloseDatabase();
+        QCOMPARE(probeFromAnotherProcess(f.path), QStringLiteral("ok"));
+    }
+
+    // Every file the program writes in the data folder, and a file that
+    // replaces the working one, is its owner's alone, whatever the umask.
+    void writtenFilesAreTheOwnersAlone()
+    {
+        struct Umask {
+            mode_t previous = ::umask(022);
+            ~Umask() { ::umask(previous); }
+        } umask022;
+        SafetyFixture f;
+        const DbFileHost host;
+        const QString archive = ArchiveDatabase(host);
+        QCOMPARE(mode(archive), 0600);
+        ui::ProcessHandler process = ui::setProcessHandler([](const ui::ProcessRequest &) { return true; });
+        QVERIFY(MailDatabaseCopy(host));
+        ui::setProcessHandler(std::move(process));
+        QVERIFY(ExportDatabaseXml(host));
+        for (const QString &file : QDir(ui::dataPath(QStringLiteral("Экспорт"))).entryList(QDir::Files))
+            QCOMPARE(mode(ui::dataPath(QStringLiteral("Экспорт/")) + file), 0600);
+        {
+            ScriptedMessages boxes{ui::Button::Ok};
+            QVERIFY(runCommand(QStringLiteral("copy"), f.path, f.drive));
+        }
+        QCOMPARE(mode(f.copy), 0600);
+        const QString created = f.env.path(QStringLiteral("new.mdb"));
+        QVERIFY(jet::Database::create(created));
+        QCOMPARE(mode(created), 0600);
+        QVERIFY(runCommand(QStringLiteral("saveas"), f.path, f.env.path(QStringLiteral("saved.mdb"))));
+        QCOMPARE(mode(f.env.path(QStringLiteral("saved.mdb"))), 0600);
+    }
+
+private:
+    static QString crypto(const QString &path)
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+    }
+};
+
+int main(int argc, char **argv)
+{
+    const QStringList arguments = [&] {
+        QStringList a;
+        for (int i = 1; i < argc; ++i)
+            a << QString::fromLocal8Bit(argv[i]);
+        return a;
+    }();
+    if (arguments.value(0) == QLatin1String("--run") && arguments.size() == 6) {
+        QApplication app(argc, argv);
+        return runChild(arguments.mid(1));
+    }
+    if (arguments.value(0) == QLatin1String("--hammer") && arguments.size() == 3) {
+        QCoreApplication app(argc, argv);
+        return hammerChild(arguments[1], arguments[2]);
+    }
+    if (arguments.value(0) == QLatin1String("--sqlite-probe") && arguments.size() == 2)
+        return probeChild(arguments[1]);
+    QApplication app(argc, argv);
+    TestDbFileSafety test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_dbfilesafety.moc"
