@@ -15,6 +15,8 @@ class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 
+class QTimer;
+
 namespace mainwindow {
 
 struct DbFileHost;
@@ -28,6 +30,11 @@ class frmMain : public QMainWindow {
 public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
+
+    // Waits for the check of the working file behind the work, if one runs;
+    // when it finds damage, the child windows and the database close and the
+    // newest archive is offered as at the start.
+    void watchPageCheck();
 
     QMdiArea *mdiArea = nullptr;
     QToolBar *tbToolBar = nullptr;
@@ -179,7 +186,9 @@ private:
     void remoteWebPage();
     void remoteInstruction();
     void setStatus(const QString &text);
+    void pageCheckAnswered();
 
+    QTimer *pageCheckTimer_ = nullptr;
     QMap<QString, QAction *> actions_;
     QMap<QString, QMenu *> menus_;
     QMap<QString, QAction *> buttons_;

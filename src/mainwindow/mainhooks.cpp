@@ -50,6 +50,7 @@ void ShowMainWindow()
     window->show();
     window->raise();
     window->activateWindow();
+    window->watchPageCheck();
 }
 
 QString ChooseNewDatabaseFile(const QString &suggested)
@@ -69,9 +70,11 @@ core::StartHooks StartHooks()
     hooks.showSplashModeless = &ShowSplashModeless;
     hooks.checkPassword = &CheckStartPassword;
     hooks.openCheckUpgradeDatabase = [](const QString &path, bool create) {
-        // A damaged file may give way to its newest archive first.
+        // A damaged file may give way to its newest archive first; a large
+        // file is checked behind the work instead, and the main window makes
+        // the same offer when the check finds damage.
         if (!create)
-            RestoreIfDamaged(path);
+            RestoreIfDamaged(path, true);
         return database::OpenCheckUpgradeDatabase(path, create);
     };
     hooks.createNewDatabase = [](const QString &path) {

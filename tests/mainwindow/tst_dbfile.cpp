@@ -456,6 +456,67 @@ private Q_SLOTS:
         }
     }
 
+    // A large file is checked behind the work: the main window comes up
+    // first, and damage found then closes the database and makes the start's
+    // offer of the newest archive, or says the file is damaged.
+    void damageFoundAfterTheStart_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("archive, restored") << true << true;
+        QTest::newRow("archive, declined") << true << false;
+        QTest::newRow("no archive") << false << false;
+    }
+    void damageFoundAfterTheStart()
+    {
+        QFETCH(bool, archive);
+        QFETCH(bool, accept);
+        DbFileFixture f;
+        if (archive)
+            QCOMPARE(f.window->АрхивироватьБазу(0), 1);
+        const QString damaged = f.env.path(QStringLiteral("other.mdb"));
+        QVERIFY(jet::BackupDatabase(*core::Db, damaged));
+        {
+            QFile file(damaged);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            file.seek((file.size() / 4096 / 2) * 4096);
+            file.write(QByteArray(4096, '\x5a'));
+        }
+        const QString damagedHash = crypto::sha256OfFile(damaged);
+        const qint64 size = jet::backgroundCheckSize();
+        jet::setBackgroundCheckSize(0);
+        const auto restore = qScopeGuard([size] { jet::setBackgroundCheckSize(size); });
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), damaged);
+        core::StartHooks hooks = StartHooks();
+        hooks.showSplashModal = nullptr;
+        hooks.showSplashModeless = nullptr;
+
+        ScriptedMessages boxes;
+        if (archive)
+            boxes.answer(accept ? ui::Button::Yes : ui::Button::No);
+        if (!accept)
+            boxes.expect(database::damagedMessage(damaged), ui::Button::Ok);
+        QVERIFY(core::StartProgram(hooks, {}));
+        QVERIFY(core::Db && core::Db->isOpen());
+        QCOMPARE(core::Db->path(), damaged);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.remaining(), 0, 10000);
+        if (archive)
+            QVERIFY2(boxes.shown()[0].text.startsWith(QStringLiteral("Файл базы данных ") + damaged + QStringLiteral(" повреждён.")),
+                     qPrintable(boxes.shown()[0].text));
+        const QString aside = f.env.path(QStringLiteral("other повреждён 2024-03-15 10-00-00.mdb"));
+        if (accept) {
+            QVERIFY(core::Db && core::Db->isOpen() && core::DatabaseOpenFlag);
+            QCOMPARE(core::Db->path(), damaged);
+            QCOMPARE(dump(*core::Db), f.before);
+            QCOMPARE(crypto::sha256OfFile(aside), damagedHash);   // kept, not overwritten
+        } else {
+            QVERIFY(!core::Db && !core::DatabaseOpenFlag);
+            QVERIFY(!QFileInfo::exists(aside));
+            QCOMPARE(crypto::sha256OfFile(damaged), damagedHash);   // nothing was written to it
+            QCOMPARE(f.status(), QStringLiteral("База данных закрыта: файл повреждён"));
+        }
+    }
+
     // --- Removable disk ----------------------------------------------------------
 
     // An older copy on the disk is replaced only by a complete new one.
