@@ -204,6 +204,17 @@ QStringList leftovers(const QString &folder)
 
 } // namespace
 
+// A copy of the working database at path with a page in its middle
+// overwritten.
+bool damagedCopy(const QString &path)
+{
+    if (!jet::BackupDatabase(*core::Db, path))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek((file.size() / 4096 / 2) * 4096)
+           && file.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
 // A test on the sample database, open as Db, with the main window on it.
 class DbFileFixture {
 public:
@@ -419,13 +430,7 @@ private Q_SLOTS:
         DbFileFixture f;
         QCOMPARE(f.window->АрхивироватьБазу(0), 1);
         const QString damaged = f.env.path(QStringLiteral("other.mdb"));
-        QVERIFY(jet::BackupDatabase(*core::Db, damaged));
-        {
-            QFile file(damaged);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.seek((file.size() / 4096 / 2) * 4096);
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(damagedCopy(damaged));
         const QString damagedHash = crypto::sha256OfFile(damaged);
         ScriptedMessages boxes;
         boxes.answer(accept ? ui::Button::Yes : ui::Button::No);
@@ -475,13 +480,7 @@ private Q_SLOTS:
         if (archive)
             QCOMPARE(f.window->АрхивироватьБазу(0), 1);
         const QString damaged = f.env.path(QStringLiteral("other.mdb"));
-        QVERIFY(jet::BackupDatabase(*core::Db, damaged));
-        {
-            QFile file(damaged);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.seek((file.size() / 4096 / 2) * 4096);
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(damagedCopy(damaged));
         const QString damagedHash = crypto::sha256OfFile(damaged);
         const qint64 size = jet::backgroundCheckSize();
         jet::setBackgroundCheckSize(0);
