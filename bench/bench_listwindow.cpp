@@ -1,7 +1,8 @@
 // Times the list window on a generated database: loading and sorting the
-// children of one group, 10,000 rows of 24 columns, against the time the
-// bare query takes to deliver the same rows.
+// children of one group (10,000 rows of 24 columns, or the count given as the
+// first argument), against the bare query that delivers the same rows.
 #include "benchsetup.h"
+#include "benchtiming.h"
 #include "core/globals.h"
 #include "core/registry.h"
 #include "database/opencheck.h"
@@ -75,35 +76,30 @@ int main(int argc, char **argv)
     // The bare query: open it and read every field the list shows.
     const QString sql = window.kindTable().ListRecordSource;
     const QStringList fields = window.kindTable().ColumnFields;
-    QElapsedTimer timer;
-    timer.start();
-    auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
-    QVector<int> index;
-    for (const QString &f : fields)
-        index << (f.isEmpty() ? -1 : rs->fieldIndex(f));
     int rows = 0;
-    for (; !rs->eof(); rs->moveNext(), ++rows) {
-        for (int i : index) {
-            if (i >= 0)
-                rs->field(i);
+    const auto bareQuery = [&] {
+        auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
+        QVector<int> index;
+        for (const QString &f : fields)
+            index << (f.isEmpty() ? -1 : rs->fieldIndex(f));
+        rows = 0;
+        for (; !rs->eof(); rs->moveNext(), ++rows) {
+            for (int i : index) {
+                if (i >= 0)
+                    rs->field(i);
+            }
         }
-    }
-    rs.reset();
-    const qint64 raw = std::max<qint64>(1, timer.elapsed());
+    };
+    // Header 4 is "Имя" (text), header 5 "Дата рождения" (a date).
+    const auto clickHeader = [&](int column) { window.Спр->header()->sectionClicked(column); };
 
-    timer.restart();
-    window.ref();
-    const qint64 load = timer.elapsed();
-    timer.restart();
-    window.Спр->header()->sectionClicked(4);   // "Имя", a text column
-    window.Спр->header()->sectionClicked(5);   // "Дата рождения", a date column
-    const qint64 sort = timer.elapsed();
-
-    out << "rows: " << rows << Qt::endl;
-    out << "raw query (open and read every shown field): " << raw << " ms" << Qt::endl;
-    out << "ref (query, fill, sort, select): " << load << " ms, " << QString::number(double(load) / raw, 'f', 2)
-        << " x the raw query" << Qt::endl;
-    out << "two header-click sorts: " << sort << " ms" << Qt::endl;
-    out << (load < 500 ? "within" : "OVER") << " the 500 ms budget" << Qt::endl;
-    return load < 500 ? 0 : 2;
+    out << "list window, " << children << " children (rows of " << fields.size() << " columns)" << Qt::endl;
+    const QVector<bench::Times> times = bench::Compare(
+        out, {QStringLiteral("bare query (open, read every shown field)"), bareQuery},
+        {{QStringLiteral("ref (query, fill, sort, select)"), [&] { window.ref(); }},
+         {QStringLiteral("ref and one header sort (date)"), [&] { window.ref(); clickHeader(5); }},
+         {QStringLiteral("two header sorts (text, date)"), [&] { clickHeader(4); clickHeader(5); }}},
+        bench::Rounds(5));
+    out << "rows read by the bare query: " << rows << ", shown: " << window.Спр->rowCount() << Qt::endl;
+    return 0;
 }

@@ -1,11 +1,20 @@
-// Times opening a database that holds five years of journals: the open
-// checks every page of the file quickly, so a damaged file is refused before
-// anything is read from it. Prints the whole open and the check alone.
+// Times the program's start on a database that holds five years of journals
+// of 150 children (or the count given as the first argument) against the
+// start on a new empty database, with the page check of the file alone, and
+// how long after the start a damaged copy of the file is found damaged.
+#include "benchtiming.h"
+#include "core/dbaccess.h"
+#include "core/startup.h"
 #include "database/opencheck.h"
+#include "mainwindow/frmmain.h"
+#include "mainwindow/mainhooks.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/settings.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,21 +76,86 @@ bool fillJournals(jet::Database &db, int children)
     return db.commitTrans();
 }
 
+// The program's start as a user sees it, without the splash: the start
+// routine with the program's own hooks, to the main window shown and the
+// events after it handled. The window and the database are closed again
+// afterwards. False when no main window came up.
+bool startProgram(const QString &path)
+{
+    ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+    core::StartHooks hooks = mainwindow::StartHooks();
+    hooks.showSplashModal = nullptr;
+    hooks.showSplashModeless = nullptr;
+    const bool started = core::StartProgram(hooks, {});
+    QApplication::processEvents();
+    return started;
+}
+
+void closeProgram()
+{
+    if (QWidget *window = mainwindow::MainWindowInstance())
+        window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    core::CloseDatabase();
+}
+
+// As a new process finds a file: the layer skips the page check of a file it
+// closed sound itself and finds unchanged.
+void touch(const QString &path)
+{
+    std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
+                                     std::filesystem::file_time_type::clock::now());
+}
+
+// The page check alone, through SQLite on a read-only connection of its own.
+void quickCheck(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+// A copy of path with one page in the middle of the file overwritten.
+bool damagedCopy(const QString &path, const QString &copy)
+{
+    if (!QFile::copy(path, copy))
+        return false;
+    QFile file(copy);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    file.seek((file.size() / 4096 / 2) * 4096);
+    return file.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 150;
+    const int rounds = bench::Rounds(5);
     QTextStream out(stdout);
     QTemporaryDir dir;
+    QDir(dir.path()).mkpath(QStringLiteral("data"));
+    ui::setDataFolder(dir.filePath(QStringLiteral("data")));
+    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
+    const QString empty = dir.filePath(QStringLiteral("empty.mdb"));
+    const QString damaged = dir.filePath(QStringLiteral("damaged.mdb"));
+    QElapsedTimer sinceStart;
+    double damageFoundAt = -1;
     ui::setMessageHandler([&](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
+        if (damageFoundAt < 0 && m.text.contains(QStringLiteral("повреждён")))
+            damageFoundAt = double(sinceStart.nsecsElapsed()) / 1e6;
+        else if (!m.text.contains(QStringLiteral("повреждён")) && !m.text.contains(QStringLiteral("невозможна")))
+            out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;   // the start's offer of another file then ends it
     });
-    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
-        return 1;
+    for (const QString &file : {path, empty}) {
+        if (!database::OpenCheckUpgradeDatabase(file, true) || !database::OpenCheckUpgradeDatabase(file, false))
+            return 1;
+    }
     {
         auto db = jet::Database::open(path);
         if (!db || !fillJournals(*db, children)) {
@@ -91,39 +165,43 @@ int main(int argc, char **argv)
     }
     out << "five years of journals, " << children << " children: " << QFileInfo(path).size() / 1024 << " KB"
         << Qt::endl;
-    qint64 best = -1;
-    qint64 bestCheck = -1;
-    for (int round = 0; round < 5; ++round) {
-        // As a new process finds it: the layer skips the check of a file it
-        // closed sound itself and finds unchanged.
-        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
-                                         std::filesystem::file_time_type::clock::now());
-        QElapsedTimer timer;
-        timer.start();
-        auto db = jet::Database::open(path);
-        const qint64 open = timer.nsecsElapsed();
-        if (!db)
-            return 1;
-        timer.restart();
-        sqlite3_exec(db->handle(), "PRAGMA quick_check", nullptr, nullptr, nullptr);
-        const qint64 check = timer.nsecsElapsed();
-        best = best < 0 ? open : std::min(best, open);
-        bestCheck = bestCheck < 0 ? check : std::min(bestCheck, check);
+
+    bool failed = false;
+    const auto start = [&](const QString &file) {
+        touch(file);
+        return [&failed, file] {
+            failed = !startProgram(file) || failed;
+            closeProgram();
+            touch(file);
+        };
+    };
+    out << "the start to a usable main window, without the splash:" << Qt::endl;
+    bench::Compare(out, {QStringLiteral("start on a new empty database"), start(empty)},
+                   {{QStringLiteral("start on the journals"), start(path)},
+                    {QStringLiteral("PRAGMA quick_check alone (read-only connection)"), [&] { quickCheck(path); }}},
+                   rounds);
+    if (failed)
+        out << "a start did not show the main window" << Qt::endl;
+
+    // Damage: from the start's beginning to the message that says so.
+    if (!damagedCopy(path, damaged))
+        return 1;
+    bench::Times found;
+    for (int round = 0; round < std::min(rounds, 3); ++round) {
+        damageFoundAt = -1;
+        touch(damaged);
+        sinceStart.start();
+        startProgram(damaged);
+        while (damageFoundAt < 0 && sinceStart.elapsed() < 30000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        closeProgram();
+        if (damageFoundAt < 0) {
+            out << "the damaged file was NOT found damaged within 30 s" << Qt::endl;
+            return 2;
+        }
+        found.ms.append(damageFoundAt);
     }
-    // The start's own pass over the file: open, structure check, upgrade.
-    qint64 bestStart = -1;
-    for (int round = 0; round < 5; ++round) {
-        std::filesystem::last_write_time(QFile::encodeName(path).toStdString(),
-                                         std::filesystem::file_time_type::clock::now());
-        QElapsedTimer timer;
-        timer.start();
-        if (!database::OpenCheckUpgradeDatabase(path, false))
-            return 1;
-        const qint64 start = timer.nsecsElapsed();
-        bestStart = bestStart < 0 ? start : std::min(bestStart, start);
-    }
-    out << "Database::open (with its quick check): " << best / 1000000.0 << " ms" << Qt::endl;
-    out << "the start's open, structure check and upgrade: " << bestStart / 1000000.0 << " ms" << Qt::endl;
-    out << "PRAGMA quick_check alone, file already read once: " << bestCheck / 1000000.0 << " ms" << Qt::endl;
-    return 0;
+    out << "damage found after: min " << bench::Ms(found.min()) << " ms, median " << bench::Ms(found.median())
+        << " ms from the start's beginning" << Qt::endl;
+    return failed ? 2 : 0;
 }

@@ -1,10 +1,15 @@
-// Times the attendance and morbidity analysis over five years of an
-// institution of 150 children in 8 groups (every working day marked, an
-// illness now and then, a move up in the middle of every September), against its bare
-// queries: the same SELECTs read to the end without any figure computed.
+// Times the attendance and morbidity reports on an institution of 150
+// children (or the count given as the first argument) in 8 groups over five
+// years (or the count given as the second argument) up to 2023: every working
+// day marked, an illness now and then, a move up in the middle of every
+// September. Each report is timed against the bare reading of the rows of its
+// period (children, groups, moves, days off, marks, illnesses) read to the
+// end without any figure computed.
 #include "benchsetup.h"
+#include "benchtiming.h"
 #include "platform/jet/jet.h"
 #include "reports/analytics/analytics.h"
+#include "reports/analytics/annual_report.h"
 #include "reports/analytics/morbidity_analysis.h"
 
 #include <QCoreApplication>
@@ -15,8 +20,8 @@
 
 namespace {
 
-constexpr int kFirstYear = 2019;
 constexpr int kLastYear = 2023;
+int kFirstYear = 2019;
 constexpr int kGroups = 8;
 
 bool isDayOff(const QDate &d)
@@ -112,38 +117,39 @@ bool fill(jet::Database &db, int children, qint64 *marks)
     return db.commitTrans();
 }
 
-// The analysis's own SELECTs, each read to its end.
-qint64 bareQueries(jet::Database &db)
+// The rows a report of [from, to] reads, each query read to its end.
+void bareQueries(jet::Database &db, const QDate &from, const QDate &to)
 {
-    const QString from = reports::analytics::Literal(QDate(kFirstYear, 1, 1));
-    const QString to = reports::analytics::Literal(QDate(kLastYear + 1, 1, 1));
+    const QString first = reports::analytics::Literal(from);
+    const QString after = reports::analytics::Literal(to.addDays(1));
     const QStringList sql{
         QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
         QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"),
         QStringLiteral("SELECT IDTG, tgname FROM type_group"),
         QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE NOT IsNull(jgcdate) ORDER BY IDCH, jgcdate, IDJGC"),
         QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE NOT IsNull(jtgdate) ORDER BY IDG, jtgdate, IDJTGR"),
-        QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + from + QStringLiteral(" AND vdate < ") + to,
-        QStringLiteral("SELECT IDCH, Year(jdate) AS y, Month(jdate) AS m, status, Count(*) AS n FROM (SELECT DISTINCT "
-                       "IDCH, jdate, status FROM j_attend WHERE jdate >= ")
-            + from + QStringLiteral(" AND jdate < ") + to
-            + QStringLiteral(" AND status IN (1, 2, 3) AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, "
-                             "Year(jdate), Month(jdate), status"),
-        QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date1 >= ") + from
-            + QStringLiteral(" AND ji.date1 < ") + to + QStringLiteral(" ORDER BY ji.date1, ji.IDJI")};
-    QElapsedTimer timer;
-    timer.start();
-    QTextStream out(stdout);
+        QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + first + QStringLiteral(" AND vdate < ") + after,
+        QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + first + QStringLiteral(" AND jdate < ")
+            + after,
+        QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date1 >= ") + first
+            + QStringLiteral(" AND ji.date1 < ") + after + QStringLiteral(" ORDER BY ji.date1, ji.IDJI")};
     for (const QString &q : sql) {
-        QElapsedTimer one;
-        one.start();
-        int rows = 0;
         auto rs = db.openRecordset(q, jet::RecordsetType::Snapshot);
-        for (; rs && !rs->eof(); rs->moveNext(), ++rows)
-            rs->field(0);
-        out << "  " << one.elapsed() << " ms, " << rows << " rows: " << q.left(60) << Qt::endl;
+        for (; rs && !rs->eof(); rs->moveNext()) {
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                rs->field(i);
+        }
     }
-    return timer.elapsed();
+}
+
+bool failed = false;
+
+void check(bool ok, const QString &error)
+{
+    if (!ok && !failed) {
+        QTextStream(stdout) << "failed: " << error << Qt::endl;
+        failed = true;
+    }
 }
 
 } // namespace
@@ -152,6 +158,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 150;
+    const int years = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
+    kFirstYear = kLastYear - years + 1;
     QTextStream out(stdout);
     QTemporaryDir dir;
     jet::setDurableWrites(false);
@@ -165,23 +173,47 @@ int main(int argc, char **argv)
     }
     out << children << " children, " << kGroups << " groups, " << kFirstYear << "-" << kLastYear << ", " << marks
         << " attendance marks" << Qt::endl;
-    out << "bare queries, first run: " << bareQueries(*db) << " ms" << Qt::endl;
-    const qint64 bare = bareQueries(*db);
-    out << "bare queries: " << bare << " ms" << Qt::endl;
-    const char *names[] = {"5 years by categories", "5 years by groups", "1 year by categories", "1 year by groups"};
-    for (int variant = 0; variant < 4; ++variant) {
-        QElapsedTimer timer;
-        timer.start();
-        reports::Document doc;
-        QString error;
-        if (!reports::BuildAnalysis(*db, variant, kLastYear, &doc, &error)) {
-            out << "failed: " << error << Qt::endl;
-            return 1;
-        }
-        const qint64 ms = timer.elapsed();
-        out << "analysis, " << names[variant] << ": " << ms << " ms (" << doc.tables.value(0).body.size()
-            << " rows), ratio to the bare queries " << QString::number(bare > 0 ? double(ms) / bare : 0.0, 'f', 2)
-            << Qt::endl;
-    }
-    return 0;
+    const int rounds = bench::Rounds(5);
+    const QDate yearFrom(kLastYear, 1, 1);
+    const QDate yearTo(kLastYear, 12, 31);
+    const auto bare = [&](const QDate &from, const QDate &to) {
+        return bench::Work{QStringLiteral("bare reading of %1 - %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)),
+                           [&db, from, to] { bareQueries(*db, from, to); }};
+    };
+    const auto analysis = [&](int variant) {
+        return [&db, variant] {
+            reports::Document doc;
+            QString error;
+            check(reports::BuildAnalysis(*db, variant, kLastYear, &doc, &error), error);
+        };
+    };
+    QString error;
+    out << "one year (" << kLastYear << "):" << Qt::endl;
+    bench::Compare(out, bare(yearFrom, yearTo),
+                   {{QStringLiteral("analysis, 1 year by groups"), analysis(3)},
+                    {QStringLiteral("analysis, 1 year by categories"), analysis(2)},
+                    {QStringLiteral("annual report"),
+                     [&] {
+                         reports::Document doc;
+                         check(reports::BuildAnnualReport(*db, kLastYear, &doc, &error), error);
+                     }}},
+                   rounds);
+    const QDate monthFrom(kLastYear, 3, 1);
+    const QDate monthTo(kLastYear, 3, 31);
+    out << "one month (March " << kLastYear << "):" << Qt::endl;
+    bench::Compare(out, bare(monthFrom, monthTo),
+                   {{QStringLiteral("figures of one month by groups"),
+                     [&] {
+                         reports::analytics::Analysis a;
+                         check(a.run(*db, reports::analytics::Split::Group,
+                                     {{QStringLiteral("март"), monthFrom, monthTo}}, &error),
+                               error);
+                     }}},
+                   rounds);
+    out << "five years (" << kLastYear - 4 << "-" << kLastYear << "):" << Qt::endl;
+    bench::Compare(out, bare(QDate(kLastYear - 4, 1, 1), yearTo),
+                   {{QStringLiteral("analysis, 5 years by categories"), analysis(0)},
+                    {QStringLiteral("analysis, 5 years by groups"), analysis(1)}},
+                   rounds);
+    return failed ? 1 : 0;
 }

@@ -42,6 +42,13 @@ QString findTableIgnoringCase(const jet::Database &db, const QString &wanted)
     return QString();
 }
 
+QString damagedMessage(const QString &path)
+{
+    return QStringLiteral("Файл базы данных ") + path
+           + QStringLiteral(" повреждён, работать с ним нельзя: данные могут быть прочитаны неверно. "
+                            "Восстановите базу данных из архивной копии.");
+}
+
 namespace {
 
 constexpr qint32 programVersion = AppMajor * 1000000 + AppMinor * 1000 + AppRevision;
@@ -171,14 +178,6 @@ QString notADatabaseMessage(const QString &path)
            + QStringLiteral(" не является файлом базы данных. Продолжение работы с этим файлом невозможно.");
 }
 
-// Shown instead of reading a file whose pages fail the open-time check.
-QString damagedMessage(const QString &path)
-{
-    return QStringLiteral("Файл базы данных ") + path
-           + QStringLiteral(" повреждён, работать с ним нельзя: данные могут быть прочитаны неверно. "
-                            "Восстановите базу данных из архивной копии.");
-}
-
 QString exclusiveAccessMessage(const QString &path)
 {
     return QStringLiteral("Для открытия базы данных: ") + path
@@ -304,7 +303,14 @@ void codeIndicatorGroups(jet::Database &db)
 void writeVersion(jet::Database &db)
 {
     auto inf = db.openRecordset(QStringLiteral("select * from INF"), jet::RecordsetType::Dynaset);
-    if (inf && inf->isOpen() && !inf->eof() && inf->edit()) {
+    // A file that holds this version already is not written at all.
+    const auto holds = [&](const char *field, int value) {
+        const jet::Value v = inf->field(QLatin1String(field));
+        return !v.isNull() && v.toInt() == value;
+    };
+    const bool current = inf && inf->isOpen() && !inf->eof() && holds("appMajor", AppMajor)
+                         && holds("appMinor", AppMinor) && holds("appRevision", AppRevision);
+    if (!current && inf && inf->isOpen() && !inf->eof() && inf->edit()) {
         if (!(inf->setField(QStringLiteral("appMajor"), AppMajor)
               && inf->setField(QStringLiteral("appMinor"), AppMinor)
               && inf->setField(QStringLiteral("appRevision"), AppRevision) && inf->update()))
@@ -328,7 +334,9 @@ bool openMode(const QString &path)
         return false;
     }
     jet::Error error;
-    std::unique_ptr<jet::Database> db = jet::Database::open(path, &error);
+    // A large file is checked behind the work: an upgrade that writes waits
+    // for the answer, and a file that needs none opens at once.
+    std::unique_ptr<jet::Database> db = jet::Database::open(path, &error, jet::CheckMode::Background);
     if (!db) {
         if (error.number == jet::ErrNotADatabase)
             show(notADatabaseMessage(path), ui::Icon::Critical);
@@ -375,6 +383,9 @@ bool openMode(const QString &path)
         db->rollback();
         failure = UpgradeFailure{unexpectedCheckFailureMessage()};
     }
+    // A step may have failed on a damaged page the check has yet to report.
+    if (failure && db->waitForPageCheck() == jet::PageCheck::Damaged)
+        failure = UpgradeFailure{damagedMessage(path)};
     db.reset();
     if (failure) {
         show(*failure);

@@ -36,6 +36,8 @@ struct UpgradeFailure {
 using StepResult = std::optional<UpgradeFailure>;   // empty: the step went through
 
 QString missingTableMessage(const QString &table);
+// Shown for a file whose pages fail the check.
+QString damagedMessage(const QString &path);
 QString tableUpdateFailedMessage(const QString &table);
 QString tableCreateFailedMessage(const QString &table);
 

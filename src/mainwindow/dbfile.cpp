@@ -4,6 +4,7 @@
 #include "core/filemessages.h"
 #include "core/frame.h"
 #include "core/globals.h"
+#include "core/startup.h"
 #include "database/newdatabase.h"
 #include "database/opencheck.h"
 #include "database/programmeimport.h"
@@ -376,17 +377,33 @@ bool OfferArchiveRestore(const QString &path)
     return true;
 }
 
-bool RestoreIfDamaged(const QString &path)
+bool RestoreIfDamaged(const QString &path, bool inBackground)
 {
     if (ArchiveFiles().isEmpty())
         return false;
     jet::Error e;
-    std::unique_ptr<jet::Database> probe = jet::Database::open(path, &e);
+    std::unique_ptr<jet::Database> probe =
+        jet::Database::open(path, &e, inBackground ? jet::CheckMode::Background : jet::CheckMode::Now);
     if (probe) {
         probe->close();
         return false;
     }
     return e.number == jet::ErrDatabaseDamaged && OfferArchiveRestore(path);
+}
+
+bool ReopenAfterDamage(const QString &path)
+{
+    if (ArchiveFiles().isEmpty() || !OfferArchiveRestore(path)) {
+        ui::messageBox(database::damagedMessage(path), ui::Buttons::Ok, ui::Icon::Critical);
+        return false;
+    }
+    if (!database::OpenCheckUpgradeDatabase(path, false))
+        return false;
+    QString error;
+    if (core::OpenSharedDatabase(path, &error))
+        return true;
+    warn(QStringLiteral("Произошла непредвиденная ошибка. ") + error);
+    return false;
 }
 
 // --- Commands -----------------------------------------------------------------

@@ -86,7 +86,16 @@ bool OfferArchiveRestore(const QString &path);
 
 // Runs before a file is checked and opened: when it fails to open as
 // damaged, OfferArchiveRestore. True when an archive was put in its place.
-bool RestoreIfDamaged(const QString &path);
+// With inBackground a large file is not checked here but behind the work
+// after it opens (the check is handed on to the next opening).
+bool RestoreIfDamaged(const QString &path, bool inBackground = false);
+
+// When the check behind the work finds the working file damaged after the
+// start (the database is closed by then): the same offer as at the start,
+// the newest archive in its place, and then the file opened again as Db;
+// without an archive, or declined, the damage message. True when Db is open
+// again.
+bool ReopenAfterDamage(const QString &path);
 
 // Removes what interrupted commands left beside the database at path and in
 // the folders of the data folder the commands write into.

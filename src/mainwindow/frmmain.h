@@ -18,6 +18,7 @@ class QToolBar;
 namespace core {
 class ChildCommands;
 }
+class QTimer;
 
 namespace mainwindow {
 
@@ -32,6 +33,11 @@ class frmMain : public QMainWindow {
 public:
     explicit frmMain(QWidget *parent = nullptr);
     ~frmMain() override;
+
+    // Waits for the check of the working file behind the work, if one runs;
+    // when it finds damage, the child windows and the database close and the
+    // newest archive is offered as at the start.
+    void watchPageCheck();
 
     QMdiArea *mdiArea = nullptr;
     QToolBar *tbToolBar = nullptr;
@@ -187,7 +193,9 @@ private:
     void setStatus(const QString &text);
     // The program's name and the working database file, with a note.
     void showDatabaseInTitle(const QString &note = {});
+    void pageCheckAnswered();
 
+    QTimer *pageCheckTimer_ = nullptr;
     QMap<QString, QAction *> actions_;
     QMap<QString, QMenu *> menus_;
     QMap<QString, QAction *> buttons_;

@@ -2,6 +2,7 @@
 // file, reports, notices, settings and remote help.
 #include "mainwindow/frmmain.h"
 
+#include "core/dbaccess.h"
 #include "core/eventlog.h"
 #include "core/globals.h"
 #include "core/manual.h"
@@ -24,7 +25,9 @@
 #include "platform/ui/settings.h"
 #include "reports/analytics/menu_commands.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -161,6 +164,43 @@ void frmMain::databaseFileCommand(const QString &name, bool (*command)(const DbF
 {
     logCaption(name);
     command(dbFileHost());
+}
+
+void frmMain::watchPageCheck()
+{
+    if (!core::Db || core::Db->pageCheck() == jet::PageCheck::Sound)
+        return;
+    if (!pageCheckTimer_) {
+        pageCheckTimer_ = new QTimer(this);
+        pageCheckTimer_->setInterval(100);
+        connect(pageCheckTimer_, &QTimer::timeout, this, &frmMain::pageCheckAnswered);
+    }
+    pageCheckTimer_->start();
+}
+
+void frmMain::pageCheckAnswered()
+{
+    const jet::PageCheck state = core::Db ? core::Db->pageCheck() : jet::PageCheck::Sound;
+    // A dialog open meanwhile is left to finish: no save of it reaches a damaged file.
+    if (state == jet::PageCheck::Pending || (state == jet::PageCheck::Damaged && QApplication::activeModalWidget()))
+        return;
+    pageCheckTimer_->stop();
+    if (state == jet::PageCheck::Sound)
+        return;
+    const QString path = core::Db->path();
+    core::WriteLog(QStringLiteral("Файл базы данных повреждён: ") + path);
+    const DbFileHost host = dbFileHost();
+    host.closeChildWindows();
+    core::CloseDatabase();
+    SetMenusEnabled(false);
+    if (!ReopenAfterDamage(path)) {
+        setStatus(QStringLiteral("База данных закрыта: файл повреждён"));
+        return;
+    }
+    core::DatabasePath = path;
+    host.databaseChanged();
+    setStatus(QStringLiteral("Открыта база данных ") + QDir::toNativeSeparators(path));
+    watchPageCheck();
 }
 
 int frmMain::АрхивироватьБазу(int mode)

@@ -50,6 +50,7 @@ void ShowMainWindow()
     window->show();
     window->raise();
     window->activateWindow();
+    window->watchPageCheck();
 }
 
 QString ChooseNewDatabaseFile(const QString &suggested)
@@ -69,11 +70,13 @@ core::StartHooks StartHooks()
     hooks.showSplashModeless = &ShowSplashModeless;
     hooks.checkPassword = &CheckStartPassword;
     hooks.openCheckUpgradeDatabase = [](const QString &path, bool create) {
-        // What a command cut short left behind goes first; a damaged file
-        // may then give way to its newest archive.
+        // What a command cut short left behind goes first. A damaged file
+        // may then give way to its newest archive; a large file is checked
+        // behind the work instead, and the main window makes the same offer
+        // when the check finds damage.
         RemoveLeftoverFiles(path);
         if (!create)
-            RestoreIfDamaged(path);
+            RestoreIfDamaged(path, true);
         return database::OpenCheckUpgradeDatabase(path, create);
     };
     hooks.createNewDatabase = [](const QString &path) {

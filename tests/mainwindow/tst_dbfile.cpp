@@ -181,6 +181,17 @@ QStringList leftovers(const QString &folder)
 
 } // namespace
 
+// A copy of the working database at path with a page in its middle
+// overwritten.
+bool damagedCopy(const QString &path)
+{
+    if (!jet::BackupDatabase(*core::Db, path))
+        return false;
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.seek((file.size() / 4096 / 2) * 4096)
+           && file.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
 // A test on the sample database, open as Db, with the main window on it.
 class DbFileFixture {
 public:
@@ -403,13 +414,7 @@ private Q_SLOTS:
         DbFileFixture f;
         QCOMPARE(f.window->АрхивироватьБазу(0), 1);
         const QString damaged = f.env.path(QStringLiteral("other.mdb"));
-        QVERIFY(jet::BackupDatabase(*core::Db, damaged));
-        {
-            QFile file(damaged);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.seek((file.size() / 4096 / 2) * 4096);
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(damagedCopy(damaged));
         const QString damagedHash = crypto::sha256OfFile(damaged);
         ScriptedMessages boxes;
         boxes.answer(accept ? ui::Button::Yes : ui::Button::No);
@@ -437,6 +442,61 @@ private Q_SLOTS:
             QVERIFY(!QFileInfo::exists(aside));
             QCOMPARE(crypto::sha256OfFile(damaged), damagedHash);
             QCOMPARE(core::DatabasePath, f.path);
+        }
+    }
+
+    // A large file is checked behind the work: the main window comes up
+    // first, and damage found then closes the database and makes the start's
+    // offer of the newest archive, or says the file is damaged.
+    void damageFoundAfterTheStart_data()
+    {
+        QTest::addColumn<bool>("archive");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("archive, restored") << true << true;
+        QTest::newRow("archive, declined") << true << false;
+        QTest::newRow("no archive") << false << false;
+    }
+    void damageFoundAfterTheStart()
+    {
+        QFETCH(bool, archive);
+        QFETCH(bool, accept);
+        DbFileFixture f;
+        if (archive)
+            QCOMPARE(f.window->АрхивироватьБазу(0), 1);
+        const QString damaged = f.env.path(QStringLiteral("other.mdb"));
+        QVERIFY(damagedCopy(damaged));
+        const QString damagedHash = crypto::sha256OfFile(damaged);
+        const qint64 size = jet::backgroundCheckSize();
+        jet::setBackgroundCheckSize(0);
+        const auto restore = qScopeGuard([size] { jet::setBackgroundCheckSize(size); });
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), damaged);
+        core::StartHooks hooks = StartHooks();
+        hooks.showSplashModal = nullptr;
+        hooks.showSplashModeless = nullptr;
+
+        ScriptedMessages boxes;
+        if (archive)
+            boxes.answer(accept ? ui::Button::Yes : ui::Button::No);
+        if (!accept)
+            boxes.expect(database::damagedMessage(damaged), ui::Button::Ok);
+        QVERIFY(core::StartProgram(hooks, {}));
+        QVERIFY(core::Db && core::Db->isOpen());
+        QCOMPARE(core::Db->path(), damaged);
+        QTRY_COMPARE_WITH_TIMEOUT(boxes.remaining(), 0, 10000);
+        if (archive)
+            QVERIFY2(boxes.shown()[0].text.startsWith(QStringLiteral("Файл базы данных ") + damaged + QStringLiteral(" повреждён.")),
+                     qPrintable(boxes.shown()[0].text));
+        const QString aside = f.env.path(QStringLiteral("other повреждён 2024-03-15 10-00-00.mdb"));
+        if (accept) {
+            QVERIFY(core::Db && core::Db->isOpen() && core::DatabaseOpenFlag);
+            QCOMPARE(core::Db->path(), damaged);
+            QCOMPARE(dump(*core::Db), f.before);
+            QCOMPARE(crypto::sha256OfFile(aside), damagedHash);   // kept, not overwritten
+        } else {
+            QVERIFY(!core::Db && !core::DatabaseOpenFlag);
+            QVERIFY(!QFileInfo::exists(aside));
+            QCOMPARE(crypto::sha256OfFile(damaged), damagedHash);   // nothing was written to it
+            QCOMPARE(f.status(), QStringLiteral("База данных закрыта: файл повреждён"));
         }
     }
 

@@ -145,6 +145,14 @@ void setDurableWrites(bool durable);
 // checked first: opening and closing such a file once more would drop the
 // locks SQLite keeps on it.
 bool IsOpenDatabaseFile(const QString &path);
+// What the page check of an opened file has found.
+enum class PageCheck { Sound, Pending, Damaged };
+// When Database::open checks a file's pages: before it returns, or, for a
+// file of at least backgroundCheckSize() bytes, behind the work.
+enum class CheckMode { Now, Background };
+// 32 MiB unless set: a smaller file is checked in a fraction of a second.
+qint64 backgroundCheckSize();
+void setBackgroundCheckSize(qint64 bytes);
 
 // One database file, opened for exclusive use.
 class Database {
@@ -159,7 +167,12 @@ public:
     // Opens an existing file for exclusive use. A file held by another
     // connection or process fails with ErrFileInUse; a file that is not a
     // database fails with ErrNotADatabase and is never written to.
-    static std::unique_ptr<Database> open(const QString &path, Error *error = nullptr);
+    // A file whose pages are damaged fails with ErrDatabaseDamaged; with
+    // CheckMode::Background a large file opens first and is checked by a
+    // thread of its own: its damage is told by pageCheck(), not by a failed
+    // open.
+    static std::unique_ptr<Database> open(const QString &path, Error *error = nullptr,
+                                          CheckMode check = CheckMode::Now);
 
     QString path() const;
     bool isOpen() const;
@@ -171,6 +184,12 @@ public:
     // previous content whole. The source is read on a read-only connection
     // of its own. Refused inside a transaction.
     bool replaceContent(const QString &sourcePath);
+    // Pending while the check behind the work runs. Meanwhile every write
+    // waits for its answer, and on a damaged file none goes through (each
+    // fails with ErrDatabaseDamaged), so damage never spreads.
+    PageCheck pageCheck() const;
+    // Waits at most timeoutMs milliseconds (-1: as long as it takes).
+    PageCheck waitForPageCheck(int timeoutMs = -1) const;
 
     // Runs one Jet statement (INSERT, UPDATE, DELETE, DDL, SELECT ... INTO).
     bool execute(const QString &jetSql, int *rowsAffected = nullptr);

@@ -17,12 +17,14 @@ namespace {
 constexpr int MaxCachedStatements = 400;
 // Storage forms: 0 dates as ISO text, Singles as doubles; 1 dates as Jet's
 // serial numbers, Singles in single precision; 2 the layer's own indexes.
-constexpr int StorageVersion = 2;
+constexpr int StorageVersion = 3;
 constexpr int SerialDatesVersion = 1;
 
 // Where the journals look rows up by child and date: each month grid reads
 // the attendance, illness and group histories of its children, the
-// vaccination and development journals those of one child.
+// vaccination and development journals those of one child. The reports read
+// the attendance of a period for every child: by date first, and with the
+// child and the status in the index they never read the table itself.
 struct LookupIndex {
     const char *table;
     QStringList columns;
@@ -31,6 +33,7 @@ const QVector<LookupIndex> &lookupIndexes()
 {
     static const QVector<LookupIndex> all{
         {"j_attend", {QStringLiteral("IDCH"), QStringLiteral("jdate")}},
+        {"j_attend", {QStringLiteral("jdate"), QStringLiteral("IDCH"), QStringLiteral("status")}},
         {"j_ill", {QStringLiteral("IDCH"), QStringLiteral("date1"), QStringLiteral("date2")}},
         {"j_gchild", {QStringLiteral("IDCH"), QStringLiteral("jgcdate")}},
         {"j_tgroup", {QStringLiteral("IDG"), QStringLiteral("jtgdate")}},
@@ -189,6 +192,8 @@ Error Connection::errorFrom(int rc) const
     case SQLITE_CONSTRAINT_CHECK: return makeError(ErrFieldTooSmall, named(QLatin1String("CHECK constraint failed:")));
     // A trigger's own refusal says in its words why.
     case SQLITE_CONSTRAINT_TRIGGER: return makeError(ErrGeneric, message);
+    // Only the page check's commit hook refuses commits: the file is damaged.
+    case SQLITE_CONSTRAINT_COMMITHOOK: return makeError(ErrDatabaseDamaged);
     default: break;
     }
     // Conditions of the file and the disk: the description names the file

@@ -3,6 +3,7 @@
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetfunctions.h"
+#include "platform/jet/jetpagecheck.h"
 #include "platform/jet/jetrecordset.h"
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
@@ -100,11 +101,34 @@ QString fileKey(const QString &path)
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
+std::atomic<qint64> checkInBackgroundFrom{qint64(32) << 20};
+
+// A check behind the work whose connection closed before it answered, with
+// the file as that connection left it (nothing written: writes wait for the
+// answer). The next opening of the file unchanged takes the check over, so
+// the start's successive openings share one pass over the file.
+struct HandedOver {
+    FileStamp stamp;
+    std::shared_ptr<PageChecker> checker;
+};
+
+QHash<QString, HandedOver> &handedOver()
+{
+    static QHash<QString, HandedOver> checks;
+    return checks;
+}
+
 } // namespace
+
+qint64 backgroundCheckSize() { return checkInBackgroundFrom; }
+void setBackgroundCheckSize(qint64 bytes) { checkInBackgroundFrom = bytes; }
 
 struct Database::Impl {
     QString path;
     bool sound = false;               // its pages were found sound when it opened
+    // The check behind the work while it has not answered sound.
+    std::shared_ptr<PageChecker> checker;
+    bool spillHeld = false;           // the page cache keeps its pages out of the file meanwhile
     std::unique_ptr<FileLock> lock;   // released after the connection has closed
     std::shared_ptr<Connection> connection;
     Error error;
@@ -124,7 +148,21 @@ struct Database::Impl {
     bool begin()
     {
         error = Error();
-        return (connection && connection->db()) || fail(ErrObjectInvalid);
+        if (!connection || !connection->db())
+            return fail(ErrObjectInvalid);
+        settleCheck();
+        return true;
+    }
+    // Once the check behind the work has found the file sound, it is done
+    // with: the file counts as checked, and the cache may spill again.
+    void settleCheck()
+    {
+        if (!checker || checker->state() != PageCheck::Sound)
+            return;
+        checker.reset();
+        sound = true;
+        if (spillHeld && connection->exec(QStringLiteral("PRAGMA cache_spill=ON")))
+            spillHeld = false;
     }
     Connection &c() { return *connection; }
     // False (with the error) while transactions are counted that SQLite has
@@ -170,8 +208,16 @@ struct Database::Impl {
 
 // Opens the connection the way every file of the layer is used: exclusive
 // for as long as it is open, Jet's functions registered.
+// Every commit waits for the check behind the work; on a damaged file it
+// is refused, so the transaction is rolled back and nothing reaches the file.
+static int commitAfterCheck(void *impl)
+{
+    const std::shared_ptr<PageChecker> checker = static_cast<Database::Impl *>(impl)->checker;
+    return checker && checker->wait() == PageCheck::Damaged ? 1 : 0;
+}
+
 static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> lock, const QString &path, bool fresh,
-                                                      Error *error)
+                                                      CheckMode mode, Error *error)
 {
     sqlite3 *db = nullptr;
     // A connection serves the one thread that opened it, so SQLite need not
@@ -218,27 +264,46 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
         failWith(error, e);
         return nullptr;
     }
-    // A damaged page is found now rather than read later as altered data.
-    // The quick check walks every page but not the indexes' agreement with
-    // their tables, which keeps it cheap on a file of many years.
+    // A damaged page is found before anything is written to the file rather
+    // than read later as altered data. The quick check walks every page but
+    // not the indexes' agreement with their tables, which keeps it cheap on
+    // a file of many years; on a large file it runs behind the work.
     if (!fresh) {
         const QString key = fileKey(path);
+        const std::optional<FileStamp> stamp = stampOf(path);
         const auto closedSound = soundFiles().constFind(key);
-        const bool unchanged = closedSound != soundFiles().cend() && stampOf(path) == *closedSound;
+        const bool unchanged = closedSound != soundFiles().cend() && stamp == *closedSound;
         soundFiles().remove(key);   // from now on this connection may change it
+        const HandedOver running = handedOver().take(key);
         if (!unchanged) {
-            const QStringList found = c.column(QStringLiteral("PRAGMA quick_check"));
-            if (found != QStringList{QStringLiteral("ok")}) {
+            if (running.checker && stamp && running.stamp == *stamp)
+                impl->checker = running.checker;
+            else if (mode == CheckMode::Background && stamp && qint64(stamp->size) >= checkInBackgroundFrom)
+                impl->checker = PageChecker::start(path);
+            // Opened for the work to go on, a file the check behind it has
+            // found damaged still opens: pageCheck() tells, and nothing is
+            // written to it.
+            if (impl->checker && mode == CheckMode::Now)
+                impl->checker->wait();
+            const bool damaged = impl->checker ? mode == CheckMode::Now && impl->checker->state() == PageCheck::Damaged
+                                               : c.column(QStringLiteral("PRAGMA quick_check")) != QStringList{QStringLiteral("ok")};
+            if (damaged) {
                 failWith(error, makeError(ErrDatabaseDamaged, path));
                 return nullptr;
             }
         }
     }
-    impl->sound = true;
+    if (impl->checker) {
+        sqlite3_commit_hook(db, &commitAfterCheck, impl.get());
+        impl->spillHeld = c.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
+        impl->settleCheck();
+    } else {
+        impl->sound = true;
+    }
     // The journals of several years outgrow SQLite's default page cache;
     // the file is this program's alone, so its pages are kept for all reads.
-    // Raised only after the page check, which reads every page once and
-    // would otherwise allocate a cached copy of the whole file.
+    // Raised only after the page check at open, which reads every page once
+    // and would otherwise allocate a cached copy of the whole file.
     c.exec(QStringLiteral("PRAGMA cache_size=-65536"));
     if (!c.upgradeStorage(&e)) {
         failWith(error, e);
@@ -262,7 +327,7 @@ std::unique_ptr<Database> Database::create(const QString &path, Error *error)
     std::unique_ptr<FileLock> lock = FileLock::acquire(path, true, error);
     if (!lock)
         return nullptr;
-    std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, true, error);
+    std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, true, CheckMode::Now, error);
     if (!impl) {
         QFile::remove(path);
         return nullptr;
@@ -270,7 +335,7 @@ std::unique_ptr<Database> Database::create(const QString &path, Error *error)
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 
-std::unique_ptr<Database> Database::open(const QString &path, Error *error)
+std::unique_ptr<Database> Database::open(const QString &path, Error *error, CheckMode check)
 {
     const QFileInfo info(path);
     if (!info.exists())
@@ -282,7 +347,7 @@ std::unique_ptr<Database> Database::open(const QString &path, Error *error)
     std::unique_ptr<FileLock> lock = FileLock::acquire(path, false, error);
     if (!lock || !hasSqliteHeader(*lock, path, error))
         return nullptr;
-    std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, false, error);
+    std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, false, check, error);
     if (!impl)
         return nullptr;
     return std::unique_ptr<Database>(new Database(std::move(impl)));
@@ -328,16 +393,33 @@ bool Database::isOpen() const { return d->connection && d->connection->db(); }
 
 void Database::close()
 {
-    if (d->connection)
+    if (d->connection) {
+        d->settleCheck();
         d->connection->close();
-    if (d->connection && d->sound) {
-        if (const std::optional<FileStamp> stamp = stampOf(d->path))
-            soundFiles().insert(fileKey(d->path), *stamp);
     }
+    const std::optional<FileStamp> stamp = d->connection ? stampOf(d->path) : std::nullopt;
+    if (stamp && d->sound)
+        soundFiles().insert(fileKey(d->path), *stamp);
+    else if (stamp && d->checker)   // still running, or found damage
+        handedOver().insert(fileKey(d->path), {*stamp, d->checker});
+    d->checker.reset();
     d->sound = false;
     d->connection.reset();
     d->lock.reset();
     d->transactions = 0;
+}
+
+PageCheck Database::pageCheck() const
+{
+    // Without a check behind the work the file was checked as it opened.
+    return d->checker ? d->checker->state() : PageCheck::Sound;
+}
+
+PageCheck Database::waitForPageCheck(int timeoutMs) const
+{
+    if (d->checker)
+        d->checker->wait(timeoutMs);
+    return pageCheck();
 }
 
 Error Database::lastError() const { return d->error; }

@@ -3,6 +3,8 @@
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace ui {
 namespace {
@@ -78,10 +80,17 @@ int ListView::contentWidth(int column, int maxRows) const
         return width;
     const int rows = std::min(rowCount(), maxRows);
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
+    // The rows mostly share one font: its metrics are made once, not per cell.
+    QFont font;
+    std::optional<QFontMetrics> metrics;
     for (int i = 0; i < rows; ++i) {
         const QTreeWidgetItem *item = topLevelItem(i);
-        const QFontMetrics metrics(item->font(column));
-        width = std::max(width, metrics.horizontalAdvance(item->text(column)) + padding);
+        const QFont cellFont = item->font(column);
+        if (!metrics || cellFont != font) {
+            font = cellFont;
+            metrics.emplace(font);
+        }
+        width = std::max(width, metrics->horizontalAdvance(item->text(column)) + padding);
     }
     return width;
 }
@@ -115,10 +124,26 @@ void ListView::sortRows(Qt::SortOrder order)
     QTreeWidgetItem *current = currentItem();
     const QList<QTreeWidgetItem *> selected = selectedItems();
     QList<QTreeWidgetItem *> rows = invisibleRootItem()->takeChildren();
-    std::stable_sort(rows.begin(), rows.end(), [order](QTreeWidgetItem *a, QTreeWidgetItem *b) {
-        const int c = compareListText(a->text(kSortColumn), b->text(kSortColumn));
+    // Each key is read and folded once; folded keys compare by their code
+    // units as compareListText compares the texts.
+    struct Keyed {
+        QString key;
+        QTreeWidgetItem *row;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(rows.size()));
+    for (QTreeWidgetItem *row : std::as_const(rows)) {
+        QString key = row->text(kSortColumn);
+        for (QChar &c : key)
+            c = QChar(fold(c));
+        keyed.push_back({std::move(key), row});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [order](const Keyed &a, const Keyed &b) {
+        const int c = QStringView(a.key).compare(QStringView(b.key), Qt::CaseSensitive);
         return order == Qt::AscendingOrder ? c < 0 : c > 0;
     });
+    for (qsizetype i = 0; i < rows.size(); ++i)
+        rows[i] = keyed[std::size_t(i)].row;
     addTopLevelItems(rows);
     // Taking the rows out lost the current row and the selection.
     if (current)

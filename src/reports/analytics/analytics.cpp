@@ -551,40 +551,49 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
                 x->missedOther += n;
         }
     };
-    const QString marksInSpan = QStringLiteral("jdate >= ") + Literal(from) + QStringLiteral(" AND jdate < ")
-                                + Literal(to.addDays(1)) + QStringLiteral(" AND status IN (1, 2, 3)");
-    auto rs = Open(db, QStringLiteral("SELECT IDCH, Year(jdate) AS y, Month(jdate) AS m, status, Count(*) AS n FROM "
-                                      "(SELECT DISTINCT IDCH, jdate, status FROM j_attend WHERE ")
-                           + marksInSpan
-                           + QStringLiteral(" AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, Year(jdate), "
-                                            "Month(jdate), status"),
-                   error);
-    if (!rs)
-        return false;
-    QStringList unsteady;   // child * 1000000 + year * 100 + month
-    QSet<qint64> unsteadySeen;
-    for (; !rs->eof(); rs->moveNext()) {
-        const qint32 child = intOf(rs->field(0));
-        const int y = intOf(rs->field(1));
-        const int m = intOf(rs->field(2));
-        const QDate first = qMax(QDate(y, m, 1), from);
-        const QDate last = qMin(QDate(y, m, 1).addMonths(1).addDays(-1), to);
-        if (m_population.steady(child, first, last, categoryToo)) {
-            count(m_population.groupOn(child, first), first, intOf(rs->field(3)), rs->field(4).toInt());
-        } else {
-            const qint64 key = qint64(child) * 1000000 + y * 100 + m;
-            if (!unsteadySeen.contains(key)) {
-                unsteadySeen.insert(key);
-                unsteady.append(QString::number(key));
+    // Read month by month: each query's range on the stored day numbers
+    // reads the marks of that month alone through the index leading with
+    // the date, whatever else the file holds.
+    const auto marksIn = [](const QDate &first, const QDate &last) {
+        return QStringLiteral("jdate >= ") + Literal(first) + QStringLiteral(" AND jdate < ") + Literal(last.addDays(1))
+               + QStringLiteral(" AND status IN (1, 2, 3)");
+    };
+    struct UnsteadyMonth {
+        QDate first;
+        QDate last;
+        QStringList children;
+    };
+    QVector<UnsteadyMonth> unsteady;
+    for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
+        const QDate first = qMax(month, from);
+        const QDate last = qMin(month.addMonths(1).addDays(-1), to);
+        auto rs = Open(db, QStringLiteral("SELECT IDCH, status, Count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status "
+                                          "FROM j_attend WHERE ")
+                               + marksIn(first, last)
+                               + QStringLiteral(" AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, status"),
+                       error);
+        if (!rs)
+            return false;
+        UnsteadyMonth changing{first, last, {}};
+        QSet<qint32> seen;
+        for (; !rs->eof(); rs->moveNext()) {
+            const qint32 child = intOf(rs->field(0));
+            if (m_population.steady(child, first, last, categoryToo))
+                count(m_population.groupOn(child, first), first, intOf(rs->field(1)), rs->field(2).toInt());
+            else if (!seen.contains(child)) {
+                seen.insert(child);
+                changing.children.append(QString::number(child));
             }
         }
+        rs->close();
+        if (!changing.children.isEmpty())
+            unsteady.append(changing);
     }
-    rs->close();
-    if (!unsteady.isEmpty()) {
-        rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE ") + marksInSpan
-                          + QStringLiteral(" AND IDCH * 1000000 + Year(jdate) * 100 + Month(jdate) IN (")
-                          + unsteady.join(QStringLiteral(", ")) + QStringLiteral(") GROUP BY IDCH, jdate, status"),
-                  error);
+    for (const UnsteadyMonth &month : std::as_const(unsteady)) {
+        auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE ") + marksIn(month.first, month.last)
+                               + QStringLiteral(" AND IDCH IN (") + month.children.join(QStringLiteral(", "))
+                               + QStringLiteral(") GROUP BY IDCH, jdate, status"),
+                       error);
         if (!rs)
             return false;
         for (; !rs->eof(); rs->moveNext()) {

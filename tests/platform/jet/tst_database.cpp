@@ -22,6 +22,34 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
+// A table of 20 rows with long memo texts in t's file, closed, with the
+// given page (counted from 1; 0 = the last page) overwritten by noise; the
+// damaged file's bytes.
+QByteArray damagedFile(TempDatabase &t, int page)
+{
+    [&] {
+        QVERIFY(t.execute({"CREATE TABLE s (id COUNTER PRIMARY KEY, [nm] TEXT(50), [note] MEMO);"}));
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(t->execute(QString("INSERT INTO s (nm, note) VALUES ('ребёнок %1', '%2');")
+                                   .arg(i)
+                                   .arg(QString(3000, QChar(u'а' + i % 20)))));
+    }();
+    t.close();
+    QByteArray bytes = readAll(t.path());
+    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
+    const int pages = pageSize > 0 ? int(bytes.size() / pageSize) : 0;
+    if (pageSize < 512 || bytes.size() % pageSize != 0 || pages <= 4) {
+        QTest::qFail("the file is not as the damage needs it", __FILE__, __LINE__);
+        return bytes;
+    }
+    const int at = (page == 0 ? pages - 1 : page - 1) * pageSize;
+    QRandomGenerator gen(page + 11);
+    for (int i = 0; i < pageSize; ++i)
+        bytes[at + i] = char(gen.bounded(256));
+    writeFile(t.path(), bytes);
+    return bytes;
+}
+
 } // namespace
 
 class TestDatabase : public QObject {
@@ -37,6 +65,9 @@ private Q_SLOTS:
     void openRefusesReadOnlyFile();
     void openRefusesDamagedFile_data();
     void openRefusesDamagedFile();
+    void checkBehindTheWork_data();
+    void checkBehindTheWork();
+    void checkHandedToTheNextOpening();
     void reopenKeepsData();
     void executeCountsRows();
     void executeRefusals_data();
@@ -154,29 +185,88 @@ void TestDatabase::openRefusesDamagedFile()
 {
     QFETCH(int, page);
     TempDatabase t;
-    QVERIFY(t.execute({"CREATE TABLE s (id COUNTER PRIMARY KEY, [nm] TEXT(50), [note] MEMO);"}));
-    for (int i = 0; i < 20; ++i)
-        QVERIFY(t->execute(QString("INSERT INTO s (nm, note) VALUES ('ребёнок %1', '%2');")
-                               .arg(i)
-                               .arg(QString(3000, QChar(u'а' + i % 20)))));
-    t.close();
-    QByteArray bytes = readAll(t.path());
-    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
-    QVERIFY(pageSize >= 512 && bytes.size() % pageSize == 0);
-    const int pages = int(bytes.size() / pageSize);
-    QVERIFY(pages > 4);
-    const int at = (page == 0 ? pages - 1 : page - 1) * pageSize;
-    QRandomGenerator gen(page + 11);
-    for (int i = 0; i < pageSize; ++i)
-        bytes[at + i] = char(gen.bounded(256));
-    writeFile(t.path(), bytes);
+    const QByteArray bytes = damagedFile(t, page);
+    // A file below the size that is checked behind the work is checked at
+    // open whichever way it is opened.
+    for (const CheckMode mode : {CheckMode::Now, CheckMode::Background}) {
+        Error error;
+        QVERIFY(!Database::open(t.path(), &error, mode));
+        QCOMPARE(error.number, int(ErrDatabaseDamaged));
+        QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
+        QCOMPARE(readAll(t.path()), bytes);   // refused without writing
+        QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{"test.mdb"});
+    }
+}
 
+void TestDatabase::checkBehindTheWork_data()
+{
+    QTest::addColumn<int>("page");   // as above; -1 = a sound file
+    QTest::newRow("sound file") << -1;
+    QTest::newRow("table page") << 2;
+    QTest::newRow("a middle page") << 4;
+    QTest::newRow("last page (memo text)") << 0;
+}
+
+void TestDatabase::checkBehindTheWork()
+{
+    QFETCH(int, page);
+    const bool damaged = page >= 0;
+    TempDatabase t;
+    const QByteArray bytes = damaged ? damagedFile(t, page) : QByteArray();
+    if (!damaged) {
+        QVERIFY(t.execute({"CREATE TABLE s (id COUNTER PRIMARY KEY, [nm] TEXT(50), [note] MEMO);"}));
+        t.close();
+    }
+    const qint64 size = backgroundCheckSize();
+    setBackgroundCheckSize(0);
+    const auto restore = qScopeGuard([size] { setBackgroundCheckSize(size); });
+
+    Error error;
+    std::unique_ptr<Database> db = Database::open(t.path(), &error, CheckMode::Background);
+    QVERIFY2(db, qPrintable(error.description));   // open before the answer
+    // A write waits for the answer: it goes through on a sound file only,
+    // and nothing reaches a damaged one.
+    const bool wrote = db->beginTrans() && db->execute("INSERT INTO s (nm) VALUES ('новый');") && db->commitTrans();
+    QCOMPARE(db->waitForPageCheck(), damaged ? PageCheck::Damaged : PageCheck::Sound);
+    QCOMPARE(wrote, !damaged);
+    if (damaged) {
+        QCOMPARE(db->lastError().number, int(ErrDatabaseDamaged));
+        db->rollback();
+        QVERIFY(!db->execute("DELETE FROM s;"));
+        QCOMPARE(db->lastError().number, int(ErrDatabaseDamaged));
+    }
+    db.reset();
+    if (damaged) {
+        QCOMPARE(readAll(t.path()), bytes);
+        QVERIFY(!Database::open(t.path(), &error));
+        QCOMPARE(error.number, int(ErrDatabaseDamaged));
+    } else {
+        QVERIFY(t.reopen());
+        QCOMPARE(t.column("SELECT nm FROM s"), QStringList{"новый"});
+    }
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{"test.mdb"});
+}
+
+void TestDatabase::checkHandedToTheNextOpening()
+{
+    TempDatabase t;
+    const QByteArray bytes = damagedFile(t, 4);
+    const qint64 size = backgroundCheckSize();
+    setBackgroundCheckSize(0);
+    const auto restore = qScopeGuard([size] { setBackgroundCheckSize(size); });
+    // Closed before the check answers (or after it found the damage), opened
+    // again unchanged: the check goes on and answers the next opening, which
+    // waits for it when it is to check before it returns.
+    for (int round = 0; round < 3; ++round) {
+        Error error;
+        std::unique_ptr<Database> db = Database::open(t.path(), &error, CheckMode::Background);
+        QVERIFY2(db, qPrintable(error.description));
+        QVERIFY(db->pageCheck() != PageCheck::Sound);
+    }
     Error error;
     QVERIFY(!Database::open(t.path(), &error));
     QCOMPARE(error.number, int(ErrDatabaseDamaged));
-    QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
-    QCOMPARE(readAll(t.path()), bytes);   // refused without writing
-    QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{"test.mdb"});
+    QCOMPARE(readAll(t.path()), bytes);
 }
 
 void TestDatabase::reopenKeepsData()

@@ -62,7 +62,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     TempDatabase t;
     QVERIFY(t.isValid());
     QVERIFY(t.execute(kJournal));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // Found whatever the table name's case.
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
     QCOMPARE(lookupIndexes(t.db(), "other"), QStringList());
@@ -74,7 +74,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
     // Nor can DAO drop it by its name.
     QVERIFY(!t->execute("DROP INDEX jl_j_attend_idch_jdate ON j_attend;"));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend").size(), 1);
+    QCOMPARE(lookupIndexes(t.db(), "j_attend").size(), 2);
 }
 
 void TestLookupIndexes::followColumnChanges()
@@ -85,14 +85,14 @@ void TestLookupIndexes::followColumnChanges()
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (1, #03/04/2024#, 2)"}));
     // A changed type keeps the index; the rows keep their values.
     QVERIFY(t.execute({"ALTER TABLE j_attend ALTER COLUMN IDCH DOUBLE;"}));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(t.column("SELECT IDCH FROM j_attend"), QStringList{"1"});
     // A dropped column takes the index that uses it along.
     QVERIFY(t.execute({"ALTER TABLE j_attend DROP COLUMN jdate;"}));
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList());
     // Once the columns are there again, so is the index.
     QVERIFY(t.execute({"ALTER TABLE j_attend ADD COLUMN jdate DATETIME;"}));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // It goes with its table.
     QVERIFY(t.execute({"DROP TABLE j_attend;"}));
     QCOMPARE(raw(t.db(), "SELECT count(*) FROM sqlite_master WHERE substr(name, 1, 11) = 'jl_j_attend'"), QStringList{"0"});
@@ -105,14 +105,15 @@ void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
     QVERIFY(t.execute(kJournal));
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (7, #03/04/2024#, 3)"}));
     // A file of the previous form: dates already serial numbers, no own indexes.
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"2"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"3"});
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate"), QStringList());
+    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_jdate_idch_status"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_idch_date1_date2"), QStringList());
     QCOMPARE(raw(t.db(), "PRAGMA user_version = 1"), QStringList());
     t.close();
     QVERIFY(t.reopen());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"2"});
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList{"jl_j_attend_idch_jdate:IDCH,jdate"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"3"});
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
     // The dates were not converted a second time.
     QCOMPARE(t.rows("SELECT IDCH, jdate FROM j_attend"), QList<QStringList>({{"7", "04.03.2024"}}));

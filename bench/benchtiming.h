@@ -1,0 +1,83 @@
+// How the benchmarks time a piece of work against its baseline: both run on
+// the same data, warm (one untimed run each first), interleaved round by
+// round so that a slow moment of the machine hits both, and reported as the
+// minimum and the median of the rounds with their ratio.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QString>
+#include <QTextStream>
+#include <QVector>
+#include <algorithm>
+#include <functional>
+
+namespace bench {
+
+// The rounds each comparison runs: DIVO_BENCH_ROUNDS, else `fallback`.
+inline int Rounds(int fallback = 7)
+{
+    bool ok = false;
+    const int n = qEnvironmentVariableIntValue("DIVO_BENCH_ROUNDS", &ok);
+    return ok && n > 0 ? n : fallback;
+}
+
+struct Times {
+    QVector<double> ms;
+    double min() const { return ms.isEmpty() ? 0.0 : *std::min_element(ms.cbegin(), ms.cend()); }
+    double median() const
+    {
+        if (ms.isEmpty())
+            return 0.0;
+        QVector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        const int n = int(sorted.size());
+        return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2.0;
+    }
+};
+
+inline double TimeOnce(const std::function<void()> &work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// A piece of work that is timed, with the name it is printed under.
+struct Work {
+    QString name;
+    std::function<void()> run;
+};
+
+inline QString Ms(double ms)
+{
+    return QString::number(ms, 'f', ms < 10 ? 2 : 1);
+}
+
+// Runs the baseline and every subject once untimed, then `rounds` rounds of
+// baseline, subject, subject...; prints each with min/median and its ratio to
+// the baseline (min to min, median to median). Returns the subjects' times.
+inline QVector<Times> Compare(QTextStream &out, const Work &baseline, const QVector<Work> &subjects, int rounds)
+{
+    baseline.run();
+    for (const Work &s : subjects)
+        s.run();
+    Times base;
+    QVector<Times> times(subjects.size());
+    for (int r = 0; r < rounds; ++r) {
+        base.ms.append(TimeOnce(baseline.run));
+        for (int i = 0; i < subjects.size(); ++i)
+            times[i].ms.append(TimeOnce(subjects[i].run));
+    }
+    out << "  baseline " << baseline.name << ": min " << Ms(base.min()) << " ms, median " << Ms(base.median())
+        << " ms (" << rounds << " rounds)" << Qt::endl;
+    for (int i = 0; i < subjects.size(); ++i) {
+        const Times &t = times[i];
+        out << "  " << subjects[i].name << ": min " << Ms(t.min()) << " ms, median " << Ms(t.median())
+            << " ms; ratio to baseline " << QString::number(t.min() / std::max(1e-6, base.min()), 'f', 2) << " / "
+            << QString::number(t.median() / std::max(1e-6, base.median()), 'f', 2) << Qt::endl;
+    }
+    return times;
+}
+
+} // namespace bench
