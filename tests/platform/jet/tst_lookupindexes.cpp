@@ -1,5 +1,5 @@
-// The layer's own indexes on the journals (by child and date) come with the
-// table, with a changed column and with the upgrade of an older file, and
+// The layer's own indexes on the journals (by child and date) and on the
+// children (by group and name) come with the table, with a changed column and with the upgrade of an older file, and
 // never show among the table's Jet indexes. Saved queries given the text
 // they already have are left alone.
 #include "platform/jet/jet.h"
@@ -54,6 +54,7 @@ private Q_SLOTS:
     void followColumnChanges();
     void madeByTheUpgradeOfOlderFiles();
     void usedByTheJournalQueries();
+    void childListReadInNameOrder();
     void savedQueryKeptWhenItsTextIsTheSame();
 };
 
@@ -105,14 +106,14 @@ void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
     QVERIFY(t.execute(kJournal));
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (7, #03/04/2024#, 3)"}));
     // A file of the previous form: dates already serial numbers, no own indexes.
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"3"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"4"});
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_jdate_idch_status"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_idch_date1_date2"), QStringList());
     QCOMPARE(raw(t.db(), "PRAGMA user_version = 1"), QStringList());
     t.close();
     QVERIFY(t.reopen());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"3"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"4"});
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
     // The dates were not converted a second time.
@@ -130,6 +131,35 @@ void TestLookupIndexes::usedByTheJournalQueries()
                                          "AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) GROUP BY IDCH",
                                  3);
     QVERIFY2(!plan.filter("jl_j_attend_idch_jdate").isEmpty(), qPrintable(plan.join('\n')));
+}
+
+void TestLookupIndexes::childListReadInNameOrder()
+{
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute({"CREATE TABLE child ([IDCH] COUNTER, [fam] TEXT(255), [name_sh] TEXT(255), [otch] TEXT(255), "
+                       "[IDG] LONG, [IDI1] LONG)",
+                       "CREATE TABLE ill ([IDI] COUNTER, [siname] TEXT(10))",
+                       "INSERT INTO ill (siname) VALUES ('b')", "INSERT INTO ill (siname) VALUES ('A')",
+                       "INSERT INTO child (fam, name_sh, otch, IDG, IDI1) VALUES ('петров', 'Ян', 'И', 1, 1)",
+                       "INSERT INTO child (fam, name_sh, otch, IDG, IDI1) VALUES ('Иванов', 'ян', 'и', 1, 1)",
+                       "INSERT INTO child (fam, name_sh, otch, IDG, IDI1) VALUES ('иванов', 'Ян', 'И', 1, 2)",
+                       "INSERT INTO child (fam, name_sh, otch, IDG, IDI1) VALUES ('Абрамов', 'Ян', NULL, 2, 1)",
+                       "INSERT INTO child (fam, name_sh, otch, IDG, IDI1) VALUES ('Петров', 'Ал', 'И', 1, NULL)"}));
+    QCOMPARE(lookupIndexes(t.db(), "child"), QStringList{"jl_child_idg_fam_name_sh_otch:IDG,fam,name_sh,otch"});
+    // The list's query walks the index: only rows of equal names are sorted
+    // further, never the whole group.
+    const QString list = "SELECT child.IDCH FROM child LEFT JOIN ill AS i1 ON child.IDI1 = i1.IDI WHERE child.IDG = 1 "
+                         "ORDER BY child.fam, child.name_sh, child.otch, i1.siname";
+    const QStringList plan = raw(t.db(), "EXPLAIN QUERY PLAN " + list, 3);
+    QVERIFY2(!plan.filter("jl_child_idg_fam_name_sh_otch").isEmpty(), qPrintable(plan.join('\n')));
+    QVERIFY2(plan.filter(QRegularExpression("^USE TEMP B-TREE FOR ORDER BY")).isEmpty(), qPrintable(plan.join('\n')));
+    // The same rows in the same order as the sort without the index: names
+    // compared without case, then the illness.
+    const QStringList ordered = t.column(list);
+    QCOMPARE(ordered, (QStringList{"3", "2", "5", "1"}));
+    QCOMPARE(raw(t.db(), "DROP INDEX jl_child_idg_fam_name_sh_otch"), QStringList());
+    QCOMPARE(t.column(list), ordered);
 }
 
 void TestLookupIndexes::savedQueryKeptWhenItsTextIsTheSame()
