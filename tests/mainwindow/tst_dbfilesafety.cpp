@@ -8,6 +8,7 @@
 // to open a file, "--sqlite-probe" asks plain SQLite whether it may read one.
 #include "dbdump.h"
 #include "sampledatabase.h"
+#include "drivepick.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
 
@@ -71,29 +72,6 @@ QString probeFromAnotherProcess(const QString &path)
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
 }
 
-// The drive chooser answered with the one folder it lists.
-class DriveAnswer {
-public:
-    explicit DriveAnswer(const QString &folder)
-        : modal_([folder](QDialog *d) {
-              if (auto *drive = qobject_cast<frmDrive *>(d)) {
-                  drive->Drive1->setCurrentIndex(drive->Drive1->findText(folder));
-                  drive->OKButton_Click();
-              } else {
-                  d->reject();
-              }
-          })
-    {
-        previous_ = setDriveSource({[folder] { return QStringList{folder}; },
-                                    [](const QString &d) { return QFileInfo(d).isDir(); }});
-    }
-    ~DriveAnswer() { setDriveSource(std::move(previous_)); }
-
-private:
-    ui::ScopedModalHandler modal_;
-    DriveSource previous_;
-};
-
 // Runs one file command in this process: "restore", "saveas", "copy",
 // "compact", "archive", "mail" (argument: the drive folder or the target),
 // or "offer" (the start's offer of the newest archive for path). True when
@@ -102,7 +80,7 @@ bool runCommand(const QString &command, const QString &path, const QString &argu
 {
     if (command == QLatin1String("offer"))
         return OfferArchiveRestore(path);
-    DriveAnswer drive(argument);
+    DrivePick drive(argument);
     const FileChooser previous = setFileChooser([argument](const FileRequest &) { return argument; });
     const DbFileHost host;
     bool ok = false;

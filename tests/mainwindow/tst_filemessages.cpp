@@ -2,6 +2,7 @@
 // read-only: each names the disk that failed (the target's, the working
 // database's) and the cause, in Russian. The disks are small tmpfs mounts
 // of the test's own; where none can be mounted the cases skip.
+#include "drivepick.h"
 #include "scriptedmessages.h"
 #include "smalldisk.h"
 #include "testenv.h"
@@ -34,29 +35,6 @@ namespace {
 // Where the small disk is mounted for a case.
 enum class Place { Export, Archive, Drive, Target, Working };
 enum class Condition { Full, ReadOnly };
-
-// The drive chooser lists one folder and the modal handler picks it.
-class DrivePick {
-public:
-    explicit DrivePick(const QString &folder)
-        : modal_([folder](QDialog *d) {
-              if (auto *drive = qobject_cast<frmDrive *>(d)) {
-                  drive->Drive1->setCurrentIndex(drive->Drive1->findText(folder));
-                  drive->OKButton_Click();
-              } else {
-                  d->reject();
-              }
-          })
-    {
-        previous_ = setDriveSource({[folder] { return QStringList{folder}; },
-                                    [](const QString &d) { return QFileInfo(d).isDir(); }});
-    }
-    ~DrivePick() { setDriveSource(std::move(previous_)); }
-
-private:
-    ui::ScopedModalHandler modal_;
-    DriveSource previous_;
-};
 
 // A small working database (one table) made and opened as Db at path.
 bool openWorkingDatabase(const QString &path)
