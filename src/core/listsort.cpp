@@ -41,6 +41,23 @@ QString numberKey(double value)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+// "yyyyMMdd", written out by hand: a sort makes thousands of them.
+QString dateKey(const QDate &date)
+{
+    QString key(8, u'0');
+    int values[3] = {date.year(), date.month(), date.day()};
+    const int widths[3] = {4, 2, 2};
+    qsizetype end = 0;
+    for (int i = 0; i < 3; ++i) {
+        end += widths[i];
+        for (qsizetype at = end - 1; at >= end - widths[i]; --at) {
+            key[at] = QChar(u'0' + values[i] % 10);
+            values[i] /= 10;
+        }
+    }
+    return key;
+}
+
 } // namespace
 
 void SetListColumns(ui::ListView *list, const QVariantList &captions, const QVariantList &alignments)
@@ -91,7 +108,7 @@ QString ListSortKey(const QString &text, int sortType, bool totalsRow)
         if (text.trimmed().startsWith(QStringLiteral("Нед")) || text.isEmpty())
             return text;
         const QDate date = ui::parseDate(text);
-        return date.isValid() ? date.toString(QStringLiteral("yyyyMMdd")) : text;
+        return date.isValid() ? dateKey(date) : text;
     }
     case SortWeekday: {
         if (totalsRow)

@@ -81,7 +81,8 @@ qint32 leadingNumber(const QString &text)
 QString cellText(const jet::Value &value)
 {
     QString text = value.isNull() ? QString() : value.toString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return text.isEmpty() ? QStringLiteral(" ") : text;
 }
 
@@ -92,7 +93,8 @@ QString detailCellText(const jet::Value &value)
     if (value.isNull() || (value.kind() == jet::Value::Kind::Bool && value.toBool()))
         return QStringLiteral(" ");
     QString text = value.toString();
-    text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return text;
 }
 
@@ -1259,17 +1261,21 @@ void frmSprav::loadMainList()
     QVector<int> fieldIndex(n + 1, -1);
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = table_.ColumnFields.value(j).isEmpty() ? -1 : rs->fieldIndex(table_.ColumnFields.at(j));
-    QVector<Qt::Alignment> align(n + 1);
-    for (int j = 0; j <= n; ++j)
-        align[j] = alignmentOf(table_.ColumnAlignments.value(j));
+    // Left is every cell's own alignment: only the others are reported.
+    QList<int> align(n + 1, 0);
+    for (int j = 1; j <= n; ++j) {
+        const Qt::Alignment a = alignmentOf(table_.ColumnAlignments.value(j));
+        if (a != (Qt::AlignLeft | Qt::AlignVCenter))
+            align[j] = int(a);
+    }
     const int napr = kind_ == 53 ? rs->fieldIndex(QStringLiteral("date_napr")) : -1;
 
-    QList<QTreeWidgetItem *> items;
-    items.reserve(rs->recordCount());
-    QStringList texts;
+    const auto alignments = std::make_shared<const QList<int>>(align);
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(rs->recordCount());
+    QList<QString> texts;
     for (; !rs->eof(); rs->moveNext()) {
         texts.clear();
-        texts.reserve(n + 1);
         texts << QString();
         for (int j = 1; j <= n; ++j) {
             const int f = fieldIndex[j];
@@ -1288,15 +1294,10 @@ void frmSprav::loadMainList()
                 texts << cellText(f >= 0 ? rs->field(f) : jet::Value());
             }
         }
-        auto *item = new QTreeWidgetItem(texts);
-        for (int j = 1; j <= n; ++j) {
-            if (align[j] != (Qt::AlignLeft | Qt::AlignVCenter))
-                item->setTextAlignment(j, align[j]);
-        }
-        items << item;
+        rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
     }
     rs->close();
-    Спр->addTopLevelItems(items);
+    Спр->addRows(rows);
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();
@@ -1361,18 +1362,20 @@ void frmSprav::FillDetailList(QTreeWidgetItem *item)
     QVector<int> fieldIndex(n + 1, -1);
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = rs->fieldIndex(table_.DetailColumnFields.value(j));
-    QList<QTreeWidgetItem *> items;
+    QList<int> align(n + 1, 0);
+    for (int j = 1; j <= n; ++j)
+        align[j] = int(alignmentOf(table_.DetailColumnAlignments.value(j)));
+    const auto alignments = std::make_shared<const QList<int>>(align);
+    QList<QTreeWidgetItem *> rows;
+    QList<QString> texts;
     for (; !rs->eof(); rs->moveNext()) {
-        QStringList texts{QString()};
+        texts = {QString()};
         for (int j = 1; j <= n; ++j)
             texts << (fieldIndex[j] >= 0 ? detailCellText(rs->field(fieldIndex[j])) : QString());
-        auto *row = new QTreeWidgetItem(texts);
-        for (int j = 1; j <= n; ++j)
-            row->setTextAlignment(j, alignmentOf(table_.DetailColumnAlignments.value(j)));
-        items << row;
+        rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
     }
     rs->close();
-    Спр2->addTopLevelItems(items);
+    Спр2->addRows(rows);
     applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
                 int(table_.DetailColumnCaptions.size()));
     core::SortListByColumn(Спр2, table_.DetailSortColumn, table_.DetailSortDescending,

@@ -86,6 +86,9 @@ void TestListSort::sorting_data()
     QTest::newRow("dates of different years") << int(SortDate) << false
                                               << QStringList{"05.01.2020", "31.12.2019", "01.02.2019"}
                                               << QStringList{"01.02.2019", "31.12.2019", "05.01.2020"};
+    QTest::newRow("dates of early years and short forms") << int(SortDate) << true
+                                                          << QStringList{"01.01.0999", "5.3.2019", "04.03.19", "01.01.2100"}
+                                                          << QStringList{"01.01.2100", "5.3.2019", "04.03.19", "01.01.0999"};
     QTest::newRow("week texts among dates") << int(SortDate) << false
                                             << QStringList{"05.01.2020", "Неделя 2", "01.02.2019"}
                                             << QStringList{"01.02.2019", "05.01.2020", "Неделя 2"};

@@ -2,7 +2,11 @@
 
 #include <QHeaderView>
 #include <QStyleOptionHeader>
+#include <QHash>
+#include <QSet>
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -27,6 +31,113 @@ int compareListText(const QString &a, const QString &b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+namespace {
+// Shares the text when folding changes nothing (digits, dates, lower case).
+QString foldedKey(const QString &text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && fold(text.at(i)) == text.at(i).unicode())
+        ++i;
+    if (i == text.size())
+        return text;
+    QString key = text;
+    for (; i < key.size(); ++i)
+        key[i] = QChar(fold(key.at(i)));
+    return key;
+}
+} // namespace
+
+ListRow::ListRow(const QString *texts, qsizetype count, std::shared_ptr<const QList<int>> alignments)
+    : QTreeWidgetItem(RowType), alignments_(std::move(alignments))
+{
+    // The sort column's text is kept apart: every sort rewrites it.
+    qsizetype length = 0;
+    for (qsizetype i = 1; i < count; ++i)
+        length += texts[i].size();
+    chars_.reserve(length);
+    ends_.reserve(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i != ListView::kSortColumn)
+            chars_.append(texts[i]);
+        ends_.append(int(chars_.size()));
+    }
+    if (count > ListView::kSortColumn) {
+        sortText_ = texts[ListView::kSortColumn];
+        key_ = foldedKey(sortText_);
+    }
+}
+
+static_assert(ListView::kSortColumn == 0, "rows keep the sort column apart, before the others");
+
+QStringView ListRow::cell(int column) const
+{
+    if (column < 0 || column >= ends_.size())
+        return {};
+    if (column == ListView::kSortColumn)
+        return sortText_;
+    const int begin = ends_[column - 1];
+    return QStringView(chars_).mid(begin, ends_[column] - begin);
+}
+
+void ListRow::setCell(int column, const QString &text)
+{
+    while (ends_.size() <= column)
+        ends_.append(int(chars_.size()));
+    if (column == ListView::kSortColumn) {
+        sortText_ = text;
+        key_ = foldedKey(text);
+        return;
+    }
+    const int begin = ends_[column - 1];
+    const int delta = int(text.size()) - (ends_[column] - begin);
+    chars_.replace(begin, ends_[column] - begin, text);
+    for (qsizetype i = column; i < ends_.size(); ++i)
+        ends_[i] += delta;
+}
+
+QVariant ListRow::data(int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column == ListView::kSortColumn && !ends_.isEmpty())
+            return sortText_;
+        return column >= 0 && column < ends_.size() ? QVariant(cell(column).toString()) : QVariant();
+    case Qt::TextAlignmentRole: {
+        QVariant set = QTreeWidgetItem::data(column, role);
+        if (set.isValid() || !alignments_ || column < 0 || column >= alignments_->size()
+            || alignments_->at(column) == 0)
+            return set;
+        return alignments_->at(column);
+    }
+    default:
+        return QTreeWidgetItem::data(column, role);
+    }
+}
+
+void ListRow::setData(int column, int role, const QVariant &value)
+{
+    if (column >= 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        const QString text = value.toString();
+        if (column < ends_.size() && cell(column) == text)
+            return;
+        setCell(column, text);
+        // The sort column is never shown: writing the keys of a sort
+        // repaints nothing.
+        if (column == ListView::kSortColumn)
+            return;
+    }
+    // The base keeps the other roles and tells the view of the change.
+    QTreeWidgetItem::setData(column, role, value);
+}
+
+bool ListRow::operator<(const QTreeWidgetItem &other) const
+{
+    if (other.type() == RowType)
+        return QStringView(key_).compare(QStringView(static_cast<const ListRow &>(other).key_), Qt::CaseSensitive) < 0;
+    return compareListText(text(ListView::kSortColumn), other.text(ListView::kSortColumn)) < 0;
+}
+
 ListView::ListView(QWidget *parent) : QTreeWidget(parent)
 {
     setRootIsDecorated(false);
@@ -44,18 +155,19 @@ void ListView::setColumns(const QStringList &captions, const QList<Qt::Alignment
     clear();
     setColumnCount(int(captions.size()));
     setHeaderLabels(captions);
+    auto rowAlignments = std::make_shared<QList<int>>();
     for (int i = 0; i < captions.size(); ++i) {
         const Qt::Alignment a = i < alignments.size() ? alignments.at(i) : Qt::AlignLeft;
         headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
+        rowAlignments->append(int(a | Qt::AlignVCenter));
     }
+    headerAlignments_ = std::move(rowAlignments);
     hideSortAndKeyColumns();
 }
 
 QTreeWidgetItem *ListView::addRow(const QStringList &texts)
 {
-    auto *item = new QTreeWidgetItem(texts);
-    for (int i = 0; i < texts.size() && i < columnCount(); ++i)
-        item->setTextAlignment(i, Qt::Alignment(headerItem()->textAlignment(i)));
+    auto *item = new ListRow(texts.constData(), texts.size(), headerAlignments_);
     addTopLevelItem(item);
     return item;
 }
@@ -80,19 +192,74 @@ int ListView::contentWidth(int column, int maxRows) const
         return width;
     const int rows = std::min(rowCount(), maxRows);
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
-    // The rows mostly share one font: its metrics are made once, not per cell.
-    QFont font;
+    // Shaping a text is costly: the cells are first estimated from the
+    // advances of their characters, and only those that may be the widest
+    // are measured whole. Cells with control characters (tabs) are always
+    // measured.
+    struct Cell {
+        int estimate;
+        int row;
+    };
+    std::vector<Cell> cells;
+    cells.reserve(std::size_t(rows));
+    std::vector<QFont> fonts;
+    std::vector<int> fontOf(std::size_t(rows), 0);
+    QHash<char16_t, qreal> advances;
     std::optional<QFontMetrics> metrics;
+    std::optional<QFontMetricsF> exactMetrics;
     for (int i = 0; i < rows; ++i) {
         const QTreeWidgetItem *item = topLevelItem(i);
-        const QFont cellFont = item->font(column);
-        if (!metrics || cellFont != font) {
-            font = cellFont;
-            metrics.emplace(font);
+        const QVariant fontData = item->data(column, Qt::FontRole);
+        if (fontData.isValid()) {
+            // A row of its own font (a marked row) is measured whole.
+            fonts.push_back(qvariant_cast<QFont>(fontData));
+            fontOf[std::size_t(i)] = int(fonts.size());
+            cells.push_back({std::numeric_limits<int>::max(), i});
+            continue;
         }
-        width = std::max(width, metrics->horizontalAdvance(item->text(column)) + padding);
+        if (!metrics) {
+            metrics.emplace(QFont());
+            exactMetrics.emplace(QFont());
+        }
+        const QString owned = item->type() == ListRow::RowType ? QString() : item->text(column);
+        const QStringView text = item->type() == ListRow::RowType ? static_cast<const ListRow *>(item)->cell(column)
+                                                                   : QStringView(owned);
+        qreal sum = 0;
+        bool plain = true;
+        for (const QChar c : text) {
+            if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark()) {
+                plain = false;
+                break;
+            }
+            auto it = advances.find(c.unicode());
+            if (it == advances.end())
+                it = advances.insert(c.unicode(), exactMetrics->horizontalAdvance(c));
+            sum += it.value();
+        }
+        cells.push_back({plain ? int(std::ceil(sum)) : std::numeric_limits<int>::max(), i});
     }
-    return width;
+    std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.estimate > b.estimate; });
+    int widest = 0;
+    QSet<QString> measured;
+    for (const Cell &cell : cells) {
+        // The sum of the characters' own advances is the width of the
+        // text but for kerning, which narrows it (a pixel or two of margin).
+        const bool exact = cell.estimate == std::numeric_limits<int>::max();
+        if (!exact && cell.estimate + 2 < widest)
+            break;
+        const QTreeWidgetItem *item = topLevelItem(cell.row);
+        const int font = fontOf[std::size_t(cell.row)];
+        const QString text = item->text(column);
+        if (font > 0) {
+            widest = std::max(widest, QFontMetrics(fonts[std::size_t(font - 1)]).horizontalAdvance(text));
+            continue;
+        }
+        if (!exact && measured.contains(text))
+            continue;
+        measured.insert(text);
+        widest = std::max(widest, metrics->horizontalAdvance(text));
+    }
+    return std::max(width, widest + padding);
 }
 
 void ListView::setKeyColumn(int column)
@@ -121,35 +288,9 @@ QTreeWidgetItem *ListView::findRowByKey(const QString &key) const
 void ListView::sortRows(Qt::SortOrder order)
 {
     order_ = order;
-    QTreeWidgetItem *current = currentItem();
-    const QList<QTreeWidgetItem *> selected = selectedItems();
-    QList<QTreeWidgetItem *> rows = invisibleRootItem()->takeChildren();
-    // Each key is read and folded once; folded keys compare by their code
-    // units as compareListText compares the texts.
-    struct Keyed {
-        QString key;
-        QTreeWidgetItem *row;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(std::size_t(rows.size()));
-    for (QTreeWidgetItem *row : std::as_const(rows)) {
-        QString key = row->text(kSortColumn);
-        for (QChar &c : key)
-            c = QChar(fold(c));
-        keyed.push_back({std::move(key), row});
-    }
-    std::stable_sort(keyed.begin(), keyed.end(), [order](const Keyed &a, const Keyed &b) {
-        const int c = QStringView(a.key).compare(QStringView(b.key), Qt::CaseSensitive);
-        return order == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
-    for (qsizetype i = 0; i < rows.size(); ++i)
-        rows[i] = keyed[std::size_t(i)].row;
-    addTopLevelItems(rows);
-    // Taking the rows out lost the current row and the selection.
-    if (current)
-        setCurrentItem(current, 0, QItemSelectionModel::NoUpdate);
-    for (QTreeWidgetItem *item : selected)
-        item->setSelected(true);
+    // The model's own stable sort moves the rows by their folded keys and
+    // keeps the current row and the selection.
+    invisibleRootItem()->sortChildren(kSortColumn, order);
 }
 
 void ListView::hideSortAndKeyColumns()

@@ -5,12 +5,46 @@
 #pragma once
 
 #include <QTreeWidget>
+#include <QVarLengthArray>
+
+#include <memory>
 
 namespace ui {
 
 // The text order of the lists: case-insensitive in every alphabet, "ё"
 // counted as "е".
 int compareListText(const QString &a, const QString &b);
+
+// One row of a list. Its texts live one after another in a single string
+// that the view reads straight (one allocation per row, not a variant per
+// cell); the alignments of its cells are shared by all rows of one load;
+// its sort key is folded once, when the key is written. Other roles (fonts,
+// colours, explicit alignments) are kept as in any tree item.
+class ListRow : public QTreeWidgetItem {
+public:
+    static constexpr int RowType = QTreeWidgetItem::UserType + 1;
+
+    // texts[i] goes to column i. alignments[i]: the alignment column i
+    // reports unless one is set on the cell; 0 is none.
+    ListRow(const QString *texts, qsizetype count, std::shared_ptr<const QList<int>> alignments);
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant &value) override;
+    // By the folded sort keys, as compareListText orders the key texts.
+    bool operator<(const QTreeWidgetItem &other) const override;
+
+    QStringView cell(int column) const;
+    qsizetype cellCount() const { return ends_.size(); }
+
+private:
+    void setCell(int column, const QString &text);
+
+    QString sortText_;                // the sort column's text
+    QString chars_;                   // every other cell's text, one after another
+    QVarLengthArray<int, 32> ends_;   // where each cell's text ends in chars_
+    QString key_;
+    std::shared_ptr<const QList<int>> alignments_;
+};
 
 class ListView : public QTreeWidget {
     Q_OBJECT
@@ -25,6 +59,8 @@ public:
 
     // Appends a row; texts[i] goes to column i (texts[0] is the sort key).
     QTreeWidgetItem *addRow(const QStringList &texts);
+    // Appends rows made by the caller in one step.
+    void addRows(const QList<QTreeWidgetItem *> &rows) { addTopLevelItems(rows); }
 
     // A column that holds the row keys and is never shown (-1: none).
     void setKeyColumn(int column);
@@ -48,6 +84,7 @@ public:
 private:
     void hideSortAndKeyColumns();
 
+    std::shared_ptr<const QList<int>> headerAlignments_;
     int keyColumn_ = -1;
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };

@@ -1,5 +1,8 @@
 #include "platform/ui/locale.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -68,6 +71,14 @@ QString formatDateTime(const QDateTime &dateTime)
 
 QDate parseDate(const QString &text)
 {
+    // The form every date of the program is shown in, "dd.MM.yyyy", is read
+    // without the expression: lists parse thousands of them in a sort.
+    const auto digit = [&text](int i) { return text.at(i) >= u'0' && text.at(i) <= u'9' ? text.at(i).unicode() - u'0' : -1; };
+    if (text.size() == 10 && text.at(2) == u'.' && text.at(5) == u'.') {
+        const int d[8] = {digit(0), digit(1), digit(3), digit(4), digit(6), digit(7), digit(8), digit(9)};
+        if (std::all_of(std::begin(d), std::end(d), [](int x) { return x >= 0; }))
+            return QDate(d[4] * 1000 + d[5] * 100 + d[6] * 10 + d[7], d[2] * 10 + d[3], d[0] * 10 + d[1]);
+    }
     static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2})\\.(\\d{1,2})\\.(\\d{4}|\\d{2})\\s*$"));
     const auto m = re.match(text);
     if (!m.hasMatch())

@@ -157,6 +157,112 @@ private Q_SLOTS:
         QCOMPARE(clicked.size(), 1);
         QCOMPARE(column1(list), (QStringList{"в", "а", "б"}));
     }
+
+    // Rows keep their texts in one buffer: writing any cell, longer or
+    // shorter, the sort column or one past the last, leaves every other
+    // cell as it was, and shown cells tell the view.
+    void cellEditsKeepTheOtherCells_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("sort column, longer") << 0 << "000000100000000010,000";
+        QTest::newRow("sort column, empty") << 0 << "";
+        QTest::newRow("first shown, longer") << 1 << "Иванова-Петрова Анна";
+        QTest::newRow("middle, shorter") << 2 << "";
+        QTest::newRow("last, longer") << 3 << "ул. Длинная, д. 7";
+        QTest::newRow("one past the last") << 4 << "новое";
+        QTest::newRow("two past the last") << 5 << "ещё";
+    }
+
+    void cellEditsKeepTheOtherCells()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        ui::ListView list;
+        list.setColumns({QString(), "a", "b", "c", "d", "e"});
+        QStringList cells{"ключ", "Иванов", "3", "ул. Мира"};
+        QTreeWidgetItem *row = list.addRow(cells);
+        list.addRow({"другой", "Петров", "1", "пр. Ленина"});
+        QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
+        row->setText(column, text);
+        while (cells.size() <= column)
+            cells << QString();
+        cells[column] = text;
+        for (int c = 0; c < cells.size(); ++c)
+            QCOMPARE(row->text(c), cells.at(c));
+        QCOMPARE(list.row(1)->text(1), QStringLiteral("Петров"));
+        QCOMPARE(changed.size(), column == ui::ListView::kSortColumn ? 0 : 1);
+        // The new sort key orders the row.
+        list.sortRows(Qt::AscendingOrder);
+        const bool first = ui::compareListText(cells.at(0), QStringLiteral("другой")) <= 0;
+        QCOMPARE(list.row(first ? 0 : 1), row);
+    }
+
+    void otherRolesAreKept()
+    {
+        ui::ListView list;
+        list.setColumns({QString(), "a", "b"}, {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight});
+        QTreeWidgetItem *row = list.addRow({"", "x", "1"});
+        QFont bold = list.font();
+        bold.setBold(true);
+        row->setFont(1, bold);
+        row->setForeground(1, QBrush(Qt::red));
+        row->setTextAlignment(2, int(Qt::AlignHCenter));
+        QVERIFY(row->font(1).bold());
+        QCOMPARE(row->foreground(1).color(), QColor(Qt::red));
+        QCOMPARE(row->textAlignment(2), int(Qt::AlignHCenter));
+        QVERIFY(row->textAlignment(1) & Qt::AlignLeft);
+        QCOMPARE(row->text(1), QStringLiteral("x"));
+        QCOMPARE(list.model()->data(list.model()->index(0, 2)).toString(), QStringLiteral("1"));
+    }
+
+    // Widths come from estimates and only the widest cells are measured
+    // whole: the result is the width of the widest cell all the same.
+    void contentWidthIsThatOfTheWidestCell_data()
+    {
+        QTest::addColumn<QStringList>("cells");
+        QTest::addColumn<bool>("boldWidest");
+        QTest::newRow("names") << QStringList{"Иванов", "Петрова-Водкина", "Ли", "Петрова-Водкинa"} << false;
+        QTest::newRow("kerning pairs") << QStringList{"AVAVAVAVAVAV", "To Ty Te Yo Tu", "WWWWWWWWWW", "LTAVWAYTo"} << false;
+        QTest::newRow("equal dates") << QStringList{"15.03.2019", "15.03.2019", "01.11.2011", "28.08.2008"} << false;
+        QTest::newRow("tab") << QStringList{"abcdefghij", "a\tb\tc\td"} << false;
+        QTest::newRow("combining marks") << QStringList{"Йошкар-Ола", QString::fromUtf8("И\u0306\u0306\u0306\u0306ошкар-Ола")} << false;
+        QTest::newRow("surrogates") << QStringList{"abcdefgh", QString::fromUtf8("\U0001F600\U0001F600\U0001F600")} << false;
+        QTest::newRow("a bold row") << QStringList{"Иванова Мария", "Иванова Мари"} << true;
+        QTest::newRow("empty cells") << QStringList{"", "", ""} << false;
+    }
+
+    void contentWidthIsThatOfTheWidestCell()
+    {
+        QFETCH(QStringList, cells);
+        QFETCH(bool, boldWidest);
+        ui::ListView list;
+        list.setColumns({QString(), QStringLiteral("Ф")});
+        for (const QString &c : cells)
+            list.addRow({QString(), c});
+        if (boldWidest) {
+            QFont bold;
+            bold.setBold(true);
+            list.row(int(cells.size()) - 1)->setFont(1, bold);
+        }
+        // The widest cell by a whole measurement, alone in a second list.
+        int widest = 0;
+        int widestRow = 0;
+        for (int i = 0; i < list.rowCount(); ++i) {
+            const int w = QFontMetrics(list.row(i)->font(1)).horizontalAdvance(list.row(i)->text(1));
+            if (w > widest) {
+                widest = w;
+                widestRow = i;
+            }
+        }
+        ui::ListView alone;
+        alone.setColumns({QString(), QStringLiteral("Ф")});
+        alone.addRow({QString(), list.row(widestRow)->text(1)});
+        if (boldWidest && widestRow == list.rowCount() - 1)
+            alone.row(0)->setFont(1, list.row(widestRow)->font(1));
+        QCOMPARE(list.contentWidth(1), alone.contentWidth(1));
+        QVERIFY(list.contentWidth(1) > widest);
+    }
 };
 
 QTEST_MAIN(TestListView)

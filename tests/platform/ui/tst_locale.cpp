@@ -43,6 +43,16 @@ private Q_SLOTS:
         QTest::newRow("three-digit year") << "01.01.202" << QDate();
         QTest::newRow("trailing text") << "15.03.2024x" << QDate();
         QTest::newRow("empty") << "" << QDate();
+        // The exact form "dd.MM.yyyy" is read without the expression.
+        QTest::newRow("exact form") << "15.03.2024" << QDate(2024, 3, 15);
+        QTest::newRow("exact form, leap day") << "29.02.2024" << QDate(2024, 2, 29);
+        QTest::newRow("exact form, no leap day") << "29.02.2023" << QDate();
+        QTest::newRow("exact form, day 00") << "00.03.2024" << QDate();
+        QTest::newRow("exact form, year 0999") << "01.01.0999" << QDate(999, 1, 1);
+        QTest::newRow("exact form, year 0000") << "01.01.0000" << QDate();
+        QTest::newRow("ten characters, letter in the year") << "15.03.20a4" << QDate();
+        QTest::newRow("ten characters, blank in the day") << " 5.03.2024" << QDate(2024, 3, 5);
+        QTest::newRow("ten characters, dashes") << "15-03-2024" << QDate();
     }
 
     void parseDateAccepts()
