@@ -194,8 +194,8 @@ int ListView::contentWidth(int column, int maxRows) const
     const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 8;
     // Shaping a text is costly: the cells are first estimated from the
     // advances of their characters, and only those that may be the widest
-    // are measured whole. Cells with control characters (tabs) are always
-    // measured.
+    // are measured whole. Cells with control characters (tabs), combining
+    // marks or surrogates are always measured.
     struct Cell {
         int estimate;
         int row;
@@ -204,6 +204,8 @@ int ListView::contentWidth(int column, int maxRows) const
     cells.reserve(std::size_t(rows));
     std::vector<QFont> fonts;
     std::vector<int> fontOf(std::size_t(rows), 0);
+    // Latin and Cyrillic advances in a table, others in a hash.
+    std::vector<qreal> commonAdvances(0x500, -1);
     QHash<char16_t, qreal> advances;
     std::optional<QFontMetrics> metrics;
     std::optional<QFontMetricsF> exactMetrics;
@@ -231,6 +233,13 @@ int ListView::contentWidth(int column, int maxRows) const
                 plain = false;
                 break;
             }
+            if (c.unicode() < commonAdvances.size()) {
+                qreal &advance = commonAdvances[c.unicode()];
+                if (advance < 0)
+                    advance = exactMetrics->horizontalAdvance(c);
+                sum += advance;
+                continue;
+            }
             auto it = advances.find(c.unicode());
             if (it == advances.end())
                 it = advances.insert(c.unicode(), exactMetrics->horizontalAdvance(c));
@@ -241,12 +250,20 @@ int ListView::contentWidth(int column, int maxRows) const
     std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.estimate > b.estimate; });
     int widest = 0;
     QSet<QString> measured;
+    constexpr int kMeasuredAtMost = 8;
+    constexpr int kKerningMargin = 2;
     for (const Cell &cell : cells) {
         // The sum of the characters' own advances is the width of the
         // text but for kerning, which narrows it (a pixel or two of margin).
         const bool exact = cell.estimate == std::numeric_limits<int>::max();
-        if (!exact && cell.estimate + 2 < widest)
+        if (!exact && cell.estimate + kKerningMargin < widest)
             break;
+        if (!exact && measured.size() >= kMeasuredAtMost) {
+            // Many cells of about one width (numbers, dates, codes): the
+            // rest are given their estimate, never less than their width.
+            widest = std::max(widest, cell.estimate + kKerningMargin);
+            break;
+        }
         const QTreeWidgetItem *item = topLevelItem(cell.row);
         const int font = fontOf[std::size_t(cell.row)];
         const QString text = item->text(column);

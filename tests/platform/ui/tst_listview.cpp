@@ -217,7 +217,8 @@ private Q_SLOTS:
     }
 
     // Widths come from estimates and only the widest cells are measured
-    // whole: the result is the width of the widest cell all the same.
+    // whole: the result is the width of the widest cell all the same, or
+    // a pixel or two more where many cells are about as wide.
     void contentWidthIsThatOfTheWidestCell_data()
     {
         QTest::addColumn<QStringList>("cells");
@@ -230,6 +231,13 @@ private Q_SLOTS:
         QTest::newRow("surrogates") << QStringList{"abcdefgh", QString::fromUtf8("\U0001F600\U0001F600\U0001F600")} << false;
         QTest::newRow("a bold row") << QStringList{"Иванова Мария", "Иванова Мари"} << true;
         QTest::newRow("empty cells") << QStringList{"", "", ""} << false;
+        QStringList codes;
+        for (int i = 0; i < 40; ++i)
+            codes << QStringLiteral("Имя%1").arg(i * 37 % 100, 2, 10, QLatin1Char('0'));
+        codes << QStringLiteral("Имя-101");
+        QTest::newRow("many of one width, one wider") << codes << false;
+        codes.removeLast();
+        QTest::newRow("many of one width") << codes << false;
     }
 
     void contentWidthIsThatOfTheWidestCell()
@@ -260,7 +268,9 @@ private Q_SLOTS:
         alone.addRow({QString(), list.row(widestRow)->text(1)});
         if (boldWidest && widestRow == list.rowCount() - 1)
             alone.row(0)->setFont(1, list.row(widestRow)->font(1));
-        QCOMPARE(list.contentWidth(1), alone.contentWidth(1));
+        QVERIFY2(list.contentWidth(1) >= alone.contentWidth(1),
+                 qPrintable(QStringLiteral("%1 < %2").arg(list.contentWidth(1)).arg(alone.contentWidth(1))));
+        QVERIFY(list.contentWidth(1) <= alone.contentWidth(1) + 3);
         QVERIFY(list.contentWidth(1) > widest);
     }
 };
