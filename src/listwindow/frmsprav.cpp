@@ -24,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QHash>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -1274,6 +1275,7 @@ void frmSprav::loadMainList()
     QList<QTreeWidgetItem *> rows;
     rows.reserve(rs->recordCount());
     QList<QString> texts;
+    QHash<double, QString> dateTexts;
     for (; !rs->eof(); rs->moveNext()) {
         texts.clear();
         texts << QString();
@@ -1290,8 +1292,14 @@ void frmSprav::loadMainList()
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
                 texts << (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
+            } else if (const jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
+                // A list repeats its dates: each is written out once.
+                auto known = dateTexts.constFind(value.toDouble());
+                if (known == dateTexts.cend())
+                    known = dateTexts.insert(value.toDouble(), cellText(value));
+                texts << *known;
             } else {
-                texts << cellText(f >= 0 ? rs->field(f) : jet::Value());
+                texts << cellText(value);
             }
         }
         rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
