@@ -19,7 +19,7 @@ constexpr quint32 NullText = 0xffffffffu;
 } // namespace
 
 RowStore::RowStore()
-    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom)
+    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
 {
 }
 
@@ -109,6 +109,9 @@ void RowStore::appendUtf8(const char *text, int bytes)
     Cell *c = m_next++;
     c->kind = Value::Kind::Text;
     char16_t *room = textRoom(m_decoder.requiredSpace(bytes), &c->block, &c->text.offset);
+    // Each text is decoded on its own, as QString::fromUtf8 does: a byte
+    // order mark at its start is dropped, whatever came before.
+    m_decoder.resetState();
     const QChar *end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(room), QByteArrayView(text, bytes));
     const qsizetype length = reinterpret_cast<const char16_t *>(end) - room;
     c->text.length = quint32(length);
