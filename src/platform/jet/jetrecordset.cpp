@@ -114,9 +114,12 @@ bool SqlRecordset::load(const Translation &t, Error *error)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         m_rows.startRow();
         for (int c = 0; c < visible; ++c) {
-            // A text read as it is goes straight into the store, without a
-            // QString of its own on the way.
-            if (plainText.at(c) && sqlite3_column_type(stmt, c) == SQLITE_TEXT)
+            // Null, and a text read as it is, go straight into the store,
+            // without a Value (or a QString) of their own on the way.
+            const int stored = sqlite3_column_type(stmt, c);
+            if (stored == SQLITE_NULL)
+                m_rows.append(Value());
+            else if (stored == SQLITE_TEXT && plainText.at(c))
                 m_rows.appendUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
                                   sqlite3_column_bytes(stmt, c));
             else

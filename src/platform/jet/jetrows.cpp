@@ -1,27 +1,21 @@
 #include "platform/jet/jetrows.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace jet::detail {
 
 namespace {
 
-// About 64 KiB of cells per chunk and 64 KiB of characters per text block:
-// large enough that a big result needs few allocations, small enough that
-// they come from the heap's reused memory instead of fresh pages each time.
+// About 64 KiB of cells per chunk and of bytes per text block: large enough
+// that a big result needs few allocations, small enough that they come from
+// the heap's reused memory instead of fresh pages each time.
 constexpr int CellsPerChunk = 4096;
-constexpr qsizetype BlockChars = 32 * 1024;
+constexpr qsizetype BlockBytes = 64 * 1024;
 // A text of no characters points here (an empty text, not a null one).
-constexpr char16_t NoCharacters[1] = {u'\0'};
-// The block number of a null QString held as a text.
-constexpr quint32 NullText = 0xffffffffu;
+alignas(char16_t) constexpr char NoBytes[2] = {0, 0};
 
 } // namespace
-
-RowStore::RowStore()
-    : m_decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless)
-{
-}
 
 void RowStore::reset(int width)
 {
@@ -58,21 +52,25 @@ const RowStore::Cell &RowStore::cell(int row, int column) const { return rowCell
 
 RowStore::Cell &RowStore::cell(int row, int column) { return rowCells(m_order.at(row))[column]; }
 
-char16_t *RowStore::textRoom(qsizetype length, quint32 *block, quint32 *offset)
+void RowStore::storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment)
 {
-    if (m_blocks.empty() || m_blockSize - m_blockUsed < length) {
-        m_blockSize = std::max(BlockChars, length);
-        m_blocks.emplace_back(new char16_t[size_t(m_blockSize)]);
-        m_blockUsed = 0;
+    qsizetype at = (m_blockUsed + alignment - 1) / alignment * alignment;
+    if (m_blocks.empty() || m_blockSize - at < bytes) {
+        m_blockSize = std::max(BlockBytes, bytes);
+        m_blocks.emplace_back(new char[size_t(m_blockSize)]);
+        at = 0;
     }
-    *block = quint32(m_blocks.size() - 1);
-    *offset = quint32(m_blockUsed);
-    return m_blocks.back().get() + m_blockUsed;
+    if (bytes > 0)
+        std::memcpy(m_blocks.back().get() + at, data, size_t(bytes));
+    cell.block = quint32(m_blocks.size() - 1);
+    cell.text = {quint32(at), quint32(bytes)};
+    m_blockUsed = at + bytes;
 }
 
 void RowStore::store(Cell &cell, const Value &value)
 {
-    cell.kind = value.kind();
+    cell.kindCode = quint8(value.kind());
+    cell.form = Text::Utf8;
     cell.block = 0;
     switch (value.kind()) {
     case Value::Kind::Null:
@@ -87,16 +85,11 @@ void RowStore::store(Cell &cell, const Value &value)
         cell.real = value.toDouble();
         break;
     case Value::Kind::Text: {
+        // A text given as a QString is kept as its characters: every one
+        // reads back, even one UTF-8 could not hold.
         const QString text = value.toString();
-        if (text.isNull()) {
-            cell.block = NullText;
-            cell.text = {0, 0};
-            break;
-        }
-        char16_t *room = textRoom(text.size(), &cell.block, &cell.text.offset);
-        std::copy_n(reinterpret_cast<const char16_t *>(text.constData()), text.size(), room);
-        cell.text.length = quint32(text.size());
-        m_blockUsed += text.size();
+        cell.form = text.isNull() ? Text::NullString : Text::Utf16;
+        storeBytes(cell, text.constData(), text.size() * qsizetype(sizeof(QChar)), alignof(QChar));
         break;
     }
     }
@@ -106,22 +99,16 @@ void RowStore::append(const Value &value) { store(*m_next++, value); }
 
 void RowStore::appendUtf8(const char *text, int bytes)
 {
-    Cell *c = m_next++;
-    c->kind = Value::Kind::Text;
-    char16_t *room = textRoom(m_decoder.requiredSpace(bytes), &c->block, &c->text.offset);
-    // Each text is decoded on its own, as QString::fromUtf8 does: a byte
-    // order mark at its start is dropped, whatever came before.
-    m_decoder.resetState();
-    const QChar *end = m_decoder.appendToBuffer(reinterpret_cast<QChar *>(room), QByteArrayView(text, bytes));
-    const qsizetype length = reinterpret_cast<const char16_t *>(end) - room;
-    c->text.length = quint32(length);
-    m_blockUsed += length;
+    Cell &c = *m_next++;
+    c.kindCode = quint8(Value::Kind::Text);
+    c.form = Text::Utf8;
+    storeBytes(c, text, bytes, 1);
 }
 
 Value RowStore::value(int row, int column) const
 {
     const Cell &c = cell(row, column);
-    switch (c.kind) {
+    switch (c.kind()) {
     case Value::Kind::Null:
         return Value();
     case Value::Kind::Bool:
@@ -133,16 +120,22 @@ Value RowStore::value(int row, int column) const
     case Value::Kind::Date:
         return Value::fromSerial(c.real);
     case Value::Kind::Text: {
-        if (c.block == NullText)
+        const char *bytes = c.text.bytes ? m_blocks[c.block].get() + c.text.offset : NoBytes;
+        switch (c.form) {
+        case Text::Utf8:
+            return Value(QString::fromUtf8(bytes, qsizetype(c.text.bytes)));
+        case Text::Utf16:
+            return Value(QString(reinterpret_cast<const QChar *>(bytes), qsizetype(c.text.bytes / sizeof(QChar))));
+        case Text::NullString:
             return Value(QString());
-        const char16_t *chars = c.text.length ? m_blocks[c.block].get() + c.text.offset : NoCharacters;
-        return Value(QString(reinterpret_cast<const QChar *>(chars), qsizetype(c.text.length)));
+        }
+        break;
     }
     }
     return Value();
 }
 
-bool RowStore::isNull(int row, int column) const { return cell(row, column).kind == Value::Kind::Null; }
+bool RowStore::isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
 
 QVector<Value> RowStore::row(int row) const
 {
