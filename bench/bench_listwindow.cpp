@@ -1,6 +1,7 @@
 // Times the list window on a generated database: loading and sorting the
 // children of one group (10,000 rows of 24 columns, or the count given as the
-// first argument), against the bare query that delivers the same rows.
+// first argument), against the bare query that delivers the same rows; and
+// that bare query through the layer against its SQL straight through SQLite.
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "core/globals.h"
@@ -19,8 +20,61 @@
 #include <QHeaderView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <sqlite3.h>
 
 namespace {
+
+// The SQLite text the layer runs for a Jet query: caught from SQLite's trace
+// while the layer opens it once.
+QString TranslatedSql(jet::Database &db, const QString &jetSql)
+{
+    QString caught;
+    const auto onStatement = [](unsigned, void *context, void *stmt, void *) -> int {
+        auto *text = static_cast<QString *>(context);
+        if (text->isEmpty())
+            *text = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt)));
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, &caught);
+    db.openRecordset(jetSql, jet::RecordsetType::Snapshot);
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return caught;
+}
+
+// Runs the SQLite text as it is and takes every value of every row out once
+// with the sqlite3_column_* call of its type (a text as its UTF-8 bytes):
+// what any reader of these rows pays at least. Returns the rows, -1 on failure.
+int ReadStraight(sqlite3 *db, const QByteArray &sql)
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        return -1;
+    const int columns = sqlite3_column_count(stmt);
+    int rows = 0;
+    qint64 seen = 0;
+    for (; sqlite3_step(stmt) == SQLITE_ROW; ++rows) {
+        for (int c = 0; c < columns; ++c) {
+            switch (sqlite3_column_type(stmt, c)) {
+            case SQLITE_INTEGER:
+                seen += sqlite3_column_int64(stmt, c);
+                break;
+            case SQLITE_FLOAT:
+                seen += qint64(sqlite3_column_double(stmt, c));
+                break;
+            case SQLITE_TEXT:
+                seen += sqlite3_column_text(stmt, c)[0] + sqlite3_column_bytes(stmt, c);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    sqlite3_finalize(stmt);
+    // The values are used, so no reading is left out.
+    static volatile qint64 sink;
+    sink = sink + seen;
+    return rows;
+}
 
 bool fill(jet::Database &db, int children)
 {
@@ -100,6 +154,16 @@ int main(int argc, char **argv)
          {QStringLiteral("ref and one header sort (date)"), [&] { window.ref(); clickHeader(5); }},
          {QStringLiteral("two header sorts (text, date)"), [&] { clickHeader(4); clickHeader(5); }}},
         bench::Rounds(5));
+    // The layer's own cost: the same query straight through SQLite.
+    const QByteArray sqliteSql = TranslatedSql(*core::Db, sql).toUtf8();
+    int straightRows = 0;
+    bench::Compare(out, {QStringLiteral("the list's SQL straight through SQLite"),
+                         [&] { straightRows = ReadStraight(core::Db->handle(), sqliteSql); }},
+                   {{QStringLiteral("bare query through the layer"), bareQuery}}, bench::Rounds(5));
+    if (straightRows != rows) {
+        out << "SQLite itself read " << straightRows << " rows" << Qt::endl;
+        return 1;
+    }
     out << "rows read by the bare query: " << rows << ", shown: " << window.Спр->rowCount() << Qt::endl;
     return 0;
 }

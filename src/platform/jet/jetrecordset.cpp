@@ -92,6 +92,7 @@ bool SqlRecordset::load(const Translation &t, Error *error)
     m_askedNames.clear();
     // How each column is read is decided once, from the type its values have.
     QVector<ColumnReader> readers(visible);
+    QVector<bool> plainText(visible);
     for (int i = 0; i < visible; ++i) {
         const QString name = described && i < t.columnNames.size()
                                  ? t.columnNames.at(i)
@@ -100,27 +101,38 @@ bool SqlRecordset::load(const Translation &t, Error *error)
         const QString folded = foldedName(name);
         if (!m_nameIndex.contains(folded))
             m_nameIndex.insert(folded, i);
-        readers[i] = columnReader(described ? t.columnTypes.value(i) : std::nullopt);
+        const std::optional<FieldType> type = described ? t.columnTypes.value(i) : std::nullopt;
+        readers[i] = columnReader(type);
+        plainText[i] = readsTextAsStored(type);
     }
     m_slotTables = described ? t.rowIdTables : QStringList();
     m_visible = visible;
     m_stride = visible + hidden;
 
-    m_cells.clear();
+    m_rows.reset(m_stride);
     int rc;
-    // The vector grows by itself: its growth moves the values (they are
-    // relocatable), where reserve() would copy every one.
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        for (int c = 0; c < visible; ++c)
-            m_cells.append(readers.at(c)(stmt, c));
+        m_rows.startRow();
+        for (int c = 0; c < visible; ++c) {
+            // Null, and a text read as it is, go straight into the store,
+            // without a Value (or a QString) of their own on the way.
+            const int stored = sqlite3_column_type(stmt, c);
+            if (stored == SQLITE_NULL)
+                m_rows.append(Value());
+            else if (stored == SQLITE_TEXT && plainText.at(c))
+                m_rows.appendUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
+                                  sqlite3_column_bytes(stmt, c));
+            else
+                m_rows.append(readers.at(c)(stmt, c));
+        }
         for (int c = visible; c < m_stride; ++c)
-            m_cells.append(sqlite3_column_type(stmt, c) == SQLITE_NULL ? Value()
-                                                                        : Value(qint64(sqlite3_column_int64(stmt, c))));
+            m_rows.append(sqlite3_column_type(stmt, c) == SQLITE_NULL ? Value()
+                                                                      : Value(qint64(sqlite3_column_int64(stmt, c))));
     }
     if (rc != SQLITE_DONE) {
         *error = connection->errorFrom(rc);
         sqlite3_reset(stmt);
-        m_cells.clear();
+        m_rows.reset(0);
         return false;
     }
     sqlite3_reset(stmt);
@@ -173,7 +185,7 @@ void SqlRecordset::close()
 {
     m_open = false;
     leaveEditing();
-    m_cells.clear();
+    m_rows.reset(0);
     m_names.clear();
     m_nameIndex.clear();
     m_askedNames.clear();
@@ -191,7 +203,7 @@ bool SqlRecordset::hasCurrentRow() const
 bool SqlRecordset::bof() const { return !m_open || recordCount() == 0 || m_pos < 0; }
 bool SqlRecordset::eof() const { return !m_open || recordCount() == 0 || m_pos >= recordCount(); }
 
-int SqlRecordset::recordCount() const { return m_stride > 0 ? int(m_cells.size() / m_stride) : 0; }
+int SqlRecordset::recordCount() const { return m_rows.rowCount(); }
 
 int SqlRecordset::absolutePosition() const { return hasCurrentRow() ? m_pos : -1; }
 
@@ -313,7 +325,7 @@ Value SqlRecordset::field(int index) const
     }
     if (m_error.isError())
         m_error = Error();
-    return m_cells.at(m_pos * m_stride + index);
+    return m_rows.value(m_pos, index);
 }
 
 Value SqlRecordset::field(const QString &name) const
@@ -371,7 +383,7 @@ bool SqlRecordset::edit()
     if (!hasCurrentRow())
         return fail(m_currentDeleted ? ErrRecordDeleted : ErrNoCurrentRecord);
     leaveEditing();
-    m_buffer = m_cells.mid(m_pos * m_stride, m_stride);
+    m_buffer = m_rows.row(m_pos);
     m_dirty = QVector<bool>(m_visible, false);
     m_mode = Mode::Editing;
     m_error = Error();
@@ -501,10 +513,10 @@ bool SqlRecordset::update()
     }
     if (m_mode == Mode::Adding) {
         // The new row becomes current, so its key reads back after Update.
-        m_cells += m_buffer;
+        m_rows.appendRow(m_buffer);
         m_pos = recordCount() - 1;
     } else {
-        std::copy(m_buffer.cbegin(), m_buffer.cend(), m_cells.begin() + m_pos * m_stride);
+        m_rows.setRow(m_pos, m_buffer);
     }
     m_currentDeleted = false;
     leaveEditing();
@@ -537,18 +549,18 @@ bool SqlRecordset::deleteRow()
     if (!connection)
         return fail(ErrObjectInvalid);
     int slot = 0;
-    while (slot < m_slotTables.size() && m_cells.at(m_pos * m_stride + m_visible + slot).isNull())
+    while (slot < m_slotTables.size() && m_rows.isNull(m_pos, m_visible + slot))
         ++slot;
     if (slot >= m_slotTables.size())
         return fail(ErrUpdateNotSupported);
     Error error;
     if (!connection->run(QStringLiteral("DELETE FROM ") + schema::quoteIdentifier(m_slotTables.at(slot))
                              + QStringLiteral(" WHERE rowid=?1"),
-                         {m_cells.at(m_pos * m_stride + m_visible + slot)}, &error)) {
+                         {m_rows.value(m_pos, m_visible + slot)}, &error)) {
         m_error = error;
         return false;
     }
-    m_cells.remove(m_pos * m_stride, m_stride);
+    m_rows.removeRow(m_pos);
     m_currentDeleted = true;
     m_error = Error();
     return true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/jet/jetrows.h"
 #include "platform/jet/jettranslate.h"
 
 #include <QHash>
@@ -85,7 +86,7 @@ private:
     QVector<Target> m_targets;          // one per visible field
     int m_visible = 0;
     int m_stride = 0;                   // visible + hidden columns per row
-    QVector<Value> m_cells;             // rows one after another
+    RowStore m_rows;
     int m_pos = 0;
     bool m_currentDeleted = false;
 

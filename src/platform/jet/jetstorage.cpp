@@ -336,6 +336,11 @@ ColumnReader columnReader(std::optional<FieldType> originType)
     return readAsStored;
 }
 
+bool readsTextAsStored(std::optional<FieldType> type)
+{
+    return !type || (*type != FieldType::Boolean && *type != FieldType::Date);
+}
+
 Value fromSqliteValue(sqlite3_value *value)
 {
     switch (sqlite3_value_type(value)) {

@@ -43,9 +43,13 @@ int bindValue(sqlite3_stmt *stmt, int index, const Value &value);
 // gives a Date value, a Boolean a Bool, a Single its shown value. Without a
 // type a value is read as SQLite holds it; text is never taken for a date.
 Value columnValue(sqlite3_stmt *stmt, int column, std::optional<FieldType> type);
-// The same reading, chosen once for a column and used for every row.
+// The same reading, chosen once for a column and used for every row. Every
+// reading gives Null for an SQLite NULL.
 using ColumnReader = Value (*)(sqlite3_stmt *stmt, int column);
 ColumnReader columnReader(std::optional<FieldType> type);
+// Whether that reading gives an SQLite text as QString::fromUtf8 reads it,
+// unchanged (a Date or Yes/No column converts it).
+bool readsTextAsStored(std::optional<FieldType> type);
 // For the registered functions: a number marked with DateSubtype is a date.
 Value fromSqliteValue(sqlite3_value *value);
 

@@ -34,6 +34,7 @@ Value::Value(int i) : m_kind(Kind::Int), m_int(i) {}
 Value::Value(qint64 i) : m_kind(Kind::Int), m_int(i) {}
 Value::Value(double d) : m_kind(Kind::Double), m_double(d) {}
 Value::Value(const QString &s) : m_kind(Kind::Text), m_text(s) {}
+Value::Value(QString &&s) : m_kind(Kind::Text), m_text(std::move(s)) {}
 
 Value::Value(const char *utf8)
 {

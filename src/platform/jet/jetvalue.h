@@ -19,6 +19,7 @@ public:
     Value(qint64 i);
     Value(double d);
     Value(const QString &s);
+    Value(QString &&s);
     Value(const char *utf8);
     Value(const QDate &d);                   // a date without a time
     Value(const QDateTime &dt);

@@ -1,0 +1,166 @@
+#include "platform/jet/jetrows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace jet::detail {
+
+namespace {
+
+// About 64 KiB of cells per chunk and of bytes per text block: large enough
+// that a big result needs few allocations, small enough that they come from
+// the heap's reused memory instead of fresh pages each time.
+constexpr int CellsPerChunk = 4096;
+constexpr qsizetype BlockBytes = 64 * 1024;
+// A text of no characters points here (an empty text, not a null one).
+alignas(char16_t) constexpr char NoBytes[2] = {0, 0};
+
+} // namespace
+
+void RowStore::reset(int width)
+{
+    m_width = std::max(0, width);
+    // A power of two rows per chunk: finding a row's chunk is a shift.
+    m_chunkShift = 0;
+    while (m_width > 0 && (m_width << (m_chunkShift + 1)) <= CellsPerChunk)
+        ++m_chunkShift;
+    m_stored = 0;
+    m_next = nullptr;
+    m_chunks.clear();
+    m_order.clear();
+    m_blocks.clear();
+    m_blockUsed = m_blockSize = 0;
+}
+
+void RowStore::startRow()
+{
+    if (m_width == 0)
+        return;   // a row of nothing holds nothing
+    const int rowsPerChunk = 1 << m_chunkShift;
+    if (m_stored >> m_chunkShift >= int(m_chunks.size()))
+        m_chunks.emplace_back(new Cell[size_t(rowsPerChunk) * size_t(m_width)]);
+    m_next = rowCells(m_stored);
+    m_order.append(m_stored++);
+}
+
+RowStore::Cell *RowStore::rowCells(int stored) const
+{
+    return m_chunks[size_t(stored >> m_chunkShift)].get() + size_t(stored & ((1 << m_chunkShift) - 1)) * m_width;
+}
+
+const RowStore::Cell &RowStore::cell(int row, int column) const { return rowCells(m_order.at(row))[column]; }
+
+RowStore::Cell &RowStore::cell(int row, int column) { return rowCells(m_order.at(row))[column]; }
+
+void RowStore::storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment)
+{
+    qsizetype at = (m_blockUsed + alignment - 1) / alignment * alignment;
+    if (m_blocks.empty() || m_blockSize - at < bytes) {
+        m_blockSize = std::max(BlockBytes, bytes);
+        m_blocks.emplace_back(new char[size_t(m_blockSize)]);
+        at = 0;
+    }
+    if (bytes > 0)
+        std::memcpy(m_blocks.back().get() + at, data, size_t(bytes));
+    cell.block = quint32(m_blocks.size() - 1);
+    cell.text = {quint32(at), quint32(bytes)};
+    m_blockUsed = at + bytes;
+}
+
+void RowStore::store(Cell &cell, const Value &value)
+{
+    cell.kindCode = quint8(value.kind());
+    cell.form = Text::Utf8;
+    cell.block = 0;
+    switch (value.kind()) {
+    case Value::Kind::Null:
+        cell.whole = 0;
+        break;
+    case Value::Kind::Bool:
+    case Value::Kind::Int:
+        cell.whole = value.toInt();
+        break;
+    case Value::Kind::Double:
+    case Value::Kind::Date:
+        cell.real = value.toDouble();
+        break;
+    case Value::Kind::Text: {
+        // A text given as a QString is kept as its characters: every one
+        // reads back, even one UTF-8 could not hold.
+        const QString text = value.toString();
+        cell.form = text.isNull() ? Text::NullString : Text::Utf16;
+        storeBytes(cell, text.constData(), text.size() * qsizetype(sizeof(QChar)), alignof(QChar));
+        break;
+    }
+    }
+}
+
+void RowStore::append(const Value &value) { store(*m_next++, value); }
+
+void RowStore::appendUtf8(const char *text, int bytes)
+{
+    Cell &c = *m_next++;
+    c.kindCode = quint8(Value::Kind::Text);
+    c.form = Text::Utf8;
+    storeBytes(c, text, bytes, 1);
+}
+
+Value RowStore::value(int row, int column) const
+{
+    const Cell &c = cell(row, column);
+    switch (c.kind()) {
+    case Value::Kind::Null:
+        return Value();
+    case Value::Kind::Bool:
+        return Value(c.whole != 0);
+    case Value::Kind::Int:
+        return Value(c.whole);
+    case Value::Kind::Double:
+        return Value(c.real);
+    case Value::Kind::Date:
+        return Value::fromSerial(c.real);
+    case Value::Kind::Text: {
+        const char *bytes = c.text.bytes ? m_blocks[c.block].get() + c.text.offset : NoBytes;
+        switch (c.form) {
+        case Text::Utf8:
+            return Value(QString::fromUtf8(bytes, qsizetype(c.text.bytes)));
+        case Text::Utf16:
+            return Value(QString(reinterpret_cast<const QChar *>(bytes), qsizetype(c.text.bytes / sizeof(QChar))));
+        case Text::NullString:
+            return Value(QString());
+        }
+        break;
+    }
+    }
+    return Value();
+}
+
+bool RowStore::isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
+
+QVector<Value> RowStore::row(int row) const
+{
+    QVector<Value> values;
+    values.reserve(m_width);
+    for (int c = 0; c < m_width; ++c)
+        values.append(value(row, c));
+    return values;
+}
+
+void RowStore::setRow(int row, const QVector<Value> &values)
+{
+    for (int c = 0; c < m_width && c < values.size(); ++c)
+        store(cell(row, c), values.at(c));
+}
+
+void RowStore::appendRow(const QVector<Value> &values)
+{
+    if (m_width == 0)
+        return;
+    startRow();
+    for (int c = 0; c < m_width; ++c)
+        append(c < values.size() ? values.at(c) : Value());
+}
+
+void RowStore::removeRow(int row) { m_order.remove(row); }
+
+} // namespace jet::detail

@@ -1,0 +1,78 @@
+// The rows a recordset holds, kept compactly: a value is one cell of 16
+// bytes, a text's bytes lie in large blocks shared by all texts. Filling
+// costs no allocation per value and the cells of a row lie side by side, so
+// a large result costs in line with its rows: nothing is reallocated as it
+// grows, and handing out a value touches only memory near the one handed out
+// before. A text read from the file stays UTF-8 until its field is read, so
+// a field never read is never decoded; a Value is made only when a field is
+// read.
+#pragma once
+
+#include "platform/jet/jetvalue.h"
+
+#include <QVector>
+#include <memory>
+#include <vector>
+
+namespace jet::detail {
+
+class RowStore {
+public:
+    // Empties the store for rows of `width` values each.
+    void reset(int width);
+    int width() const { return m_width; }
+    int rowCount() const { return int(m_order.size()); }
+
+    // Filling row by row: startRow(), then exactly width() values.
+    void startRow();
+    void append(const Value &value);
+    // A text given as UTF-8 bytes; it reads back as QString::fromUtf8 reads them.
+    void appendUtf8(const char *text, int bytes);
+
+    // row is a position 0..rowCount()-1, column 0..width()-1.
+    Value value(int row, int column) const;
+    bool isNull(int row, int column) const;
+    QVector<Value> row(int row) const;
+    // Replaces the values of a row, or adds one at the end.
+    void setRow(int row, const QVector<Value> &values);
+    void appendRow(const QVector<Value> &values);
+    // The rows after it move up one position.
+    void removeRow(int row);
+
+private:
+    // How a cell's text is held.
+    enum class Text : quint8 { Utf8, Utf16, NullString };
+    struct Cell {
+        union {
+            qint64 whole;
+            double real;        // a number, or a date's serial
+            struct {
+                quint32 offset; // in its block, in bytes
+                quint32 bytes;
+            } text;
+        };
+        quint32 block;          // a text's block
+        Value::Kind kind() const { return Value::Kind(kindCode); }
+        quint8 kindCode;
+        Text form;
+    };
+    static_assert(sizeof(Cell) == 16, "a cell stays small");
+
+    Cell *rowCells(int stored) const;   // the first cell of a row in storage order
+    const Cell &cell(int row, int column) const;
+    Cell &cell(int row, int column);
+    void store(Cell &cell, const Value &value);
+    void storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment);
+
+    int m_width = 0;
+    int m_chunkShift = 0;                         // 2^shift rows per chunk
+    int m_stored = 0;                             // rows in storage, removed ones too
+    Cell *m_next = nullptr;                       // the next cell of the row being filled
+    std::vector<std::unique_ptr<Cell[]>> m_chunks; // rows in storage order
+    QVector<int> m_order;                         // position -> storage row
+    std::vector<std::unique_ptr<char[]>> m_blocks;
+    qsizetype m_blockUsed = 0;                    // of the last block
+    qsizetype m_blockSize = 0;                    // of the last block
+};
+
+} // namespace jet::detail

@@ -1,0 +1,339 @@
+// The rows a recordset holds: every kind of value reads back as it was
+// stored, also after the row was edited or added; texts of any content and
+// length; results of many rows and of few or many columns move and read in
+// order; and a dynaset that deletes, edits and adds among many rows keeps
+// showing exactly what the table holds.
+#include "platform/jet/jet.h"
+#include "support/tempdatabase.h"
+
+#include <QtTest>
+#include <sqlite3.h>
+
+using namespace jet;
+
+namespace {
+
+// Runs one SQLite statement with the given texts bound as raw UTF-8 bytes
+// (?1, ?2, ...), so that bytes Qt would never write reach the file.
+bool runRaw(Database &db, const char *sql, const QList<QByteArray> &texts = {})
+{
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql, -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    for (int i = 0; i < texts.size(); ++i)
+        sqlite3_bind_text(stmt, i + 1, texts.at(i).constData(), int(texts.at(i).size()), SQLITE_TRANSIENT);
+    const int rc = sqlite3_step(stmt);
+    sqlite3_finalize(stmt);
+    return rc == SQLITE_DONE;
+}
+
+// What a cell of the generated tables holds: an integer, a text or a
+// number with a fraction by column, different in every row and column.
+Value generated(int row, int column)
+{
+    switch (column % 3) {
+    case 0:
+        return Value(qint64(row) * 1000 + column);
+    case 1:
+        return Value(QStringLiteral("Строка %1, столбец %2").arg(row).arg(column) + QString(row % 7, QChar(0x0436)));
+    default:
+        return Value(row + column / 8.0);
+    }
+}
+
+// A table "g" of the given width filled with `rows` generated rows (the
+// key column "id" first, counting from 0, then c0, c1, ...).
+bool makeGenerated(TempDatabase &t, int width, int rows)
+{
+    QStringList columns{QStringLiteral("[id] INTEGER")};
+    for (int c = 0; c < width; ++c) {
+        const char *type = c % 3 == 0 ? "INTEGER" : c % 3 == 1 ? "STRING(80)" : "DOUBLE";
+        columns << QStringLiteral("[c%1] %2").arg(c).arg(QLatin1String(type));
+    }
+    if (!t.execute({QStringLiteral("CREATE TABLE g (%1);").arg(columns.join(QStringLiteral(", ")))}))
+        return false;
+    QStringList marks;
+    for (int c = 0; c <= width; ++c)
+        marks << QStringLiteral("?%1").arg(c + 1);
+    const QByteArray insert = QStringLiteral("INSERT INTO g VALUES (%1)").arg(marks.join(QLatin1Char(','))).toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (!t->beginTrans() || sqlite3_prepare_v2(t->handle(), insert.constData(), -1, &stmt, nullptr) != SQLITE_OK)
+        return false;
+    bool ok = true;
+    for (int r = 0; r < rows && ok; ++r) {
+        sqlite3_bind_int(stmt, 1, r);
+        for (int c = 0; c < width; ++c) {
+            const Value v = generated(r, c);
+            if (v.isText()) {
+                const QByteArray utf8 = v.toString().toUtf8();
+                sqlite3_bind_text(stmt, c + 2, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+            } else if (v.kind() == Value::Kind::Int) {
+                sqlite3_bind_int64(stmt, c + 2, v.toInt());
+            } else {
+                sqlite3_bind_double(stmt, c + 2, v.toDouble());
+            }
+        }
+        ok = sqlite3_step(stmt) == SQLITE_DONE;
+        sqlite3_reset(stmt);
+    }
+    sqlite3_finalize(stmt);
+    return t->commitTrans() && ok;
+}
+
+// The current row's fields after the key, compared with the generated row.
+QString rowMismatch(const Recordset &rs, int row, int width)
+{
+    if (rs.field(0).toInt() != row)
+        return QStringLiteral("at row %1 the key is %2").arg(row).arg(rs.field(0).toString());
+    for (int c = 0; c < width; ++c) {
+        if (rs.field(c + 1) != generated(row, c))
+            return QStringLiteral("row %1, column c%2: %3 instead of %4")
+                .arg(row)
+                .arg(c)
+                .arg(rs.field(c + 1).toString(), generated(row, c).toString());
+    }
+    return QString();
+}
+
+// Every row of a recordset as texts, in its order.
+QList<QStringList> shown(Recordset &rs)
+{
+    QList<QStringList> rows;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext()) {
+        QStringList row;
+        for (int c = 0; c < rs.fieldCount(); ++c)
+            row << (rs.field(c).isNull() ? QStringLiteral("<null>") : rs.field(c).toString());
+        rows << row;
+    }
+    return rows;
+}
+
+} // namespace
+
+class TestRecordsetRows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void texts_data();
+    void texts();
+    void valuesOfEveryKind_data();
+    void valuesOfEveryKind();
+    void manyRows_data();
+    void manyRows();
+    void changesAmongManyRows();
+};
+
+void TestRecordsetRows::texts_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    QTest::newRow("empty") << QByteArray("");
+    QTest::newRow("latin") << QByteArray("Ivanov");
+    QTest::newRow("cyrillic") << QStringLiteral("Кузнецова Мария").toUtf8();
+    QTest::newRow("beyond the basic plane") << QStringLiteral("Ёлка 🎄 и 𝄞").toUtf8();
+    QTest::newRow("line breaks") << QByteArray("ул. Длинная\r\nкв. 5");
+    QTest::newRow("nul inside") << QByteArray("до\0после", int(sizeof("до\0после") - 1));
+    QTest::newRow("byte order mark first") << QByteArray("\xEF\xBB\xBFтекст");
+    QTest::newRow("byte order mark only") << QByteArray("\xEF\xBB\xBF");
+    QTest::newRow("invalid bytes") << QByteArray("a\xFF\xFE b \xC0\x80 c");
+    QTest::newRow("cut sequence at the end") << QByteArray("Иван\xD0");
+    QTest::newRow("lone continuation bytes") << QByteArray("\x80\x81текст\xBF");
+    QTest::newRow("longer than a block") << QString(70000, QChar(0x0416)).toUtf8();
+    QTest::newRow("long latin memo") << QByteArray(200000, 'x');
+}
+
+void TestRecordsetRows::texts()
+{
+    QFETCH(QByteArray, utf8);
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE m ([id] INTEGER, [memo] MEMO);"}));
+    // Neighbours before and after the text, so it lies among others.
+    const QByteArray before = QStringLiteral("до: %1").arg(QString(300, QChar(0x0431))).toUtf8();
+    const QByteArray after = QByteArray("after");
+    QVERIFY(runRaw(t.db(), "INSERT INTO m VALUES (1, ?1)", {before}));
+    QVERIFY(runRaw(t.db(), "INSERT INTO m VALUES (2, ?1)", {utf8}));
+    QVERIFY(runRaw(t.db(), "INSERT INTO m VALUES (3, ?1)", {after}));
+    const QStringList expected{QString::fromUtf8(before), QString::fromUtf8(utf8), QString::fromUtf8(after)};
+
+    const QStringList sources{"SELECT id, memo FROM m ORDER BY id",
+                              // Columns without a type of their own read as they come.
+                              "SELECT id, iif(id > 0, memo, Null) AS x, memo & \"\" AS y FROM m ORDER BY id"};
+    for (const QString &source : sources) {
+        for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Dynaset}) {
+            auto rs = t->openRecordset(source, type);
+            QVERIFY2(rs, qPrintable(t->lastError().description));
+            QCOMPARE(rs->recordCount(), 3);
+            for (int row = 0; row < 3; ++row, rs->moveNext()) {
+                for (int field = 1; field < rs->fieldCount(); ++field) {
+                    const Value v = rs->field(field);
+                    QCOMPARE(v.kind(), Value::Kind::Text);
+                    QCOMPARE(v.toString(), expected.at(row));
+                    QVERIFY(!v.toString().isNull());
+                }
+            }
+        }
+    }
+}
+
+void TestRecordsetRows::valuesOfEveryKind_data()
+{
+    QTest::addColumn<QString>("fieldType");
+    QTest::addColumn<Value>("value");
+    QTest::newRow("null number") << "INTEGER" << Value();
+    QTest::newRow("whole number") << "INTEGER" << Value(qint64(-2147483647));
+    QTest::newRow("zero") << "INTEGER" << Value(qint64(0));
+    QTest::newRow("number with a fraction") << "DOUBLE" << Value(-1234.5625);
+    QTest::newRow("tiny number") << "DOUBLE" << Value(1e-300);
+    QTest::newRow("yes") << "BIT" << Value(true);
+    QTest::newRow("no") << "BIT" << Value(false);
+    QTest::newRow("date and time") << "DATETIME" << Value(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    QTest::newRow("date before 1900") << "DATETIME" << Value(QDate(1812, 9, 7));
+    QTest::newRow("time only") << "DATETIME" << Value::time(QTime(8, 15));
+    QTest::newRow("null date") << "DATETIME" << Value();
+    QTest::newRow("text") << "STRING(50)" << Value(QStringLiteral("Петрова"));
+    QTest::newRow("empty text") << "STRING(50)" << Value(QString(""));
+    QTest::newRow("null text") << "STRING(50)" << Value();
+    QTest::newRow("text without characters") << "STRING(50)" << Value(QString());
+    QTest::newRow("memo") << "MEMO" << Value(QString(40000, QChar(0x044F)));
+}
+
+void TestRecordsetRows::valuesOfEveryKind()
+{
+    QFETCH(QString, fieldType);
+    QFETCH(Value, value);
+    TempDatabase t;
+    QVERIFY(t.execute({QStringLiteral("CREATE TABLE k ([id] COUNTER, [v] %1, [note] STRING(20));").arg(fieldType)}));
+    auto writer = t->openRecordset("k", RecordsetType::Dynaset);
+    QVERIFY(writer->addNew());
+    QVERIFY(writer->setField("v", value));
+    QVERIFY2(writer->update(), qPrintable(writer->lastError().description));
+    // The added row as the dynaset holds it, a text without characters
+    // (not even an empty one) included.
+    QCOMPARE(writer->field("v"), value);
+    QCOMPARE(writer->field("v").toString().isNull(), value.toString().isNull());
+
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Dynaset}) {
+        auto rs = t->openRecordset("SELECT * FROM k", type);
+        QVERIFY(rs);
+        QCOMPARE(rs->recordCount(), 1);
+        QCOMPARE(rs->field("v"), value);
+        // Read from the file, only Null has no text.
+        QCOMPARE(rs->field("v").toString().isNull(), value.isNull());
+    }
+
+    // A row written back by an edit of another field keeps the value.
+    auto rs = t->openRecordset("SELECT * FROM k", RecordsetType::Dynaset);
+    QVERIFY(rs->edit());
+    QCOMPARE(rs->field("v"), value);
+    QVERIFY(rs->setField("note", Value(QStringLiteral("изменено"))));
+    QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+    QCOMPARE(rs->field("v"), value);
+    QCOMPARE(rs->field("note").toString(), QStringLiteral("изменено"));
+    rs->moveFirst();
+    QCOMPARE(rs->field("v"), value);
+}
+
+void TestRecordsetRows::manyRows_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("no rows") << 3 << 0;
+    QTest::newRow("one narrow row") << 1 << 1;
+    QTest::newRow("narrow, many rows") << 1 << 9000;
+    QTest::newRow("three columns") << 3 << 3000;
+    QTest::newRow("a row wider than usual") << 40 << 700;
+    QTest::newRow("very wide rows") << 250 << 40;
+}
+
+void TestRecordsetRows::manyRows()
+{
+    QFETCH(int, width);
+    QFETCH(int, rows);
+    TempDatabase t;
+    QVERIFY(makeGenerated(t, width, rows));
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Dynaset}) {
+        auto rs = t->openRecordset("SELECT * FROM g ORDER BY id", type);
+        QVERIFY2(rs, qPrintable(t->lastError().description));
+        QCOMPARE(rs->recordCount(), rows);
+        QCOMPARE(rs->fieldCount(), width + 1);
+        int row = 0;
+        for (; !rs->eof(); rs->moveNext(), ++row) {
+            QCOMPARE(rs->absolutePosition(), row);
+            const QString mismatch = rowMismatch(*rs, row, width);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        }
+        QCOMPARE(row, rows);
+        if (rows == 0) {
+            QVERIFY(rs->bof());
+            continue;
+        }
+        rs->moveLast();
+        for (row = rows - 1; !rs->bof(); rs->movePrevious(), --row) {
+            const QString mismatch = rowMismatch(*rs, row, width);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        }
+        QCOMPARE(row, -1);
+        for (int at : {rows - 1, rows / 2, 0, (rows * 7) / 9}) {
+            QVERIFY(rs->setAbsolutePosition(at));
+            const QString mismatch = rowMismatch(*rs, at, width);
+            QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
+        }
+        QVERIFY(!rs->setAbsolutePosition(rows));
+    }
+}
+
+void TestRecordsetRows::changesAmongManyRows()
+{
+    TempDatabase t;
+    constexpr int Width = 5;
+    constexpr int Rows = 3000;
+    QVERIFY(makeGenerated(t, Width, Rows));
+    const QString source = QStringLiteral("SELECT * FROM g ORDER BY id");
+    auto rs = t->openRecordset(source, RecordsetType::Dynaset);
+    QVERIFY(rs);
+
+    // Deleted at positions at the start, the end and between (also
+    // neighbours), each as the rows stand after the deletions before it.
+    for (int at : {0, 815, 815, 816, 2000, Rows - 9, 1}) {
+        QVERIFY(rs->setAbsolutePosition(at));
+        const qint64 id = rs->field(0).toInt();
+        QVERIFY2(rs->deleteRow(), qPrintable(rs->lastError().description));
+        rs->moveNext();   // the row after the deleted one is current
+        QVERIFY(rs->field(0).toInt() > id);
+    }
+    rs->moveLast();
+    QVERIFY(rs->deleteRow());
+    rs->moveNext();
+    QVERIFY(rs->eof());
+    QCOMPARE(rs->recordCount(), Rows - 8);
+
+    // Texts edited many times, longer and shorter, in rows spread over the set.
+    for (int round = 0; round < 300; ++round) {
+        QVERIFY(rs->setAbsolutePosition((round * 977) % rs->recordCount()));
+        QVERIFY(rs->edit());
+        const QString text = QStringLiteral("правка %1 ").arg(round) + QString((round * 13) % 60, QChar(0x0448));
+        QVERIFY(rs->setField("c1", Value(text)));
+        QVERIFY(rs->setField("c3", Value(qint64(-round))));
+        QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+        QCOMPARE(rs->field("c1").toString(), text);
+    }
+    // Rows added at the end.
+    for (int i = 0; i < 25; ++i) {
+        QVERIFY(rs->addNew());
+        QVERIFY(rs->setField("id", Value(qint64(Rows + i))));
+        QVERIFY(rs->setField("c1", Value(QStringLiteral("новая %1").arg(i))));
+        QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+        QCOMPARE(rs->absolutePosition(), rs->recordCount() - 1);
+    }
+    QCOMPARE(rs->recordCount(), Rows - 8 + 25);
+
+    // The dynaset shows what the table holds, row by row in the same order.
+    const QList<QStringList> held = shown(*rs);
+    auto fresh = t->openRecordset(source, RecordsetType::Snapshot);
+    QVERIFY(fresh);
+    const QList<QStringList> stored = shown(*fresh);
+    QCOMPARE(held.size(), stored.size());
+    for (int i = 0; i < held.size(); ++i)
+        QCOMPARE(held.at(i), stored.at(i));
+}
+
+QTEST_GUILESS_MAIN(TestRecordsetRows)
+#include "tst_recordsetrows.moc"
