@@ -130,7 +130,12 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
             QTreeWidgetItem *row = list->row(i);
             const bool totals = totalsColumn > 0
                                 && row->text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            row->setText(ui::ListView::kSortColumn, ListSortKey(row->text(column - 1), sortType, totals));
+            if (row->type() == ui::ListRow::RowType) {
+                auto *listRow = static_cast<ui::ListRow *>(row);
+                listRow->setSortKey(ListSortKey(listRow->cell(column - 1).toString(), sortType, totals));
+            } else {
+                row->setText(ui::ListView::kSortColumn, ListSortKey(row->text(column - 1), sortType, totals));
+            }
         }
     }
     list->sortRows(descending ? Qt::DescendingOrder : Qt::AscendingOrder);

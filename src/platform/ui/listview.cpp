@@ -61,10 +61,21 @@ ListRow::ListRow(const QString *texts, qsizetype count, std::shared_ptr<const QL
             chars_.append(texts[i]);
         ends_.append(int(chars_.size()));
     }
-    if (count > ListView::kSortColumn) {
-        sortText_ = texts[ListView::kSortColumn];
-        key_ = foldedKey(sortText_);
-    }
+    if (count > ListView::kSortColumn)
+        setSortKey(texts[ListView::kSortColumn]);
+}
+
+void ListRow::setSortKey(const QString &text)
+{
+    while (ends_.size() <= ListView::kSortColumn)
+        ends_.append(int(chars_.size()));
+    sortText_ = text;
+    key_ = foldedKey(text);
+    // The first eight code units, packed so that the numbers order as the
+    // texts do: most comparisons of a sort end here, without the texts.
+    prefix_ = {0, 0};
+    for (qsizetype i = 0; i < std::min<qsizetype>(key_.size(), 8); ++i)
+        prefix_[std::size_t(i / 4)] |= quint64(key_.at(i).unicode()) << (16 * (3 - i % 4));
 }
 
 static_assert(ListView::kSortColumn == 0, "rows keep the sort column apart, before the others");
@@ -84,8 +95,7 @@ void ListRow::setCell(int column, const QString &text)
     while (ends_.size() <= column)
         ends_.append(int(chars_.size()));
     if (column == ListView::kSortColumn) {
-        sortText_ = text;
-        key_ = foldedKey(text);
+        setSortKey(text);
         return;
     }
     const int begin = ends_[column - 1];
@@ -134,7 +144,16 @@ void ListRow::setData(int column, int role, const QVariant &value)
 bool ListRow::operator<(const QTreeWidgetItem &other) const
 {
     if (other.type() == RowType)
-        return QStringView(key_).compare(QStringView(static_cast<const ListRow &>(other).key_), Qt::CaseSensitive) < 0;
+    {
+        const auto &row = static_cast<const ListRow &>(other);
+        if (prefix_[0] != row.prefix_[0])
+            return prefix_[0] < row.prefix_[0];
+        if (prefix_[1] != row.prefix_[1])
+            return prefix_[1] < row.prefix_[1];
+        if (key_.size() <= 8 && row.key_.size() <= 8)
+            return key_.size() < row.key_.size();
+        return QStringView(key_).compare(QStringView(row.key_), Qt::CaseSensitive) < 0;
+    }
     return compareListText(text(ListView::kSortColumn), other.text(ListView::kSortColumn)) < 0;
 }
 

@@ -7,6 +7,7 @@
 #include <QTreeWidget>
 #include <QVarLengthArray>
 
+#include <array>
 #include <memory>
 
 namespace ui {
@@ -34,6 +35,9 @@ public:
     bool operator<(const QTreeWidgetItem &other) const override;
 
     QStringView cell(int column) const;
+    // Writes the sort column's text without telling the view: the column
+    // is never shown.
+    void setSortKey(const QString &text);
     qsizetype cellCount() const { return ends_.size(); }
 
 private:
@@ -42,7 +46,8 @@ private:
     QString sortText_;                // the sort column's text
     QString chars_;                   // every other cell's text, one after another
     QVarLengthArray<int, 32> ends_;   // where each cell's text ends in chars_
-    QString key_;
+    QString key_;                     // the sort text folded
+    std::array<quint64, 2> prefix_{};  // key_'s first code units as numbers
     std::shared_ptr<const QList<int>> alignments_;
 };
 

@@ -66,6 +66,43 @@ private Q_SLOTS:
         QCOMPARE(list.rowOrder(), Qt::DescendingOrder);
     }
 
+    // Rows compare by their keys' first code units packed as numbers, then
+    // by the whole keys: the order is that of compareListText all the same.
+    void sortMatchesTheTextOrder_data()
+    {
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("same first eight, longer") << QStringList{"Иванова-Петрова", "Иванова-Орлова", "ИВАНОВА-", "Иванова", "иванова-п"};
+        QTest::newRow("prefixes of each other") << QStringList{"абвг", "аб", "абвгдежз", "а", "", "абвгдежзи", "АБВГДЕЖ"};
+        QTest::newRow("the ninth unit decides") << QStringList{"абвгдежзк", "абвгдежзи", "абвгдежз", "абвгдежзй"};
+        QTest::newRow("nul and the end") << QStringList{QString(QChar(u'a')) + QChar(0), "a", QString("a") + QChar(0) + "b", "a"};
+        QTest::newRow("yo and case past eight") << QStringList{"Петровская Ёлка", "петровская елка", "ПЕТРОВСКАЯ ЁЛКИ", "Петровская Елк"};
+        QTest::newRow("dates") << QStringList{"20190315", "20190314", "20190315", "99999999", "2019031"};
+        QTest::newRow("number keys") << QStringList{"000000100000000010,000", "000000100000000009,500", "000000099999999995,000", "000000100000000010,000"};
+    }
+
+    void sortMatchesTheTextOrder()
+    {
+        QFETCH(QStringList, keys);
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            ui::ListView list;
+            list.setColumns({QString(), QStringLiteral("№")});
+            QList<int> expected;
+            for (int i = 0; i < keys.size(); ++i) {
+                list.addRow({keys.at(i), QString::number(i)});
+                expected << i;
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const int c = ui::compareListText(keys.at(a), keys.at(b));
+                return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            });
+            list.sortRows(order);
+            QList<int> shown;
+            for (int i = 0; i < list.rowCount(); ++i)
+                shown << list.row(i)->text(1).toInt();
+            QCOMPARE(shown, expected);
+        }
+    }
+
     void equalKeysKeepTheirOrder()
     {
         ui::ListView list;
@@ -207,7 +244,7 @@ private Q_SLOTS:
         bold.setBold(true);
         row->setFont(1, bold);
         row->setForeground(1, QBrush(Qt::red));
-        row->setTextAlignment(2, int(Qt::AlignHCenter));
+        row->setTextAlignment(2, Qt::AlignHCenter);
         QVERIFY(row->font(1).bold());
         QCOMPARE(row->foreground(1).color(), QColor(Qt::red));
         QCOMPARE(row->textAlignment(2), int(Qt::AlignHCenter));
