@@ -225,6 +225,15 @@ bool Population::steady(qint32 child, const QDate &from, const QDate &to, bool c
     return true;
 }
 
+QVector<QDate> Population::categoryChanges(qint32 group, const QDate &from, const QDate &to) const
+{
+    QVector<QDate> days;
+    for (const Move &m : m_groupCategories.value(group))
+        if (m.day.isValid() && m.day > from && m.day <= to)
+            days.append(m.day);
+    return days;
+}
+
 QVector<Stay> Population::stays(const QDate &from, const QDate &to) const
 {
     QVector<Stay> result;
@@ -507,29 +516,51 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         m_overall[totalIndex].workingDays += m_overall[b].workingDays;
     }
 
-    // Child-days on the roll, and who was on it.
+    // Child-days on the roll, and who was on it: each stay is cut where a
+    // bucket ends and where its group's category changes, and each piece
+    // adds its working days at once.
+    QVector<int> workingBefore(int(qMax<qint64>(0, from.daysTo(to) + 1)) + 1, 0);   // working days of [from, from + i)
+    for (int i = 0; i + 1 < workingBefore.size(); ++i)
+        workingBefore[i + 1] = workingBefore[i] + (m_calendar.isWorkingDay(from.addDays(i)) ? 1 : 0);
+    const auto workingIn = [&](const QDate &first, const QDate &last) {
+        return workingBefore[from.daysTo(last) + 1] - workingBefore[from.daysTo(first)];
+    };
     QHash<qint32, QVector<QSet<qint32>>> onRoll;   // by key, per bucket and the total
     QVector<QSet<qint32>> onRollOverall(totalIndex + 1);
     for (const Stay &s : m_population.stays(from, to)) {
-        int b = bucketOf(s.from);
-        for (QDate d = s.from; d <= s.to; d = d.addDays(1)) {
-            while (b >= 0 && d > buckets[b].to)
-                b = b + 1 < buckets.size() ? b + 1 : -1;
-            if (b < 0 || !m_calendar.isWorkingDay(d))
+        const QVector<QDate> changes = split == Split::Category ? m_population.categoryChanges(s.group, s.from, s.to)
+                                                                : QVector<QDate>();
+        for (int b = 0; b < buckets.size(); ++b) {
+            const QDate first = qMax(s.from, buckets[b].from);
+            const QDate last = qMin(s.to, buckets[b].to);
+            if (first > last)
                 continue;
-            const qint32 key = keyOf(s.group, d);
-            QVector<Figures> &f = slot(key);
-            f[b].rollDays += 1;
-            f[totalIndex].rollDays += 1;
-            m_overall[b].rollDays += 1;
-            m_overall[totalIndex].rollDays += 1;
-            auto &sets = onRoll[key];
-            if (sets.isEmpty())
-                sets.resize(totalIndex + 1);
-            sets[b].insert(s.child);
-            sets[totalIndex].insert(s.child);
-            onRollOverall[b].insert(s.child);
-            onRollOverall[totalIndex].insert(s.child);
+            QVector<QDate> starts{first};
+            for (const QDate &d : changes)
+                if (d > first && d <= last)
+                    starts.append(d);
+            std::sort(starts.begin(), starts.end());
+            for (int i = 0; i < starts.size(); ++i) {
+                const QDate pieceTo = i + 1 < starts.size() ? starts[i + 1].addDays(-1) : last;
+                if (starts[i] > pieceTo)
+                    continue;
+                const int days = workingIn(starts[i], pieceTo);
+                if (days == 0)
+                    continue;
+                const qint32 key = keyOf(s.group, starts[i]);
+                QVector<Figures> &f = slot(key);
+                f[b].rollDays += days;
+                f[totalIndex].rollDays += days;
+                m_overall[b].rollDays += days;
+                m_overall[totalIndex].rollDays += days;
+                auto &sets = onRoll[key];
+                if (sets.isEmpty())
+                    sets.resize(totalIndex + 1);
+                sets[b].insert(s.child);
+                sets[totalIndex].insert(s.child);
+                onRollOverall[b].insert(s.child);
+                onRollOverall[totalIndex].insert(s.child);
+            }
         }
     }
 
@@ -551,12 +582,18 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
                 x->missedOther += n;
         }
     };
-    // Read month by month: each query's range on the stored day numbers
-    // reads the marks of that month alone through the index leading with
-    // the date, whatever else the file holds.
-    const auto marksIn = [](const QDate &first, const QDate &last) {
-        return QStringLiteral("jdate >= ") + Literal(first) + QStringLiteral(" AND jdate < ") + Literal(last.addDays(1))
-               + QStringLiteral(" AND status IN (1, 2, 3)");
+    // Read month by month, each query on the working days of its month
+    // named one by one: through the index leading with the date it reads
+    // the marks of those days alone, whatever else the file holds, and days
+    // off need no test per mark. Empty when the stretch has no working day.
+    const auto marksOn = [&](const QDate &first, const QDate &last) {
+        QStringList days;
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            if (m_calendar.isWorkingDay(d))
+                days.append(Literal(d));
+        if (days.isEmpty())
+            return QString();
+        return QStringLiteral("jdate IN (") + days.join(QStringLiteral(", ")) + QStringLiteral(") AND status IN (1, 2, 3)");
     };
     struct UnsteadyMonth {
         QDate first;
@@ -567,10 +604,12 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
         const QDate first = qMax(month, from);
         const QDate last = qMin(month.addMonths(1).addDays(-1), to);
+        const QString marks = marksOn(first, last);
+        if (marks.isEmpty())
+            continue;
         auto rs = Open(db, QStringLiteral("SELECT IDCH, status, Count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status "
                                           "FROM j_attend WHERE ")
-                               + marksIn(first, last)
-                               + QStringLiteral(" AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, status"),
+                               + marks + QStringLiteral(") AS d GROUP BY IDCH, status"),
                        error);
         if (!rs)
             return false;
@@ -590,8 +629,11 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
             unsteady.append(changing);
     }
     for (const UnsteadyMonth &month : std::as_const(unsteady)) {
-        auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE ") + marksIn(month.first, month.last)
-                               + QStringLiteral(" AND IDCH IN (") + month.children.join(QStringLiteral(", "))
+        // A range of days: a list of days and one of children would seek
+        // every pair of them.
+        auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + Literal(month.first)
+                               + QStringLiteral(" AND jdate < ") + Literal(month.last.addDays(1))
+                               + QStringLiteral(" AND status IN (1, 2, 3) AND IDCH IN (") + month.children.join(QStringLiteral(", "))
                                + QStringLiteral(") GROUP BY IDCH, jdate, status"),
                        error);
         if (!rs)
