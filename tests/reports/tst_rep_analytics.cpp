@@ -191,6 +191,56 @@ private Q_SLOTS:
         QCOMPARE(got, expected);
     }
 
+    // The figures of the first two months in one bucket of the whole year:
+    // G2's category changes inside the bucket, C2's group too, and each
+    // stretch still counts under its own key. Marks written twice (as an
+    // import may leave them) count once.
+    void oneBucketForTheYear_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("key");          // 1 G1, 2 G2, 3 A, 4 B, 0 institution
+        QTest::addColumn<bool>("twice");       // every mark written a second time
+        QTest::addColumn<QList<qint64>>("expected");   // roll, working, attended, ill, other, cases, children, never ill
+        const int group = int(Split::Group);
+        const int category = int(Split::Category);
+        for (bool twice : {false, true}) {
+            const char *marks = twice ? ", marks twice" : "";
+            QTest::newRow(qPrintable(QStringLiteral("G1%1").arg(marks)))
+                << group << 1 << twice << QList<qint64>{51, 41, 40, 9, 2, 2, 2, 1};
+            QTest::newRow(qPrintable(QStringLiteral("G2%1").arg(marks)))
+                << group << 2 << twice << QList<qint64>{78, 41, 69, 8, 1, 3, 3, 1};
+            QTest::newRow(qPrintable(QStringLiteral("A, G2 until its change%1").arg(marks)))
+                << category << 3 << twice << QList<qint64>{85, 41, 74, 9, 2, 2, 3, 2};
+            QTest::newRow(qPrintable(QStringLiteral("B, G2 from its change%1").arg(marks)))
+                << category << 4 << twice << QList<qint64>{44, 41, 35, 8, 1, 3, 3, 1};
+            QTest::newRow(qPrintable(QStringLiteral("institution by categories%1").arg(marks)))
+                << category << 0 << twice << QList<qint64>{129, 41, 109, 17, 3, 5, 4, 1};
+        }
+    }
+
+    void oneBucketForTheYear()
+    {
+        QFETCH(int, split);
+        QFETCH(int, key);
+        QFETCH(bool, twice);
+        QFETCH(QList<qint64>, expected);
+        if (twice) {
+            int added = 0;
+            QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status) "
+                                                     "SELECT IDCH, jdate, status FROM j_attend"),
+                                      &added));
+            QVERIFY(added > 0);
+        }
+        Analysis a;
+        QString error;
+        QVERIFY2(a.run(*core::Db, Split(split), YearBuckets(2023, 1), &error), qPrintable(error));
+        const qint32 keys[] = {0, k.g1, k.g2, k.categoryA, k.categoryB};
+        const Figures &f = key == 0 ? a.overall(0) : a.figures(keys[key], 0);
+        const QList<qint64> got{f.rollDays, f.workingDays, f.attended, f.missedIll, f.missedOther,
+                                f.cases, f.childrenOnRoll, f.childrenNeverIll};
+        QCOMPARE(got, expected);
+    }
+
     void crossSums_data()
     {
         QTest::addColumn<bool>("sample");

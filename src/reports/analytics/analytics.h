@@ -102,11 +102,6 @@ public:
     // The days of (from, to] on which the group's category may change: the
     // dates of its category history.
     QVector<QDate> categoryChanges(qint32 group, const QDate &from, const QDate &to) const;
-    // The days of (from, to] on which the child's group, its group's
-    // category or its place on the roll may change: whoever counts the
-    // child's marks stretch by stretch between them counts each stretch in
-    // one group and one category.
-    QVector<QDate> changes(qint32 child, const QDate &from, const QDate &to) const;
 
     const QHash<qint32, ChildInfo> &children() const { return m_children; }
     QString groupName(qint32 group) const { return m_groupNames.value(group); }
