@@ -135,8 +135,8 @@ void bareQueries(jet::Database &db, const QDate &from, const QDate &to)
         QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
         QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"),
         QStringLiteral("SELECT IDTG, tgname FROM type_group"),
-        QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE NOT IsNull(jgcdate) ORDER BY IDCH, jgcdate, IDJGC"),
-        QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE NOT IsNull(jtgdate) ORDER BY IDG, jtgdate, IDJTGR"),
+        QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ORDER BY IDCH, jgcdate, IDJGC"),
+        QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null ORDER BY IDG, jtgdate, IDJTGR"),
         QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + first + QStringLiteral(" AND vdate < ") + after,
         QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + first + QStringLiteral(" AND jdate < ")
             + after,

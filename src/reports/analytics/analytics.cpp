@@ -137,7 +137,7 @@ bool Population::load(jet::Database &db, QString *error)
         m_categoryNames.insert(intOf(rs->field(0)), rs->field(1).toString().trimmed());
     rs->close();
 
-    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE NOT IsNull(jgcdate) "
+    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null "
                                  "ORDER BY IDCH, jgcdate, IDJGC"), error);
     if (!rs)
         return false;
@@ -145,7 +145,7 @@ bool Population::load(jet::Database &db, QString *error)
         m_childMoves[intOf(rs->field(0))].append({dateOf(rs->field(3)), intOf(rs->field(1)), intOf(rs->field(2))});
     rs->close();
 
-    rs = Open(db, QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE NOT IsNull(jtgdate) "
+    rs = Open(db, QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null "
                                  "ORDER BY IDG, jtgdate, IDJTGR"), error);
     if (!rs)
         return false;
@@ -371,7 +371,7 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
     // Every case that meets the period: one begun before it counts in it when
     // the child came onto the roll inside it.
     const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1))
-                          + QStringLiteral(" AND (ji.date2 >= ") + Literal(from) + QStringLiteral(" OR IsNull(ji.date2))");
+                          + QStringLiteral(" AND (ji.date2 >= ") + Literal(from) + QStringLiteral(" OR ji.date2 Is Null)");
     auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ")
                            + meets + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
                    error);
