@@ -88,6 +88,68 @@ private Q_SLOTS:
         QCOMPARE(c.workingDays(QDate(2023, 2, 1), QDate(2023, 2, 28)), 19);   // 20 weekdays less 23.02
     }
 
+    // Read for a period, the population holds only the children who may be
+    // on the roll on one of its days, and answers for those days as the
+    // whole population does, also where a release or arrival date is empty
+    // or holds a time of day.
+    void populationOfAPeriod_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("change");          // an UPDATE of child C3 or C4 first, if any
+        QTest::addColumn<QList<int>>("expected");     // the children read, by number
+        QTest::newRow("January") << QDate(2023, 1, 1) << QDate(2023, 1, 31) << QString() << QList<int>{1, 2, 3};
+        QTest::newRow("C3's release day") << QDate(2023, 2, 13) << QDate(2023, 2, 13) << QString()
+                                          << QList<int>{1, 2, 3, 4};
+        QTest::newRow("after C3's release") << QDate(2023, 2, 14) << QDate(2023, 2, 28) << QString()
+                                            << QList<int>{1, 2, 4};
+        QTest::newRow("before every arrival") << QDate(2022, 12, 1) << QDate(2022, 12, 31) << QString() << QList<int>{};
+        QTest::newRow("released without a release day")
+            << QDate(2023, 2, 14) << QDate(2023, 2, 28) << QStringLiteral("UPDATE child SET date_direction = Null WHERE IDCH = {C3}")
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("a release day left empty")
+            << QDate(2023, 2, 14) << QDate(2023, 2, 28)
+            << QStringLiteral("UPDATE child SET date_direction = #12/30/1899# WHERE IDCH = {C3}") << QList<int>{1, 2, 3, 4};
+        QTest::newRow("a release with a time of day")
+            << QDate(2023, 2, 14) << QDate(2023, 2, 28)
+            << QStringLiteral("UPDATE child SET date_direction = #02/14/2023 10:00:00# WHERE IDCH = {C3}")
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("an arrival with a time of day on the last day")
+            << QDate(2023, 2, 1) << QDate(2023, 2, 6)
+            << QStringLiteral("UPDATE child SET date_arrival = #02/06/2023 10:00:00# WHERE IDCH = {C4}")
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("the day before an arrival") << QDate(2023, 2, 1) << QDate(2023, 2, 5) << QString()
+                                                   << QList<int>{1, 2, 3};
+    }
+
+    void populationOfAPeriod()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, change);
+        QFETCH(QList<int>, expected);
+        if (!change.isEmpty())
+            QVERIFY(core::Db->execute(QString(change)
+                                          .replace(QStringLiteral("{C3}"), QString::number(k.c3))
+                                          .replace(QStringLiteral("{C4}"), QString::number(k.c4))));
+        Population all;
+        Population period;
+        QString error;
+        QVERIFY2(all.load(*core::Db, &error), qPrintable(error));
+        QVERIFY2(period.load(*core::Db, from, to, &error), qPrintable(error));
+        const QHash<qint32, int> number{{k.c1, 1}, {k.c2, 2}, {k.c3, 3}, {k.c4, 4}};
+        QList<int> read;
+        for (auto it = period.children().cbegin(); it != period.children().cend(); ++it)
+            read << number.value(it.key());
+        std::sort(read.begin(), read.end());
+        QCOMPARE(read, expected);
+        for (auto it = all.children().cbegin(); it != all.children().cend(); ++it) {
+            for (QDate d = from; d <= to; d = d.addDays(1))
+                QCOMPARE(period.groupOn(it.key(), d), all.groupOn(it.key(), d));
+            QCOMPARE(period.firstDayOnRoll(it.key(), from, to), all.firstDayOnRoll(it.key(), from, to));
+        }
+    }
+
     // The calendar knows only the days it has read: read for January, the
     // first weekend of February is no day off yet; covering February reads
     // it, and a second cover reads nothing twice.

@@ -111,6 +111,26 @@ bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qin
 
 bool Population::load(jet::Database &db, QString *error)
 {
+    return read(db, QString(), error);
+}
+
+bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QString *error)
+{
+    if (!from.isValid() || !to.isValid() || from > to)
+        return read(db, QStringLiteral("1 = 0"), error);
+    // The roll's rule loosened where a date is empty or holds a time of day:
+    // everybody OnRoll() may find on the roll is read, and OnRoll() decides.
+    return read(db,
+                QStringLiteral("date_arrival < ") + Literal(to.addDays(1))
+                    + QStringLiteral(" AND (status Is Null OR status = 0 OR date_direction Is Null OR date_direction < ")
+                    + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR date_direction >= ") + Literal(from)
+                    + QLatin1Char(')'),
+                error);
+}
+
+// `children` a condition on table child (empty: all of them).
+bool Population::read(jet::Database &db, const QString &children, QString *error)
+{
     m_children.clear();
     m_childMoves.clear();
     m_groupCategories.clear();
@@ -118,7 +138,7 @@ bool Population::load(jet::Database &db, QString *error)
     m_groupNames.clear();
     m_categoryNames.clear();
 
-    if (!readChildren(db, QString(), &m_children, error))
+    if (!readChildren(db, children, &m_children, error))
         return false;
 
     auto rs = Open(db, QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"), error);
@@ -137,8 +157,12 @@ bool Population::load(jet::Database &db, QString *error)
         m_categoryNames.insert(intOf(rs->field(0)), rs->field(1).toString().trimmed());
     rs->close();
 
-    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null "
-                                 "ORDER BY IDCH, jgcdate, IDJGC"), error);
+    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ")
+                      + (children.isEmpty() ? QString()
+                                            : QStringLiteral("AND IDCH IN (SELECT IDCH FROM child WHERE ") + children
+                                                  + QStringLiteral(") "))
+                      + QStringLiteral("ORDER BY IDCH, jgcdate, IDJGC"),
+              error);
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext())
@@ -495,7 +519,7 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // Days still to come are not on anybody's roll yet.
     const QDate to = qMin(buckets.last().to, ui::today());
 
-    if (!m_population.load(db, error) || !m_calendar.load(db, from, to, error))
+    if (!m_population.load(db, from, to, error) || !m_calendar.load(db, from, to, error))
         return false;
 
     const auto bucketOf = [&](const QDate &d) {
