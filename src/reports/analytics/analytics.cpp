@@ -549,7 +549,25 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     const auto workingIn = [&](const QDate &first, const QDate &last) {
         return workingBefore[from.daysTo(last) + 1] - workingBefore[from.daysTo(first)];
     };
-    QHash<qint32, QVector<QSet<qint32>>> onRoll;   // by key, per bucket and the total
+    // A count added to a key's figures and the institution's, of the bucket
+    // and the total; a child added to the sets of its key and the
+    // institution's likewise.
+    using ChildSets = QHash<qint32, QVector<QSet<qint32>>>;   // by key, per bucket and the total
+    const auto add = [&]<typename T>(T Figures::*figure, qint32 key, int b, T n) {
+        QVector<Figures> &f = slot(key);
+        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]})
+            x->*figure += n;
+    };
+    const auto addChild = [&](ChildSets &byKey, QVector<QSet<qint32>> &overall, qint32 key, int b, qint32 child) {
+        auto &sets = byKey[key];
+        if (sets.isEmpty())
+            sets.resize(totalIndex + 1);
+        for (int i : {b, totalIndex}) {
+            sets[i].insert(child);
+            overall[i].insert(child);
+        }
+    };
+    ChildSets onRoll;
     QVector<QSet<qint32>> onRollOverall(totalIndex + 1);
     for (const Stay &s : m_population.stays(from, to)) {
         const QVector<QDate> changes = split == Split::Category ? m_population.categoryChanges(s.group, s.from, s.to)
@@ -572,18 +590,8 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
                 if (days == 0)
                     continue;
                 const qint32 key = keyOf(s.group, starts[i]);
-                QVector<Figures> &f = slot(key);
-                f[b].rollDays += days;
-                f[totalIndex].rollDays += days;
-                m_overall[b].rollDays += days;
-                m_overall[totalIndex].rollDays += days;
-                auto &sets = onRoll[key];
-                if (sets.isEmpty())
-                    sets.resize(totalIndex + 1);
-                sets[b].insert(s.child);
-                sets[totalIndex].insert(s.child);
-                onRollOverall[b].insert(s.child);
-                onRollOverall[totalIndex].insert(s.child);
+                add(&Figures::rollDays, key, b, qint64(days));
+                addChild(onRoll, onRollOverall, key, b, s.child);
             }
         }
     }
@@ -596,15 +604,8 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         const int b = bucketOf(day);
         if (group == 0 || b < 0)
             return;
-        QVector<Figures> &f = slot(keyOf(group, day));
-        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]}) {
-            if (status == 1)
-                x->attended += n;
-            else if (status == 2)
-                x->missedIll += n;
-            else
-                x->missedOther += n;
-        }
+        add(status == 1 ? &Figures::attended : status == 2 ? &Figures::missedIll : &Figures::missedOther,
+            keyOf(group, day), b, n);
     };
     // Read month by month, each query on the working days of its month
     // named one by one: through the index leading with the date it reads
@@ -674,25 +675,15 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // day; the child is ill there.
     if (!ReadCases(db, m_population, &m_calendar, from, to, &m_cases, error, false))
         return false;
-    QHash<qint32, QVector<QSet<qint32>>> ill;   // by key, per bucket and the total
+    ChildSets ill;
     QVector<QSet<qint32>> illOverall(totalIndex + 1);
     for (const IllnessCase &c : m_cases) {
         const int b = bucketOf(c.first);
         if (b < 0)
             continue;
         const qint32 key = keyOf(c.group, c.first);
-        QVector<Figures> &f = slot(key);
-        f[b].cases += 1;
-        f[totalIndex].cases += 1;
-        m_overall[b].cases += 1;
-        m_overall[totalIndex].cases += 1;
-        auto &sets = ill[key];
-        if (sets.isEmpty())
-            sets.resize(totalIndex + 1);
-        sets[b].insert(c.child);
-        sets[totalIndex].insert(c.child);
-        illOverall[b].insert(c.child);
-        illOverall[totalIndex].insert(c.child);
+        add(&Figures::cases, key, b, 1);
+        addChild(ill, illOverall, key, b, c.child);
     }
 
     // Children on the roll and those of them never ill in the bucket.
