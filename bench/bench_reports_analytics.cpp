@@ -9,6 +9,10 @@
 // round by round in turn, so that the one-year figures on both show whether
 // a report's cost follows the period asked for or the history the file holds.
 //
+// Last, every report's printed figures are shown as one checksum per report
+// and file, so that two builds run on the same data show whether their
+// reports agree.
+//
 // Each file is filled, closed and opened again as the program opens it. With
 // DIVO_BENCH_DATA set to a folder, the filled files are kept there and used
 // again by later runs (the same data for two builds compared).
@@ -20,6 +24,7 @@
 #include "reports/analytics/morbidity_analysis.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -159,6 +164,17 @@ void check(bool ok, const QString &error)
         QTextStream(stdout) << "failed: " << error << Qt::endl;
         failed = true;
     }
+}
+
+// A checksum of every cell of every table of the document.
+QString Checksum(const reports::Document &doc)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const reports::Table &t : doc.tables)
+        for (int r = 0; r < t.body.size(); ++r)
+            for (int c = 0; c < t.columnCount(); ++c)
+                hash.addData((t.text(r, c) + QLatin1Char('\t')).toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(12));
 }
 
 // A filled file of `years` of history, opened as the program opens it.
@@ -317,6 +333,25 @@ int main(int argc, char **argv)
     };
     sameCost(yearBlocks, CompareBlocks(out, yearBlocks, rounds));
     sameCost(monthBlocks, CompareBlocks(out, monthBlocks, rounds));
+
+    out << "checksums of the printed figures (2023; analyses by categories, by groups; 5 years by categories, by "
+           "groups; annual report):"
+        << Qt::endl;
+    for (const History &h : files) {
+        QStringList sums;
+        for (int variant : {2, 3, 0, 1}) {
+            reports::Document doc;
+            QString error;
+            check(reports::BuildAnalysis(*h.db, variant, kLastYear, &doc, &error), error);
+            sums << Checksum(doc);
+        }
+        reports::Document doc;
+        QString error;
+        check(reports::BuildAnnualReport(*h.db, kLastYear, &doc, &error), error);
+        sums << Checksum(doc);
+        out << "  file of " << h.years << (h.years == 1 ? " year: " : " years: ") << sums.join(QLatin1Char(' '))
+            << Qt::endl;
+    }
 
     if (years >= 5) {
         jet::Database *db = files[1].db.get();
