@@ -1,10 +1,21 @@
 // Times the attendance and morbidity reports on an institution of 150
-// children (or the count given as the first argument) in 8 groups over five
-// years (or the count given as the second argument) up to 2023: every working
-// day marked, an illness now and then, a move up in the middle of every
+// children (or the count given as the first argument) in 8 groups, on two
+// files: one holding a single year up to 2023 and one holding ten years (or
+// the count given as the second argument) up to 2023. Every working day is
+// marked, an illness now and then, a move up in the middle of every
 // September. Each report is timed against the bare reading of the rows of its
 // period (children, groups, moves, days off, marks, illnesses) read to the
-// end without any figure computed.
+// end without any figure computed, on the same file; the two files are timed
+// round by round in turn, so that the one-year figures on both show whether
+// a report's cost follows the period asked for or the history the file holds.
+//
+// Last, every report's printed figures are shown as one checksum per report
+// and file, so that two builds run on the same data show whether their
+// reports agree.
+//
+// Each file is filled, closed and opened again as the program opens it. With
+// DIVO_BENCH_DATA set to a folder, the filled files are kept there and used
+// again by later runs (the same data for two builds compared).
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "platform/jet/jet.h"
@@ -13,15 +24,18 @@
 #include "reports/analytics/morbidity_analysis.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <vector>
 
 namespace {
 
 constexpr int kLastYear = 2023;
-int kFirstYear = 2019;
 constexpr int kGroups = 8;
 
 bool isDayOff(const QDate &d)
@@ -40,7 +54,7 @@ qint32 add(jet::Recordset &rs, const QString &key, const QList<QPair<QString, je
     return key.isEmpty() ? 1 : qint32(rs.field(key).toInt());
 }
 
-bool fill(jet::Database &db, int children, qint64 *marks)
+bool fill(jet::Database &db, int children, int firstYear, qint64 *marks)
 {
     QRandomGenerator random(20240315);
     db.beginTrans();
@@ -49,7 +63,7 @@ bool fill(jet::Database &db, int children, qint64 *marks)
                                 jet::RecordsetType::Dynaset);
     };
     auto vih = open("vih");
-    for (QDate d(kFirstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1))
+    for (QDate d(firstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1))
         if (isDayOff(d))
             add(*vih, QString(), {{QStringLiteral("vdate"), d}});
     auto types = open("type_group");
@@ -63,7 +77,7 @@ bool fill(jet::Database &db, int children, qint64 *marks)
         group.append(add(*groups, QStringLiteral("IDG"), {{QStringLiteral("gname"), QStringLiteral("Группа %1").arg(g + 1)},
                                                           {QStringLiteral("IDTG"), category[g % 6]}}));
         add(*tgroup, QString(), {{QStringLiteral("IDG"), group[g]}, {QStringLiteral("IDTG1"), 0},
-                                 {QStringLiteral("IDTG2"), category[g % 6]}, {QStringLiteral("jtgdate"), QDate(kFirstYear, 1, 1)}});
+                                 {QStringLiteral("IDTG2"), category[g % 6]}, {QStringLiteral("jtgdate"), QDate(firstYear, 1, 1)}});
     }
     auto types_ill = open("type_ill");
     auto ills = open("ill");
@@ -81,21 +95,21 @@ bool fill(jet::Database &db, int children, qint64 *marks)
         const int g = i % kGroups;
         const qint32 id = add(*child, QStringLiteral("IDCH"),
                               {{QStringLiteral("fam"), QStringLiteral("Ребенок %1").arg(i + 1)},
-                               {QStringLiteral("IDG"), group[g]}, {QStringLiteral("date_arrival"), QDate(kFirstYear, 1, 1)},
-                               {QStringLiteral("date_ofbirth"), QDate(kFirstYear - 2, 1 + i % 12, 1)},
+                               {QStringLiteral("IDG"), group[g]}, {QStringLiteral("date_arrival"), QDate(firstYear, 1, 1)},
+                               {QStringLiteral("date_ofbirth"), QDate(firstYear - 2, 1 + i % 12, 1)},
                                {QStringLiteral("status"), false}});
         // A move to the next group in the middle of every September.
         int current = g;
         add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), 0},
-                                  {QStringLiteral("IDG2"), group[current]}, {QStringLiteral("jgcdate"), QDate(kFirstYear, 1, 1)}});
-        for (int y = kFirstYear; y <= kLastYear; ++y) {
+                                  {QStringLiteral("IDG2"), group[current]}, {QStringLiteral("jgcdate"), QDate(firstYear, 1, 1)}});
+        for (int y = firstYear; y <= kLastYear; ++y) {
             const int next = (current + 1) % kGroups;
             add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), group[current]},
                                       {QStringLiteral("IDG2"), group[next]}, {QStringLiteral("jgcdate"), QDate(y, 9, 15)}});
             current = next;
         }
         QDate illUntil;
-        for (QDate d(kFirstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1)) {
+        for (QDate d(firstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1)) {
             if (isDayOff(d))
                 continue;
             int status = 1;
@@ -126,8 +140,8 @@ void bareQueries(jet::Database &db, const QDate &from, const QDate &to)
         QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
         QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"),
         QStringLiteral("SELECT IDTG, tgname FROM type_group"),
-        QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE NOT IsNull(jgcdate) ORDER BY IDCH, jgcdate, IDJGC"),
-        QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE NOT IsNull(jtgdate) ORDER BY IDG, jtgdate, IDJTGR"),
+        QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ORDER BY IDCH, jgcdate, IDJGC"),
+        QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null ORDER BY IDG, jtgdate, IDJTGR"),
         QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + first + QStringLiteral(" AND vdate < ") + after,
         QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + first + QStringLiteral(" AND jdate < ")
             + after,
@@ -152,68 +166,200 @@ void check(bool ok, const QString &error)
     }
 }
 
+// A checksum of every cell of every table of the document.
+QString Checksum(const reports::Document &doc)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (const reports::Table &t : doc.tables)
+        for (int r = 0; r < t.body.size(); ++r)
+            for (int c = 0; c < t.columnCount(); ++c)
+                hash.addData((t.text(r, c) + QLatin1Char('\t')).toUtf8());
+    return QString::fromLatin1(hash.result().toHex().left(12));
+}
+
+// A filled file of `years` of history, opened as the program opens it.
+struct History {
+    int years = 0;
+    std::unique_ptr<jet::Database> db;
+};
+
+// Fills the file of `years` in `dir` (or takes the one kept in DIVO_BENCH_DATA)
+// and opens it again; an empty database on failure.
+std::unique_ptr<jet::Database> OpenHistory(const QTemporaryDir &dir, int children, int years, QTextStream &out)
+{
+    const QString name = QStringLiteral("reports-%1-children-%2-years.mdb").arg(children).arg(years);
+    const QString kept = qEnvironmentVariable("DIVO_BENCH_DATA");
+    const QString keptPath = kept.isEmpty() ? QString() : QDir(kept).filePath(name);
+    const QString path = keptPath.isEmpty() ? dir.filePath(name) : keptPath;
+    if (keptPath.isEmpty() || !QFile::exists(keptPath)) {
+        if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false)) {
+            out << "cannot create " << path << Qt::endl;
+            return nullptr;
+        }
+        auto db = jet::Database::open(path);
+        qint64 marks = 0;
+        if (!db || !fill(*db, children, kLastYear - years + 1, &marks)) {
+            out << "cannot fill " << path << Qt::endl;
+            return nullptr;
+        }
+        out << "filled " << name << ": " << marks << " attendance marks" << Qt::endl;
+    }
+    if (!database::OpenCheckUpgradeDatabase(path, false))
+        return nullptr;
+    return jet::Database::open(path);
+}
+
+// Runs every baseline and subject once untimed, then `rounds` rounds in which
+// each block's baseline and subjects run in turn, block after block; prints
+// each block as bench::Compare does. Returns the times by block and subject.
+struct Block {
+    QString title;
+    bench::Work baseline;
+    QVector<bench::Work> subjects;
+};
+QVector<QVector<bench::Times>> CompareBlocks(QTextStream &out, const QVector<Block> &blocks, int rounds)
+{
+    for (const Block &b : blocks) {
+        b.baseline.run();
+        for (const bench::Work &s : b.subjects)
+            s.run();
+    }
+    QVector<bench::Times> base(blocks.size());
+    QVector<QVector<bench::Times>> times(blocks.size());
+    for (int i = 0; i < blocks.size(); ++i)
+        times[i].resize(blocks[i].subjects.size());
+    for (int r = 0; r < rounds; ++r) {
+        for (int i = 0; i < blocks.size(); ++i) {
+            base[i].ms.append(bench::TimeOnce(blocks[i].baseline.run));
+            for (int j = 0; j < blocks[i].subjects.size(); ++j)
+                times[i][j].ms.append(bench::TimeOnce(blocks[i].subjects[j].run));
+        }
+    }
+    for (int i = 0; i < blocks.size(); ++i) {
+        out << blocks[i].title << ":" << Qt::endl;
+        out << "  baseline " << blocks[i].baseline.name << ": min " << bench::Ms(base[i].min()) << " ms, median "
+            << bench::Ms(base[i].median()) << " ms (" << rounds << " rounds)" << Qt::endl;
+        for (int j = 0; j < blocks[i].subjects.size(); ++j) {
+            const bench::Times &t = times[i][j];
+            out << "  " << blocks[i].subjects[j].name << ": min " << bench::Ms(t.min()) << " ms, median "
+                << bench::Ms(t.median()) << " ms; ratio to baseline "
+                << QString::number(t.min() / std::max(1e-6, base[i].min()), 'f', 2) << " / "
+                << QString::number(t.median() / std::max(1e-6, base[i].median()), 'f', 2) << Qt::endl;
+        }
+    }
+    return times;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 150;
-    const int years = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 5;
-    kFirstYear = kLastYear - years + 1;
+    const int children = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 150;
+    const int years = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
     QTextStream out(stdout);
     QTemporaryDir dir;
     jet::setDurableWrites(false);
-    if (!bench::OpenNewDatabase(dir, out))
-        return 1;
-    jet::Database *db = core::Db.get();
-    qint64 marks = 0;
-    if (!db || !fill(*db, children, &marks)) {
-        out << "cannot fill the database" << Qt::endl;
-        return 1;
+    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
+    ui::setMessageHandler([&out](const ui::Message &m) {
+        out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;
+    });
+    std::vector<History> files(2);
+    files[0].years = 1;
+    files[1].years = years;
+    for (History &h : files) {
+        h.db = OpenHistory(dir, children, h.years, out);
+        if (!h.db) {
+            out << "cannot open the database of " << h.years << " years" << Qt::endl;
+            return 1;
+        }
     }
-    out << children << " children, " << kGroups << " groups, " << kFirstYear << "-" << kLastYear << ", " << marks
-        << " attendance marks" << Qt::endl;
+    out << children << " children, " << kGroups << " groups; files of 1 year (" << kLastYear << ") and " << years
+        << " years (" << kLastYear - years + 1 << "-" << kLastYear << ")" << Qt::endl;
     const int rounds = bench::Rounds(5);
     const QDate yearFrom(kLastYear, 1, 1);
     const QDate yearTo(kLastYear, 12, 31);
-    const auto bare = [&](const QDate &from, const QDate &to) {
+    const auto bare = [](jet::Database *db, const QDate &from, const QDate &to) {
         return bench::Work{QStringLiteral("bare reading of %1 - %2").arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)),
-                           [&db, from, to] { bareQueries(*db, from, to); }};
+                           [db, from, to] { bareQueries(*db, from, to); }};
     };
-    const auto analysis = [&](int variant) {
-        return [&db, variant] {
+    const auto analysis = [](jet::Database *db, int variant) {
+        return [db, variant] {
             reports::Document doc;
             QString error;
             check(reports::BuildAnalysis(*db, variant, kLastYear, &doc, &error), error);
         };
     };
-    QString error;
-    out << "one year (" << kLastYear << "):" << Qt::endl;
-    bench::Compare(out, bare(yearFrom, yearTo),
-                   {{QStringLiteral("analysis, 1 year by groups"), analysis(3)},
-                    {QStringLiteral("analysis, 1 year by categories"), analysis(2)},
-                    {QStringLiteral("annual report"),
-                     [&] {
-                         reports::Document doc;
-                         check(reports::BuildAnnualReport(*db, kLastYear, &doc, &error), error);
-                     }}},
-                   rounds);
+    const auto annual = [](jet::Database *db) {
+        return [db] {
+            reports::Document doc;
+            QString error;
+            check(reports::BuildAnnualReport(*db, kLastYear, &doc, &error), error);
+        };
+    };
     const QDate monthFrom(kLastYear, 3, 1);
     const QDate monthTo(kLastYear, 3, 31);
-    out << "one month (March " << kLastYear << "):" << Qt::endl;
-    bench::Compare(out, bare(monthFrom, monthTo),
-                   {{QStringLiteral("figures of one month by groups"),
-                     [&] {
-                         reports::analytics::Analysis a;
-                         check(a.run(*db, reports::analytics::Split::Group,
-                                     {{QStringLiteral("март"), monthFrom, monthTo}}, &error),
-                               error);
-                     }}},
-                   rounds);
-    out << "five years (" << kLastYear - 4 << "-" << kLastYear << "):" << Qt::endl;
-    bench::Compare(out, bare(QDate(kLastYear - 4, 1, 1), yearTo),
-                   {{QStringLiteral("analysis, 5 years by categories"), analysis(0)},
-                    {QStringLiteral("analysis, 5 years by groups"), analysis(1)}},
-                   rounds);
+    const auto month = [monthFrom, monthTo](jet::Database *db) {
+        return [db, monthFrom, monthTo] {
+            reports::analytics::Analysis a;
+            QString error;
+            check(a.run(*db, reports::analytics::Split::Group, {{QStringLiteral("март"), monthFrom, monthTo}}, &error),
+                  error);
+        };
+    };
+    const auto title = [](const QString &what, const History &h) {
+        return QStringLiteral("%1, file of %2 %3").arg(what).arg(h.years).arg(h.years == 1 ? "year" : "years");
+    };
+
+    // The same year and month on both files, in turn.
+    QVector<Block> yearBlocks;
+    QVector<Block> monthBlocks;
+    for (const History &h : files) {
+        jet::Database *db = h.db.get();
+        yearBlocks.append({title(QStringLiteral("one year (%1)").arg(kLastYear), h), bare(db, yearFrom, yearTo),
+                           {{QStringLiteral("analysis, 1 year by groups"), analysis(db, 3)},
+                            {QStringLiteral("analysis, 1 year by categories"), analysis(db, 2)},
+                            {QStringLiteral("annual report"), annual(db)}}});
+        monthBlocks.append({title(QStringLiteral("one month (March %1)").arg(kLastYear), h), bare(db, monthFrom, monthTo),
+                            {{QStringLiteral("figures of one month by groups"), month(db)}}});
+    }
+    const auto sameCost = [&](const QVector<Block> &blocks, const QVector<QVector<bench::Times>> &t) {
+        out << "file of " << years << " years against the file of 1 year (min / median):" << Qt::endl;
+        for (int j = 0; j < blocks[0].subjects.size(); ++j)
+            out << "  " << blocks[0].subjects[j].name << ": "
+                << QString::number(t[1][j].min() / std::max(1e-6, t[0][j].min()), 'f', 2) << " / "
+                << QString::number(t[1][j].median() / std::max(1e-6, t[0][j].median()), 'f', 2) << Qt::endl;
+    };
+    sameCost(yearBlocks, CompareBlocks(out, yearBlocks, rounds));
+    sameCost(monthBlocks, CompareBlocks(out, monthBlocks, rounds));
+
+    out << "checksums of the printed figures (2023; analyses by categories, by groups; 5 years by categories, by "
+           "groups; annual report):"
+        << Qt::endl;
+    for (const History &h : files) {
+        QStringList sums;
+        for (int variant : {2, 3, 0, 1}) {
+            reports::Document doc;
+            QString error;
+            check(reports::BuildAnalysis(*h.db, variant, kLastYear, &doc, &error), error);
+            sums << Checksum(doc);
+        }
+        reports::Document doc;
+        QString error;
+        check(reports::BuildAnnualReport(*h.db, kLastYear, &doc, &error), error);
+        sums << Checksum(doc);
+        out << "  file of " << h.years << (h.years == 1 ? " year: " : " years: ") << sums.join(QLatin1Char(' '))
+            << Qt::endl;
+    }
+
+    if (years >= 5) {
+        jet::Database *db = files[1].db.get();
+        out << "five years (" << kLastYear - 4 << "-" << kLastYear << "), file of " << years << " years:" << Qt::endl;
+        bench::Compare(out, bare(db, QDate(kLastYear - 4, 1, 1), yearTo),
+                       {{QStringLiteral("analysis, 5 years by categories"), analysis(db, 0)},
+                        {QStringLiteral("analysis, 5 years by groups"), analysis(db, 1)}},
+                       rounds);
+    }
     return failed ? 1 : 0;
 }

@@ -88,6 +88,68 @@ private Q_SLOTS:
         QCOMPARE(c.workingDays(QDate(2023, 2, 1), QDate(2023, 2, 28)), 19);   // 20 weekdays less 23.02
     }
 
+    // Read for a period, the population holds only the children who may be
+    // on the roll on one of its days, and answers for those days as the
+    // whole population does, also where a release or arrival date is empty
+    // or holds a time of day.
+    void populationOfAPeriod_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QString>("change");          // an UPDATE of child C3 or C4 first, if any
+        QTest::addColumn<QList<int>>("expected");     // the children read, by number
+        QTest::newRow("January") << QDate(2023, 1, 1) << QDate(2023, 1, 31) << QString() << QList<int>{1, 2, 3};
+        QTest::newRow("C3's release day") << QDate(2023, 2, 13) << QDate(2023, 2, 13) << QString()
+                                          << QList<int>{1, 2, 3, 4};
+        QTest::newRow("after C3's release") << QDate(2023, 2, 14) << QDate(2023, 2, 28) << QString()
+                                            << QList<int>{1, 2, 4};
+        QTest::newRow("before every arrival") << QDate(2022, 12, 1) << QDate(2022, 12, 31) << QString() << QList<int>{};
+        QTest::newRow("released without a release day")
+            << QDate(2023, 2, 14) << QDate(2023, 2, 28) << QStringLiteral("UPDATE child SET date_direction = Null WHERE IDCH = {C3}")
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("a release day left empty")
+            << QDate(2023, 2, 14) << QDate(2023, 2, 28)
+            << QStringLiteral("UPDATE child SET date_direction = #12/30/1899# WHERE IDCH = {C3}") << QList<int>{1, 2, 3, 4};
+        QTest::newRow("a release with a time of day")
+            << QDate(2023, 2, 14) << QDate(2023, 2, 28)
+            << QStringLiteral("UPDATE child SET date_direction = #02/14/2023 10:00:00# WHERE IDCH = {C3}")
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("an arrival with a time of day on the last day")
+            << QDate(2023, 2, 1) << QDate(2023, 2, 6)
+            << QStringLiteral("UPDATE child SET date_arrival = #02/06/2023 10:00:00# WHERE IDCH = {C4}")
+            << QList<int>{1, 2, 3, 4};
+        QTest::newRow("the day before an arrival") << QDate(2023, 2, 1) << QDate(2023, 2, 5) << QString()
+                                                   << QList<int>{1, 2, 3};
+    }
+
+    void populationOfAPeriod()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QString, change);
+        QFETCH(QList<int>, expected);
+        if (!change.isEmpty())
+            QVERIFY(core::Db->execute(QString(change)
+                                          .replace(QStringLiteral("{C3}"), QString::number(k.c3))
+                                          .replace(QStringLiteral("{C4}"), QString::number(k.c4))));
+        Population all;
+        Population period;
+        QString error;
+        QVERIFY2(all.load(*core::Db, &error), qPrintable(error));
+        QVERIFY2(period.load(*core::Db, from, to, &error), qPrintable(error));
+        const QHash<qint32, int> number{{k.c1, 1}, {k.c2, 2}, {k.c3, 3}, {k.c4, 4}};
+        QList<int> read;
+        for (auto it = period.children().cbegin(); it != period.children().cend(); ++it)
+            read << number.value(it.key());
+        std::sort(read.begin(), read.end());
+        QCOMPARE(read, expected);
+        for (auto it = all.children().cbegin(); it != all.children().cend(); ++it) {
+            for (QDate d = from; d <= to; d = d.addDays(1))
+                QCOMPARE(period.groupOn(it.key(), d), all.groupOn(it.key(), d));
+            QCOMPARE(period.firstDayOnRoll(it.key(), from, to), all.firstDayOnRoll(it.key(), from, to));
+        }
+    }
+
     // The calendar knows only the days it has read: read for January, the
     // first weekend of February is no day off yet; covering February reads
     // it, and a second cover reads nothing twice.
@@ -186,6 +248,56 @@ private Q_SLOTS:
         const qint32 keys[] = {0, k.g1, k.g2, k.categoryA, k.categoryB};
         const Figures &f = key == 0 ? (bucket == 12 ? a.overallTotal() : a.overall(bucket))
                                     : (bucket == 12 ? a.total(keys[key]) : a.figures(keys[key], bucket));
+        const QList<qint64> got{f.rollDays, f.workingDays, f.attended, f.missedIll, f.missedOther,
+                                f.cases, f.childrenOnRoll, f.childrenNeverIll};
+        QCOMPARE(got, expected);
+    }
+
+    // The figures of the first two months in one bucket of the whole year:
+    // G2's category changes inside the bucket, C2's group too, and each
+    // stretch still counts under its own key. Marks written twice (as an
+    // import may leave them) count once.
+    void oneBucketForTheYear_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<int>("key");          // 1 G1, 2 G2, 3 A, 4 B, 0 institution
+        QTest::addColumn<bool>("twice");       // every mark written a second time
+        QTest::addColumn<QList<qint64>>("expected");   // roll, working, attended, ill, other, cases, children, never ill
+        const int group = int(Split::Group);
+        const int category = int(Split::Category);
+        for (bool twice : {false, true}) {
+            const char *marks = twice ? ", marks twice" : "";
+            QTest::newRow(qPrintable(QStringLiteral("G1%1").arg(marks)))
+                << group << 1 << twice << QList<qint64>{51, 41, 40, 9, 2, 2, 2, 1};
+            QTest::newRow(qPrintable(QStringLiteral("G2%1").arg(marks)))
+                << group << 2 << twice << QList<qint64>{78, 41, 69, 8, 1, 3, 3, 1};
+            QTest::newRow(qPrintable(QStringLiteral("A, G2 until its change%1").arg(marks)))
+                << category << 3 << twice << QList<qint64>{85, 41, 74, 9, 2, 2, 3, 2};
+            QTest::newRow(qPrintable(QStringLiteral("B, G2 from its change%1").arg(marks)))
+                << category << 4 << twice << QList<qint64>{44, 41, 35, 8, 1, 3, 3, 1};
+            QTest::newRow(qPrintable(QStringLiteral("institution by categories%1").arg(marks)))
+                << category << 0 << twice << QList<qint64>{129, 41, 109, 17, 3, 5, 4, 1};
+        }
+    }
+
+    void oneBucketForTheYear()
+    {
+        QFETCH(int, split);
+        QFETCH(int, key);
+        QFETCH(bool, twice);
+        QFETCH(QList<qint64>, expected);
+        if (twice) {
+            int added = 0;
+            QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status) "
+                                                     "SELECT IDCH, jdate, status FROM j_attend"),
+                                      &added));
+            QVERIFY(added > 0);
+        }
+        Analysis a;
+        QString error;
+        QVERIFY2(a.run(*core::Db, Split(split), YearBuckets(2023, 1), &error), qPrintable(error));
+        const qint32 keys[] = {0, k.g1, k.g2, k.categoryA, k.categoryB};
+        const Figures &f = key == 0 ? a.overall(0) : a.figures(keys[key], 0);
         const QList<qint64> got{f.rollDays, f.workingDays, f.attended, f.missedIll, f.missedOther,
                                 f.cases, f.childrenOnRoll, f.childrenNeverIll};
         QCOMPARE(got, expected);

@@ -18,14 +18,16 @@ constexpr int MaxCachedStatements = 400;
 // Storage forms: 0 dates as ISO text, Singles as doubles; 1 dates as Jet's
 // serial numbers, Singles in single precision; 2 and later the layer's own
 // indexes (each new one bumps the version so that older files get it).
-constexpr int StorageVersion = 4;
+constexpr int StorageVersion = 5;
 constexpr int SerialDatesVersion = 1;
 
 // Where the journals look rows up by child and date: each month grid reads
 // the attendance, illness and group histories of its children, the
 // vaccination and development journals those of one child. The reports read
 // the attendance of a period for every child: by date first, and with the
-// child and the status in the index they never read the table itself. The
+// child and the status in the index they never read the table itself; the
+// illness cases that meet a period, by the last day first (a case meets the
+// period when it ends in it or later, or is still open). The
 // list of children reads one group in name order: walked in that order, its
 // rows need no sort of the whole group, which grows faster than the group.
 struct LookupIndex {
@@ -38,6 +40,7 @@ const QVector<LookupIndex> &lookupIndexes()
         {"j_attend", {QStringLiteral("IDCH"), QStringLiteral("jdate")}},
         {"j_attend", {QStringLiteral("jdate"), QStringLiteral("IDCH"), QStringLiteral("status")}},
         {"j_ill", {QStringLiteral("IDCH"), QStringLiteral("date1"), QStringLiteral("date2")}},
+        {"j_ill", {QStringLiteral("date2"), QStringLiteral("date1")}},
         {"j_gchild", {QStringLiteral("IDCH"), QStringLiteral("jgcdate")}},
         {"j_tgroup", {QStringLiteral("IDG"), QStringLiteral("jtgdate")}},
         {"child", {QStringLiteral("IDG"), QStringLiteral("fam"), QStringLiteral("name_sh"), QStringLiteral("otch")}},

@@ -111,6 +111,26 @@ bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qin
 
 bool Population::load(jet::Database &db, QString *error)
 {
+    return read(db, QString(), error);
+}
+
+bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QString *error)
+{
+    if (!from.isValid() || !to.isValid() || from > to)
+        return read(db, QStringLiteral("1 = 0"), error);
+    // The roll's rule loosened where a date is empty or holds a time of day:
+    // everybody OnRoll() may find on the roll is read, and OnRoll() decides.
+    return read(db,
+                QStringLiteral("date_arrival < ") + Literal(to.addDays(1))
+                    + QStringLiteral(" AND (status Is Null OR status = 0 OR date_direction Is Null OR date_direction < ")
+                    + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR date_direction >= ") + Literal(from)
+                    + QLatin1Char(')'),
+                error);
+}
+
+// `children` a condition on table child (empty: all of them).
+bool Population::read(jet::Database &db, const QString &children, QString *error)
+{
     m_children.clear();
     m_childMoves.clear();
     m_groupCategories.clear();
@@ -118,7 +138,7 @@ bool Population::load(jet::Database &db, QString *error)
     m_groupNames.clear();
     m_categoryNames.clear();
 
-    if (!readChildren(db, QString(), &m_children, error))
+    if (!readChildren(db, children, &m_children, error))
         return false;
 
     auto rs = Open(db, QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"), error);
@@ -137,15 +157,19 @@ bool Population::load(jet::Database &db, QString *error)
         m_categoryNames.insert(intOf(rs->field(0)), rs->field(1).toString().trimmed());
     rs->close();
 
-    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE NOT IsNull(jgcdate) "
-                                 "ORDER BY IDCH, jgcdate, IDJGC"), error);
+    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ")
+                      + (children.isEmpty() ? QString()
+                                            : QStringLiteral("AND IDCH IN (SELECT IDCH FROM child WHERE ") + children
+                                                  + QStringLiteral(") "))
+                      + QStringLiteral("ORDER BY IDCH, jgcdate, IDJGC"),
+              error);
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext())
         m_childMoves[intOf(rs->field(0))].append({dateOf(rs->field(3)), intOf(rs->field(1)), intOf(rs->field(2))});
     rs->close();
 
-    rs = Open(db, QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE NOT IsNull(jtgdate) "
+    rs = Open(db, QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null "
                                  "ORDER BY IDG, jtgdate, IDJTGR"), error);
     if (!rs)
         return false;
@@ -223,6 +247,15 @@ bool Population::steady(qint32 child, const QDate &from, const QDate &to, bool c
                 return false;
     }
     return true;
+}
+
+QVector<QDate> Population::categoryChanges(qint32 group, const QDate &from, const QDate &to) const
+{
+    QVector<QDate> days;
+    for (const Move &m : m_groupCategories.value(group))
+        if (m.day.isValid() && m.day > from && m.day <= to)
+            days.append(m.day);
+    return days;
 }
 
 QVector<Stay> Population::stays(const QDate &from, const QDate &to) const
@@ -362,7 +395,7 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
     // Every case that meets the period: one begun before it counts in it when
     // the child came onto the roll inside it.
     const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1))
-                          + QStringLiteral(" AND (ji.date2 >= ") + Literal(from) + QStringLiteral(" OR IsNull(ji.date2))");
+                          + QStringLiteral(" AND (ji.date2 >= ") + Literal(from) + QStringLiteral(" OR ji.date2 Is Null)");
     auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ")
                            + meets + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
                    error);
@@ -486,7 +519,7 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // Days still to come are not on anybody's roll yet.
     const QDate to = qMin(buckets.last().to, ui::today());
 
-    if (!m_population.load(db, error) || !m_calendar.load(db, from, to, error))
+    if (!m_population.load(db, from, to, error) || !m_calendar.load(db, from, to, error))
         return false;
 
     const auto bucketOf = [&](const QDate &d) {
@@ -507,29 +540,59 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         m_overall[totalIndex].workingDays += m_overall[b].workingDays;
     }
 
-    // Child-days on the roll, and who was on it.
-    QHash<qint32, QVector<QSet<qint32>>> onRoll;   // by key, per bucket and the total
+    // Child-days on the roll, and who was on it: each stay is cut where a
+    // bucket ends and where its group's category changes, and each piece
+    // adds its working days at once.
+    QVector<int> workingBefore(int(qMax<qint64>(0, from.daysTo(to) + 1)) + 1, 0);   // working days of [from, from + i)
+    for (int i = 0; i + 1 < workingBefore.size(); ++i)
+        workingBefore[i + 1] = workingBefore[i] + (m_calendar.isWorkingDay(from.addDays(i)) ? 1 : 0);
+    const auto workingIn = [&](const QDate &first, const QDate &last) {
+        return workingBefore[from.daysTo(last) + 1] - workingBefore[from.daysTo(first)];
+    };
+    // A count added to a key's figures and the institution's, of the bucket
+    // and the total; a child added to the sets of its key and the
+    // institution's likewise.
+    using ChildSets = QHash<qint32, QVector<QSet<qint32>>>;   // by key, per bucket and the total
+    const auto add = [&]<typename T>(T Figures::*figure, qint32 key, int b, T n) {
+        QVector<Figures> &f = slot(key);
+        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]})
+            x->*figure += n;
+    };
+    const auto addChild = [&](ChildSets &byKey, QVector<QSet<qint32>> &overall, qint32 key, int b, qint32 child) {
+        auto &sets = byKey[key];
+        if (sets.isEmpty())
+            sets.resize(totalIndex + 1);
+        for (int i : {b, totalIndex}) {
+            sets[i].insert(child);
+            overall[i].insert(child);
+        }
+    };
+    ChildSets onRoll;
     QVector<QSet<qint32>> onRollOverall(totalIndex + 1);
     for (const Stay &s : m_population.stays(from, to)) {
-        int b = bucketOf(s.from);
-        for (QDate d = s.from; d <= s.to; d = d.addDays(1)) {
-            while (b >= 0 && d > buckets[b].to)
-                b = b + 1 < buckets.size() ? b + 1 : -1;
-            if (b < 0 || !m_calendar.isWorkingDay(d))
+        const QVector<QDate> changes = split == Split::Category ? m_population.categoryChanges(s.group, s.from, s.to)
+                                                                : QVector<QDate>();
+        for (int b = 0; b < buckets.size(); ++b) {
+            const QDate first = qMax(s.from, buckets[b].from);
+            const QDate last = qMin(s.to, buckets[b].to);
+            if (first > last)
                 continue;
-            const qint32 key = keyOf(s.group, d);
-            QVector<Figures> &f = slot(key);
-            f[b].rollDays += 1;
-            f[totalIndex].rollDays += 1;
-            m_overall[b].rollDays += 1;
-            m_overall[totalIndex].rollDays += 1;
-            auto &sets = onRoll[key];
-            if (sets.isEmpty())
-                sets.resize(totalIndex + 1);
-            sets[b].insert(s.child);
-            sets[totalIndex].insert(s.child);
-            onRollOverall[b].insert(s.child);
-            onRollOverall[totalIndex].insert(s.child);
+            QVector<QDate> starts{first};
+            for (const QDate &d : changes)
+                if (d > first && d <= last)
+                    starts.append(d);
+            std::sort(starts.begin(), starts.end());
+            for (int i = 0; i < starts.size(); ++i) {
+                const QDate pieceTo = i + 1 < starts.size() ? starts[i + 1].addDays(-1) : last;
+                if (starts[i] > pieceTo)
+                    continue;
+                const int days = workingIn(starts[i], pieceTo);
+                if (days == 0)
+                    continue;
+                const qint32 key = keyOf(s.group, starts[i]);
+                add(&Figures::rollDays, key, b, qint64(days));
+                addChild(onRoll, onRollOverall, key, b, s.child);
+            }
         }
     }
 
@@ -541,22 +604,21 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         const int b = bucketOf(day);
         if (group == 0 || b < 0)
             return;
-        QVector<Figures> &f = slot(keyOf(group, day));
-        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]}) {
-            if (status == 1)
-                x->attended += n;
-            else if (status == 2)
-                x->missedIll += n;
-            else
-                x->missedOther += n;
-        }
+        add(status == 1 ? &Figures::attended : status == 2 ? &Figures::missedIll : &Figures::missedOther,
+            keyOf(group, day), b, n);
     };
-    // Read month by month: each query's range on the stored day numbers
-    // reads the marks of that month alone through the index leading with
-    // the date, whatever else the file holds.
-    const auto marksIn = [](const QDate &first, const QDate &last) {
-        return QStringLiteral("jdate >= ") + Literal(first) + QStringLiteral(" AND jdate < ") + Literal(last.addDays(1))
-               + QStringLiteral(" AND status IN (1, 2, 3)");
+    // Read month by month, each query on the working days of its month
+    // named one by one: through the index leading with the date it reads
+    // the marks of those days alone, whatever else the file holds, and days
+    // off need no test per mark. Empty when the stretch has no working day.
+    const auto marksOn = [&](const QDate &first, const QDate &last) {
+        QStringList days;
+        for (QDate d = first; d <= last; d = d.addDays(1))
+            if (m_calendar.isWorkingDay(d))
+                days.append(Literal(d));
+        if (days.isEmpty())
+            return QString();
+        return QStringLiteral("jdate IN (") + days.join(QStringLiteral(", ")) + QStringLiteral(") AND status IN (1, 2, 3)");
     };
     struct UnsteadyMonth {
         QDate first;
@@ -567,10 +629,12 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
         const QDate first = qMax(month, from);
         const QDate last = qMin(month.addMonths(1).addDays(-1), to);
+        const QString marks = marksOn(first, last);
+        if (marks.isEmpty())
+            continue;
         auto rs = Open(db, QStringLiteral("SELECT IDCH, status, Count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status "
                                           "FROM j_attend WHERE ")
-                               + marksIn(first, last)
-                               + QStringLiteral(" AND jdate NOT IN (SELECT vdate FROM vih)) AS d GROUP BY IDCH, status"),
+                               + marks + QStringLiteral(") AS d GROUP BY IDCH, status"),
                        error);
         if (!rs)
             return false;
@@ -590,8 +654,11 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
             unsteady.append(changing);
     }
     for (const UnsteadyMonth &month : std::as_const(unsteady)) {
-        auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE ") + marksIn(month.first, month.last)
-                               + QStringLiteral(" AND IDCH IN (") + month.children.join(QStringLiteral(", "))
+        // A range of days: a list of days and one of children would seek
+        // every pair of them.
+        auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + Literal(month.first)
+                               + QStringLiteral(" AND jdate < ") + Literal(month.last.addDays(1))
+                               + QStringLiteral(" AND status IN (1, 2, 3) AND IDCH IN (") + month.children.join(QStringLiteral(", "))
                                + QStringLiteral(") GROUP BY IDCH, jdate, status"),
                        error);
         if (!rs)
@@ -608,25 +675,15 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // day; the child is ill there.
     if (!ReadCases(db, m_population, &m_calendar, from, to, &m_cases, error, false))
         return false;
-    QHash<qint32, QVector<QSet<qint32>>> ill;   // by key, per bucket and the total
+    ChildSets ill;
     QVector<QSet<qint32>> illOverall(totalIndex + 1);
     for (const IllnessCase &c : m_cases) {
         const int b = bucketOf(c.first);
         if (b < 0)
             continue;
         const qint32 key = keyOf(c.group, c.first);
-        QVector<Figures> &f = slot(key);
-        f[b].cases += 1;
-        f[totalIndex].cases += 1;
-        m_overall[b].cases += 1;
-        m_overall[totalIndex].cases += 1;
-        auto &sets = ill[key];
-        if (sets.isEmpty())
-            sets.resize(totalIndex + 1);
-        sets[b].insert(c.child);
-        sets[totalIndex].insert(c.child);
-        illOverall[b].insert(c.child);
-        illOverall[totalIndex].insert(c.child);
+        add(&Figures::cases, key, b, 1);
+        addChild(ill, illOverall, key, b, c.child);
     }
 
     // Children on the roll and those of them never ill in the bucket.

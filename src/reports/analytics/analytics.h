@@ -79,6 +79,12 @@ public:
     // Reads child, groupp, type_group, j_gchild and j_tgroup; false with the
     // error text when a query fails.
     bool load(jet::Database &db, QString *error);
+    // The same for the days of [from, to] alone: of the children, only those
+    // who may be on the roll on one of them (and their moves) are read, so
+    // the children released long ago cost nothing. Who is where on those
+    // days, and whether a child's first day on the roll falls in them, come
+    // out as load() gives them.
+    bool load(jet::Database &db, const QDate &from, const QDate &to, QString *error);
 
     // The child's group on the day: the last group-history row dated on or
     // before it (a child without history is in its current group from its
@@ -99,6 +105,9 @@ public:
 
     // The stays of every child, cut to [from, to].
     QVector<Stay> stays(const QDate &from, const QDate &to) const;
+    // The days of (from, to] on which the group's category may change: the
+    // dates of its category history.
+    QVector<QDate> categoryChanges(qint32 group, const QDate &from, const QDate &to) const;
 
     const QHash<qint32, ChildInfo> &children() const { return m_children; }
     QString groupName(qint32 group) const { return m_groupNames.value(group); }
@@ -108,6 +117,7 @@ public:
     QVector<qint32> categoriesByName() const;
 
 private:
+    bool read(jet::Database &db, const QString &children, QString *error);
     struct Move {
         QDate day;
         qint32 from = 0;

@@ -1,6 +1,7 @@
-// The layer's own indexes on the journals (by child and date) and on the
-// children (by group and name) come with the table, with a changed column and with the upgrade of an older file, and
-// never show among the table's Jet indexes. Saved queries given the text
+// The layer's own indexes on the journals (by child and date, and by date for
+// the reports) and on the children (by group and name) come with the table,
+// with a changed column and with the upgrade of an older file, and never show
+// among the table's Jet indexes. Saved queries given the text
 // they already have are left alone.
 #include "platform/jet/jet.h"
 #include "support/tempdatabase.h"
@@ -54,6 +55,8 @@ private Q_SLOTS:
     void followColumnChanges();
     void madeByTheUpgradeOfOlderFiles();
     void usedByTheJournalQueries();
+    void usedByTheReportQueries_data();
+    void usedByTheReportQueries();
     void childListReadInNameOrder();
     void savedQueryKeptWhenItsTextIsTheSame();
 };
@@ -65,7 +68,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     QVERIFY(t.execute(kJournal));
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // Found whatever the table name's case.
-    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), (QStringList{"jl_j_ill_date2_date1:date2,date1", "jl_j_ill_idch_date1_date2:IDCH,date1,date2"}));
     QCOMPARE(lookupIndexes(t.db(), "other"), QStringList());
     // DAO's view lists the table's own index only.
     const std::optional<TableDef> def = t->tableDef("j_attend");
@@ -106,16 +109,17 @@ void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
     QVERIFY(t.execute(kJournal));
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (7, #03/04/2024#, 3)"}));
     // A file of the previous form: dates already serial numbers, no own indexes.
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"4"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"5"});
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_jdate_idch_status"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_idch_date1_date2"), QStringList());
+    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_date2_date1"), QStringList());
     QCOMPARE(raw(t.db(), "PRAGMA user_version = 1"), QStringList());
     t.close();
     QVERIFY(t.reopen());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"4"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"5"});
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
-    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList{"jl_j_ill_idch_date1_date2:IDCH,date1,date2"});
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), (QStringList{"jl_j_ill_date2_date1:date2,date1", "jl_j_ill_idch_date1_date2:IDCH,date1,date2"}));
     // The dates were not converted a second time.
     QCOMPARE(t.rows("SELECT IDCH, jdate FROM j_attend"), QList<QStringList>({{"7", "04.03.2024"}}));
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
@@ -131,6 +135,39 @@ void TestLookupIndexes::usedByTheJournalQueries()
                                          "AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) GROUP BY IDCH",
                                  3);
     QVERIFY2(!plan.filter("jl_j_attend_idch_jdate").isEmpty(), qPrintable(plan.join('\n')));
+}
+
+// The reports read a period's rows through the indexes that lead with a
+// date: none of them walks the whole table, whatever else it holds.
+void TestLookupIndexes::usedByTheReportQueries_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("index");
+    QTest::addColumn<QString>("never");   // a step the plan must not take
+    QTest::newRow("the marks of a month's working days")
+        << "SELECT IDCH, status, count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status FROM j_attend WHERE "
+           "jdate IN (45000, 45001, 45004) AND status IN (1, 2, 3)) GROUP BY IDCH, status"
+        << "jl_j_attend_jdate_idch_status" << "SCAN j_attend";
+    QTest::newRow("no sort for the marks written twice")
+        << "SELECT DISTINCT IDCH, jdate, status FROM j_attend WHERE jdate IN (45000, 45001) AND status IN (1, 2, 3)"
+        << "jl_j_attend_jdate_idch_status" << "TEMP B-TREE FOR DISTINCT";
+    QTest::newRow("the illness cases that meet a period")
+        << "SELECT IDJI, IDCH, IDI, date1, date2 FROM J_ILL WHERE date1 < 45031 AND (date2 >= 45000 OR date2 IS NULL) "
+           "ORDER BY date1, IDJI"
+        << "jl_j_ill_date2_date1" << "SCAN J_ILL";
+}
+
+void TestLookupIndexes::usedByTheReportQueries()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, index);
+    QFETCH(QString, never);
+    TempDatabase t;
+    QVERIFY(t.isValid());
+    QVERIFY(t.execute(kJournal));
+    const QStringList plan = raw(t.db(), "EXPLAIN QUERY PLAN " + sql, 3);
+    QVERIFY2(!plan.filter(index).isEmpty(), qPrintable(plan.join('\n')));
+    QVERIFY2(plan.filter(never).isEmpty(), qPrintable(plan.join('\n')));
 }
 
 void TestLookupIndexes::childListReadInNameOrder()
