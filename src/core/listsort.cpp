@@ -45,16 +45,13 @@ QString numberKey(double value)
 QString dateKey(const QDate &date)
 {
     QString key(8, u'0');
-    int values[3] = {date.year(), date.month(), date.day()};
-    const int widths[3] = {4, 2, 2};
-    qsizetype end = 0;
-    for (int i = 0; i < 3; ++i) {
-        end += widths[i];
-        for (qsizetype at = end - 1; at >= end - widths[i]; --at) {
-            key[at] = QChar(u'0' + values[i] % 10);
-            values[i] /= 10;
-        }
-    }
+    const auto put = [&key](qsizetype end, int value) {
+        for (qsizetype at = end - 1; value > 0; --at, value /= 10)
+            key[at] = QChar(u'0' + value % 10);
+    };
+    put(4, date.year());
+    put(6, date.month());
+    put(8, date.day());
     return key;
 }
 

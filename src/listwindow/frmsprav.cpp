@@ -1305,7 +1305,7 @@ void frmSprav::loadMainList()
         rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
     }
     rs->close();
-    Спр->addRows(rows);
+    Спр->addTopLevelItems(rows);
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();
@@ -1383,7 +1383,7 @@ void frmSprav::FillDetailList(QTreeWidgetItem *item)
         rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
     }
     rs->close();
-    Спр2->addRows(rows);
+    Спр2->addTopLevelItems(rows);
     applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
                 int(table_.DetailColumnCaptions.size()));
     core::SortListByColumn(Спр2, table_.DetailSortColumn, table_.DetailSortDescending,

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <vector>
 
 namespace ui {
@@ -226,8 +225,8 @@ int ListView::contentWidth(int column, int maxRows) const
     // Latin and Cyrillic advances in a table, others in a hash.
     std::vector<qreal> commonAdvances(0x500, -1);
     QHash<char16_t, qreal> advances;
-    std::optional<QFontMetrics> metrics;
-    std::optional<QFontMetricsF> exactMetrics;
+    const QFontMetrics metrics{QFont()};
+    const QFontMetricsF exactMetrics{QFont()};
     for (int i = 0; i < rows; ++i) {
         const QTreeWidgetItem *item = topLevelItem(i);
         const QVariant fontData = item->data(column, Qt::FontRole);
@@ -237,10 +236,6 @@ int ListView::contentWidth(int column, int maxRows) const
             fontOf[std::size_t(i)] = int(fonts.size());
             cells.push_back({std::numeric_limits<int>::max(), i});
             continue;
-        }
-        if (!metrics) {
-            metrics.emplace(QFont());
-            exactMetrics.emplace(QFont());
         }
         const QString owned = item->type() == ListRow::RowType ? QString() : item->text(column);
         const QStringView text = item->type() == ListRow::RowType ? static_cast<const ListRow *>(item)->cell(column)
@@ -255,13 +250,13 @@ int ListView::contentWidth(int column, int maxRows) const
             if (c.unicode() < commonAdvances.size()) {
                 qreal &advance = commonAdvances[c.unicode()];
                 if (advance < 0)
-                    advance = exactMetrics->horizontalAdvance(c);
+                    advance = exactMetrics.horizontalAdvance(c);
                 sum += advance;
                 continue;
             }
             auto it = advances.find(c.unicode());
             if (it == advances.end())
-                it = advances.insert(c.unicode(), exactMetrics->horizontalAdvance(c));
+                it = advances.insert(c.unicode(), exactMetrics.horizontalAdvance(c));
             sum += it.value();
         }
         cells.push_back({plain ? int(std::ceil(sum)) : std::numeric_limits<int>::max(), i});
@@ -293,7 +288,7 @@ int ListView::contentWidth(int column, int maxRows) const
         if (!exact && measured.contains(text))
             continue;
         measured.insert(text);
-        widest = std::max(widest, metrics->horizontalAdvance(text));
+        widest = std::max(widest, metrics.horizontalAdvance(text));
     }
     return std::max(width, widest + padding);
 }

@@ -64,8 +64,6 @@ public:
 
     // Appends a row; texts[i] goes to column i (texts[0] is the sort key).
     QTreeWidgetItem *addRow(const QStringList &texts);
-    // Appends rows made by the caller in one step.
-    void addRows(const QList<QTreeWidgetItem *> &rows) { addTopLevelItems(rows); }
 
     // A column that holds the row keys and is never shown (-1: none).
     void setKeyColumn(int column);
