@@ -23,6 +23,8 @@ export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_fil
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/ccache}"
 # Worktrees and clones share cache entries when paths are taken relative.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$(cd .. && pwd)}"
+# Debug builds would otherwise hash each tree's own folder and never share.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 if [ -n "${BUILD_TARGETS:-}" ]; then
   cmake --build build --parallel "$(nproc)" --target ${BUILD_TARGETS}
