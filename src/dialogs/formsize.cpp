@@ -40,8 +40,11 @@ private:
     QAbstractButton *button_;
 };
 
-// Widens a fixed-size dialog whose caption changes to a longer one.
+// Widens a fixed-size dialog whose caption changes to a longer one. It is
+// looked up among the dialog's children by its type, which needs its own
+// meta-object: without one any child would pass for it.
 class TitleFit : public QObject {
+    Q_OBJECT
 public:
     explicit TitleFit(QDialog *dialog) : QObject(dialog), dialog_(dialog) {}
 
@@ -133,3 +136,5 @@ QString CaptionOf(const QAbstractButton *button)
 }
 
 } // namespace dialogs
+
+#include "formsize.moc"

@@ -11,6 +11,7 @@
 #include "mainwindow/frmparameters.h"
 #include "mainwindow/frmsplash.h"
 #include "mainwindow/frmspros.h"
+#include "mainwindow/dbfile.h"
 #include "mainwindow/handover.h"
 #include "mainwindow/mainhooks.h"
 #include "mainwindow/servicepassword.h"
@@ -21,8 +22,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
 
@@ -416,6 +420,67 @@ private slots:
         QCOMPARE(about.lblTitle->text(), QStringLiteral("Зелбрин DIVO"));
         QCOMPARE(about.lblVersion->text(), QStringLiteral("Версия 6.1.8"));
         QVERIFY(!about.windowIcon().isNull());
+    }
+
+    // A message box or a file dialog shown while the modeless splash is the
+    // active window is the splash's child. When the splash's time runs out
+    // with such a dialog still open, the splash waits for it, and goes once
+    // the dialog is answered.
+    void splashOutlivesItsDialog_data()
+    {
+        QTest::addColumn<bool>("fileDialog");
+        QTest::newRow("message box") << false;
+        QTest::newRow("file dialog") << true;
+    }
+    void splashOutlivesItsDialog()
+    {
+        QFETCH(bool, fileDialog);
+        TestEnv env;
+        ShowSplashModeless();
+        QPointer<frmSplash> splash;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *s = qobject_cast<frmSplash *>(w); s && s->isVisible())
+                splash = s;
+        QVERIFY(splash);
+        splash->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(splash));
+
+        // The real dialogs, each in its own event loop.
+        ui::MessageHandler messages = ui::setMessageHandler({});
+        ui::ModalHandler modals = ui::setModalHandler({});
+        bool owned = false;
+        bool stayed = false;
+        QTimer::singleShot(0, splash, [&] {
+            const QPointer<QWidget> shown = QApplication::activeModalWidget();
+            owned = shown && shown->parentWidget() == splash;
+            QSignalSpy timeUp(splash->Timer1, &QTimer::timeout);
+            splash->Timer1->start(0);
+            // Its time runs out more than once, and deferred deletions have their turn.
+            const bool ranOut = QTest::qWaitFor([&] { return timeUp.count() >= 2; });
+            stayed = ranOut && splash && splash->isVisible() && shown && shown->isVisible();
+            if (auto *box = qobject_cast<QMessageBox *>(shown)) {
+                for (QAbstractButton *b : box->buttons())
+                    if (b->text() == QStringLiteral("Да"))
+                        b->click();
+            } else if (auto *dialog = qobject_cast<QDialog *>(shown)) {
+                dialog->reject();
+            }
+        });
+        ui::Button answer = ui::Button::None;
+        if (fileDialog)
+            QCOMPARE(ChooseFile({FileRequest::Kind::Open, QStringLiteral("Открыть базу данных"), env.dataFolder(),
+                                 QStringLiteral("База данных (*.mdb)")}),
+                     QString());
+        else
+            answer = ui::messageBox(QStringLiteral("Продолжить?"), ui::Buttons::YesNo, ui::Icon::Question,
+                                    ui::Button::No);
+        ui::setMessageHandler(std::move(messages));
+        ui::setModalHandler(std::move(modals));
+        QVERIFY(owned);
+        QVERIFY(stayed);
+        QCOMPARE(answer, fileDialog ? ui::Button::None : ui::Button::Yes);
+        // Answered, the dialog no longer holds the splash.
+        QTRY_VERIFY(!splash);
     }
 
     void systemInfoUnavailable()

@@ -8,6 +8,7 @@
 #include "core/dbaccess.h"
 #include "core/globals.h"
 #include "core/startup.h"
+#include "mainwindow/frmsplash.h"
 #include "platform/jet/jet.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/settings.h"
@@ -15,7 +16,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QMainWindow>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QProcess>
 #include <QTimer>
 #include <QtTest>
@@ -29,6 +34,7 @@ std::unique_ptr<jet::Database> secondDatabase;
 
 const QString kLeaveOpen = QStringLiteral("--leave-open");
 const QString kQuit = QStringLiteral("--quit");
+const QString kFirstStart = QStringLiteral("--first-start");
 
 // Opens path as the shared connection (and as much more as the case asks),
 // writes a row, and returns without closing anything.
@@ -73,6 +79,51 @@ int runAndQuit(int argc, char **argv, const QString &how, const QString &dataFol
             else
                 main->close();
             return;
+        }
+    });
+    poll->start(50);
+    return program::Run();
+}
+
+// Runs the program's first start on an empty data folder as a user who
+// takes longer than the splash's time over each dialog: a new database, at
+// the suggested place, with the questions' own answers; then quits as soon
+// as the main window shows.
+int firstStart(int argc, char **argv, const QString &dataFolder, const QString &settings)
+{
+    QApplication app(argc, argv);
+    ui::setDataFolder(dataFolder);
+    ui::setSettingsFile(settings);
+    auto *poll = new QTimer(&app);
+    QPointer<QWidget> seen;   // the dialog of the previous round, answered in this one
+    QObject::connect(poll, &QTimer::timeout, [poll, &seen] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *main = qobject_cast<QMainWindow *>(w);
+            if (main && main->isVisible() && main->findChild<QAction *>(QStringLiteral("mnuFileExit"))) {
+                poll->stop();
+                main->close();
+                return;
+            }
+            // The splash's time runs out while the dialog is open.
+            if (auto *splash = qobject_cast<mainwindow::frmSplash *>(w); splash && splash->isVisible())
+                splash->Timer1->start(0);
+        }
+        QWidget *shown = QApplication::activeModalWidget();
+        if (!shown || shown != seen) {
+            seen = shown;
+            return;
+        }
+        seen = nullptr;
+        if (auto *box = qobject_cast<QMessageBox *>(shown)) {
+            QAbstractButton *answer = box->defaultButton();
+            for (QAbstractButton *b : box->buttons())
+                if (b->text() == QStringLiteral("Да"))
+                    answer = b;
+            answer->click();
+        } else if (auto *files = qobject_cast<QFileDialog *>(shown)) {
+            files->accept();
+        } else if (auto *ok = shown->findChild<QPushButton *>(QStringLiteral("Command1"))) {
+            ok->click();
         }
     });
     poll->start(50);
@@ -158,6 +209,21 @@ private slots:
         QVERIFY(!ui::getSetting(QStringLiteral("Settings"), QStringLiteral("MainState")).isEmpty());
         QVERIFY(jet::Database::open(path));
     }
+
+    // The very first start: no settings, no database; the user creates one
+    // and quits. The process ends normally, with the new database free.
+    void firstStart()
+    {
+        TestEnv env;
+        const QString data = env.path(QStringLiteral("first"));
+        QVERIFY(QDir().mkpath(data));
+        QByteArray output;
+        const int status = childExit({kFirstStart, data, env.settingsFile()}, &output);
+        QVERIFY2(status == 0, output.constData());
+        const QString path = QDir(data).filePath(QStringLiteral("kelmo.mdb"));
+        QCOMPARE(ui::getSetting(QStringLiteral("User"), QStringLiteral("DB")), path);
+        QVERIFY(jet::Database::open(path));
+    }
 };
 
 int main(int argc, char *argv[])
@@ -174,6 +240,8 @@ int main(int argc, char *argv[])
     }
     if (args.size() == 5 && args.at(1) == kQuit)
         return runAndQuit(argc, argv, args.at(2), args.at(3), args.at(4));
+    if (args.size() == 4 && args.at(1) == kFirstStart)
+        return firstStart(argc, argv, args.at(2), args.at(3));
     QApplication app(argc, argv);
     TestQuit test;
     return QTest::qExec(&test, argc, argv);
