@@ -651,6 +651,16 @@ void frmInput::bPrint_Click()
             core::InputDate1 = DT1->date();
         }
         break;
+    case 57:
+        // The layer is counted as of the second date; the first only starts
+        // the column of the doses done since, so it cannot lie after it.
+        if (DT1->date() > DT2->date()) {
+            ui::messageBox(QStringLiteral("Дата \"С\" больше даты \"По\". Измените введенное значение."),
+                           ui::Buttons::Ok, ui::Icon::Exclamation);
+            DT1->setFocus();
+            return;
+        }
+        break;
     case 0:
     case 3:
         core::InputDate1 = DT1->date();

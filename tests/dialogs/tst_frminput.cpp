@@ -39,6 +39,8 @@ private slots:
     void rememberedDate_data();
     void rememberedDate();
     void immunityDatesRememberedOnCancel();
+    void immunityDatesInOrder_data();
+    void immunityDatesInOrder();
     void singleList_data();
     void singleList();
     void receiptLeavesFillChoices();
@@ -174,7 +176,8 @@ void TestFrmInput::period_data()
     QTest::newRow("3 reversed") << 3 << may10 << may1 << may1 << may10;
     QTest::newRow("0 in order") << 0 << may1 << may10 << may1 << may10;
     QTest::newRow("3 equal") << 3 << may1 << may1 << may1 << may1;
-    QTest::newRow("57 never swaps") << 57 << may10 << may1 << may10 << may1;
+    QTest::newRow("57 in order") << 57 << may1 << may10 << may1 << may10;
+    QTest::newRow("57 the same day") << 57 << may10 << may10 << may10 << may10;
 }
 
 void TestFrmInput::period()
@@ -384,6 +387,47 @@ void TestFrmInput::immunityDatesRememberedOnCancel()
     QCOMPARE(setting(QStringLiteral("DTI2_57")), QStringLiteral("01.12.2023"));
     QCOMPARE(core::InputDate1, QDate(2024, 1, 9));
     QCOMPARE(core::ResultDate, QDate(2023, 12, 1));
+}
+
+// The immune layer's first date may not lie after its date: OK refuses it
+// with a message, keeps the dialog open and swaps nothing; the mended dates
+// pass.
+void TestFrmInput::immunityDatesInOrder_data()
+{
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("second");
+    QTest::addColumn<QDate>("mended");   // the first date after the refusal
+    QTest::newRow("a day after") << QDate(2024, 3, 16) << QDate(2024, 3, 15) << QDate(2024, 3, 15);
+    QTest::newRow("a year after") << QDate(2024, 1, 9) << QDate(2023, 1, 9) << QDate(2023, 1, 1);
+}
+
+void TestFrmInput::immunityDatesInOrder()
+{
+    QFETCH(QDate, first);
+    QFETCH(QDate, second);
+    QFETCH(QDate, mended);
+    DialogsFixture f;
+    ScriptedMessages script;
+    script.expect(QStringLiteral("Дата \"С\" больше даты \"По\". Измените введенное значение."));
+    QVERIFY(show(57, [&](frmInput &w) {
+        w.DT1->setDate(first);
+        w.DT2->setDate(second);
+        w.bPrint->click();
+        QVERIFY(w.isVisible());
+        QCOMPARE(script.last().icon, ui::Icon::Exclamation);
+        QVERIFY(core::DialogResultFlag);
+        QCOMPARE(core::InputDate1, first);
+        QCOMPARE(core::ResultDate, second);
+        // Nothing of OK was stored.
+        QCOMPARE(setting(QStringLiteral("CMI57")), QStringLiteral("<none>"));
+        w.DT1->setDate(mended);
+        w.bPrint->click();
+        QVERIFY(!w.isVisible());
+    }));
+    QVERIFY(!core::DialogResultFlag);
+    QCOMPARE(core::InputDate1, mended);
+    QCOMPARE(core::ResultDate, second);
+    QCOMPARE(setting(QStringLiteral("DTI1_57")), ui::formatDate(mended));
 }
 
 void TestFrmInput::singleList_data()

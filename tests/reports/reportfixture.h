@@ -49,16 +49,17 @@
 //     holiday do not count), present 10.
 //   Cases on their first day on the roll: K1 12.01 G1, K4 31.01 G1 (both A),
 //     K5 06.02 G2, K2 07.02 G2, K3 20.02 G2 (all B). A child is ill in the
-//     key and bucket where its case counts.
+//     key and bucket where its case counts and wherever it has an illness
+//     day: C1 is ill in G1 in February too (K4's working days 01–06.02).
 //   roll, working days, attended, ill, other, cases, children, never ill:
-//     G1 Jan 32 22 25 5 2 2 2 1;  G1 Feb 19 19 15 4 0 0 1 1;
+//     G1 Jan 32 22 25 5 2 2 2 1;  G1 Feb 19 19 15 4 0 0 1 0;
 //     G2 Jan 34 22 34 0 0 0 2 2;  G2 Feb 44 19 35 8 1 3 3 1;
 //     G1 year 51 41 40 9 2 2 2 1 (C2's case counts in G2);
 //     G2 year 78 41 69 8 1 3 3 1;
 //     A Jan = institution Jan 66 22 59 5 2 2 3 2;  A Feb = G1 Feb;
 //     B Feb 44 19 35 8 1 3 3 1;  B year 44 41 35 8 1 3 3 1;
 //     A year 85 41 74 9 2 2 3 2 (C2 never ill in A);
-//     institution Feb 63 19 50 12 1 3 4 2; year 129 41 109 17 3 5 4 1.
+//     institution Feb 63 19 50 12 1 3 4 1; year 129 41 109 17 3 5 4 1.
 //   March and later months: no child-days on the roll, so no average, share
 //     or index ("—").
 //   Case register 01.01–28.02 (days missed = illness marks on working days

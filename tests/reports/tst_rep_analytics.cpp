@@ -216,7 +216,8 @@ private Q_SLOTS:
         const int category = int(Split::Category);
         // The figures of reportfixture.h.
         QTest::newRow("G1 January") << group << 1 << 0 << QList<qint64>{32, 22, 25, 5, 2, 2, 2, 1};
-        QTest::newRow("G1 February") << group << 1 << 1 << QList<qint64>{19, 19, 15, 4, 0, 0, 1, 1};
+        // C1's case begun in January runs into February: ill there too.
+        QTest::newRow("G1 February") << group << 1 << 1 << QList<qint64>{19, 19, 15, 4, 0, 0, 1, 0};
         QTest::newRow("G2 January") << group << 2 << 0 << QList<qint64>{34, 22, 34, 0, 0, 0, 2, 2};
         // C3's release day and its mark count; C4's days before its arrival
         // do not, its case counts on its arrival.
@@ -227,12 +228,12 @@ private Q_SLOTS:
         QTest::newRow("G2 year") << group << 2 << 12 << QList<qint64>{78, 41, 69, 8, 1, 3, 3, 1};
         // Categories: G2 counts as A in January and as B in February.
         QTest::newRow("A January") << category << 3 << 0 << QList<qint64>{66, 22, 59, 5, 2, 2, 3, 2};
-        QTest::newRow("A February") << category << 3 << 1 << QList<qint64>{19, 19, 15, 4, 0, 0, 1, 1};
+        QTest::newRow("A February") << category << 3 << 1 << QList<qint64>{19, 19, 15, 4, 0, 0, 1, 0};
         QTest::newRow("B February") << category << 4 << 1 << QList<qint64>{44, 19, 35, 8, 1, 3, 3, 1};
         QTest::newRow("A year") << category << 3 << 12 << QList<qint64>{85, 41, 74, 9, 2, 2, 3, 2};
         QTest::newRow("B year") << category << 4 << 12 << QList<qint64>{44, 41, 35, 8, 1, 3, 3, 1};
         QTest::newRow("institution January") << group << 0 << 0 << QList<qint64>{66, 22, 59, 5, 2, 2, 3, 2};
-        QTest::newRow("institution February") << group << 0 << 1 << QList<qint64>{63, 19, 50, 12, 1, 3, 4, 2};
+        QTest::newRow("institution February") << group << 0 << 1 << QList<qint64>{63, 19, 50, 12, 1, 3, 4, 1};
         QTest::newRow("institution year") << group << 0 << 12 << QList<qint64>{129, 41, 109, 17, 3, 5, 4, 1};
     }
 
@@ -328,6 +329,7 @@ private Q_SLOTS:
             for (int b = 0; b <= 12; ++b) {
                 const Figures &all = b == 12 ? a.overallTotal() : a.overall(b);
                 Figures sum;
+                int ill = 0;
                 for (qint32 key : a.keys()) {
                     const Figures &f = b == 12 ? a.total(key) : a.figures(key, b);
                     sum.rollDays += f.rollDays;
@@ -338,11 +340,18 @@ private Q_SLOTS:
                     // Every working day on the roll has its mark in the fixture.
                     if (!sample)
                         QCOMPARE(f.attended + f.missed(), f.rollDays);
-                    // A child is ill where its case counts: never more ill
-                    // children than cases.
-                    QVERIFY(f.childrenOnRoll - f.childrenNeverIll <= f.cases);
+                    // A child that missed a day through illness there is ill there.
+                    if (f.missedIll > 0)
+                        QVERIFY(f.childrenNeverIll < f.childrenOnRoll);
+                    sum.childrenNeverIll += f.childrenNeverIll;
+                    ill += f.childrenOnRoll - f.childrenNeverIll;
                 }
-                QVERIFY(all.childrenOnRoll - all.childrenNeverIll <= all.cases);
+                if (all.missedIll > 0)
+                    QVERIFY(all.childrenNeverIll < all.childrenOnRoll);
+                // A child ill (or never ill) in the institution is so in one
+                // of its keys at least; one on two rolls may count in both.
+                QVERIFY(all.childrenOnRoll - all.childrenNeverIll <= ill);
+                QVERIFY(all.childrenNeverIll <= sum.childrenNeverIll);
                 QCOMPARE(sum.rollDays, all.rollDays);
                 QCOMPARE(sum.attended, all.attended);
                 QCOMPARE(sum.missedIll, all.missedIll);

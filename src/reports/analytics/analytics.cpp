@@ -53,6 +53,14 @@ QVector<qint32> sortedByName(const QHash<qint32, QString> &names)
     return keys;
 }
 
+// "Фамилия Имя Отчество" of the three fields, without the blanks of an empty one.
+QString fullName(const jet::Value &fam, const jet::Value &name, const jet::Value &otch)
+{
+    return QStringList{fam.toString().trimmed(), name.toString().trimmed(), otch.toString().trimmed()}
+        .join(QLatin1Char(' '))
+        .trimmed();
+}
+
 // The children of table child that satisfy `where` (all when empty), by key.
 bool readChildren(jet::Database &db, const QString &where, QHash<qint32, ChildInfo> *out, QString *error)
 {
@@ -64,10 +72,7 @@ bool readChildren(jet::Database &db, const QString &where, QHash<qint32, ChildIn
         return false;
     for (; !rs->eof(); rs->moveNext()) {
         ChildInfo c;
-        c.name = QStringList{rs->field(1).toString().trimmed(), rs->field(2).toString().trimmed(),
-                             rs->field(3).toString().trimmed()}
-                     .join(QLatin1Char(' '))
-                     .trimmed();
+        c.name = fullName(rs->field(1), rs->field(2), rs->field(3));
         c.birth = dateOf(rs->field(4));
         c.arrival = dateOf(rs->field(5));
         if (rs->field(6).toBool())
@@ -388,10 +393,18 @@ QVector<Bucket> MonthBuckets(int year)
 
 // --- Cases -------------------------------------------------------------------------------
 
+bool Misdated(const QDate &first, const QDate &last)
+{
+    return !first.isValid() || (last.isValid() && last < first);
+}
+
 bool ReadCases(jet::Database &db, const Population &population, Calendar *calendar, const QDate &from,
-               const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays)
+               const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays,
+               QVector<IllnessCase> *earlier)
 {
     cases->clear();
+    if (earlier)
+        earlier->clear();
     // Every case that meets the period: one begun before it counts in it when
     // the child came onto the roll inside it.
     const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1))
@@ -408,15 +421,18 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
         c.illness = intOf(rs->field(2));
         const QDate began = dateOf(rs->field(3));
         c.last = dateOf(rs->field(4));
-        if (!began.isValid() || (c.last.isValid() && c.last < began))
+        if (Misdated(began, c.last))
             continue;
         // The first day on the roll, looked for up to the period's end: a
         // case counts where that day lies, and nowhere when there is none.
         c.first = population.firstDayOnRoll(c.child, began, c.last.isValid() ? qMin(c.last, to) : to);
-        if (!c.first.isValid() || c.first < from)
+        if (!c.first.isValid())
             continue;
         c.group = population.groupOn(c.child, c.first);
-        cases->append(c);
+        if (c.first >= from)
+            cases->append(c);
+        else if (earlier && (!c.last.isValid() || c.last >= from))
+            earlier->append(c);
     }
     rs->close();
     std::stable_sort(cases->begin(), cases->end(), [](const IllnessCase &a, const IllnessCase &b) {
@@ -569,6 +585,16 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     };
     ChildSets onRoll;
     QVector<QSet<qint32>> onRollOverall(totalIndex + 1);
+    // The children ill in a key and bucket: wherever a case counts, and on
+    // every illness day (a working day on the roll within a case, or missed
+    // through illness), in the key of that day's group.
+    ChildSets ill;
+    QVector<QSet<qint32>> illOverall(totalIndex + 1);
+    const auto illOn = [&](qint32 child, qint32 group, const QDate &day) {
+        const int b = bucketOf(day);
+        if (group != 0 && b >= 0)
+            addChild(ill, illOverall, keyOf(group, day), b, child);
+    };
     for (const Stay &s : m_population.stays(from, to)) {
         const QVector<QDate> changes = split == Split::Category ? m_population.categoryChanges(s.group, s.from, s.to)
                                                                 : QVector<QDate>();
@@ -600,12 +626,14 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // child-month in which nothing changes (group, category, roll) goes whole
     // to its group; the few others are read again day by day.
     const bool categoryToo = split == Split::Category;
-    const auto count = [&](qint32 group, const QDate &day, int status, qint64 n) {
+    const auto count = [&](qint32 child, qint32 group, const QDate &day, int status, qint64 n) {
         const int b = bucketOf(day);
         if (group == 0 || b < 0)
             return;
         add(status == 1 ? &Figures::attended : status == 2 ? &Figures::missedIll : &Figures::missedOther,
             keyOf(group, day), b, n);
+        if (status == 2)
+            illOn(child, group, day);
     };
     // Read month by month, each query on the working days of its month
     // named one by one: through the index leading with the date it reads
@@ -643,7 +671,7 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         for (; !rs->eof(); rs->moveNext()) {
             const qint32 child = intOf(rs->field(0));
             if (m_population.steady(child, first, last, categoryToo))
-                count(m_population.groupOn(child, first), first, intOf(rs->field(1)), rs->field(2).toInt());
+                count(child, m_population.groupOn(child, first), first, intOf(rs->field(1)), rs->field(2).toInt());
             else if (!seen.contains(child)) {
                 seen.insert(child);
                 changing.children.append(QString::number(child));
@@ -665,25 +693,33 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
             return false;
         for (; !rs->eof(); rs->moveNext()) {
             const QDate d = dateOf(rs->field(1));
+            const qint32 child = intOf(rs->field(0));
             if (d.isValid() && m_calendar.isWorkingDay(d))
-                count(m_population.groupOn(intOf(rs->field(0)), d), d, intOf(rs->field(2)), 1);
+                count(child, m_population.groupOn(child, d), d, intOf(rs->field(2)), 1);
         }
         rs->close();
     }
 
     // The cases, on their first day on the roll and in the group of that
-    // day; the child is ill there.
-    if (!ReadCases(db, m_population, &m_calendar, from, to, &m_cases, error, false))
+    // day; the child is ill there, and on the working days of its cases,
+    // those begun before the span too.
+    QVector<IllnessCase> earlier;
+    if (!ReadCases(db, m_population, &m_calendar, from, to, &m_cases, error, false, &earlier))
         return false;
-    ChildSets ill;
-    QVector<QSet<qint32>> illOverall(totalIndex + 1);
     for (const IllnessCase &c : m_cases) {
         const int b = bucketOf(c.first);
         if (b < 0)
             continue;
-        const qint32 key = keyOf(c.group, c.first);
-        add(&Figures::cases, key, b, 1);
-        addChild(ill, illOverall, key, b, c.child);
+        add(&Figures::cases, keyOf(c.group, c.first), b, 1);
+        illOn(c.child, c.group, c.first);
+    }
+    for (const QVector<IllnessCase> *list : {&m_cases, &earlier}) {
+        for (const IllnessCase &c : *list) {
+            const QDate last = c.last.isValid() ? qMin(c.last, to) : to;
+            for (QDate d = qMax(c.first, from); d <= last; d = d.addDays(1))
+                if (m_calendar.isWorkingDay(d))
+                    illOn(c.child, m_population.groupOn(c.child, d), d);
+        }
     }
 
     // Children on the roll and those of them never ill in the bucket.
@@ -821,6 +857,45 @@ bool CaseData::load(jet::Database &db, const QDate &from, const QDate &to, QStri
            && ReadCases(db, population, &calendar, from, to, &cases, error);
 }
 
+bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Document *doc, QString *error)
+{
+    // Every case with a last day in or before the period that may be
+    // misdated; Misdated() and the days between the two dates decide.
+    auto rs = Open(db, QStringLiteral("SELECT ji.date1, ji.date2, c.fam, c.name_sh, c.otch, c.date_ofbirth, i.iname "
+                                      "FROM (j_ill AS ji LEFT JOIN child AS c ON ji.IDCH = c.IDCH) LEFT JOIN ill AS i "
+                                      "ON ji.IDI = i.IDI WHERE ji.date2 < ")
+                           + Literal(to.addDays(1))
+                           + QStringLiteral(" AND (ji.date1 Is Null OR ji.date1 < ") + Literal(ui::dayZero().addDays(1))
+                           + QStringLiteral(" OR ji.date2 < ji.date1) ORDER BY ji.date2, ji.IDJI"),
+                   error);
+    if (!rs)
+        return false;
+    Table t;
+    t.caption = QStringLiteral("Не учтены случаи болезни с неверными датами; исправьте их в журнале учета "
+                               "заболеваемости детей");
+    t.columns = {{5, Align::Right},    {30, Align::Left},   {11, Align::Center}, {28, Align::Left},
+                 {11, Align::Center}, {11, Align::Center}, {28, Align::Left}};
+    t.addHeader({Head(QStringLiteral("№")), Head(QStringLiteral("Ф.И.О. ребенка")), Head(QStringLiteral("Дата рождения")),
+                 Head(QStringLiteral("Заболевание")), Head(QStringLiteral("С")), Head(QStringLiteral("По")),
+                 Head(QStringLiteral("Ошибка"))});
+    const auto date = [](const QDate &d) { return d.isValid() ? Cell(QVariant(d)) : Cell(); };
+    for (; !rs->eof(); rs->moveNext()) {
+        const QDate first = dateOf(rs->field(0));
+        const QDate last = dateOf(rs->field(1));
+        if (!last.isValid() || !Misdated(first, last) || last > to || (first.isValid() ? first : last) < from)
+            continue;
+        Cell mark(first.isValid() ? QStringLiteral("дата \"По\" раньше даты \"С\"")
+                                  : QStringLiteral("не указана дата \"С\""));
+        mark.shaded = true;
+        t.addRow({Number(qint64(t.body.size() + 1)), Cell(fullName(rs->field(2), rs->field(3), rs->field(4))),
+                  date(dateOf(rs->field(5))), Cell(rs->field(6).toString().trimmed()), date(first), date(last), mark});
+    }
+    rs->close();
+    if (!t.body.isEmpty())
+        doc->tables.append(t);
+    return true;
+}
+
 void AddFiguresHeader(Table *table, const QString &firstColumn)
 {
     table->columns = {{16, Align::Left}, {11, Align::Right}, {10, Align::Right}, {10, Align::Right},
@@ -916,8 +991,11 @@ QStringList Notes(const QVector<Note> &notes)
                                     "этого дня; дни до поступления и после выпуска не учитываются.");
             break;
         case Note::IllChildren:
-            lines << QStringLiteral("Индекс здоровья — доля детей, у которых в периоде не учтено ни одного случая "
-                                    "болезни в этой группе (категории), от детей в списке.");
+            lines << QStringLiteral("Не болевшим в группе (категории) за период считается ребенок, у которого "
+                                    "там нет ни учтенного случая болезни, ни дня болезни — рабочего дня в списке "
+                                    "этой группы, пришедшегося на случай болезни (когда бы и в какой бы группе он "
+                                    "ни начался) или пропущенного по болезни. Индекс здоровья — доля не болевших "
+                                    "от детей в списке.");
             break;
         case Note::NoFigure:
             lines << QStringLiteral("«—» — показатель не вычисляется: в периоде нет детодней по списку.");

@@ -16,7 +16,15 @@
 // - Cases. An illness case counts once, on its first day on the roll (its
 //   first day, or the arrival when it began before), in the group of that
 //   day; its days off the roll count nowhere, and a case that never meets
-//   the roll counts nowhere. A child is ill where its case counts.
+//   the roll counts nowhere. A case whose last day lies before its first,
+//   or that has no first day, cannot be placed: it counts nowhere and is
+//   listed under the report so that its dates can be mended.
+// - Ill children. A child is ill in a group (or category) and a period when
+//   a case of it counts there, or when it has an illness day there: a
+//   working day on the roll of that group within one of its cases (begun
+//   however long before, in whatever group), or a working day on that roll
+//   it missed through illness. Only the other children on the roll there
+//   are never ill there.
 // - No figure from nothing. A share or an average over no child-days on the
 //   roll is no figure: it prints "—".
 #pragma once
@@ -174,7 +182,7 @@ struct Figures {
     qint64 missedOther = 0;    // status 3
     int cases = 0;             // illness cases counted here (on their first day on the roll)
     int childrenOnRoll = 0;    // distinct children on the roll at least one working day
-    int childrenNeverIll = 0;  // of those, the children without a case counted here
+    int childrenNeverIll = 0;  // of those, the children not ill here
 
     qint64 missed() const { return missedIll + missedOther; }
     // The shares and averages; none without child-days on the roll.
@@ -184,7 +192,6 @@ struct Figures {
     std::optional<double> attendancePercent() const;
 };
 
-// One illness case of j_ill.
 // One illness case of j_ill, as it counts.
 struct IllnessCase {
     qint32 id = 0;
@@ -230,13 +237,25 @@ private:
     Figures m_empty;
 };
 
+// Whether a case's dates cannot place it: no first day, or a last day
+// before the first (an open case has no last day and is placed).
+bool Misdated(const QDate &first, const QDate &last);
+
 // Reads the illness cases that count in [from, to] (their first day on the
 // roll lies in it), in order of that day, with the group and the days missed
 // of each; an open case runs to the end of the period. The calendar is read
 // further for every day a case covers. Without `missedDays` the days missed
-// stay 0 (one query less).
+// stay 0 (one query less). `earlier`, when given, receives the cases that
+// counted before the period and still run in it (their days missed stay 0).
 bool ReadCases(jet::Database &db, const Population &population, Calendar *calendar, const QDate &from,
-               const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays = true);
+               const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays = true,
+               QVector<IllnessCase> *earlier = nullptr);
+
+// Lists under the report the misdated cases (see Misdated) that touch
+// [from, to]: by the days between their two dates, or, without a first day,
+// by the last. Nothing is added when there are none; false with the error
+// text when the query fails.
+bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Document *doc, QString *error);
 
 // An illness of the directory with its type.
 struct Illness {

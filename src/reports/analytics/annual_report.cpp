@@ -20,10 +20,6 @@ bool BuildAnnualReport(jet::Database &db, int year, Document *doc, QString *erro
     *doc = NewDocument(db, QStringLiteral("Ежегодный отчет посещаемости"), {kTitle});
     doc->parameterLines = {QStringLiteral("за %1 год").arg(year)};
     doc->orientation = Orientation::Landscape;
-    if (analysis.keys().isEmpty())
-        return true;
-    doc->notes = FiguresNotes();
-
     const auto monthTable = [&](const QString &caption, const std::function<const Figures &(int)> &of,
                                 const Figures &total) {
         Table t;
@@ -34,12 +30,17 @@ bool BuildAnnualReport(jet::Database &db, int year, Document *doc, QString *erro
         t.addRow(FiguresCells(QStringLiteral("За год"), total), RowKind::Total);
         doc->tables.append(t);
     };
-    monthTable(QStringLiteral("Всего по учреждению"), [&](int b) -> const Figures & { return analysis.overall(b); },
-               analysis.overallTotal());
-    for (qint32 group : analysis.keys())
-        monthTable(QStringLiteral("Группа: ") + analysis.keyName(group),
-                   [&](int b) -> const Figures & { return analysis.figures(group, b); }, analysis.total(group));
-    return true;
+    // A year without any child on the roll has no tables of figures, only
+    // the cases that could not be placed, if any.
+    if (!analysis.keys().isEmpty()) {
+        doc->notes = FiguresNotes();
+        monthTable(QStringLiteral("Всего по учреждению"),
+                   [&](int b) -> const Figures & { return analysis.overall(b); }, analysis.overallTotal());
+        for (qint32 group : analysis.keys())
+            monthTable(QStringLiteral("Группа: ") + analysis.keyName(group),
+                       [&](int b) -> const Figures & { return analysis.figures(group, b); }, analysis.total(group));
+    }
+    return AddMisdatedCases(db, buckets.first().from, buckets.last().to, doc, error);
 }
 
 } // namespace reports

@@ -117,7 +117,7 @@ bool BuildCaseCounts(jet::Database &db, int variant, int year, Document *doc, QS
     }
     if (!all.isEmpty())
         doc->tables.append(countTable(QStringLiteral("Все группы"), buckets, all, illnesses));
-    return true;
+    return AddMisdatedCases(db, from, to, doc, error);
 }
 
 } // namespace reports

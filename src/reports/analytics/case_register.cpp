@@ -76,7 +76,7 @@ bool BuildCaseRegister(jet::Database &db, const QDate &from, const QDate &to, Do
         totals.addRow({Cell(QStringLiteral("Всего")), Number(qint64(cases.size())), Number(allDays)}, RowKind::Total);
         doc->tables.append(totals);
     }
-    return true;
+    return AddMisdatedCases(db, from, to, doc, error);
 }
 
 } // namespace reports

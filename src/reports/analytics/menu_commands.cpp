@@ -96,10 +96,7 @@ void RunImmuneLayer()
     QDate to;
     if (!core::Db || !params::AskImmuneDates(&from, &to))
         return;
-    // The dialog keeps the dates as the user left them; the earlier one starts the period.
-    build([&](jet::Database &db, Document *doc, QString *error) {
-        return BuildImmuneLayer(db, qMin(from, to), qMax(from, to), doc, error);
-    });
+    build([&](jet::Database &db, Document *doc, QString *error) { return BuildImmuneLayer(db, from, to, doc, error); });
 }
 
 void RunVaccinationPlan()

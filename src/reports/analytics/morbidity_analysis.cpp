@@ -44,7 +44,7 @@ bool BuildAnalysis(jet::Database &db, int variant, int year, Document *doc, QStr
     }
     doc->tables.append(t);
     doc->notes = FiguresNotes();
-    return true;
+    return AddMisdatedCases(db, buckets.first().from, buckets.last().to, doc, error);
 }
 
 } // namespace reports

@@ -66,7 +66,8 @@ bool AskImmuneDates(QDate *from, QDate *to)
         return false;
     *from = core::InputDate1;
     *to = core::ResultDate;
-    return from->isValid() && to->isValid();
+    // The dialog refuses a first date after the layer's date.
+    return from->isValid() && to->isValid() && *from <= *to;
 }
 
 bool AskChoice(const QString &caption, const QString &listCaption, const QVector<core::ListItem> &items,

@@ -17,9 +17,10 @@ namespace reports::params {
 bool AskPeriod(const QString &caption, QDate *from, QDate *to);
 // Mode 8: one year.
 bool AskYear(const QString &caption, int *year);
-// Mode 57: the two dates of the immune-layer report; the dialog proposes
-// today as the layer's date and, as the first date, the one the user left
-// when it lies before today, else the first day of the year.
+// Mode 57: the two dates of the immune-layer report, the first on or before
+// the second; the dialog proposes today as the layer's date and, as the
+// first date, the one the user left when it lies before today, else the
+// first day of the year.
 bool AskImmuneDates(QDate *from, QDate *to);
 // Mode 4: one item of the list; false as well when the list is empty or
 // nothing was chosen.
