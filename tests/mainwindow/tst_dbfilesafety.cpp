@@ -9,6 +9,7 @@
 // "--start" runs the start's opening of a file, "--hold" holds a file.
 #include "dbdump.h"
 #include "sampledatabase.h"
+#include "childprocess.h"
 #include "drivepick.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
@@ -203,42 +204,6 @@ int holdChild(const QString &how, const QString &path)
     return 0;
 }
 
-// A second process of this program: "--start" or "--hold".
-class Child {
-public:
-    ~Child()
-    {
-        if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(10000);
-        }
-    }
-    bool start(const QStringList &arguments)
-    {
-        process.start(QCoreApplication::applicationFilePath(), arguments);
-        return process.waitForStarted(30000);
-    }
-    // The next line it prints ("" when none comes).
-    QString line()
-    {
-        while (!process.canReadLine() && process.waitForReadyRead(30000)) {
-        }
-        return QString::fromUtf8(process.readLine()).trimmed();
-    }
-    void release()
-    {
-        process.write("\n");
-        process.closeWriteChannel();
-    }
-    // Every line left until it ends.
-    QStringList rest()
-    {
-        process.waitForFinished(60000);
-        return QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    }
-    QProcess process;
-};
-
 // Files of the user's in a folder, named as the work files of an earlier
 // form were; each holds its own name.
 const QStringList kUserFiles{QStringLiteral("otchet.xls.2025-12-tmp"), QStringLiteral("smeta.ods.2024-old-tmp"),
@@ -303,6 +268,17 @@ public:
     {
         core::CloseDatabase();
         core::ResetGlobals();
+    }
+
+    // An archive of the working file, which is then closed and damaged.
+    bool archiveAndDamage()
+    {
+        if (ArchiveDatabase(DbFileHost()).isEmpty())
+            return false;
+        core::CloseDatabase();
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek((file.size() / 4096 / 2) * 4096)
+               && file.write(QByteArray(4096, '\x5a')) == 4096;
     }
 
     // Runs the command in a child process that stops at step; its exit code.
@@ -431,14 +407,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, step);
         SafetyFixture f;
-        QVERIFY(!ArchiveDatabase(DbFileHost()).isEmpty());
-        core::CloseDatabase();
-        {
-            QFile file(f.path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.seek((file.size() / 4096 / 2) * 4096);
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(f.archiveAndDamage());
         QCOMPARE(f.runStopped(QStringLiteral("offer"), step, QString()), kStopped);
         QVERIFY(QFileInfo(f.path).isFile());
         // The next start, as the start routine runs it.
@@ -470,7 +439,7 @@ private Q_SLOTS:
         QVERIFY(putUserFiles(folder));
         const QString other = QDir(folder).filePath(QStringLiteral("baza.mdb.2025-12-tmp"));
         QVERIFY(jet::BackupDatabase(*core::Db, other));
-        Child instance;
+        ChildProcess instance;
         QVERIFY(instance.start({QStringLiteral("--hold"), QStringLiteral("layer"), other}));
         QCOMPARE(instance.line(), QStringLiteral("ready"));
         if (place == QLatin1String("start")) {
@@ -525,14 +494,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, otherAsksFirst);
         SafetyFixture f;
-        QVERIFY(!ArchiveDatabase(DbFileHost()).isEmpty());
-        core::CloseDatabase();
-        {
-            QFile file(f.path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.seek((file.size() / 4096 / 2) * 4096);
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(f.archiveAndDamage());
         const QByteArray damaged = [&] {
             QFile file(f.path);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -540,16 +502,17 @@ private Q_SLOTS:
         // What a start says of a file another program holds.
         QString inUse;
         {
-            Child holder;
+            ChildProcess holder;
             QVERIFY(holder.start({QStringLiteral("--hold"), QStringLiteral("flock"), f.path}));
             QCOMPARE(holder.line(), QStringLiteral("ready"));
             ScriptedMessages boxes{ui::Button::Ok};
             QVERIFY(!StartHooks().openCheckUpgradeDatabase(f.path, false));
             inUse = boxes.last().text;
             holder.release();
+            holder.finish();
         }
         const QStringList startArguments{QStringLiteral("--start"), f.env.dataFolder(), f.env.settingsFile(), f.path};
-        Child other;
+        ChildProcess other;
         if (otherAsksFirst) {
             QVERIFY(other.start(startArguments + QStringList{QStringLiteral("wait")}));
             QString line;

@@ -13,6 +13,7 @@
 #include "platform/jet/jetworkfile.h"
 
 #include "otherprocess.h"
+#include "support/childprocess.h"
 
 #include <QtTest>
 #include <cstdio>
@@ -91,59 +92,6 @@ int rowCount(const QString &path)
                                        : nullptr;
     return rs && !rs->eof() ? int(rs->field(0).toInt()) : -1;
 }
-
-// A second process of this program; stopped with SIGKILL if still running.
-class Child {
-public:
-    ~Child()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(10000);
-        }
-    }
-    // Starts it and waits for its first line ("ready", or what it reports).
-    QByteArray start(const QStringList &arguments)
-    {
-        m_process.start(QCoreApplication::applicationFilePath(), arguments);
-        if (!m_process.waitForReadyRead(30000))
-            return {};
-        return m_process.readLine().trimmed();
-    }
-    // Lets it end on its own.
-    void release()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.write("\n");
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(30000);
-    }
-    // Ends it as a kill would.
-    void kill()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-    // Runs it to its end; the exit code (-1 when it crashed or hung).
-    int run(const QStringList &arguments, const QByteArray &stopAt = {})
-    {
-        setStop(stopAt);
-        m_process.start(QCoreApplication::applicationFilePath(), arguments);
-        if (!m_process.waitForFinished(60000))
-            return -1;
-        return m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
-    }
-
-private:
-    void setStop(const QByteArray &step)
-    {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("DIVO_STOP_AT"), QString::fromLatin1(step));
-        m_process.setProcessEnvironment(environment);
-    }
-    QProcess m_process;
-};
 
 void waitForLine()
 {
@@ -318,7 +266,7 @@ void TestFiles::cleanUpKeepsWhatIsNotProvenOurs()
     const QString path = dir.filePath(name);
     QString keep;
     std::unique_ptr<Database> openHere;
-    Child holder;
+    ChildProcess holder;
     if (make == QLatin1String("text")) {
         QVERIFY(writeFile(path, "данные пользователя\n"));
     } else if (make == QLatin1String("plain-sqlite")) {
@@ -344,7 +292,7 @@ void TestFiles::cleanUpKeepsWhatIsNotProvenOurs()
         else if (make == QLatin1String("open-here"))
             QVERIFY(openHere = Database::open(path));
         else if (make != QLatin1String("database"))
-            QCOMPARE(holder.start({QStringLiteral("--lock"), make, path}), QByteArray("ready"));
+            QVERIFY(holder.start({QStringLiteral("--lock"), make, path}) && holder.line() == QLatin1String("ready"));
     }
     const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     QHash<QString, QByteArray> contents;
@@ -364,6 +312,7 @@ void TestFiles::cleanUpKeepsWhatIsNotProvenOurs()
     if (goesLater) {
         // The lock was all that kept it: with its holder gone, it goes.
         holder.release();
+        holder.finish();
         QCOMPARE(RemoveStaleWorkFiles(dir.path(), keep), 1);
         QVERIFY(!QFileInfo::exists(path));
     }
@@ -394,13 +343,14 @@ void TestFiles::cleanUpRemovesWhatKilledRunsLeft()
     const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
     QVERIFY(QFile::copy(m_database, working));
     QVERIFY(QFile::copy(m_database, archive));
-    Child child;
+    ChildProcess child;
     if (command == QLatin1String("orphan")) {
         QVERIFY(writeFile(dir.filePath(QStringLiteral(".~divo-work-restore-4242-x1-journal")),
                           QByteArray(8, '\0') + QByteArray(504, '\1')));
     } else if (step.isEmpty()) {
-        const QByteArray made = child.start({QStringLiteral("--leave"), command, dir.path(), working});
-        QVERIFY2(IsWorkFileName(QFileInfo(QString::fromLocal8Bit(made)).fileName()), made.constData());
+        QVERIFY(child.start({QStringLiteral("--leave"), command, dir.path(), working}));
+        const QString made = child.line();
+        QVERIFY2(IsWorkFileName(QFileInfo(made).fileName()), qPrintable(made));
         // A live work file of another process stays.
         QCOMPARE(RemoveStaleWorkFiles(dir.path()), 0);
         child.kill();
@@ -408,9 +358,9 @@ void TestFiles::cleanUpRemovesWhatKilledRunsLeft()
         if (command == QLatin1String("restore"))
             QVERIFY(damage(working));
         const QString target = command == QLatin1String("restore") ? archive : dir.filePath(QStringLiteral("copy.mdb"));
-        QCOMPARE(child.run({QStringLiteral("--stop"), command, working, target, dir.filePath(QStringLiteral("aside.mdb"))},
-                           step),
-                 kStopped);
+        QVERIFY(child.start({QStringLiteral("--stop"), command, working, target, dir.filePath(QStringLiteral("aside.mdb"))},
+                            step));
+        QCOMPARE(child.finish(), kStopped);
     }
     const QStringList left = workFiles(dir.path());
     QVERIFY(!left.isEmpty());
@@ -477,14 +427,14 @@ void TestFiles::restoreHoldRefusesEveryOtherHolder()
     QVERIFY(QFile::copy(m_database, path));
     QVERIFY(damage(path));
     const QByteArray damaged = contentOf(path);
-    Child other;
+    ChildProcess other;
     std::unique_ptr<DamagedFileRestore> first;
     if (holder == QLatin1String("restore-here"))
         QVERIFY(first = DamagedFileRestore::begin(path));
     else if (holder == QLatin1String("restore"))
-        QCOMPARE(other.start({QStringLiteral("--restore-hold"), path}), QByteArray("0"));
+        QVERIFY(other.start({QStringLiteral("--restore-hold"), path}) && other.line() == QLatin1String("0"));
     else
-        QCOMPARE(other.start({QStringLiteral("--lock"), holder, path}), QByteArray("ready"));
+        QVERIFY(other.start({QStringLiteral("--lock"), holder, path}) && other.line() == QLatin1String("ready"));
     Error refused;
     QVERIFY(!DamagedFileRestore::begin(path, &refused));
     QCOMPARE(refused.number, int(ErrFileInUse));
@@ -495,11 +445,13 @@ void TestFiles::restoreHoldRefusesEveryOtherHolder()
 
     first.reset();
     other.release();
+    other.finish();
     // Held here now: another process is refused in turn, by both routes.
     QVERIFY(first = DamagedFileRestore::begin(path));
     QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
-    Child second;
-    QCOMPARE(second.start({QStringLiteral("--restore-hold"), path}), QByteArray::number(ErrFileInUse));
+    ChildProcess second;
+    QVERIFY(second.start({QStringLiteral("--restore-hold"), path}));
+    QCOMPARE(second.line(), QString::number(ErrFileInUse));
     second.release();
     first.reset();
     QCOMPARE(contentOf(path), damaged);
