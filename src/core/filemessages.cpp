@@ -12,6 +12,7 @@ std::optional<ui::FileCause> FileCauseOf(const jet::Error &error)
     case jet::ErrDatabaseDamaged:
     case jet::ErrNotADatabase: return FileCause::Damaged;
     case jet::ErrFileNotFound: return FileCause::NotFound;
+    case jet::ErrFileMoved: return FileCause::Removed;   // or replaced: the look at the disk tells
     case jet::ErrUpdateNotSupported: return FileCause::NoAccess;
     case 3044:   // invalid path: a folder missing or closed to the user
     case 3051:   // the file could not be opened

@@ -13,7 +13,7 @@
 #include "mainwindow/handover.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
-#include "platform/jet/jetworkfile.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -36,14 +36,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <optional>
 #include <tuple>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace mainwindow {
 namespace {
@@ -51,7 +45,6 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kArchiveFolder = QStringLiteral("Архив");
 const QString kItemPrefix = QStringLiteral("***/");
-constexpr qint64 kCopyChunk = 1024 * 1024;
 
 FileChooser &chooser()
 {
@@ -100,99 +93,10 @@ QString nativePath(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// The same file under any of its names (a hard link included): the same
-// device and inode.
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) == 0 && ::stat(QFile::encodeName(b).constData(), &sb) == 0)
-        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-    return QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath());
-}
-
 // The name a chosen file gets: ".mdb" added when it has no extension.
 QString withExtension(const QString &path)
 {
     return QFileInfo(path).suffix().isEmpty() ? path + QStringLiteral(".mdb") : path;
-}
-
-bool syncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Writes the bytes of the closed file source into the file at target (made
-// empty first) and waits until they are on the disk. The message names the
-// side that failed: the file read, or the disk written (target's folder).
-bool copyInto(const QString &source, const QString &target, QString *error)
-{
-    QFile in(source);
-    QFile out(target);
-    const auto fail = [&](const QString &why) {
-        if (error)
-            *error = why;
-        return false;
-    };
-    const auto readFailed = [&] { return fail(ui::fileProblem(ui::FileRole::Source, source, ui::causeOf(in))); };
-    const auto writeFailed = [&](ui::FileCause cause) {
-        return fail(ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(), cause));
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return readFailed();
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return writeFailed(ui::causeOf(out));
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(kCopyChunk);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError)
-            return readFailed();
-        // A short write is tried again for the rest: only the failed call
-        // tells why (a full disk, a file too large for it).
-        for (qint64 done = 0; done < chunk.size();) {
-            const qint64 n = out.write(chunk.constData() + done, chunk.size() - done);
-            if (n <= 0)
-                return writeFailed(ui::causeOf(out));
-            done += n;
-        }
-    }
-    if (!out.flush())
-        return writeFailed(ui::causeOf(out));
-    if (::fsync(out.handle()) != 0)
-        return writeFailed(ui::causeOfErrno(errno));
-    out.close();
-    if (out.error() != QFileDevice::NoError)
-        return writeFailed(ui::causeOf(out));
-    return true;
-}
-
-// The work file of a command beside target, after what interrupted runs
-// left in that folder is gone; null (with *why) when none can be made.
-std::unique_ptr<jet::WorkFile> workFileBeside(const QString &target, const QString &purpose, QString *why)
-{
-    jet::RemoveStaleWorkFiles(QFileInfo(target).absolutePath());
-    jet::Error e;
-    std::unique_ptr<jet::WorkFile> work = jet::WorkFile::create(target, purpose, &e);
-    if (!work && why)
-        *why = ui::fileProblem(ui::FileRole::Target, target);   // the disk is looked at for the cause
-    return work;
-}
-
-// Opens a closed database file on a connection of its own and checks every
-// page; false with *error set when it cannot be opened or is damaged.
-bool checkClosedFile(const QString &path, jet::Error *error)
-{
-    std::unique_ptr<jet::Database> db = jet::Database::open(path, error);
-    if (!db || !db->isOpen())
-        return false;
-    QStringList problems;
-    const bool ok = jet::CheckIntegrity(*db, &problems, error);
-    db->close();
-    return ok;
 }
 
 // Makes db the working database in place of the current one; the child
@@ -270,32 +174,15 @@ FileChooser setFileChooser(FileChooser c)
 
 // --- Files --------------------------------------------------------------------
 
-bool ReplaceFile(const QString &source, const QString &target, QString *error)
-{
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) {
-        const ui::FileCause cause = ui::causeOfErrno(errno);
-        if (error)
-            *error = ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(), cause);
-        return false;
-    }
-    syncFolder(QFileInfo(target).absolutePath());
-    return true;
-}
-
-bool CopyClosedFile(const QString &source, const QString &target, QString *error)
-{
-    const std::unique_ptr<jet::WorkFile> work = workFileBeside(target, QStringLiteral("copy"), error);
-    return work && copyInto(source, work->path(), error) && ReplaceFile(work->path(), target, error);
-}
-
 void RemoveLeftoverFiles(const QString &path)
 {
     QStringList folders{ui::dataFolder(), ui::dataPath(kArchiveFolder), ui::dataPath(QStringLiteral("Экспорт"))};
     if (!path.isEmpty())
         folders << QFileInfo(path).absolutePath();
     folders.removeDuplicates();
+    // The database about to be opened stays, whatever its name.
     for (const QString &folder : std::as_const(folders))
-        jet::RemoveStaleWorkFiles(folder);
+        jet::RemoveStaleWorkFiles(folder, path);
 }
 
 QStringList ArchiveFiles()
@@ -324,6 +211,12 @@ bool OfferArchiveRestore(const QString &path)
     const QStringList archives = ArchiveFiles();
     if (archives.isEmpty() || !QFileInfo(path).isFile())
         return false;
+    // The working name is held from the question to the end: a second start
+    // on the same file is refused as for any file in use, and only a file
+    // found damaged under the hold is offered.
+    const std::unique_ptr<jet::DamagedFileRestore> restore = jet::DamagedFileRestore::begin(path);
+    if (!restore)
+        return false;
     const QString newest = archives.last();
     const QFileInfo info(path);
     const QString stamp = info.completeBaseName() + QStringLiteral(" повреждён ")
@@ -340,41 +233,28 @@ bool OfferArchiveRestore(const QString &path)
         != ui::Button::Yes)
         return false;
 
-    // The archive is copied and checked beside the damaged file first. The
-    // working name then holds the damaged file or the restored one at every
-    // moment: the damaged file gets its second name (a link) before the
-    // restored one is renamed over the first.
-    QString why;
-    jet::Error e;
-    const std::unique_ptr<jet::WorkFile> work = workFileBeside(path, QStringLiteral("restore"), &why);
-    if (!work || !copyInto(newest, work->path(), &why)) {
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
-        return false;
-    }
-    if (!checkClosedFile(work->path(), &e)) {
-        warn(core::FileCauseOf(e) == ui::FileCause::Damaged
+    jet::DamagedFileRestore::Failure failure;
+    if (restore->restoreFrom(newest, aside, &failure))
+        return true;
+    using Step = jet::DamagedFileRestore::Failure::Step;
+    switch (failure.step) {
+    case Step::Copy:
+    case Step::Replace:
+        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + failure.why);
+        break;
+    case Step::Check:
+        warn(core::FileCauseOf(failure.error) == ui::FileCause::Damaged
                  ? QStringLiteral("Архив \"") + QFileInfo(newest).fileName()
                        + QStringLiteral("\" тоже повреждён и не может быть восстановлен.")
                  : QStringLiteral("Не удалось восстановить базу данных из архива. ")
-                       + core::DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path));
-        return false;
-    }
-    ui::StopPoint("archive-restore-checked");
-    // A disk without links (a FAT drive) keeps a copy instead.
-    if (::link(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) != 0
-        && !CopyClosedFile(path, aside, &why)) {
+                       + core::DatabaseFileProblem(failure.error, ui::FileRole::WorkingDatabase, path));
+        break;
+    case Step::KeepAside:
         warn(QStringLiteral("Не удалось сохранить повреждённый файл под именем \"") + QFileInfo(aside).fileName()
-             + QStringLiteral("\": ") + why + QStringLiteral(". База данных не восстановлена."));
-        return false;
+             + QStringLiteral("\": ") + failure.why + QStringLiteral(". База данных не восстановлена."));
+        break;
     }
-    syncFolder(info.absolutePath());
-    ui::StopPoint("archive-restore-kept");
-    if (!ReplaceFile(work->path(), path, &why)) {
-        QFile::remove(aside);   // the damaged file is still at its own name
-        warn(QStringLiteral("Не удалось восстановить базу данных из архива. ") + why);
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool RestoreIfDamaged(const QString &path, bool inBackground)
@@ -447,7 +327,7 @@ bool OpenDatabaseFile(const DbFileHost &host)
                                      QString::fromUtf16(kDatabaseFilter)});
     if (path.isEmpty())
         return false;
-    if (core::DatabaseOpenFlag && sameFile(path, core::DatabasePath)) {
+    if (core::DatabaseOpenFlag && jet::IsSameFile(path, core::DatabasePath)) {
         inform(QStringLiteral("База данных ") + nativePath(path) + QStringLiteral(" уже открыта."));
         return false;
     }
@@ -528,21 +408,14 @@ bool CopyDatabaseToDrive(const DbFileHost &host)
         status(host, QStringLiteral("База данных не скопирована."));
         return false;
     };
-    if (jet::IsOpenDatabaseFile(target) || sameFile(target, core::DatabasePath))
+    if (jet::IsOpenDatabaseFile(target) || jet::IsSameFile(target, core::DatabasePath))
         return fail(QStringLiteral("В этой папке находится сама рабочая база данных."));
-    QString why;
-    const std::unique_ptr<jet::WorkFile> work = workFileBeside(target, QStringLiteral("new"), &why);
-    if (!work)
-        return fail(why);
-    jet::Error e;
-    if (!jet::WriteCopy(*core::Db, *work, &e))
-        return fail(core::DatabaseFileProblem(e, ui::FileRole::Target, target));
     // The copy replaces an earlier one only once it is known to be whole.
-    if (!checkClosedFile(work->path(), &e))
-        return fail(QStringLiteral("Копия не прошла проверку. ") + core::DatabaseFileProblem(e, ui::FileRole::Target, target));
-    ui::StopPoint("copy-checked");
-    if (!ReplaceFile(work->path(), target, &why))
-        return fail(why);
+    jet::Error e;
+    bool checkFailed = false;
+    if (!jet::BackupDatabaseChecked(*core::Db, target, &e, &checkFailed))
+        return fail((checkFailed ? QStringLiteral("Копия не прошла проверку. ") : QString())
+                    + core::DatabaseFileProblem(e, ui::FileRole::Target, target));
     status(host, QStringLiteral("База данных скопирована в папку ") + nativePath(folder));
     inform(QStringLiteral("База данных скопирована в папку ") + nativePath(folder) + QStringLiteral(" (файл ")
            + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
@@ -562,7 +435,7 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
              + QString::fromUtf16(kDriveCopyName) + QStringLiteral(")."));
         return false;
     }
-    if (jet::IsOpenDatabaseFile(source) || sameFile(source, core::DatabasePath)) {
+    if (jet::IsOpenDatabaseFile(source) || jet::IsSameFile(source, core::DatabasePath)) {
         warn(QStringLiteral("Файл ") + nativePath(source) + QStringLiteral(" и есть рабочая база данных."));
         return false;
     }
@@ -571,15 +444,15 @@ bool RestoreDatabaseFromDrive(const DbFileHost &host)
     // The copy is taken off the disk into a work file beside the database,
     // then checked and brought to the current structure there.
     QString why;
-    const std::unique_ptr<jet::WorkFile> work = workFileBeside(path, QStringLiteral("restore"), &why);
-    if (!work || !copyInto(source, work->path(), &why)) {
+    const std::unique_ptr<jet::WorkFile> work = jet::CopyBeside(source, path, jet::WorkPurpose::Restore, &why);
+    if (!work) {
         warn(QStringLiteral("Не удалось восстановить базу данных из копии ") + nativePath(source) + QStringLiteral(". ")
              + why);
         return false;
     }
     ui::StopPoint("restore-copied");
     jet::Error e;
-    if (!checkClosedFile(work->path(), &e)) {
+    if (!jet::CheckClosedFile(work->path(), &e)) {
         warn(core::FileCauseOf(e) == ui::FileCause::Damaged
                  ? QStringLiteral("Копия базы данных ") + nativePath(source)
                        + QStringLiteral(" повреждена и не может быть восстановлена. Возьмите другую копию.")
@@ -717,7 +590,7 @@ QString ArchiveDatabase(const DbFileHost &host)
     QStringList archives = ArchiveFiles();
     while (archives.size() > limit) {
         const QString oldest = archives.takeFirst();
-        if (!sameFile(oldest, path))
+        if (!jet::IsSameFile(oldest, path))
             QFile::remove(oldest);
     }
     status(host, QStringLiteral("База данных сохранена в архив: ") + nativePath(path));

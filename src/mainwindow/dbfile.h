@@ -6,7 +6,9 @@
 // SQLite (never by reading the open file), every file that replaces another
 // is written complete under a work file's name and then renamed over it, the
 // working file itself is never released or renamed while it is open, and a
-// command that fails leaves the current database open and unchanged.
+// command that fails leaves the current database open and unchanged. How
+// files are copied, replaced and held is the layer's (platform/jet/
+// jetfiles.h, jetbackup.h); here are the questions and what the user is told.
 #pragma once
 
 #include <QString>
@@ -82,6 +84,8 @@ QStringList ArchiveFiles();
 // When the database at path cannot be opened because it is damaged and an
 // archive exists, offers to put the newest archive in its place (the damaged
 // file is kept under another name). True when the archive now stands at path.
+// A file another process holds (a second start on it) is not offered, and
+// neither is one found sound when it is held for the restore.
 bool OfferArchiveRestore(const QString &path);
 
 // Runs before a file is checked and opened: when it fails to open as
@@ -97,16 +101,9 @@ bool RestoreIfDamaged(const QString &path, bool inBackground = false);
 // again.
 bool ReopenAfterDamage(const QString &path);
 
-// Removes what interrupted commands left beside the database at path and in
-// the folders of the data folder the commands write into.
+// Removes what killed commands left beside the database at path and in the
+// folders of the data folder the commands write into; the file at path
+// itself stays, whatever its name.
 void RemoveLeftoverFiles(const QString &path);
-
-// Copies a closed file to target through a temporary name beside it, flushed
-// to the disk, then renamed over target; true on success, target untouched
-// otherwise.
-bool CopyClosedFile(const QString &source, const QString &target, QString *error = nullptr);
-// Renames source over target in one step (target replaced if present) and
-// flushes the folder; true on success.
-bool ReplaceFile(const QString &source, const QString &target, QString *error = nullptr);
 
 } // namespace mainwindow

@@ -5,14 +5,17 @@
 //
 // The test binary is its own helper process: "--run" runs one command in a
 // child (stopped at a named step by DIVO_STOP_AT), "--hammer" keeps trying
-// to open a file, "--sqlite-probe" asks plain SQLite whether it may read one.
+// to open a file, "--sqlite-probe" asks plain SQLite whether it may read one,
+// "--start" runs the start's opening of a file, "--hold" holds a file.
 #include "dbdump.h"
 #include "sampledatabase.h"
+#include "childprocess.h"
 #include "drivepick.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
 
 #include "core/dbaccess.h"
+#include "core/filemessages.h"
 #include "core/globals.h"
 #include "core/userfile.h"
 #include "database/opencheck.h"
@@ -22,7 +25,7 @@
 #include "mainwindow/mainhooks.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
-#include "platform/jet/jetworkfile.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
@@ -37,6 +40,8 @@
 
 #include <iostream>
 #include <sqlite3.h>
+#include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,6 +163,75 @@ int probeChild(const QString &path)
     return 0;
 }
 
+// The child of "--start": the start's opening of path with the parent's
+// folders. Every box is printed ("box <text>"); a question is answered "Да",
+// after "question" is printed and a line has come when wait. Prints "result"
+// and whether the file was opened.
+int startChild(const QStringList &a)
+{
+    ui::setDataFolder(a[0]);
+    ui::setSettingsFile(a[1]);
+    const bool wait = a[3] == QLatin1String("wait");
+    ui::setMessageHandler([wait](const ui::Message &m) {
+        std::cout << "box " << qPrintable(QString(m.text).replace(QLatin1Char('\n'), QLatin1Char(' '))) << std::endl;
+        if (m.buttons != ui::Buttons::YesNo)
+            return ui::Button::Ok;
+        if (wait) {
+            std::cout << "question" << std::endl;
+            std::string line;
+            std::getline(std::cin, line);
+        }
+        return ui::Button::Yes;
+    });
+    const bool opened = StartHooks().openCheckUpgradeDatabase(a[2], false);
+    std::cout << "result " << (opened ? 1 : 0) << std::endl;
+    return 0;
+}
+
+// The child of "--hold": holds path as another program would (an flock, or
+// the layer's own hold with "layer") until a line comes.
+int holdChild(const QString &how, const QString &path)
+{
+    std::unique_ptr<jet::Database> db;
+    QFile file(path);
+    const bool held = how == QLatin1String("layer")
+                          ? (db = jet::Database::open(path)) != nullptr
+                              && db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"второй экземпляр\")"))
+                          : file.open(QIODevice::ReadWrite) && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+    std::cout << (held ? "ready" : "failed") << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
+// Files of the user's in a folder, named as the work files of an earlier
+// form were; each holds its own name.
+const QStringList kUserFiles{QStringLiteral("otchet.xls.2025-12-tmp"), QStringLiteral("smeta.ods.2024-old-tmp"),
+                             QStringLiteral("notes.txt.5-b-tmp-journal"), QStringLiteral("Справка.doc.2023-05-tmp"),
+                             QStringLiteral("photo.jpg.1-a-tmp"), QStringLiteral("otpusk.zip.2024-08-tmp")};
+
+bool putUserFiles(const QString &folder)
+{
+    for (const QString &name : kUserFiles) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::WriteOnly) || file.write(name.toUtf8()) <= 0)
+            return false;
+    }
+    return true;
+}
+
+// The user's files that are gone or changed.
+QStringList userFilesHarmed(const QString &folder)
+{
+    QStringList harmed;
+    for (const QString &name : kUserFiles) {
+        QFile file(QDir(folder).filePath(name));
+        if (!file.open(QIODevice::ReadOnly) || file.readAll() != name.toUtf8())
+            harmed << name;
+    }
+    return harmed;
+}
+
 } // namespace
 
 // The sample database open as Db in the folder "work", a good copy of it on
@@ -194,6 +268,17 @@ public:
     {
         core::CloseDatabase();
         core::ResetGlobals();
+    }
+
+    // An archive of the working file, which is then closed and damaged.
+    bool archiveAndDamage()
+    {
+        if (ArchiveDatabase(DbFileHost()).isEmpty())
+            return false;
+        core::CloseDatabase();
+        QFile file(path);
+        return file.open(QIODevice::ReadWrite) && file.seek((file.size() / 4096 / 2) * 4096)
+               && file.write(QByteArray(4096, '\x5a')) == 4096;
     }
 
     // Runs the command in a child process that stops at step; its exit code.
@@ -322,14 +407,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, step);
         SafetyFixture f;
-        QVERIFY(!ArchiveDatabase(DbFileHost()).isEmpty());
-        core::CloseDatabase();
-        {
-            QFile file(f.path);
-            QVERIFY(file.open(QIODevice::ReadWrite));
-            file.seek((file.size() / 4096 / 2) * 4096);
-            file.write(QByteArray(4096, '\x5a'));
-        }
+        QVERIFY(f.archiveAndDamage());
         QCOMPARE(f.runStopped(QStringLiteral("offer"), step, QString()), kStopped);
         QVERIFY(QFileInfo(f.path).isFile());
         // The next start, as the start routine runs it.
@@ -340,31 +418,173 @@ private Q_SLOTS:
         QCOMPARE(dumpFile(f.path), f.before);
     }
 
-    // A work file another run still holds stays; one whose process is gone
-    // goes with its hot journal, which no later file of that name could meet.
-    void staleWorkFilesGoHeldOnesStay()
+    // The clean-up at the start, in the folder of "Сохранить базу данных
+    // как" and on the drive of "Скопировать на съемный диск" leaves the
+    // user's files alone, and a database another instance works in.
+    void userFilesSurviveEveryCleanUp_data()
     {
-        TestEnv env;
-        const QString target = env.path(QStringLiteral("kelmo.mdb"));
-        std::unique_ptr<jet::WorkFile> held = jet::WorkFile::create(target, QStringLiteral("restore"));
-        QVERIFY(held);
-        QVERIFY(jet::IsWorkFileName(QFileInfo(held->path()).fileName()));
-        QCOMPARE(mode(held->path()), 0600);
-        const QString stale = env.path(QStringLiteral("kelmo.mdb.restore.999999-abc12-tmp"));
-        for (const QString &name : {stale, stale + QStringLiteral("-journal"),
-                                    env.path(QStringLiteral("kelmo.mdb.copy.999998-zz-tmp-journal"))}) {
-            QFile file(name);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QByteArray(512, 'j'));
+        QTest::addColumn<QString>("place");
+        QTest::newRow("start, the database's folder") << "start";
+        QTest::newRow("save as, the target's folder") << "saveas";
+        QTest::newRow("copy to drive, the drive") << "copy";
+    }
+    void userFilesSurviveEveryCleanUp()
+    {
+        QFETCH(QString, place);
+        SafetyFixture f;
+        const QString folder = place == QLatin1String("start")  ? QFileInfo(f.path).absolutePath()
+                               : place == QLatin1String("copy") ? f.drive
+                                                                : f.env.path(QStringLiteral("documents"));
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(putUserFiles(folder));
+        const QString other = QDir(folder).filePath(QStringLiteral("baza.mdb.2025-12-tmp"));
+        QVERIFY(jet::BackupDatabase(*core::Db, other));
+        ChildProcess instance;
+        QVERIFY(instance.start({QStringLiteral("--hold"), QStringLiteral("layer"), other}));
+        QCOMPARE(instance.line(), QStringLiteral("ready"));
+        if (place == QLatin1String("start")) {
+            core::CloseDatabase();
+            QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+        } else {
+            ScriptedMessages boxes;
+            if (place == QLatin1String("copy"))
+                boxes.answer(ui::Button::Ok);
+            QVERIFY(runCommand(place, f.path, QDir(folder).filePath(QStringLiteral("saved.mdb"))));
         }
-        QFile keep(env.path(QStringLiteral("kelmo.mdb-journal")));   // SQLite's own: never touched
-        QVERIFY(keep.open(QIODevice::WriteOnly));
-        keep.close();
-        QCOMPARE(jet::RemoveStaleWorkFiles(env.path()), 2);
-        QCOMPARE(workFiles(env.path()), QStringList{QFileInfo(held->path()).fileName()});
-        QVERIFY(QFileInfo::exists(keep.fileName()));
-        held.reset();
-        QVERIFY(workFiles(env.path()).isEmpty());
+        QCOMPARE(userFilesHarmed(folder), QStringList());
+        QVERIFY(workFiles(folder).isEmpty());
+        // The other instance's rows are in its file once it closes.
+        instance.release();
+        instance.rest();
+        QVERIFY(dumpFile(other).contains(QStringLiteral("второй экземпляр")));
+    }
+
+    // A database whose own name looks like a work file, started directly,
+    // is opened, not removed by its own start.
+    void databaseNamedLikeAWorkFileStarts_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the program's form of name") << ".~divo-work-copy-4242-abc";
+        QTest::newRow("an earlier form of name") << "baza.mdb.2025-12-tmp";
+    }
+    void databaseNamedLikeAWorkFileStarts()
+    {
+        QFETCH(QString, name);
+        SafetyFixture f;
+        const QString path = QFileInfo(f.path).absoluteDir().filePath(name);
+        QVERIFY(jet::BackupDatabase(*core::Db, path));
+        core::CloseDatabase();
+        QVERIFY(StartHooks().openCheckUpgradeDatabase(path, false));
+        QVERIFY(core::OpenSharedDatabase(path));
+        QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"после запуска\")")));
+        core::CloseDatabase();
+        QVERIFY(dumpFile(path).contains(QStringLiteral("после запуска")));
+    }
+
+    // Two starts on one damaged file: the one that asks first holds the file
+    // to the end of its restore; the other is refused as for any file in
+    // use, and never takes the restored, sound file for the damaged one.
+    void twoStartsOnOneDamagedFile_data()
+    {
+        QTest::addColumn<bool>("otherAsksFirst");
+        QTest::newRow("the other start asks first") << true;
+        QTest::newRow("this start asks first") << false;
+    }
+    void twoStartsOnOneDamagedFile()
+    {
+        QFETCH(bool, otherAsksFirst);
+        SafetyFixture f;
+        QVERIFY(f.archiveAndDamage());
+        const QByteArray damaged = [&] {
+            QFile file(f.path);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        // What a start says of a file another program holds.
+        QString inUse;
+        {
+            ChildProcess holder;
+            QVERIFY(holder.start({QStringLiteral("--hold"), QStringLiteral("flock"), f.path}));
+            QCOMPARE(holder.line(), QStringLiteral("ready"));
+            ScriptedMessages boxes{ui::Button::Ok};
+            QVERIFY(!StartHooks().openCheckUpgradeDatabase(f.path, false));
+            inUse = boxes.last().text;
+            holder.release();
+            holder.finish();
+        }
+        const QStringList startArguments{QStringLiteral("--start"), f.env.dataFolder(), f.env.settingsFile(), f.path};
+        ChildProcess other;
+        if (otherAsksFirst) {
+            QVERIFY(other.start(startArguments + QStringList{QStringLiteral("wait")}));
+            QString line;
+            while ((line = other.line()) != QLatin1String("question"))
+                QVERIFY2(line.startsWith(QLatin1String("box ")), qPrintable(line));
+            {
+                // Refused as for any file in use; the offer is not made.
+                ScriptedMessages boxes{ui::Button::Ok};
+                QVERIFY(!OfferArchiveRestore(f.path));
+                QVERIFY(!StartHooks().openCheckUpgradeDatabase(f.path, false));
+                QCOMPARE(boxes.shown().size(), 1);
+                QCOMPARE(boxes.last().text, inUse);
+            }
+            other.release();
+            const QStringList rest = other.rest();
+            QCOMPARE(rest.value(rest.size() - 1), QStringLiteral("result 1"));
+        } else {
+            QStringList otherSaw;
+            ui::MessageHandler previous = ui::setMessageHandler([&](const ui::Message &m) {
+                if (m.buttons != ui::Buttons::YesNo)
+                    return ui::Button::Ok;
+                // The other start runs to its end while this one asks.
+                other.start(startArguments + QStringList{QStringLiteral("go")});
+                otherSaw = other.rest();
+                return ui::Button::Yes;
+            });
+            QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+            ui::setMessageHandler(std::move(previous));
+            QCOMPARE(otherSaw, (QStringList{QStringLiteral("box ") + inUse, QStringLiteral("result 0")}));
+            core::CloseDatabase();
+        }
+        // One restore took place: the archive at the working name, the
+        // damaged file kept once, nothing else left.
+        QCOMPARE(dumpFile(f.path), f.before);
+        const QStringList kept = QFileInfo(f.path).absoluteDir().entryList({QStringLiteral("kelmo повреждён*")});
+        QCOMPARE(kept.size(), 1);
+        QFile aside(QFileInfo(f.path).absoluteDir().filePath(kept.constFirst()));
+        QVERIFY(aside.open(QIODevice::ReadOnly));
+        QCOMPARE(aside.readAll(), damaged);
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
+        // The sound file is never offered again, and opens.
+        ScriptedMessages none;
+        QVERIFY(!OfferArchiveRestore(f.path));
+        QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+        QCOMPARE(dumpFile(f.path), f.before);
+    }
+
+    // The working file deleted or replaced while it is open: what a save
+    // is told names that, and "Сохранить базу данных как" keeps every row.
+    void movedWorkingFileIsNamed_data()
+    {
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("deleted") << false;
+        QTest::newRow("replaced") << true;
+    }
+    void movedWorkingFileIsNamed()
+    {
+        QFETCH(bool, replaced);
+        SafetyFixture f;
+        const QString gone = f.env.path(QStringLiteral("moved.mdb"));
+        QVERIFY(QFile::rename(f.path, gone));
+        if (replaced)
+            QVERIFY(QFile::copy(f.copy, f.path));
+        QVERIFY(!core::Db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"не дойдёт\")")));
+        const QString said = core::DatabaseFileProblem(core::Db->lastError(), ui::FileRole::WorkingDatabase, f.path);
+        QVERIFY2(said.contains(replaced ? QStringLiteral("заменён другим файлом") : QStringLiteral("удалён или переименован")),
+                 qPrintable(said));
+        QVERIFY2(said.contains(QStringLiteral("«Сохранить базу данных как»")), qPrintable(said));
+        QVERIFY(runCommand(QStringLiteral("saveas"), f.path, f.env.path(QStringLiteral("saved.mdb"))));
+        QCOMPARE(core::DatabasePath, f.env.path(QStringLiteral("saved.mdb")));
+        QCOMPARE(dump(*core::Db), f.before);
+        QVERIFY(core::Db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"в копии\")")));
     }
 
     // Every path that takes a file name from the user, given the working
@@ -494,6 +714,14 @@ int main(int argc, char **argv)
     }
     if (arguments.value(0) == QLatin1String("--sqlite-probe") && arguments.size() == 2)
         return probeChild(arguments[1]);
+    if (arguments.value(0) == QLatin1String("--start") && arguments.size() == 5) {
+        QApplication app(argc, argv);
+        return startChild(arguments.mid(1));
+    }
+    if (arguments.value(0) == QLatin1String("--hold") && arguments.size() == 3) {
+        QCoreApplication app(argc, argv);
+        return holdChild(arguments[1], arguments[2]);
+    }
     QApplication app(argc, argv);
     TestDbFileSafety test;
     return QTest::qExec(&test, argc, argv);

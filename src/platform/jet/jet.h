@@ -33,6 +33,9 @@ enum ErrorNumber : int {
     ErrDiskFull = 3026,         // not enough space on disk
     ErrDiskIO = 3043,           // disk or network error
     ErrFileInUse = 3045,        // could not use; file already in use
+    // Could not lock file: the open file is no longer the one its name leads
+    // to (deleted, renamed or replaced meanwhile), so nothing reaches it.
+    ErrFileMoved = 3050,
     ErrFileExists = 3204,       // database already exists
     ErrSyntax = 3075,           // syntax error in query expression
     ErrQueryTooComplex = 3360,  // query is too complex

@@ -2,7 +2,7 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
-#include "platform/jet/jetworkfile.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/stoppoint.h"
 
@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -28,17 +27,6 @@ bool failWith(Error *out, const Error &error)
     return false;
 }
 
-// Waits until what was written to path is on the disk.
-bool syncToDisk(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 // A failure to write the copy, by the system's cause: the number DAO gives
 // a full disk or a disk error, the text naming the copy's disk.
 Error writeError(ui::FileCause cause, const QString &targetPath)
@@ -47,12 +35,6 @@ Error writeError(ui::FileCause cause, const QString &targetPath)
                        : cause == ui::FileCause::DiskError ? int(ErrDiskIO)
                                                            : ErrCannotOpen;
     return Error{number, ui::fileProblem(ui::FileRole::Target, targetPath, cause)};
-}
-
-bool sameFile(const QString &a, const QString &b)
-{
-    const QString ca = QFileInfo(a).canonicalFilePath();
-    return !ca.isEmpty() && ca == QFileInfo(b).canonicalFilePath();
 }
 
 // A copy is taken of an open connection outside a transaction only: inside
@@ -67,17 +49,74 @@ bool copyAllowed(sqlite3 *source, Error *error)
     return true;
 }
 
+bool backup(Database &db, const QString &targetPath, bool check, Error *error, bool *checkFailed)
+{
+    if (checkFailed)
+        *checkFailed = false;
+    if (!copyAllowed(db.handle(), error))
+        return false;
+    const QFileInfo target(targetPath);
+    if (targetPath.isEmpty() || !target.absoluteDir().exists() || (target.exists() && !target.isFile()))
+        return failWith(error, makeError(ErrInvalidPath, targetPath));
+    if (IsSameFile(targetPath, db.path()) || FileLock::isHeldHere(targetPath))
+        return failWith(error, makeError(ErrFileInUse, targetPath));
+    // A database another process works in is not replaced under it; its
+    // lock is held here until the copy has taken the name.
+    std::unique_ptr<FileLock> targetLock;
+    if (target.exists()) {
+        Error e;
+        targetLock = FileLock::acquire(targetPath, false, &e);
+        if (!targetLock && e.number == ErrFileInUse)
+            return failWith(error, e);
+    }
+    const std::unique_ptr<WorkFile> work = WorkFileBeside(targetPath, WorkPurpose::Copy, error);
+    if (!work || !WriteCopy(db, *work, error))
+        return false;
+    if (check) {
+        Error e;
+        if (!CheckClosedFile(work->path(), &e)) {
+            if (checkFailed)
+                *checkFailed = true;
+            return failWith(error, e);
+        }
+        ui::StopPoint("copy-checked");
+    }
+    if (::rename(QFile::encodeName(work->path()).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
+        != 0)
+        return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
+    // The new name is kept only once the folder's entry is on the disk too.
+    SyncFolder(target.absolutePath());
+    return true;
+}
+
 } // namespace
+
+int detail::CheckRows(sqlite3 *db, const char *pragma, QStringList *findings)
+{
+    findings->clear();
+    sqlite3_stmt *stmt = nullptr;
+    int rc = sqlite3_prepare_v2(db, pragma, -1, &stmt, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
+        const QString line = QString::fromUtf8(text ? text : "");
+        if (line != QLatin1String("ok"))
+            *findings << line;
+        rc = SQLITE_OK;
+    }
+    if (rc != SQLITE_DONE)
+        rc = sqlite3_extended_errcode(db) != SQLITE_OK ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_finalize(stmt);
+    return rc;
+}
 
 bool WriteCopy(Database &db, const WorkFile &work, Error *error)
 {
     sqlite3 *source = db.handle();
     if (!copyAllowed(source, error))
         return false;
-    const QString temporaryPath = work.path();
     Error e;
     sqlite3 *handle = nullptr;
-    int rc = sqlite3_open_v2(QFile::encodeName(temporaryPath).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
+    int rc = sqlite3_open_v2(QFile::encodeName(work.path()).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr);
     Connection copy(handle);   // closes the handle however this ends
     if (rc != SQLITE_OK)
         return failWith(error, copy.errorFrom(rc));
@@ -94,47 +133,20 @@ bool WriteCopy(Database &db, const WorkFile &work, Error *error)
     if (rc != SQLITE_DONE)
         return failWith(error, copy.errorFrom(sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errcode(handle) : rc));
     copy.close();
-    if (!syncToDisk(temporaryPath))
-        return failWith(error, writeError(ui::causeOfErrno(errno), temporaryPath));
+    if (::fsync(work.descriptor()) != 0)
+        return failWith(error, writeError(ui::causeOfErrno(errno), work.path()));
     ui::StopPoint("backup-written");
     return true;
 }
 
 bool BackupDatabase(Database &db, const QString &targetPath, Error *error)
 {
-    sqlite3 *source = db.handle();
-    if (!copyAllowed(source, error))
-        return false;
-    const QFileInfo target(targetPath);
-    if (targetPath.isEmpty() || !target.absoluteDir().exists() || (target.exists() && !target.isFile()))
-        return failWith(error, makeError(ErrInvalidPath, targetPath));
-    if (sameFile(targetPath, db.path()) || FileLock::isHeldHere(targetPath))
-        return failWith(error, makeError(ErrFileInUse, targetPath));
-    // A database another process works in is not replaced under it; its
-    // lock is held here until the copy has taken the name.
-    std::unique_ptr<FileLock> targetLock;
-    if (target.exists()) {
-        Error e;
-        targetLock = FileLock::acquire(targetPath, false, &e);
-        if (!targetLock && e.number == ErrFileInUse)
-            return failWith(error, e);
-    }
+    return backup(db, targetPath, false, error, nullptr);
+}
 
-    const QString folder = target.absolutePath();
-    RemoveStaleWorkFiles(folder);
-    Error e;
-    const std::unique_ptr<WorkFile> temporary = WorkFile::create(targetPath, QStringLiteral("copy"), &e);
-    if (!temporary)
-        return failWith(error, e);
-    const QString temporaryPath = temporary->path();
-    if (!WriteCopy(db, *temporary, error))
-        return false;
-    if (::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
-        return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
-    // The new name is kept only once the folder's entry is on the disk too.
-    syncToDisk(folder);
-    return true;
+bool BackupDatabaseChecked(Database &db, const QString &targetPath, Error *error, bool *checkFailed)
+{
+    return backup(db, targetPath, true, error, checkFailed);
 }
 
 bool CheckIntegrity(Database &db, QStringList *problems, Error *error)
@@ -144,18 +156,8 @@ bool CheckIntegrity(Database &db, QStringList *problems, Error *error)
     sqlite3 *handle = db.handle();
     if (!handle)
         return failWith(error, makeError(ErrObjectInvalid));
-    sqlite3_stmt *stmt = nullptr;
-    int rc = sqlite3_prepare_v2(handle, "PRAGMA integrity_check", -1, &stmt, nullptr);
     QStringList found;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0));
-        const QString line = QString::fromUtf8(text ? text : "");
-        if (line != QLatin1String("ok"))
-            found << line;
-        rc = SQLITE_OK;
-    }
-    sqlite3_finalize(stmt);
-    if (rc != SQLITE_DONE && found.isEmpty()) {
+    if (CheckRows(handle, "PRAGMA integrity_check", &found) != SQLITE_DONE && found.isEmpty()) {
         // The check itself stopped: SQLite met damage it cannot walk past.
         found << QString::fromUtf8(sqlite3_errmsg(handle));
     }

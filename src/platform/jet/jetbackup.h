@@ -14,12 +14,17 @@
 namespace jet {
 
 // Writes a consistent copy of the open database to targetPath with SQLite's
-// online backup. The copy is made under a temporary name beside the target,
-// flushed to the disk and then renamed over the target, so the target is
-// either left as it was or holds the whole copy; nothing half-written stays
-// behind on failure. Refused while a transaction is open (the copy would
-// hold what may still be undone) and when the target is an open database.
+// online backup. The copy is made in a work file beside the target, flushed
+// to the disk and then renamed over the target, so the target is either left
+// as it was or holds the whole copy; nothing half-written stays behind on
+// failure. Refused while a transaction is open (the copy would hold what may
+// still be undone), when the target is an open database, and when another
+// process works in the target.
 bool BackupDatabase(Database &db, const QString &targetPath, Error *error = nullptr);
+// The same, with every page of the copy checked before it takes the name; a
+// copy that fails the check leaves the target as it was and sets
+// *checkFailed.
+bool BackupDatabaseChecked(Database &db, const QString &targetPath, Error *error, bool *checkFailed);
 
 // Writes a consistent copy of the open database into the work file (its
 // content replaced), flushed to the disk; the caller gives it its name.
@@ -28,5 +33,11 @@ bool WriteCopy(Database &db, const WorkFile &work, Error *error = nullptr);
 // Runs SQLite's full check of every page and index. False with
 // ErrDatabaseDamaged when anything is wrong; problems gets SQLite's findings.
 bool CheckIntegrity(Database &db, QStringList *problems = nullptr, Error *error = nullptr);
+
+namespace detail {
+// Runs a check pragma ("PRAGMA quick_check"); findings gets every row but
+// "ok". SQLITE_DONE when the check ran to its end, else what stopped it.
+int CheckRows(sqlite3 *db, const char *pragma, QStringList *findings);
+} // namespace detail
 
 } // namespace jet

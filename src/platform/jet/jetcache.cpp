@@ -77,6 +77,9 @@ QString descriptionOf(int number)
     case ErrFileInUse:
         return QStringLiteral("Не удается использовать файл; он уже используется. Закройте другую программу "
                               "или окно, где открыт этот файл, и повторите действие.");
+    case ErrFileMoved:
+        return QStringLiteral("Файл базы данных удалён, переименован или заменён другим файлом, пока программа "
+                              "работала с ним: изменения в него больше не записываются.");
     case ErrFileExists: return QStringLiteral("База данных уже существует.");
     case ErrSyntax: return QStringLiteral("Синтаксическая ошибка в выражении запроса.");
     case ErrTableNotFound: return QStringLiteral("Не удается найти входную таблицу или запрос.");
@@ -213,6 +216,16 @@ Error Connection::errorFrom(int rc) const
             return makeError(number);
         return Error{number, ui::fileProblemText(ui::diagnose(path, true, cause), ui::FileRole::WorkingDatabase, path)};
     };
+    // SQLite refuses to write a file deleted, renamed or replaced under the
+    // connection; that is said, not a missing right or a disk fault.
+    if (const int primary = rc & 0xff; m_db && !path.isEmpty()
+        && (primary == SQLITE_READONLY || primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN
+            || primary == SQLITE_PERM)) {
+        int moved = 0;
+        if (extended == SQLITE_READONLY_DBMOVED
+            || (sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved))
+            return fileError(ErrFileMoved, ui::FileCause::Removed);
+    }
     switch (rc & 0xff) {
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return makeError(ErrFileInUse);

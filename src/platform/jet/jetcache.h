@@ -45,6 +45,11 @@ inline constexpr int ErrRuntimeOverflow = 6;
 inline constexpr int ErrRuntimeDivisionByZero = 11;
 inline constexpr int ErrRuntimeInvalidNull = 94;
 
+// Written into the header of every file this layer makes ("JetD"), so the
+// file is never an empty shell that SQLite would take for any database, and
+// the program's own files are told from others.
+inline constexpr int ApplicationId = 0x4A657444;
+
 // The longest text or row a connection stores or builds (SQLite's length
 // limit). The program's largest values are memos of a few kilobytes (the
 // texts of an imported programme, notes); a function asked for more fails

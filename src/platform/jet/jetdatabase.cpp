@@ -25,10 +25,6 @@ using schema::quoteIdentifier;
 
 namespace {
 
-// Written into every file this layer makes ("JetD"), so the file is never an
-// empty shell that SQLite would take for any database.
-constexpr int ApplicationId = 0x4A657444;
-
 std::atomic<bool> durableWrites{true};
 
 bool failWith(Error *out, const Error &error)

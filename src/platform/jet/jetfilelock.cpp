@@ -4,36 +4,47 @@
 #include "platform/ui/fileerrors.h"
 
 #include <QFile>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
-#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace jet::detail {
 
+size_t qHash(const FileId &id, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, id.device, id.inode);
+}
+
 namespace {
 
-using FileId = QPair<quint64, quint64>;   // device, inode
-
-// Neither is ever destroyed: a lock released by a database that outlives
-// main() (a global connection) still finds them.
-QBasicMutex heldMutex;
+// None of these is ever destroyed: a lock released by a database that
+// outlives main() (a global connection) still finds them.
+QRecursiveMutex &tableMutex()
+{
+    static auto *mutex = new QRecursiveMutex;
+    return *mutex;
+}
+// Held by a FileLock: a second one is refused.
 QSet<FileId> &held()
 {
     static auto *files = new QSet<FileId>;
     return *files;
 }
-
-std::optional<FileId> idOfPath(const QString &path)
+// Work files being written, counted.
+QHash<FileId, int> &working()
 {
-    struct stat st;
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
-        return std::nullopt;
-    return FileId(quint64(st.st_dev), quint64(st.st_ino));
+    static auto *files = new QHash<FileId, int>;
+    return *files;
+}
+
+FileId idOf(const struct stat &st)
+{
+    return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 Error openError(int err, const QString &path, bool create)
@@ -52,15 +63,71 @@ Error openError(int err, const QString &path, bool create)
     }
 }
 
+// Whether a record lock of another owner would keep a write lock on the
+// whole file from being taken; command is F_GETLK or F_OFD_GETLK.
+bool recordLockFound(int fd, int command)
+{
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;   // to the end, however far
+    probe.l_pid = 0;
+    // A probe that cannot be made proves nothing free.
+    return ::fcntl(fd, command, &probe) != 0 || probe.l_type != F_UNLCK;
+}
+
 } // namespace
 
-FileLock::FileLock(int fd, quint64 device, quint64 inode) : m_fd(fd), m_device(device), m_inode(inode) {}
+std::optional<FileId> IdOfPath(const QString &path, bool followLinks)
+{
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (path.isEmpty() || (followLinks ? ::stat(name.constData(), &st) : ::lstat(name.constData(), &st)) != 0)
+        return std::nullopt;
+    return idOf(st);
+}
+
+std::optional<FileId> IdOfDescriptor(int fd)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return std::nullopt;
+    return idOf(st);
+}
+
+OpenHere::OpenHere() { tableMutex().lock(); }
+
+OpenHere::~OpenHere() { tableMutex().unlock(); }
+
+bool OpenHere::contains(const FileId &id) const { return held().contains(id) || working().contains(id); }
+
+void OpenHere::add(const FileId &id) { ++working()[id]; }
+
+void OpenHere::remove(const FileId &id)
+{
+    const auto it = working().find(id);
+    if (it != working().end() && --*it <= 0)
+        working().erase(it);
+}
+
+bool AnyLockHeld(int fd)
+{
+    // POSIX locks of every process (this one's included) and the
+    // description locks of every other descriptor; then POSIX locks once
+    // more as the classic call sees them; then flocks, which neither sees.
+    if (recordLockFound(fd, F_OFD_GETLK) || recordLockFound(fd, F_GETLK))
+        return true;
+    return ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+}
+
+FileLock::FileLock(int fd, FileId id) : m_fd(fd), m_id(id) {}
 
 FileLock::~FileLock()
 {
     {
-        QMutexLocker lock(&heldMutex);
-        held().remove(FileId(m_device, m_inode));
+        OpenHere table;
+        held().remove(m_id);
     }
     // Closing the descriptor releases the flock.
     ::close(m_fd);
@@ -74,29 +141,28 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString &path, bool create, Er
         return nullptr;
     };
     UseDescriptionLocks();
-    QMutexLocker lock(&heldMutex);
+    OpenHere table;
     // A file held here is refused before it is opened again: closing that
     // second descriptor would drop the record locks SQLite holds on it.
-    if (const std::optional<FileId> id = idOfPath(path); id && held().contains(*id))
+    if (const std::optional<FileId> id = IdOfPath(path); id && held().contains(*id))
         return fail(makeError(create ? int(ErrFileExists) : int(ErrFileInUse), path));
     const int flags = O_RDWR | O_CLOEXEC | (create ? O_CREAT | O_EXCL : 0);
     // Children's health records: a new file is its owner's alone.
     const int fd = ::open(QFile::encodeName(path).constData(), flags, 0600);
     if (fd < 0)
         return fail(openError(errno, path, create));
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
+    const std::optional<FileId> id = IdOfDescriptor(fd);
+    if (!id) {
         const int err = errno;
         ::close(fd);
         return fail(openError(err, path, create));
     }
-    const FileId id(quint64(st.st_dev), quint64(st.st_ino));
-    if (held().contains(id) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (held().contains(*id) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return fail(makeError(ErrFileInUse, path));
     }
-    held().insert(id);
-    return std::unique_ptr<FileLock>(new FileLock(fd, id.first, id.second));
+    held().insert(*id);
+    return std::unique_ptr<FileLock>(new FileLock(fd, *id));
 }
 
 QByteArray FileLock::head(int size) const
@@ -109,14 +175,14 @@ QByteArray FileLock::head(int size) const
 
 bool FileLock::isHeld(quint64 device, quint64 inode)
 {
-    QMutexLocker lock(&heldMutex);
-    return held().contains(FileId(device, inode));
+    OpenHere table;
+    return held().contains(FileId{device, inode});
 }
 
 bool FileLock::isHeldHere(const QString &path)
 {
-    QMutexLocker lock(&heldMutex);
-    const std::optional<FileId> id = idOfPath(path);
+    OpenHere table;
+    const std::optional<FileId> id = IdOfPath(path);
     return id && held().contains(*id);
 }
 

@@ -1,4 +1,5 @@
-// Exclusive use of a database file that no other descriptor can undo.
+// Exclusive use of a database file that no other descriptor can undo, and
+// what this process has open through the layer.
 //
 // SQLite's own locks are POSIX record locks, and Linux drops every one a
 // process holds on a file as soon as any descriptor of that file in the
@@ -10,6 +11,10 @@
 // table of the files held here, before anything opens the file again; and
 // SQLite's own locks on a held file are taken as open-file-description locks,
 // which another descriptor cannot release either (UseDescriptionLocks).
+//
+// Files are known by device and inode, never by name: a hard link or another
+// folder's view of a file is the same file, and a name that now leads to
+// another file is not.
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -17,8 +22,19 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <optional>
 
 namespace jet::detail {
+
+struct FileId {
+    quint64 device = 0;
+    quint64 inode = 0;
+    bool operator==(const FileId &) const = default;
+};
+
+// The file a name leads to (through a symbolic link when followLinks).
+std::optional<FileId> IdOfPath(const QString &path, bool followLinks = true);
+std::optional<FileId> IdOfDescriptor(int fd);
 
 class FileLock {
 public:
@@ -33,6 +49,8 @@ public:
 
     // The first bytes of the file, read through the lock's own descriptor.
     QByteArray head(int size) const;
+    FileId id() const { return m_id; }
+    int descriptor() const { return m_fd; }
 
     // Whether a connection of this process holds the file at path.
     static bool isHeldHere(const QString &path);
@@ -40,11 +58,33 @@ public:
     static bool isHeld(quint64 device, quint64 inode);
 
 private:
-    FileLock(int fd, quint64 device, quint64 inode);
+    FileLock(int fd, FileId id);
     int m_fd;
-    quint64 m_device;
-    quint64 m_inode;
+    FileId m_id;
 };
+
+// The files this process has open through the layer: those held by a
+// FileLock and the work files it is writing. While an object of this class
+// lives, the table stays as it is: nothing is held or let go meanwhile, so a
+// file found absent from it is not opened here before the object is gone.
+class OpenHere {
+public:
+    OpenHere();
+    ~OpenHere();
+    OpenHere(const OpenHere &) = delete;
+    OpenHere &operator=(const OpenHere &) = delete;
+
+    bool contains(const FileId &id) const;
+    // A work file of this process, from its making until it is let go.
+    void add(const FileId &id);
+    void remove(const FileId &id);
+};
+
+// Whether anyone holds a lock of any kind on the file open at fd: an flock,
+// a POSIX record lock, or an open-file-description lock. Locks others hold
+// are only looked at, never disturbed; a free file's flock is taken on fd
+// (and goes when fd is closed), so no flock user takes it meanwhile.
+bool AnyLockHeld(int fd);
 
 // Makes SQLite lock the files held here with open-file-description locks,
 // which no other descriptor of the file can release (see jetlockshim.cpp).

@@ -1,44 +1,64 @@
-// Temporary files of the commands that copy or replace a database file.
+// Work files: where the commands that copy or replace a database file write
+// the new file before it takes its name.
 //
-// Each has a name of its own beside its target ("<target>.<purpose>.<pid>-
-// <random>-tmp"), so a file or a journal left by an interrupted run is never
-// taken for the file of a later one. While the object lives, its file is
-// marked as in use by an open-file-description lock on a byte far past any
-// byte SQLite locks; the kernel drops the mark when the process ends, however
-// it ends. A file without the mark belongs to no running process: the next
-// run of a command, or the next start, removes it with its journals.
+// A work file is named ".~divo-work-<purpose>-<pid>-<random>" in the folder
+// of its target: a name of the program's own that no user gives a file, with
+// one of a few known purposes. While its object lives the file is counted as
+// open in this process and marked as in use by an open-file-description lock
+// on a byte far past any byte SQLite locks; the kernel drops the mark when
+// the process ends, however it ends.
+//
+// A work file left by a process that was killed is removed by the next run
+// of a command in that folder, or by the next start. Only what is proven to
+// be such a file goes: the name has the program's form and a known purpose,
+// the file is a plain file of this user with no second name, it holds what
+// the program writes there (nothing yet, or a database with the program's
+// mark in its header; a journal: SQLite's journal header), nobody holds a
+// lock of any kind on it, and this process does not have it open.
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/jet/jetfilelock.h"
 
 #include <QString>
 #include <memory>
 
 namespace jet {
 
+enum class WorkPurpose {
+    Copy,      // a copy of a database, before it replaces its target
+    Restore,   // a copy that is to replace the working database
+};
+
 class WorkFile {
 public:
-    // A new empty file (readable by its owner only) beside target; null
-    // with the reason when the folder takes no new file.
-    static std::unique_ptr<WorkFile> create(const QString &target, const QString &purpose, Error *error = nullptr);
-    // Removes the file and its journals, unless it was renamed away.
+    // A new empty file (readable by its owner only) in the folder of target;
+    // null with the reason when the folder takes no new file.
+    static std::unique_ptr<WorkFile> create(const QString &target, WorkPurpose purpose, Error *error = nullptr);
+    // Removes the file and its journal, unless the file was renamed away.
     ~WorkFile();
     WorkFile(const WorkFile &) = delete;
     WorkFile &operator=(const WorkFile &) = delete;
 
     QString path() const { return m_path; }
+    // The file's own descriptor, open for reading and writing: what is
+    // written through it reaches this file whatever its name is meanwhile.
+    int descriptor() const { return m_fd; }
 
 private:
-    WorkFile(int fd, QString path) : m_fd(fd), m_path(std::move(path)) {}
+    WorkFile(int fd, detail::FileId id, QString path) : m_fd(fd), m_id(id), m_path(std::move(path)) {}
     int m_fd;
+    detail::FileId m_id;
     QString m_path;
 };
 
-// Whether name is the name of a work file or of one of its journals.
+// Whether name has the form of a work file's name or of its journal's.
 bool IsWorkFileName(const QString &name);
 
-// Removes the work files in folder (with their journals) that no running
-// process holds, and journals whose work file is gone; how many files went.
-int RemoveStaleWorkFiles(const QString &folder);
+// Removes from folder the work files (with their journals) left by processes
+// that are gone, and journals whose work file is gone, except the file at
+// keep (a database about to be opened, whatever its name); how many files
+// went.
+int RemoveStaleWorkFiles(const QString &folder, const QString &keep = QString());
 
 } // namespace jet

@@ -123,6 +123,8 @@ FileCause causeOfErrno(int error)
 
 FileCause causeOfSqlite(int code)
 {
+    if (code == SQLITE_READONLY_DBMOVED)
+        return FileCause::Removed;   // or replaced: diagnose tells
     switch (code & 0xff) {
     case SQLITE_FULL: return FileCause::NoSpace;
     case SQLITE_READONLY:
@@ -160,6 +162,9 @@ FileCause causeOf(const QFileDevice &file)
 FileCause diagnose(const QString &path, bool writing, FileCause reported)
 {
     switch (reported) {
+    case FileCause::Removed:
+    case FileCause::Replaced:
+        return QFileInfo::exists(path) ? FileCause::Replaced : FileCause::Removed;
     case FileCause::Damaged:
     case FileCause::InUse:
     case FileCause::TooLarge:
@@ -228,6 +233,17 @@ QString fileProblemText(FileCause cause, FileRole role, const QString &path)
     case FileCause::DiskError:
         return QStringLiteral("Ошибка чтения или записи: ") + disk
                + QStringLiteral(" не отвечает или неисправен. Проверьте, что диск подключен, и повторите действие.");
+    case FileCause::Removed:
+    case FileCause::Replaced: {
+        const QString what = cause == FileCause::Removed ? QStringLiteral(" удалён или переименован")
+                                                         : QStringLiteral(" заменён другим файлом");
+        if (role != FileRole::WorkingDatabase)
+            return capitalised(file) + what + QStringLiteral(", пока программа работала с ним. Повторите действие.");
+        return capitalised(file) + what
+               + QStringLiteral(", пока программа работала с ним: изменения в него больше не записываются. Сохраните "
+                                "базу данных командой «Сохранить базу данных как» в новый файл и продолжайте работу "
+                                "в нем.");
+    }
     case FileCause::Unknown:
         break;
     }

@@ -20,6 +20,10 @@ enum class FileCause {
     InUse,          // another program holds the file
     Damaged,        // the file is there but its content cannot be read
     DiskError,      // the disk failed to read or write
+    // The open file is no longer the one its name leads to: nothing is at
+    // the name now (deleted, renamed), or another file is (replaced).
+    Removed,
+    Replaced,
 };
 
 // The file a message speaks of.
@@ -41,8 +45,9 @@ FileCause causeOf(const QFileDevice &file);
 
 // The cause refined by a look at the disk now: a failure known no better
 // on a disk that is read-only, full or closed to the user is put down to
-// that; a denied write on a read-only disk is the disk's. writing: the
-// failed step wrote at path (or in its folder).
+// that; a denied write on a read-only disk is the disk's; a file gone from
+// under the program is Removed or Replaced by what is at the name now.
+// writing: the failed step wrote at path (or in its folder).
 FileCause diagnose(const QString &path, bool writing, FileCause reported = FileCause::Unknown);
 
 // What happened to which file or disk, and what to do; whole sentences.

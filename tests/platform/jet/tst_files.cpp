@@ -1,0 +1,592 @@
+// The safe handling of closed database files: what the clean-up of work
+// files removes and what it must never touch, the hold of the start's
+// restore on a damaged working file, and what a write says when the working
+// file was deleted or replaced under the open connection.
+//
+// The test program is its own second process: "--lock" holds a lock of one
+// kind on a file, "--leave" makes a work file and waits to be killed,
+// "--stop" runs a file step that ends the process at a named point (as a kill
+// would), "--restore-hold" holds a file for the start's restore.
+#include "platform/jet/jetbackup.h"
+#include "platform/jet/jetcache.h"
+#include "platform/jet/jetfiles.h"
+#include "platform/jet/jetworkfile.h"
+
+#include "otherprocess.h"
+#include "support/childprocess.h"
+
+#include <QtTest>
+#include <cstdio>
+#include <fcntl.h>
+#include <iostream>
+#include <sqlite3.h>
+#include <string>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace jet;
+
+namespace {
+
+constexpr int kStopped = 86;   // the exit code of a process ended at its stop point
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList workFiles(const QString &folder)
+{
+    QStringList found;
+    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (IsWorkFileName(name))
+            found << name;
+    return found;
+}
+
+// A database the layer made (its mark in the header) with rows on many
+// pages, closed.
+bool makeDatabase(const QString &path, int rows = 400)
+{
+    std::unique_ptr<Database> db = Database::create(path);
+    if (!db || !db->execute(QStringLiteral("CREATE TABLE kids (id COUNTER PRIMARY KEY, nm TEXT(255))"))
+        || !db->beginTrans())
+        return false;
+    for (int i = 0; i < rows; ++i)
+        if (!db->execute(QStringLiteral("INSERT INTO kids (nm) VALUES ('%1')").arg(QString(200, QChar(u'а' + i % 32)))))
+            return false;
+    return db->commitTrans() && db->execute(QStringLiteral("CREATE INDEX byName ON kids (nm)"));
+}
+
+// A database plain SQLite made, without the layer's mark.
+bool makePlainSqlite(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK
+                    && sqlite3_exec(db, "CREATE TABLE t(x); INSERT INTO t VALUES(1)", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
+
+// Overwrites a page in the middle of the file: SQLite's check finds it.
+bool damage(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    file.seek((file.size() / 4096 / 2) * 4096);
+    return file.write(QByteArray(4096, '\x5a')) == 4096;
+}
+
+int rowCount(const QString &path)
+{
+    std::unique_ptr<Database> db = Database::open(path);
+    std::unique_ptr<Recordset> rs = db ? db->openRecordset(QStringLiteral("SELECT count(*) FROM kids"), RecordsetType::Snapshot)
+                                       : nullptr;
+    return rs && !rs->eof() ? int(rs->field(0).toInt()) : -1;
+}
+
+void waitForLine()
+{
+    std::string line;
+    std::getline(std::cin, line);
+}
+
+void ready(const QString &what = QStringLiteral("ready"))
+{
+    std::cout << qPrintable(what) << std::endl;
+}
+
+// "--lock <kind> <path>": holds a lock of that kind until a line comes.
+int lockChild(const QString &kind, const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("layer")) {
+        std::unique_ptr<Database> db = Database::open(path);
+        ready(db ? QStringLiteral("ready") : QStringLiteral("failed"));
+        waitForLine();
+        return 0;
+    }
+    if (kind == QLatin1String("sqlite-reading")) {
+        sqlite3 *db = nullptr;
+        sqlite3_open_v2(name.constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+        const bool ok = sqlite3_exec(db, "BEGIN; SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+        ready(ok ? QStringLiteral("ready") : QStringLiteral("failed"));
+        waitForLine();
+        sqlite3_close(db);
+        return 0;
+    }
+    const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    struct flock lock {};
+    lock.l_whence = SEEK_SET;
+    lock.l_type = kind.endsWith(QLatin1String("read")) ? F_RDLCK : F_WRLCK;
+    lock.l_start = kind.startsWith(QLatin1String("ofd")) ? 1000 : 24;
+    lock.l_len = kind.endsWith(QLatin1String("read")) ? 0 : 1;
+    bool ok = fd >= 0;
+    if (kind == QLatin1String("flock"))
+        ok = ok && ::flock(fd, LOCK_EX) == 0;
+    else if (kind == QLatin1String("flock-shared"))
+        ok = ok && ::flock(fd, LOCK_SH) == 0;
+    else if (kind.startsWith(QLatin1String("posix")))
+        ok = ok && ::fcntl(fd, F_SETLK, &lock) == 0;
+    else
+        ok = ok && ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    ready(ok ? QStringLiteral("ready") : QStringLiteral("failed"));
+    waitForLine();
+    return 0;
+}
+
+// "--leave <what> <folder> <source>": makes a work file in folder (empty, a
+// copy of source, or a copy in the middle of a transaction, with its
+// journal), prints its path and waits to be killed.
+int leaveChild(const QString &what, const QString &folder, const QString &source)
+{
+    const QString target = QDir(folder).filePath(QStringLiteral("target.mdb"));
+    std::unique_ptr<WorkFile> work = what == QLatin1String("empty")
+                                         ? WorkFileBeside(target, WorkPurpose::Copy)
+                                         : CopyBeside(source, target, WorkPurpose::Restore);
+    if (!work)
+        return 2;
+    sqlite3 *db = nullptr;
+    if (what == QLatin1String("journal")
+        && (sqlite3_open_v2(QFile::encodeName(work->path()).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK
+            || sqlite3_exec(db, "BEGIN; CREATE TABLE extra(x)", nullptr, nullptr, nullptr) != SQLITE_OK
+            || !QFileInfo::exists(work->path() + QStringLiteral("-journal"))))
+        return 3;
+    ready(work->path());
+    waitForLine();
+    return 0;
+}
+
+// "--stop <command> <a> <b> <c>" (DIVO_STOP_AT names the step): "backup" and
+// "checked" copy the database a to b; "restore" restores the damaged file a
+// from the archive b, keeping it as c.
+int stopChild(const QStringList &a)
+{
+    const QString &command = a.at(0);
+    if (command == QLatin1String("restore")) {
+        std::unique_ptr<DamagedFileRestore> restore = DamagedFileRestore::begin(a.at(1));
+        return restore && restore->restoreFrom(a.at(2), a.at(3)) ? 0 : 1;
+    }
+    std::unique_ptr<Database> db = Database::open(a.at(1));
+    bool checkFailed = false;
+    Error e;
+    const bool ok = db
+                    && (command == QLatin1String("backup") ? BackupDatabase(*db, a.at(2))
+                                                           : BackupDatabaseChecked(*db, a.at(2), &e, &checkFailed));
+    return ok ? 0 : 1;
+}
+
+// "--restore-hold <path>": prints the error number of the start's restore
+// on path (0: held) and holds it until a line comes.
+int restoreHoldChild(const QString &path)
+{
+    Error e;
+    std::unique_ptr<DamagedFileRestore> restore = DamagedFileRestore::begin(path, &e);
+    ready(QString::number(restore ? 0 : e.number));
+    waitForLine();
+    return 0;
+}
+
+} // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        setDurableWrites(false);
+        QVERIFY(m_dir.isValid());
+        m_database = m_dir.filePath(QStringLiteral("template.mdb"));
+        QVERIFY(makeDatabase(m_database));
+    }
+
+    void cleanUpKeepsWhatIsNotProvenOurs_data();
+    void cleanUpKeepsWhatIsNotProvenOurs();
+    void cleanUpRemovesWhatKilledRunsLeft_data();
+    void cleanUpRemovesWhatKilledRunsLeft();
+    void liveWorkFileGoesWithItsObjectOnly();
+    void restoreHoldRefusesEveryOtherHolder_data();
+    void restoreHoldRefusesEveryOtherHolder();
+    void restoreActsOnlyOnADamagedFile();
+    void restorePutsTheArchiveInPlace();
+    void movedWorkingFileIsNamedInTheError_data();
+    void movedWorkingFileIsNamedInTheError();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_database;   // a closed database of the layer's, copied by the cases
+};
+
+// --- The clean-up never touches what is not proven to be a stale work file ---
+
+void TestFiles::cleanUpKeepsWhatIsNotProvenOurs_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("make");      // what the file holds, or who holds it
+    QTest::addColumn<bool>("goesLater");    // goes once its holder is gone
+    // Files of the user's that look like the work files of an earlier form.
+    for (const char *name : {"otchet.xls.2025-12-tmp", "smeta.ods.2024-old-tmp", "notes.txt.5-b-tmp-journal",
+                             "Справка.doc.2023-05-tmp", "photo.jpg.1-a-tmp", "otpusk.zip.2024-08-tmp"})
+        QTest::addRow("user file %s", name) << QString::fromUtf8(name) << "text" << false;
+    QTest::newRow("database named as a work file once was") << "baza.mdb.2025-12-tmp" << "database" << false;
+    QTest::newRow("the earlier form's own work file") << "kelmo.mdb.restore.999999-abc12-tmp" << "database" << false;
+    QTest::newRow("the earlier form's own journal") << "kelmo.mdb.copy.999998-zz-tmp-journal" << "journal" << false;
+    // The program's form of name, with one proof missing.
+    const QString work = QStringLiteral(".~divo-work-copy-4242-abc");
+    QTest::newRow("unknown purpose") << ".~divo-work-backup-4242-abc" << "database" << false;
+    QTest::newRow("name form, other content") << work << "text" << false;
+    QTest::newRow("name form, database without the mark") << work << "plain-sqlite" << false;
+    QTest::newRow("name form, file with a second name") << work << "second-name" << false;
+    QTest::newRow("name form, link to a database") << work << "symlink" << false;
+    QTest::newRow("journal form, other content") << work + "-journal" << "text" << false;
+    QTest::newRow("journal of the database about to open") << work + "-journal" << "journal-beside" << false;
+    QTest::newRow("name form, the database about to open") << work << "kept" << false;
+    QTest::newRow("name form, open in this process") << work << "open-here" << false;
+    // Held by another process with a lock of each kind: goes once it is gone.
+    for (const char *kind : {"flock", "flock-shared", "posix", "posix-read", "ofd", "ofd-read", "layer",
+                             "sqlite-reading"})
+        QTest::addRow("name form, held by %s", kind) << work << kind << true;
+}
+
+void TestFiles::cleanUpKeepsWhatIsNotProvenOurs()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, make);
+    QFETCH(bool, goesLater);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(name);
+    QString keep;
+    std::unique_ptr<Database> openHere;
+    ChildProcess holder;
+    if (make == QLatin1String("text")) {
+        QVERIFY(writeFile(path, "данные пользователя\n"));
+    } else if (make == QLatin1String("plain-sqlite")) {
+        QVERIFY(makePlainSqlite(path));
+    } else if (make == QLatin1String("journal") || make == QLatin1String("journal-beside")) {
+        QVERIFY(writeFile(path, QByteArray("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + QByteArray(504, '\1')));
+        if (make == QLatin1String("journal-beside")) {   // its rollback is still to come
+            keep = path.chopped(8);
+            QVERIFY(QFile::copy(m_database, keep));
+        }
+    } else if (make == QLatin1String("symlink")) {
+        const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.mdb"));
+        QVERIFY(QFile::copy(m_database, elsewhere));
+        QVERIFY(QFile::link(elsewhere, path));
+    } else {
+        QVERIFY(QFile::copy(m_database, path));
+        if (make == QLatin1String("second-name"))
+            QCOMPARE(::link(QFile::encodeName(path).constData(),
+                            QFile::encodeName(dir.filePath(QStringLiteral("second.mdb"))).constData()),
+                     0);
+        else if (make == QLatin1String("kept"))
+            keep = path;
+        else if (make == QLatin1String("open-here"))
+            QVERIFY(openHere = Database::open(path));
+        else if (make != QLatin1String("database"))
+            QVERIFY(holder.start({QStringLiteral("--lock"), make, path}) && holder.line() == QLatin1String("ready"));
+    }
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QHash<QString, QByteArray> contents;
+    for (const QString &entry : before)
+        contents.insert(entry, contentOf(dir.filePath(entry)));
+
+    QCOMPARE(RemoveStaleWorkFiles(dir.path(), keep), 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), before);
+    for (const QString &entry : before)
+        QCOMPARE(contentOf(dir.filePath(entry)), contents.value(entry));
+    if (openHere) {
+        // The connection still writes into the file at its name.
+        QVERIFY(openHere->execute(QStringLiteral("INSERT INTO kids (nm) VALUES ('после очистки')")));
+        openHere.reset();
+        QCOMPARE(rowCount(path), 401);
+    }
+    if (goesLater) {
+        // The lock was all that kept it: with its holder gone, it goes.
+        holder.release();
+        holder.finish();
+        QCOMPARE(RemoveStaleWorkFiles(dir.path(), keep), 1);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+}
+
+// --- What killed runs left goes ------------------------------------------------
+
+void TestFiles::cleanUpRemovesWhatKilledRunsLeft_data()
+{
+    QTest::addColumn<QString>("command");   // "--leave" what, or "--stop" command
+    QTest::addColumn<QByteArray>("step");   // the stop point; none: killed while it waits
+    for (const char *what : {"empty", "copy", "journal"})
+        QTest::addRow("killed holding a work file (%s)", what) << what << QByteArray();
+    QTest::newRow("copy of the open database, written") << "backup" << QByteArray("backup-written");
+    QTest::newRow("checked copy, checked") << "checked" << QByteArray("copy-checked");
+    QTest::newRow("start's restore, archive checked") << "restore" << QByteArray("archive-restore-checked");
+    QTest::newRow("start's restore, damaged file kept") << "restore" << QByteArray("archive-restore-kept");
+    QTest::newRow("journal without its work file") << "orphan" << QByteArray();
+}
+
+void TestFiles::cleanUpRemovesWhatKilledRunsLeft()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, step);
+    QTemporaryDir dir;
+    // The files a run works on, which must stay as they are.
+    const QString working = dir.filePath(QStringLiteral("kelmo.mdb"));
+    const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
+    QVERIFY(QFile::copy(m_database, working));
+    QVERIFY(QFile::copy(m_database, archive));
+    ChildProcess child;
+    if (command == QLatin1String("orphan")) {
+        QVERIFY(writeFile(dir.filePath(QStringLiteral(".~divo-work-restore-4242-x1-journal")),
+                          QByteArray(8, '\0') + QByteArray(504, '\1')));
+    } else if (step.isEmpty()) {
+        QVERIFY(child.start({QStringLiteral("--leave"), command, dir.path(), working}));
+        const QString made = child.line();
+        QVERIFY2(IsWorkFileName(QFileInfo(made).fileName()), qPrintable(made));
+        // A live work file of another process stays.
+        QCOMPARE(RemoveStaleWorkFiles(dir.path()), 0);
+        child.kill();
+    } else {
+        if (command == QLatin1String("restore"))
+            QVERIFY(damage(working));
+        const QString target = command == QLatin1String("restore") ? archive : dir.filePath(QStringLiteral("copy.mdb"));
+        QVERIFY(child.start({QStringLiteral("--stop"), command, working, target, dir.filePath(QStringLiteral("aside.mdb"))},
+                            step));
+        QCOMPARE(child.finish(), kStopped);
+    }
+    const QStringList left = workFiles(dir.path());
+    QVERIFY(!left.isEmpty());
+    QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : left)
+        others.removeOne(name);
+    QHash<QString, QByteArray> contents;
+    for (const QString &entry : std::as_const(others))
+        contents.insert(entry, contentOf(dir.filePath(entry)));
+
+    QCOMPARE(RemoveStaleWorkFiles(dir.path()), int(left.size()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), others);
+    for (const QString &entry : std::as_const(others))
+        QCOMPARE(contentOf(dir.filePath(entry)), contents.value(entry));
+}
+
+// A work file of this process stays while its object lives, and goes with it.
+void TestFiles::liveWorkFileGoesWithItsObjectOnly()
+{
+    QTemporaryDir dir;
+    QString why;
+    std::unique_ptr<WorkFile> work = CopyBeside(m_database, dir.filePath(QStringLiteral("kelmo.mdb")), WorkPurpose::Copy, &why);
+    QVERIFY2(work, qPrintable(why));
+    QVERIFY(IsWorkFileName(QFileInfo(work->path()).fileName()));
+    QCOMPARE(QFileInfo(work->path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+    QCOMPARE(contentOf(work->path()), contentOf(m_database));
+    QCOMPARE(RemoveStaleWorkFiles(dir.path()), 0);
+    QCOMPARE(workFiles(dir.path()).size(), 1);
+    // Renamed away, its name is no longer its: whatever comes to that name
+    // stays when the object goes.
+    const QString name = work->path();
+    const QString renamed = dir.filePath(QStringLiteral("renamed.mdb"));
+    QVERIFY(ReplaceFile(name, renamed, &why));
+    QVERIFY(writeFile(name, "пришло на это имя позже"));
+    work.reset();
+    QCOMPARE(contentOf(name), QByteArray("пришло на это имя позже"));
+    QCOMPARE(contentOf(renamed), contentOf(m_database));
+    QVERIFY(QFile::remove(name));
+    work = WorkFileBeside(dir.filePath(QStringLiteral("kelmo.mdb")), WorkPurpose::Restore);
+    QVERIFY(work);
+    const QString path = work->path();
+    work.reset();
+    QVERIFY(!QFileInfo::exists(path));
+}
+
+// --- The start's restore holds the working name ------------------------------
+
+void TestFiles::restoreHoldRefusesEveryOtherHolder_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::newRow("the start's restore in another process") << "restore";
+    QTest::newRow("an flock of another process") << "flock";
+    QTest::newRow("the start's restore in this process") << "restore-here";
+}
+
+// Whoever holds the damaged file, the restore is refused exactly as an open
+// of any file in use; and while the restore holds it, another process's
+// open and restore are refused the same way.
+void TestFiles::restoreHoldRefusesEveryOtherHolder()
+{
+    QFETCH(QString, holder);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
+    QVERIFY(QFile::copy(m_database, path));
+    QVERIFY(damage(path));
+    const QByteArray damaged = contentOf(path);
+    ChildProcess other;
+    std::unique_ptr<DamagedFileRestore> first;
+    if (holder == QLatin1String("restore-here"))
+        QVERIFY(first = DamagedFileRestore::begin(path));
+    else if (holder == QLatin1String("restore"))
+        QVERIFY(other.start({QStringLiteral("--restore-hold"), path}) && other.line() == QLatin1String("0"));
+    else
+        QVERIFY(other.start({QStringLiteral("--lock"), holder, path}) && other.line() == QLatin1String("ready"));
+    Error refused;
+    QVERIFY(!DamagedFileRestore::begin(path, &refused));
+    QCOMPARE(refused.number, int(ErrFileInUse));
+    Error opened;
+    QVERIFY(!Database::open(path, &opened));
+    QCOMPARE(refused.description, opened.description);
+    QCOMPARE(contentOf(path), damaged);
+
+    first.reset();
+    other.release();
+    other.finish();
+    // Held here now: another process is refused in turn, by both routes.
+    QVERIFY(first = DamagedFileRestore::begin(path));
+    QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+    ChildProcess second;
+    QVERIFY(second.start({QStringLiteral("--restore-hold"), path}));
+    QCOMPARE(second.line(), QString::number(ErrFileInUse));
+    second.release();
+    first.reset();
+    QCOMPARE(contentOf(path), damaged);
+}
+
+// A sound file (one another process has restored meanwhile) is never taken
+// for the damaged one; a file that is no database is not either.
+void TestFiles::restoreActsOnlyOnADamagedFile()
+{
+    QTemporaryDir dir;
+    const QString sound = dir.filePath(QStringLiteral("sound.mdb"));
+    const QString text = dir.filePath(QStringLiteral("text.mdb"));
+    QVERIFY(QFile::copy(m_database, sound));
+    QVERIFY(writeFile(text, QByteArray(8192, 'x')));
+    for (const QString &path : {sound, text}) {
+        const QByteArray before = contentOf(path);
+        Error e;
+        QVERIFY(!DamagedFileRestore::begin(path, &e));
+        QCOMPARE(e.number, int(detail::ErrInvalidOperation));
+        QCOMPARE(contentOf(path), before);
+        // Let go again: it opens as before.
+        QCOMPARE(otherprocess::openInOtherProcess(path), path == sound ? 0 : int(ErrNotADatabase));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"sound.mdb", "text.mdb"}));
+}
+
+void TestFiles::restorePutsTheArchiveInPlace()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
+    const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
+    const QString aside = dir.filePath(QStringLiteral("kelmo повреждён.mdb"));
+    QVERIFY(makeDatabase(archive, 150));
+    QVERIFY(QFile::copy(m_database, path));
+    QVERIFY(damage(path));
+    const QByteArray damaged = contentOf(path);
+    std::unique_ptr<DamagedFileRestore> restore = DamagedFileRestore::begin(path);
+    QVERIFY(restore);
+    DamagedFileRestore::Failure failure;
+    QVERIFY2(restore->restoreFrom(archive, aside, &failure), qPrintable(failure.why + failure.error.description));
+    // The restored file holds the name until the restore is done with.
+    QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+    restore.reset();
+    QCOMPARE(rowCount(path), 150);
+    QCOMPARE(contentOf(aside), damaged);
+    QVERIFY(workFiles(dir.path()).isEmpty());
+    QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+    // A damaged archive: the working name keeps the damaged file, and no
+    // second name is left.
+    QVERIFY(damage(path));
+    QVERIFY(damage(archive));
+    const QByteArray again = contentOf(path);
+    restore = DamagedFileRestore::begin(path);
+    QVERIFY(restore);
+    const QString second = dir.filePath(QStringLiteral("kelmo повреждён (2).mdb"));
+    QVERIFY(!restore->restoreFrom(archive, second, &failure));
+    QCOMPARE(failure.step, DamagedFileRestore::Failure::Step::Check);
+    QCOMPARE(failure.error.number, int(ErrDatabaseDamaged));
+    restore.reset();
+    QCOMPARE(contentOf(path), again);
+    QVERIFY(!QFileInfo::exists(second));
+    QVERIFY(workFiles(dir.path()).isEmpty());
+}
+
+// --- A working file deleted or replaced under the connection --------------------
+
+void TestFiles::movedWorkingFileIsNamedInTheError_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("recordset");
+    QTest::addColumn<QString>("said");
+    for (const bool recordset : {false, true}) {
+        const char *route = recordset ? "recordset" : "statement";
+        QTest::addRow("deleted, %s", route) << "delete" << recordset << "удалён или переименован";
+        QTest::addRow("renamed away, %s", route) << "rename" << recordset << "удалён или переименован";
+        QTest::addRow("replaced, %s", route) << "replace" << recordset << "заменён другим файлом";
+    }
+}
+
+void TestFiles::movedWorkingFileIsNamedInTheError()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, recordset);
+    QFETCH(QString, said);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere.mdb"));
+    QVERIFY(QFile::copy(m_database, path));
+    std::unique_ptr<Database> db = Database::open(path);
+    QVERIFY(db);
+    if (how == QLatin1String("delete"))
+        QVERIFY(QFile::remove(path));
+    else if (how == QLatin1String("rename"))
+        QVERIFY(QFile::rename(path, elsewhere));
+    else
+        QVERIFY(writeFile(elsewhere, "другой файл") && ReplaceFile(elsewhere, path));
+    Error e;
+    if (recordset) {
+        // The counter's next number is taken as the row begins: that write fails.
+        std::unique_ptr<Recordset> rs = db->openRecordset(QStringLiteral("kids"));
+        QVERIFY(rs);
+        QVERIFY(!(rs->addNew() && rs->setField(QStringLiteral("nm"), Value(QStringLiteral("новая"))) && rs->update()));
+        e = rs->lastError();
+    } else {
+        QVERIFY(!db->execute(QStringLiteral("INSERT INTO kids (nm) VALUES ('новая')")));
+        e = db->lastError();
+    }
+    QCOMPARE(e.number, int(ErrFileMoved));
+    QVERIFY2(e.description.contains(said) && e.description.contains(QDir::toNativeSeparators(path)),
+             qPrintable(e.description));
+    QVERIFY2(!e.description.contains(QStringLiteral("Нет доступа")), qPrintable(e.description));
+    // What the text advises works: a copy saved anew holds every row.
+    const QString saved = dir.filePath(QStringLiteral("saved.mdb"));
+    QVERIFY(BackupDatabase(*db, saved, &e));
+    db.reset();
+    QCOMPARE(rowCount(saved), 400);
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (otherprocess::isChildCall(a))
+        return otherprocess::childMain(a.at(1), a.at(2));
+    if (a.value(1) == QLatin1String("--lock") && a.size() == 4)
+        return lockChild(a.at(2), a.at(3));
+    if (a.value(1) == QLatin1String("--leave") && a.size() == 5)
+        return leaveChild(a.at(2), a.at(3), a.at(4));
+    if (a.value(1) == QLatin1String("--stop") && a.size() == 6)
+        return stopChild(a.mid(2));
+    if (a.value(1) == QLatin1String("--restore-hold") && a.size() == 3)
+        return restoreHoldChild(a.at(2));
+    TestFiles test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_files.moc"
