@@ -9,6 +9,7 @@
 #include "scriptedmessages.h"
 #include "testenv.h"
 
+#include "core/dbaccess.h"
 #include "core/filemessages.h"
 #include "core/globals.h"
 #include "core/startup.h"
