@@ -83,7 +83,7 @@ bool OpenSharedDatabase(const QString &path, QString *error)
 {
     CloseDatabase();
     jet::Error e;
-    // A large file is checked behind the work; the main window watches for the answer.
+    // The file is checked behind the work; the main window watches for the answer.
     Db = jet::Database::open(path, &e, jet::CheckMode::Background);
     if (!Db || !Db->isOpen()) {
         Db.reset();

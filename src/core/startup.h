@@ -41,7 +41,7 @@ QString DefaultDatabasePath();
 bool StartProgram(const StartHooks &hooks, const QStringList &arguments);
 
 // Opens path as Db for exclusive use; true when it opened. On failure Db is
-// empty and error (if given) says why. A large file's pages are checked
+// empty and error (if given) says why. The file's pages are checked
 // behind the work (Db->pageCheck()).
 bool OpenSharedDatabase(const QString &path, QString *error = nullptr);
 

@@ -321,7 +321,18 @@ void writeVersion(jet::Database &db)
     db.clearError();
 }
 
-bool openMode(const QString &path)
+// Shows what ends an opening; a file found damaged is told to *damaged
+// instead, when the caller makes its own offer for it.
+bool refuse(const UpgradeFailure &failure, bool isDamage, bool *damaged)
+{
+    if (isDamage && damaged)
+        *damaged = true;
+    else
+        show(failure);
+    return false;
+}
+
+bool openMode(const QString &path, bool *damaged)
 {
     const QFileInfo info(path);
     if (!info.isFile() || info.isHidden()) {
@@ -334,20 +345,27 @@ bool openMode(const QString &path)
         return false;
     }
     jet::Error error;
-    // A large file is checked behind the work: an upgrade that writes waits
-    // for the answer, and a file that needs none opens at once.
+    // The file is checked behind the work: a step that writes waits for the
+    // answer, and a file that needs none opens at once.
     std::unique_ptr<jet::Database> db = jet::Database::open(path, &error, jet::CheckMode::Background);
     if (!db) {
         if (error.number == jet::ErrNotADatabase)
             show(notADatabaseMessage(path), ui::Icon::Critical);
         else if (error.number == jet::ErrDatabaseDamaged)
-            show(damagedMessage(path), ui::Icon::Critical);
+            return refuse(UpgradeFailure{damagedMessage(path)}, true, damaged);
         else if (const auto cause = core::FileCauseOf(error); cause && *cause != ui::FileCause::InUse)
             show(unusableFileMessage(path, ui::diagnose(path, true, *cause)), ui::Icon::Exclamation);
         else
             show(exclusiveAccessMessage(path), ui::Icon::Exclamation);
         return false;
     }
+    // A step may fail on a damaged page the check has yet to report: then
+    // the damage is what is told.
+    const auto fail = [&](const UpgradeFailure &failure) {
+        const bool isDamage = db->waitForPageCheck() == jet::PageCheck::Damaged;
+        db.reset();
+        return refuse(isDamage ? UpgradeFailure{damagedMessage(path)} : failure, isDamage, damaged);
+    };
 
     const bool newer = fileIsNewer(*db);
     if (newer)
@@ -356,11 +374,8 @@ bool openMode(const QString &path)
              ui::Icon::Information);
 
     StepResult failure = checkStructure(*db);
-    if (failure) {
-        db.reset();
-        show(*failure);
-        return false;
-    }
+    if (failure)
+        return fail(*failure);
     // Each step below is a transaction of its own, nested in this one so
     // that the file is written once; a failed step is rolled back alone and
     // the steps before it are kept.
@@ -383,14 +398,9 @@ bool openMode(const QString &path)
         db->rollback();
         failure = UpgradeFailure{unexpectedCheckFailureMessage()};
     }
-    // A step may have failed on a damaged page the check has yet to report.
-    if (failure && db->waitForPageCheck() == jet::PageCheck::Damaged)
-        failure = UpgradeFailure{damagedMessage(path)};
+    if (failure)
+        return fail(*failure);
     db.reset();
-    if (failure) {
-        show(*failure);
-        return false;
-    }
     return true;
 }
 
@@ -436,9 +446,11 @@ QString UniqueIndicatorCode(jet::Database &db, const QString &paramName, qint32 
     return QString();
 }
 
-bool OpenCheckUpgradeDatabase(const QString &path, bool create)
+bool OpenCheckUpgradeDatabase(const QString &path, bool create, bool *damaged)
 {
-    return create ? createMode(path) : openMode(path);
+    if (damaged)
+        *damaged = false;
+    return create ? createMode(path) : openMode(path, damaged);
 }
 
 } // namespace database

@@ -18,8 +18,11 @@ constexpr int AppRevision = 8;
 // and the keyed tables; open mode checks an existing file against the
 // catalogue, upgrades it and writes the version. Works on a connection of its
 // own; the caller must not hold the file open. Shows its own messages; false
-// means the file cannot be used.
-bool OpenCheckUpgradeDatabase(const QString &path, bool create);
+// means the file cannot be used. The file's pages are checked behind the
+// work: an opening that need not write to the file does not wait for the
+// answer. When damaged is given, a file found damaged meanwhile is told
+// there instead of by the message, for the caller's own offer.
+bool OpenCheckUpgradeDatabase(const QString &path, bool create, bool *damaged = nullptr);
 
 // A code for an indicator group (PARAM) not yet used by another indicator
 // group of the same programme group and age group (letter case ignored),

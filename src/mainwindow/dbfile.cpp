@@ -504,19 +504,9 @@ bool CompactDatabase(const DbFileHost &host)
     const qint64 before = QFileInfo(core::DatabasePath).size();
     // SQLite rebuilds the file in one transaction of its own: it is whole
     // before and after, whatever happens in between.
-    sqlite3_progress_handler(
-        core::Db->handle(), 1000,
-        [](void *) {
-            ui::StopPoint("compact-running");
-            return 0;
-        },
-        nullptr);
-    const int rc = sqlite3_exec(core::Db->handle(), "VACUUM", nullptr, nullptr, nullptr);
-    sqlite3_progress_handler(core::Db->handle(), 0, nullptr, nullptr);
-    if (rc != SQLITE_OK) {
+    if (!core::Db->compact()) {
         warn(QStringLiteral("Не удалось сжать базу данных. ")
-             + ui::fileProblem(ui::FileRole::WorkingDatabase, core::DatabasePath,
-                               ui::causeOfSqlite(sqlite3_extended_errcode(core::Db->handle())))
+             + core::DatabaseFileProblem(core::Db->lastError(), ui::FileRole::WorkingDatabase, core::DatabasePath)
              + QStringLiteral(" База данных не изменена."));
         status(host, QStringLiteral("База данных не сжата."));
         return false;

@@ -10,6 +10,7 @@
 #include "database/grouphistory.h"
 #include "core/frame.h"
 #include "mainwindow/frmabout.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/settings.h"
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QTextEdit>
+#include <QThread>
 #include <QToolBar>
 #include <QStyle>
 
@@ -145,6 +147,11 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     e.mainWindow = this;
     frame::RegisterMainWindow(e);
     instance() = this;
+    jet::setPageCheckWaitNotifier([](bool waiting) {
+        frmMain *window = instance();
+        if (window && QThread::currentThread() == window->thread())
+            window->showPageCheckWait(waiting);
+    });
 }
 
 frmMain::~frmMain()

@@ -38,6 +38,10 @@ public:
     // when it finds damage, the child windows and the database close and the
     // newest archive is offered as at the start.
     void watchPageCheck();
+    // While the program waits for that check (a write waits for its answer),
+    // the status bar says so and the cursor is the busy one; afterwards the
+    // status text before it comes back.
+    void showPageCheckWait(bool waiting);
 
     QMdiArea *mdiArea = nullptr;
     QToolBar *tbToolBar = nullptr;
@@ -196,6 +200,8 @@ private:
     void pageCheckAnswered();
 
     QTimer *pageCheckTimer_ = nullptr;
+    int pageCheckWaits_ = 0;
+    QString statusBeforeWait_;
     QMap<QString, QAction *> actions_;
     QMap<QString, QMenu *> menus_;
     QMap<QString, QAction *> buttons_;

@@ -178,6 +178,25 @@ void frmMain::watchPageCheck()
     pageCheckTimer_->start();
 }
 
+void frmMain::showPageCheckWait(bool waiting)
+{
+    QLabel *status = panel(QStringLiteral("Status"));
+    if (waiting) {
+        if (pageCheckWaits_++ > 0)
+            return;
+        statusBeforeWait_ = status->text();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        status->setText(QStringLiteral("Идет проверка файла базы данных..."));
+    } else {
+        if (pageCheckWaits_ == 0 || --pageCheckWaits_ > 0)
+            return;
+        status->setText(statusBeforeWait_);
+        QApplication::restoreOverrideCursor();
+    }
+    // Painted now: the wait holds the event loop up.
+    status->repaint();
+}
+
 void frmMain::pageCheckAnswered()
 {
     const jet::PageCheck state = core::Db ? core::Db->pageCheck() : jet::PageCheck::Sound;
@@ -187,6 +206,13 @@ void frmMain::pageCheckAnswered()
     pageCheckTimer_->stop();
     if (state == jet::PageCheck::Sound)
         return;
+    if (state == jet::PageCheck::Unchecked) {
+        // Not damage: the work goes on, but nothing is saved until the file
+        // has been checked, which is tried again at the next save.
+        core::WriteLog(QStringLiteral("Файл базы данных не удалось проверить: ") + core::Db->path());
+        setStatus(QStringLiteral("Файл базы данных не удалось проверить: изменения не сохраняются"));
+        return;
+    }
     const QString path = core::Db->path();
     core::WriteLog(QStringLiteral("Файл базы данных повреждён: ") + path);
     const DbFileHost host = dbFileHost();

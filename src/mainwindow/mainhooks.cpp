@@ -8,6 +8,7 @@
 #include "mainwindow/frmspros.h"
 #include "mainwindow/frmsplash.h"
 #include "mainwindow/servicepassword.h"
+#include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
 
 #include <QApplication>
@@ -70,14 +71,21 @@ core::StartHooks StartHooks()
     hooks.showSplashModeless = &ShowSplashModeless;
     hooks.checkPassword = &CheckStartPassword;
     hooks.openCheckUpgradeDatabase = [](const QString &path, bool create) {
-        // What a command cut short left behind goes first. A damaged file
-        // may then give way to its newest archive; a large file is checked
-        // behind the work instead, and the main window makes the same offer
-        // when the check finds damage.
+        // What a command cut short left behind goes first. The file's pages
+        // are checked behind the work, and the main window offers the newest
+        // archive when the check finds damage; an opening that has to write
+        // waits for the answer, and damage found then makes the offer here.
         RemoveLeftoverFiles(path);
-        if (!create)
-            RestoreIfDamaged(path, true);
-        return database::OpenCheckUpgradeDatabase(path, create);
+        bool damaged = false;
+        if (database::OpenCheckUpgradeDatabase(path, create, &damaged))
+            return true;
+        if (!damaged)
+            return false;
+        if (!RestoreIfDamaged(path)) {
+            ui::messageBox(database::damagedMessage(path), ui::Buttons::Ok, ui::Icon::Critical);
+            return false;
+        }
+        return database::OpenCheckUpgradeDatabase(path, false);
     };
     hooks.createNewDatabase = [](const QString &path) {
         return database::CreateNewDatabase(path, true, &AskFirstRunQuestions);

@@ -182,11 +182,16 @@ QStringList leftovers(const QString &folder)
 } // namespace
 
 // A copy of the working database at path with a page in its middle
-// overwritten.
-bool damagedCopy(const QString &path)
+// overwritten; written by an older version of the program when older.
+bool damagedCopy(const QString &path, bool older = false)
 {
     if (!jet::BackupDatabase(*core::Db, path))
         return false;
+    if (older) {
+        std::unique_ptr<jet::Database> db = jet::Database::open(path);
+        if (!db || !db->execute(QStringLiteral("UPDATE INF SET appRevision = 0")))
+            return false;
+    }
     QFile file(path);
     return file.open(QIODevice::ReadWrite) && file.seek((file.size() / 4096 / 2) * 4096)
            && file.write(QByteArray(4096, '\x5a')) == 4096;
@@ -405,7 +410,9 @@ private Q_SLOTS:
         QTest::addColumn<bool>("accept");
         QTest::newRow("open command, restored") << false << true;
         QTest::newRow("open command, declined") << false << false;
-        QTest::newRow("start, restored") << true << true;
+        // The start checks the file behind the work (damageFoundAfterTheStart);
+        // an opening that has to write (the version) waits for the answer.
+        QTest::newRow("start that writes, restored") << true << true;
     }
     void damagedFileGivesWayToTheNewestArchive()
     {
@@ -414,7 +421,7 @@ private Q_SLOTS:
         DbFileFixture f;
         QCOMPARE(f.window->АрхивироватьБазу(0), 1);
         const QString damaged = f.env.path(QStringLiteral("other.mdb"));
-        QVERIFY(damagedCopy(damaged));
+        QVERIFY(damagedCopy(damaged, atStart));
         const QString damagedHash = crypto::sha256OfFile(damaged);
         ScriptedMessages boxes;
         boxes.answer(accept ? ui::Button::Yes : ui::Button::No);
@@ -445,9 +452,9 @@ private Q_SLOTS:
         }
     }
 
-    // A large file is checked behind the work: the main window comes up
-    // first, and damage found then closes the database and makes the start's
-    // offer of the newest archive, or says the file is damaged.
+    // The file is checked behind the work: the main window comes up first,
+    // and damage found then closes the database and makes the start's offer
+    // of the newest archive, or says the file is damaged.
     void damageFoundAfterTheStart_data()
     {
         QTest::addColumn<bool>("archive");
@@ -466,9 +473,6 @@ private Q_SLOTS:
         const QString damaged = f.env.path(QStringLiteral("other.mdb"));
         QVERIFY(damagedCopy(damaged));
         const QString damagedHash = crypto::sha256OfFile(damaged);
-        const qint64 size = jet::backgroundCheckSize();
-        jet::setBackgroundCheckSize(0);
-        const auto restore = qScopeGuard([size] { jet::setBackgroundCheckSize(size); });
         ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), damaged);
         core::StartHooks hooks = StartHooks();
         hooks.showSplashModal = nullptr;

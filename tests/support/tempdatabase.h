@@ -7,6 +7,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Gives the file a new time of change, as another process's start finds a
+// file this process closed: the layer checks its pages again.
+void TouchFile(const QString &path);
+
 class TempDatabase {
 public:
     explicit TempDatabase(const QString &fileName = QStringLiteral("test.mdb"));
@@ -30,6 +34,13 @@ public:
     QList<QStringList> rows(const QString &jetSql);
     // The first field of every row as text.
     QStringList column(const QString &jetSql);
+
+    // Table s (id, nm, note) with 20 rows of long memo texts, over many pages.
+    bool fillWithMemos();
+    // Closes the file and overwrites one page (counted from 1; 0 = the last
+    // page) with noise; the damaged file's bytes, empty when the file has
+    // too few pages for it.
+    QByteArray damagePage(int page);
 
 private:
     QTemporaryDir m_dir;

@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -148,14 +149,21 @@ void setDurableWrites(bool durable);
 // checked first: opening and closing such a file once more would drop the
 // locks SQLite keeps on it.
 bool IsOpenDatabaseFile(const QString &path);
-// What the page check of an opened file has found.
-enum class PageCheck { Sound, Pending, Damaged };
-// When Database::open checks a file's pages: before it returns, or, for a
-// file of at least backgroundCheckSize() bytes, behind the work.
+// What the page check of an opened file has found. Unchecked: the check
+// could not run, even when tried again (no memory or no file descriptor
+// was left for it); that is not damage, but nothing is written unchecked.
+enum class PageCheck { Sound, Pending, Damaged, Unchecked };
+// When Database::open checks a file's pages: before it returns, or behind
+// the work.
 enum class CheckMode { Now, Background };
-// 32 MiB unless set: a smaller file is checked in a fraction of a second.
-qint64 backgroundCheckSize();
-void setBackgroundCheckSize(qint64 bytes);
+// Told, on the waiting thread, when something has waited a moment for the
+// check behind the work (waiting = true) and when that wait ends, so the
+// program can say why it does not answer. The notifier must not use the
+// database, nor run the event loop. Empty: nobody is told.
+void setPageCheckWaitNotifier(std::function<void(bool waiting)> notifier);
+// For tests: while paused, a check behind the work does not begin to read
+// the file, so it is surely pending; resuming lets every one go on.
+void pausePageChecks(bool paused);
 
 // One database file, opened for exclusive use.
 class Database {
@@ -171,7 +179,7 @@ public:
     // connection or process fails with ErrFileInUse; a file that is not a
     // database fails with ErrNotADatabase and is never written to.
     // A file whose pages are damaged fails with ErrDatabaseDamaged; with
-    // CheckMode::Background a large file opens first and is checked by a
+    // CheckMode::Background the file opens first and is checked by a
     // thread of its own: its damage is told by pageCheck(), not by a failed
     // open.
     static std::unique_ptr<Database> open(const QString &path, Error *error = nullptr,
@@ -185,11 +193,20 @@ public:
     // this one's, through the open connection: the file is never released,
     // and the change is one transaction, so a failure or a kill leaves the
     // previous content whole. The source is read on a read-only connection
-    // of its own. Refused inside a transaction.
+    // of its own. Refused inside a transaction. A check of the previous
+    // content still running is dropped, and the content the file holds
+    // afterwards is checked behind the work.
     bool replaceContent(const QString &sourcePath);
-    // Pending while the check behind the work runs. Meanwhile every write
-    // waits for its answer, and on a damaged file none goes through (each
-    // fails with ErrDatabaseDamaged), so damage never spreads.
+    // Rebuilds the file without its unused pages (VACUUM), in one
+    // transaction of its own. Waits for the check behind the work; refused
+    // on a damaged file and inside a transaction.
+    bool compact();
+    // Pending while the check behind the work runs. Meanwhile nothing is
+    // written to the file, whatever the route: every write waits for the
+    // answer, and on a damaged file none of the layer's goes through (each
+    // fails with ErrDatabaseDamaged), so damage never spreads. The answer
+    // stands for the content the check read: once the file has changed
+    // after a damaged answer, it is checked again.
     PageCheck pageCheck() const;
     // Waits at most timeoutMs milliseconds (-1: as long as it takes).
     PageCheck waitForPageCheck(int timeoutMs = -1) const;

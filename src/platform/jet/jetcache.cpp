@@ -202,8 +202,9 @@ Error Connection::errorFrom(int rc) const
     case SQLITE_CONSTRAINT_CHECK: return makeError(ErrFieldTooSmall, named(QLatin1String("CHECK constraint failed:")));
     // A trigger's own refusal says in its words why.
     case SQLITE_CONSTRAINT_TRIGGER: return makeError(ErrGeneric, message);
-    // Only the page check's commit hook refuses commits: the file is damaged.
-    case SQLITE_CONSTRAINT_COMMITHOOK: return makeError(ErrDatabaseDamaged);
+    // Only the page check's commit hook refuses commits: the file is damaged,
+    // or could not be checked.
+    case SQLITE_CONSTRAINT_COMMITHOOK: return m_commitRefusal.isError() ? m_commitRefusal : makeError(ErrDatabaseDamaged);
     default: break;
     }
     // Conditions of the file and the disk: the description names the file

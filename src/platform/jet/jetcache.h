@@ -138,6 +138,8 @@ public:
     bool upgradeStorage(Error *error);
 
     Error errorFrom(int rc) const;
+    // What a commit the commit hook refused is told as (damage unless set).
+    void refuseCommits(const Error &why) { m_commitRefusal = why; }
     QString nextSavepointName();
 
 private:
@@ -156,6 +158,7 @@ private:
     std::optional<QStringList> m_tables;
     std::optional<QStringList> m_views;
     int m_savepointSerial = 0;
+    Error m_commitRefusal;
 };
 
 // Everything done while it lives is undone unless commit() is called.

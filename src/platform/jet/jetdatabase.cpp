@@ -14,9 +14,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopeGuard>
 #include <atomic>
-#include <filesystem>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace jet {
 
@@ -66,10 +67,20 @@ namespace {
 // How a file looked when this process closed it after finding its pages
 // sound: opened again unchanged (the start opens the file to check and
 // upgrade it, then again to work on it), it needs no second page check.
+// The same file (device and inode: not one renamed over it), its size, and
+// its times of change to the nanosecond where the file system keeps them.
 struct FileStamp {
-    std::uintmax_t size = 0;
-    std::filesystem::file_time_type modified;   // to the nanosecond where the file system keeps it
-    bool operator==(const FileStamp &o) const { return size == o.size && modified == o.modified; }
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+    timespec changed{};
+    bool operator==(const FileStamp &o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+               && modified.tv_nsec == o.modified.tv_nsec && changed.tv_sec == o.changed.tv_sec
+               && changed.tv_nsec == o.changed.tv_nsec;
+    }
 };
 
 // Never destroyed: a database still open when the process ends (a global
@@ -82,13 +93,10 @@ QHash<QString, FileStamp> &soundFiles()
 
 std::optional<FileStamp> stampOf(const QString &path)
 {
-    std::error_code e1;
-    std::error_code e2;
-    const std::filesystem::path file(QFile::encodeName(path).toStdString());
-    FileStamp stamp{std::filesystem::file_size(file, e1), std::filesystem::last_write_time(file, e2)};
-    if (e1 || e2)
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
         return std::nullopt;
-    return stamp;
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
 QString fileKey(const QString &path)
@@ -97,33 +105,44 @@ QString fileKey(const QString &path)
     return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
 }
 
-std::atomic<qint64> checkInBackgroundFrom{qint64(32) << 20};
-
-// A check behind the work whose connection closed before it answered, with
-// the file as that connection left it (nothing written: writes wait for the
-// answer). The next opening of the file unchanged takes the check over, so
-// the start's successive openings share one pass over the file.
+// A check behind the work whose connection closed before it answered (or
+// after it found damage), with the file as that connection left it: nothing
+// was written meanwhile, as writes wait for the answer. The next opening of
+// the file unchanged takes the check over, so the start's successive
+// openings share one pass over the file.
 struct HandedOver {
     FileStamp stamp;
     std::shared_ptr<PageChecker> checker;
 };
 
+// Never destroyed, as soundFiles(): a global connection closes into it.
 QHash<QString, HandedOver> &handedOver()
 {
-    static QHash<QString, HandedOver> checks;
-    return checks;
+    static auto *checks = new QHash<QString, HandedOver>;
+    return *checks;
+}
+
+// What a commit or a write that cannot be checked is refused with: it is
+// not damage, and the user may try again.
+Error uncheckedError()
+{
+    return Error{ErrGeneric, QStringLiteral("Файл базы данных не удалось проверить: не хватило памяти или открытых "
+                                            "файлов. Изменения не сохранены; закройте другие программы и повторите "
+                                            "действие.")};
 }
 
 } // namespace
 
-qint64 backgroundCheckSize() { return checkInBackgroundFrom; }
-void setBackgroundCheckSize(qint64 bytes) { checkInBackgroundFrom = bytes; }
-
 struct Database::Impl {
     QString path;
-    bool sound = false;               // its pages were found sound when it opened
-    // The check behind the work while it has not answered sound.
+    // Every write to the file passes this: it waits for the check behind
+    // the work.
+    std::shared_ptr<WriteHold> hold = std::make_shared<WriteHold>();
+    // The check behind the work while it has not answered sound; without
+    // one, what the file was found to be.
     std::shared_ptr<PageChecker> checker;
+    PageCheck found = PageCheck::Sound;
+    quint64 checkedWrites = 0;        // the file's writes when the check began
     bool spillHeld = false;           // the page cache keeps its pages out of the file meanwhile
     std::unique_ptr<FileLock> lock;   // released after the connection has closed
     std::shared_ptr<Connection> connection;
@@ -149,16 +168,88 @@ struct Database::Impl {
         settleCheck();
         return true;
     }
-    // Once the check behind the work has found the file sound, it is done
-    // with: the file counts as checked, and the cache may spill again.
+
+    // The check's answer (without a check, what the file was found to be).
+    PageCheck verdict() const { return checker ? checker->state() : found; }
+    void useCheck(std::shared_ptr<PageChecker> check)
+    {
+        checker = std::move(check);
+        hold->setCheck(checker);
+        checkedWrites = hold->writes();
+    }
+    // Checks the file as it is now, behind the work; when no check can be
+    // started, here on the working connection. Never inside a statement: a
+    // commit hook must not use the connection.
+    void checkAgain()
+    {
+        useCheck(PageChecker::start(path));
+        if (!checker)
+            found = checkHere();
+        holdSpill(verdict() != PageCheck::Sound);
+    }
+    // The check on the working connection, this thread waiting for it; told
+    // as a wait for the check but when the opening itself checks the file.
+    PageCheck checkHere(bool tell = true)
+    {
+        if (tell)
+            TellWait(true);
+        const PageCheck answer = QuickCheck(connection->db());
+        if (tell)
+            TellWait(false);
+        return answer;
+    }
+    // A damaged answer stands while the file is as the check read it: nothing
+    // the layer does writes to it. A file written past it nonetheless (its
+    // content put in place by hand) is checked again, once no transaction is
+    // open and the file holds only what is committed.
+    void refresh()
+    {
+        if (checker && checker->state() == PageCheck::Damaged && hold->writes() != checkedWrites
+            && sqlite3_get_autocommit(connection->db()))
+            checkAgain();
+    }
+    // Waits for the answer for the file as it is now; inside a statement (the
+    // commit hook) for the one there is.
+    PageCheck awaitVerdict(bool insideStatement = false)
+    {
+        for (int round = 0; round < 3; ++round) {
+            if (!insideStatement)
+                refresh();
+            const std::shared_ptr<PageChecker> waited = checker;
+            if (!waited)
+                return found;
+            // Still pending: stopped at the program's end, it never answers.
+            if (waited->await() == PageCheck::Pending || insideStatement)
+                return verdict();
+            refresh();
+            if (checker == waited)
+                return verdict();
+        }
+        return verdict();
+    }
+    // A check that has found the file sound is done with: the file counts
+    // as checked, and the cache may spill again. One that could not run is
+    // run again, here.
     void settleCheck()
     {
-        if (!checker || checker->state() != PageCheck::Sound)
+        refresh();
+        const PageCheck answer = verdict();
+        if (answer == PageCheck::Sound && checker) {
+            useCheck(nullptr);
+            found = PageCheck::Sound;
+        } else if (answer == PageCheck::Unchecked) {
+            useCheck(nullptr);
+            found = checkHere();
+        } else {
             return;
-        checker.reset();
-        sound = true;
-        if (spillHeld && connection->exec(QStringLiteral("PRAGMA cache_spill=ON")))
-            spillHeld = false;
+        }
+        holdSpill(found != PageCheck::Sound);
+    }
+    void holdSpill(bool held)
+    {
+        if (held != spillHeld
+            && connection->exec(held ? QStringLiteral("PRAGMA cache_spill=OFF") : QStringLiteral("PRAGMA cache_spill=ON")))
+            spillHeld = held;
     }
     Connection &c() { return *connection; }
     // False (with the error) while transactions are counted that SQLite has
@@ -202,25 +293,30 @@ struct Database::Impl {
     bool yesNoTriggers(const QString &table, const FieldDef &field, bool make);
 };
 
-// Opens the connection the way every file of the layer is used: exclusive
-// for as long as it is open, Jet's functions registered.
-// Every commit waits for the check behind the work; on a damaged file it
-// is refused, so the transaction is rolled back and nothing reaches the file.
+// Every commit waits for the check behind the work; on a damaged file it is
+// refused, so the transaction is rolled back and nothing reaches the file.
+// One that cannot be checked is refused too, as not checked.
 static int commitAfterCheck(void *impl)
 {
-    const std::shared_ptr<PageChecker> checker = static_cast<Database::Impl *>(impl)->checker;
-    return checker && checker->wait() == PageCheck::Damaged ? 1 : 0;
+    auto *d = static_cast<Database::Impl *>(impl);
+    const PageCheck answer = d->awaitVerdict(true);
+    if (answer == PageCheck::Sound)
+        return 0;
+    d->connection->refuseCommits(answer == PageCheck::Damaged ? makeError(ErrDatabaseDamaged) : uncheckedError());
+    return 1;
 }
 
+// Opens the connection the way every file of the layer is used: exclusive
+// for as long as it is open, Jet's functions registered, its writes held
+// while the file is checked.
 static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> lock, const QString &path, bool fresh,
                                                       CheckMode mode, Error *error)
 {
+    auto impl = std::make_unique<Database::Impl>();
     sqlite3 *db = nullptr;
     // A connection serves the one thread that opened it, so SQLite need not
     // lock it around every call (a row's values are a dozen calls).
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    auto impl = std::make_unique<Database::Impl>();
+    const int rc = OpenHeld(QFile::encodeName(path), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, impl->hold);
     impl->path = path;
     impl->lock = std::move(lock);
     impl->connection = std::make_shared<Connection>(db);
@@ -263,7 +359,9 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
     // A damaged page is found before anything is written to the file rather
     // than read later as altered data. The quick check walks every page but
     // not the indexes' agreement with their tables, which keeps it cheap on
-    // a file of many years; on a large file it runs behind the work.
+    // a file of many years; opened for the work, the file is checked behind
+    // it, and a file the check finds damaged still opens: pageCheck() tells,
+    // and nothing is written to it.
     if (!fresh) {
         const QString key = fileKey(path);
         const std::optional<FileStamp> stamp = stampOf(path);
@@ -273,29 +371,24 @@ static std::unique_ptr<Database::Impl> openConnection(std::unique_ptr<FileLock> 
         const HandedOver running = handedOver().take(key);
         if (!unchanged) {
             if (running.checker && stamp && running.stamp == *stamp)
-                impl->checker = running.checker;
-            else if (mode == CheckMode::Background && stamp && qint64(stamp->size) >= checkInBackgroundFrom)
-                impl->checker = PageChecker::start(path);
-            // Opened for the work to go on, a file the check behind it has
-            // found damaged still opens: pageCheck() tells, and nothing is
-            // written to it.
-            if (impl->checker && mode == CheckMode::Now)
-                impl->checker->wait();
-            const bool damaged = impl->checker ? mode == CheckMode::Now && impl->checker->state() == PageCheck::Damaged
-                                               : c.column(QStringLiteral("PRAGMA quick_check")) != QStringList{QStringLiteral("ok")};
-            if (damaged) {
-                failWith(error, makeError(ErrDatabaseDamaged, path));
-                return nullptr;
+                impl->useCheck(running.checker);
+            else if (mode == CheckMode::Background)
+                impl->checkAgain();
+            else
+                impl->found = impl->checkHere(false);
+            if (mode == CheckMode::Now) {
+                impl->awaitVerdict();
+                impl->settleCheck();
+                const PageCheck answer = impl->verdict();
+                if (answer != PageCheck::Sound) {
+                    failWith(error, answer == PageCheck::Damaged ? makeError(ErrDatabaseDamaged, path) : uncheckedError());
+                    return nullptr;
+                }
             }
         }
     }
-    if (impl->checker) {
-        sqlite3_commit_hook(db, &commitAfterCheck, impl.get());
-        impl->spillHeld = c.exec(QStringLiteral("PRAGMA cache_spill=OFF"));
-        impl->settleCheck();
-    } else {
-        impl->sound = true;
-    }
+    sqlite3_commit_hook(db, &commitAfterCheck, impl.get());
+    impl->holdSpill(impl->verdict() != PageCheck::Sound);
     // The journals of several years outgrow SQLite's default page cache;
     // the file is this program's alone, so its pages are kept for all reads.
     // Raised only after the page check at open, which reads every page once
@@ -368,6 +461,12 @@ bool Database::replaceContent(const QString &sourcePath)
     sqlite3_backup *backup = sqlite3_backup_init(target, "main", handle, "main");
     if (!backup)
         return d->fail(d->connection->errorFrom(sqlite3_extended_errcode(target)));
+    // The content a running check reads is going: its answer is neither
+    // waited for nor acted on. What the file holds afterwards is checked.
+    if (d->checker)
+        d->checker->cancel();
+    d->useCheck(nullptr);
+    const auto checkAfterwards = qScopeGuard([this] { d->checkAgain(); });
     // The target stays in one write transaction from the first step to the
     // last: a kill in between leaves its journal, which rolls it back.
     bool first = true;
@@ -385,21 +484,51 @@ bool Database::replaceContent(const QString &sourcePath)
     return true;
 }
 
+bool Database::compact()
+{
+    if (!d->begin())
+        return false;
+    sqlite3 *db = d->connection->db();
+    if (d->transactions > 0 || !sqlite3_get_autocommit(db))
+        return d->fail(ErrInvalidOperation, QStringLiteral("(база данных не сжимается, пока транзакция не завершена)"));
+    // SQLite rebuilds the file past the commit hook: the answer is waited
+    // for here, and a file that is not sound is not rebuilt.
+    d->awaitVerdict();
+    d->settleCheck();
+    const PageCheck answer = d->verdict();
+    if (answer == PageCheck::Damaged)
+        return d->fail(ErrDatabaseDamaged, d->path);
+    if (answer != PageCheck::Sound)
+        return d->fail(uncheckedError());
+    sqlite3_progress_handler(
+        db, 1000,
+        [](void *) {
+            ui::StopPoint("compact-running");
+            return 0;
+        },
+        nullptr);
+    const int rc = sqlite3_exec(db, "VACUUM", nullptr, nullptr, nullptr);
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    d->connection->schemaChanged();
+    return rc == SQLITE_OK || d->fail(d->connection->errorFrom(rc));
+}
+
 bool Database::isOpen() const { return d->connection && d->connection->db(); }
 
 void Database::close()
 {
-    if (d->connection) {
-        d->settleCheck();
+    if (d->connection)
         d->connection->close();
-    }
+    // The file as this connection leaves it: known sound, or with the check
+    // still to answer (or its damage found) for the next opening.
     const std::optional<FileStamp> stamp = d->connection ? stampOf(d->path) : std::nullopt;
-    if (stamp && d->sound)
+    const PageCheck answer = d->checker ? d->checker->state() : d->found;
+    const bool stands = answer != PageCheck::Damaged || !d->checker || d->hold->writes() == d->checkedWrites;
+    if (stamp && answer == PageCheck::Sound)
         soundFiles().insert(fileKey(d->path), *stamp);
-    else if (stamp && d->checker)   // still running, or found damage
+    else if (stamp && d->checker && stands && (answer == PageCheck::Pending || answer == PageCheck::Damaged))
         handedOver().insert(fileKey(d->path), {*stamp, d->checker});
-    d->checker.reset();
-    d->sound = false;
+    d->useCheck(nullptr);
     d->connection.reset();
     d->lock.reset();
     d->transactions = 0;
@@ -407,13 +536,16 @@ void Database::close()
 
 PageCheck Database::pageCheck() const
 {
-    // Without a check behind the work the file was checked as it opened.
-    return d->checker ? d->checker->state() : PageCheck::Sound;
+    if (isOpen())
+        d->settleCheck();
+    return d->verdict();
 }
 
 PageCheck Database::waitForPageCheck(int timeoutMs) const
 {
-    if (d->checker)
+    if (timeoutMs < 0)
+        d->awaitVerdict();
+    else if (d->checker)
         d->checker->wait(timeoutMs);
     return pageCheck();
 }

@@ -1,31 +1,47 @@
 // The page check of an open file run behind the work: SQLite's quick check
-// on a read-only connection of its own, in a thread of its own. The
-// connection takes no locks (the working connection holds the file
-// exclusively), which is sound because the working connection writes nothing
-// to the file before the answer is in: its commits wait for it, and its
-// cache never spills pages into the file meanwhile.
+// on a read-only connection of its own, in a thread of its own.
+//
+// The check's connection takes no locks (the working connection holds the
+// file exclusively). That is sound because nothing reaches the file before
+// the answer is in: the working connection reaches its file through the
+// layer's own file system (OpenHeld), whose file holds every write and
+// truncation until the check has answered, whatever route the write takes:
+// a commit, VACUUM, an online backup into the connection, a spilled cache,
+// a change of the journal mode. A write that waits tells the wait notifier
+// (setPageCheckWaitNotifier), so the program can say why it waits.
 #pragma once
 
 #include "platform/jet/jet.h"
 
+#include <QByteArray>
 #include <QString>
+#include <atomic>
 #include <memory>
+#include <mutex>
+
+struct sqlite3;
 
 namespace jet::detail {
 
 class PageChecker {
 public:
-    // Starts checking the file at path.
+    // Opens the check's connection on the file at once and checks the file
+    // in a thread of its own. Null when that connection cannot be had (no
+    // file descriptor or no memory left): the caller checks another way.
     static std::shared_ptr<PageChecker> start(const QString &path);
     ~PageChecker();   // cancels a check still running
     PageChecker(const PageChecker &) = delete;
     PageChecker &operator=(const PageChecker &) = delete;
 
     // Pending until the check has answered; a cancelled check stays Pending.
+    // Unchecked when it could not run to its end even when tried again.
     PageCheck state() const;
     // Waits for the answer, at most timeoutMs milliseconds (-1: as long as it
-    // takes); the state then.
+    // takes); the state then. A cancelled check returns at once.
     PageCheck wait(int timeoutMs = -1) const;
+    // Waits as long as it takes; a wait longer than a moment is told to the
+    // wait notifier as it begins and as it ends.
+    PageCheck await() const;
     // Stops a running check; its answer is never given.
     void cancel();
 
@@ -35,5 +51,37 @@ private:
     explicit PageChecker(std::shared_ptr<Shared> shared);
     std::shared_ptr<Shared> m_shared;
 };
+
+// Tells the wait notifier that the program waits for a check (or no longer).
+void TellWait(bool waiting);
+
+// SQLite's quick check on db, on this thread: Sound, Damaged (the check
+// found damage, or the file could not be read), or Unchecked when the check
+// could not run (no memory, interrupted).
+PageCheck QuickCheck(sqlite3 *db);
+
+// What every write of a working connection to its file passes: the check
+// the write waits for, and a count of the writes, so a verdict is acted on
+// only while the file is as the check found it.
+class WriteHold {
+public:
+    // The check the file's writes wait for from now on (null: none).
+    void setCheck(std::shared_ptr<PageChecker> checker);
+    std::shared_ptr<PageChecker> check() const;
+    // Called before each write or truncation of the file: waits for the
+    // check's answer, then counts the write.
+    void beforeWrite();
+    // Writes and truncations of the file so far.
+    quint64 writes() const { return m_writes; }
+
+private:
+    mutable std::mutex m_mutex;
+    std::shared_ptr<PageChecker> m_check;
+    std::atomic<quint64> m_writes{0};
+};
+
+// Opens a working connection (sqlite3_open_v2 with these flags) through the
+// layer's file system: its database file passes hold before every write.
+int OpenHeld(const QByteArray &path, sqlite3 **db, int flags, std::shared_ptr<WriteHold> hold);
 
 } // namespace jet::detail

@@ -27,26 +27,11 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // damaged file's bytes.
 QByteArray damagedFile(TempDatabase &t, int page)
 {
-    [&] {
-        QVERIFY(t.execute({"CREATE TABLE s (id COUNTER PRIMARY KEY, [nm] TEXT(50), [note] MEMO);"}));
-        for (int i = 0; i < 20; ++i)
-            QVERIFY(t->execute(QString("INSERT INTO s (nm, note) VALUES ('ребёнок %1', '%2');")
-                                   .arg(i)
-                                   .arg(QString(3000, QChar(u'а' + i % 20)))));
-    }();
-    t.close();
-    QByteArray bytes = readAll(t.path());
-    const int pageSize = (uchar(bytes.at(16)) << 8) | uchar(bytes.at(17));
-    const int pages = pageSize > 0 ? int(bytes.size() / pageSize) : 0;
-    if (pageSize < 512 || bytes.size() % pageSize != 0 || pages <= 4) {
+    if (!t.fillWithMemos())
+        QTest::qFail("the table could not be filled", __FILE__, __LINE__);
+    const QByteArray bytes = t.damagePage(page);
+    if (bytes.isEmpty())
         QTest::qFail("the file is not as the damage needs it", __FILE__, __LINE__);
-        return bytes;
-    }
-    const int at = (page == 0 ? pages - 1 : page - 1) * pageSize;
-    QRandomGenerator gen(page + 11);
-    for (int i = 0; i < pageSize; ++i)
-        bytes[at + i] = char(gen.bounded(256));
-    writeFile(t.path(), bytes);
     return bytes;
 }
 
@@ -186,16 +171,14 @@ void TestDatabase::openRefusesDamagedFile()
     QFETCH(int, page);
     TempDatabase t;
     const QByteArray bytes = damagedFile(t, page);
-    // A file below the size that is checked behind the work is checked at
-    // open whichever way it is opened.
-    for (const CheckMode mode : {CheckMode::Now, CheckMode::Background}) {
-        Error error;
-        QVERIFY(!Database::open(t.path(), &error, mode));
-        QCOMPARE(error.number, int(ErrDatabaseDamaged));
-        QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
-        QCOMPARE(readAll(t.path()), bytes);   // refused without writing
-        QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{"test.mdb"});
-    }
+    // Checked before the open returns (opened for the work, the file is
+    // checked behind it: checkBehindTheWork).
+    Error error;
+    QVERIFY(!Database::open(t.path(), &error, CheckMode::Now));
+    QCOMPARE(error.number, int(ErrDatabaseDamaged));
+    QVERIFY2(error.description.contains("повреждён"), qPrintable(error.description));
+    QCOMPARE(readAll(t.path()), bytes);   // refused without writing
+    QCOMPARE(QDir(t.folder()).entryList(QDir::Files), QStringList{"test.mdb"});
 }
 
 void TestDatabase::checkBehindTheWork_data()
@@ -217,10 +200,6 @@ void TestDatabase::checkBehindTheWork()
         QVERIFY(t.execute({"CREATE TABLE s (id COUNTER PRIMARY KEY, [nm] TEXT(50), [note] MEMO);"}));
         t.close();
     }
-    const qint64 size = backgroundCheckSize();
-    setBackgroundCheckSize(0);
-    const auto restore = qScopeGuard([size] { setBackgroundCheckSize(size); });
-
     Error error;
     std::unique_ptr<Database> db = Database::open(t.path(), &error, CheckMode::Background);
     QVERIFY2(db, qPrintable(error.description));   // open before the answer
@@ -251,9 +230,6 @@ void TestDatabase::checkHandedToTheNextOpening()
 {
     TempDatabase t;
     const QByteArray bytes = damagedFile(t, 4);
-    const qint64 size = backgroundCheckSize();
-    setBackgroundCheckSize(0);
-    const auto restore = qScopeGuard([size] { setBackgroundCheckSize(size); });
     // Closed before the check answers (or after it found the damage), opened
     // again unchanged: the check goes on and answers the next opening, which
     // waits for it when it is to check before it returns.
