@@ -152,10 +152,16 @@ int main(int argc, char **argv)
             times = importRows(rows);
             core::CloseDatabase();
         }
+        // Figures of work that was not done are no figures.
+        if (bare < 0 || times.written != rows) {
+            out << rows << " children: the bare inserts failed or the import wrote " << times.written << " children"
+                << Qt::endl;
+            return 1;
+        }
         const qint64 total = times.check + times.write;
         out << rows << " children: bare inserts " << bare << " ms; import check " << times.check << " ms, write "
             << times.write << " ms, together " << total << " ms (" << times.written << " written); ratio "
-            << (bare > 0 ? QString::number(double(total) / double(bare), 'f', 1) : QStringLiteral("-")) << Qt::endl;
+            << QString::number(double(total) / double(std::max<qint64>(bare, 1)), 'f', 1) << Qt::endl;
     }
     return 0;
 }

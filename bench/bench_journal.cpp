@@ -160,6 +160,9 @@ bool measure(int children, Figures &out)
             w->Text1->setText(QString::number(shown.year()));
         out.load[k] = best(Runs, [&] { w->LoadJournal(); });
         out.rows[k] = w->HF1->rows();
+        // A month that did not load is no figure: every child has its row.
+        if (out.rows[k] <= children)
+            return false;
     }
     for (QMdiSubWindow *sub : area.subWindowList()) {
         sub->close();

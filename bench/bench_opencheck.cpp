@@ -1,7 +1,8 @@
 // Times the program's start on a database that holds five years of journals
 // of 150 children (or the count given as the first argument) against the
-// start on a new empty database, with the page check of the file alone, and
-// how long after the start a damaged copy of the file is found damaged.
+// start on a new empty database, with the program's page check of the file
+// alone, and how long after the start a damaged copy of the file is found
+// damaged. Every timed run is checked to have done its work.
 #include "benchtiming.h"
 #include "core/dbaccess.h"
 #include "core/startup.h"
@@ -9,6 +10,7 @@
 #include "mainwindow/frmmain.h"
 #include "mainwindow/mainhooks.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/jetpagecheck.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
@@ -22,7 +24,6 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <filesystem>
-#include <sqlite3.h>
 
 namespace {
 
@@ -107,13 +108,13 @@ void touch(const QString &path)
                                      std::filesystem::file_time_type::clock::now());
 }
 
-// The page check alone, through SQLite on a read-only connection of its own.
-void quickCheck(const QString &path)
+// The page check alone, as the program runs it: SQLite's quick check on a
+// read-only connection of its own that knows the program's text order (a
+// plain connection cannot check the program's indexes). True when it found
+// the file sound.
+bool pageCheck(const QString &path)
 {
-    sqlite3 *db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
-        sqlite3_exec(db, "PRAGMA quick_check", nullptr, nullptr, nullptr);
-    sqlite3_close(db);
+    return jet::detail::PageChecker::start(path)->wait() == jet::PageCheck::Sound;
 }
 
 // A copy of path with one page in the middle of the file overwritten.
@@ -166,6 +167,11 @@ int main(int argc, char **argv)
     out << "five years of journals, " << children << " children: " << QFileInfo(path).size() / 1024 << " KB"
         << Qt::endl;
 
+    // A check that finds the file damaged (or cannot read it) is no figure.
+    if (!pageCheck(path) || !pageCheck(empty)) {
+        out << "the page check does not find the files sound" << Qt::endl;
+        return 1;
+    }
     bool failed = false;
     const auto start = [&](const QString &file) {
         touch(file);
@@ -178,10 +184,11 @@ int main(int argc, char **argv)
     out << "the start to a usable main window, without the splash:" << Qt::endl;
     bench::Compare(out, {QStringLiteral("start on a new empty database"), start(empty)},
                    {{QStringLiteral("start on the journals"), start(path)},
-                    {QStringLiteral("PRAGMA quick_check alone (read-only connection)"), [&] { quickCheck(path); }}},
+                    {QStringLiteral("the page check alone (the program's, on its read-only connection)"),
+                     [&] { failed = !pageCheck(path) || failed; }}},
                    rounds);
     if (failed)
-        out << "a start did not show the main window" << Qt::endl;
+        out << "a start did not show the main window, or the page check did not find the file sound" << Qt::endl;
 
     // Damage: from the start's beginning to the message that says so.
     if (!damagedCopy(path, damaged))

@@ -183,9 +183,15 @@ int main(int argc, char **argv)
         timer.start();
         QVector<Child> c;
         QHash<qint64, int> m;
-        readAll(&c, &m);
+        if (!readAll(&c, &m))
+            return 1;
         d = build(c, m);
         built = std::min(built, timer.nsecsElapsed() / 1e6);
+    }
+    // Figures of reading that found nothing are no figures.
+    if (children.size() != childCount || marks.isEmpty() || d.tables.size() != 12) {
+        out << "the queries did not read the children and their marks" << Qt::endl;
+        return 1;
     }
 
     timer.restart();

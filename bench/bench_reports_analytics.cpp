@@ -131,31 +131,6 @@ bool fill(jet::Database &db, int children, int firstYear, qint64 *marks)
     return db.commitTrans();
 }
 
-// The rows a report of [from, to] reads, each query read to its end.
-void bareQueries(jet::Database &db, const QDate &from, const QDate &to)
-{
-    const QString first = reports::analytics::Literal(from);
-    const QString after = reports::analytics::Literal(to.addDays(1));
-    const QStringList sql{
-        QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
-        QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"),
-        QStringLiteral("SELECT IDTG, tgname FROM type_group"),
-        QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ORDER BY IDCH, jgcdate, IDJGC"),
-        QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null ORDER BY IDG, jtgdate, IDJTGR"),
-        QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + first + QStringLiteral(" AND vdate < ") + after,
-        QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + first + QStringLiteral(" AND jdate < ")
-            + after,
-        QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date1 >= ") + first
-            + QStringLiteral(" AND ji.date1 < ") + after + QStringLiteral(" ORDER BY ji.date1, ji.IDJI")};
-    for (const QString &q : sql) {
-        auto rs = db.openRecordset(q, jet::RecordsetType::Snapshot);
-        for (; rs && !rs->eof(); rs->moveNext()) {
-            for (int i = 0; i < rs->fieldCount(); ++i)
-                rs->field(i);
-        }
-    }
-}
-
 bool failed = false;
 
 void check(bool ok, const QString &error)
@@ -163,6 +138,41 @@ void check(bool ok, const QString &error)
     if (!ok && !failed) {
         QTextStream(stdout) << "failed: " << error << Qt::endl;
         failed = true;
+    }
+}
+
+// The rows a report of [from, to] reads, each query read to its end; a query
+// that cannot run, or finds no rows where the file has them, fails the run.
+void bareQueries(jet::Database &db, const QDate &from, const QDate &to)
+{
+    const QString first = reports::analytics::Literal(from);
+    const QString after = reports::analytics::Literal(to.addDays(1));
+    // Each query, and whether the file surely has rows for it.
+    const QList<std::pair<QString, bool>> sql{
+        {QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
+         true},
+        {QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"), true},
+        {QStringLiteral("SELECT IDTG, tgname FROM type_group"), false},
+        {QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ORDER BY IDCH, jgcdate, IDJGC"),
+         false},
+        {QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null ORDER BY IDG, jtgdate, IDJTGR"),
+         false},
+        {QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + first + QStringLiteral(" AND vdate < ") + after, false},
+        {QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + first + QStringLiteral(" AND jdate < ")
+             + after,
+         true},
+        {QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date1 >= ") + first
+             + QStringLiteral(" AND ji.date1 < ") + after + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
+         false}};
+    for (const auto &[q, filled] : sql) {
+        auto rs = db.openRecordset(q, jet::RecordsetType::Snapshot);
+        check(rs && rs->isOpen(), q + QStringLiteral(": ") + db.lastError().description);
+        int rows = 0;
+        for (; rs && !rs->eof(); rs->moveNext(), ++rows) {
+            for (int i = 0; i < rs->fieldCount(); ++i)
+                rs->field(i);
+        }
+        check(rows > 0 || !filled, q + QStringLiteral(": no rows"));
     }
 }
 

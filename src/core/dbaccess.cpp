@@ -136,6 +136,37 @@ void RecalcDocumentSum(int kind, qint32 documentId)
     CloseRecordset(document);
 }
 
+DocumentLines LinesOfDocument(int kind)
+{
+    if (kind >= KindOrders && kind <= KindWriteOffs)
+        return {KindTables(KindRelated(kind)), QStringLiteral("id_") + KindTables(kind)};
+    if (kind == KindDispensaryJournal)
+        return {KindTables(KindRelated(kind)), KindKeyFields(kind)};
+    return {};
+}
+
+bool KeepNewKeyClearOfLines(jet::Database &db, jet::Recordset &document, const QString &keyField,
+                            const DocumentLines &lines, jet::Error *error)
+{
+    auto highest = db.openRecordset(QStringLiteral("select max(") + lines.field + QStringLiteral(") as m from ")
+                                        + lines.table + QLatin1Char(';'),
+                                    jet::RecordsetType::Snapshot);
+    if (!highest || !highest->isOpen() || highest->eof()) {
+        *error = highest ? highest->lastError() : db.lastError();
+        if (!error->isError())
+            *error = {jet::ErrGeneric, lines.table};
+        return false;
+    }
+    const jet::Value named = highest->field(0);
+    const qint64 key = document.field(keyField).toInt();
+    if (named.isNull() || named.toInt() < key)
+        return true;
+    if (document.setField(keyField, jet::Value(named.toInt() + 1)))
+        return true;
+    *error = document.lastError();
+    return false;
+}
+
 bool SetGroupAgeCategory(qint32 groupId, qint32 fromAgeGroupId, qint32 toAgeGroupId, jet::Error *error)
 {
     jet::Error failure;

@@ -35,6 +35,25 @@ QString SqlQuote(const QString &text);
 // that matches no document, change nothing.
 void RecalcDocumentSum(int kind, qint32 documentId);
 
+// Where the lines of a document kind name their document: the lines' table
+// and its field that holds the document's key. Kinds 23 to 26 (order_point,
+// storage, expense, spisanie_point by "id_" and the document's table) and 61
+// (J_DISP_WAS by IDJD); empty texts for any other kind.
+struct DocumentLines {
+    QString table;
+    QString field;
+};
+DocumentLines LinesOfDocument(int kind);
+
+// For a document row just started with addNew(): when lines already name
+// the key that the counter gave it (lines left by a document that is gone,
+// or brought in with the data), the key moves past the highest number the
+// lines name, so the new document never shows lines it did not write. False,
+// with the reason in error, when the lines could not be read or the key not
+// set: the row is then not to be written.
+bool KeepNewKeyClearOfLines(jet::Database &db, jet::Recordset &document, const QString &keyField,
+                            const DocumentLines &lines, jet::Error *error);
+
 // Moves a group to another age group and records the move in the group's
 // history row of today (added, or overwritten by a second move on the same
 // day). A key that matches no group changes nothing. False, with the

@@ -168,7 +168,8 @@ void DevGrid::mergeColumn(int col, int firstRow, int lastRow)
 void DevGrid::keyPressEvent(QKeyEvent *event)
 {
     const int code = ui::windowsKeyCode(*event);
-    Q_EMIT keyDown(code, shiftState(event->modifiers()));
+    if (ui::isKeyboardKey(*event))
+        Q_EMIT keyDown(code, shiftState(event->modifiers()));
     if (code == ui::vk::Return || code == ui::vk::Delete || code == ui::vk::Back) {
         event->accept();
         return;

@@ -47,8 +47,9 @@ public:
     int colSel() const { return currentColumn(); }
 
 Q_SIGNALS:
-    // A key went down on the grid: its number from ui::windowsKeyCode and
-    // the shift state (1 Shift, 2 Ctrl, 4 Alt). Enter, Delete and Backspace
+    // A key of the keyboard went down on the grid (not one Qt makes
+    // itself): its number from ui::windowsKeyCode and the shift state (1
+    // Shift, 2 Ctrl, 4 Alt). Enter, Delete and Backspace
     // stop here; other keys then move the grid's cursor.
     void keyDown(int keyCode, int shift);
 

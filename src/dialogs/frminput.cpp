@@ -203,9 +203,11 @@ void frmInput::buildControls()
     Label2 = makeLabel(Frame1, QStringLiteral("Label2"), QStringLiteral("По:"), 2280, 240);
     DT1 = new ui::DatePicker(Frame1);
     DT1->setObjectName(QStringLiteral("DT1"));
+    DT1->setCaption(QStringLiteral("Начало периода"));
     Place(DT1, 120, 480, 1935, 315);
     DT2 = new ui::DatePicker(Frame1);
     DT2->setObjectName(QStringLiteral("DT2"));
+    DT2->setCaption(QStringLiteral("Конец периода"));
     Place(DT2, 2280, 480, 2055, 315);
     DT1->setDate(ui::today());
     DT2->setDate(ui::today());
@@ -373,6 +375,7 @@ void frmInput::buildLayout(int mode)
     }
     case 9:
         Frame1->setTitle(QStringLiteral("Выберите дату:"));
+        DT1->setCaption(QStringLiteral("Дата"));
         rememberedDate(DT1, key("DTI1_", 9));
         for (QWidget *w : std::initializer_list<QWidget *>{DT2, Label1, Label2})
             w->hide();
@@ -607,6 +610,8 @@ void frmInput::Combo5_Click()
 
 void frmInput::bPrint_Click()
 {
+    if (!ui::commitTypedDates({DT1, DT2}))
+        return;
     const int mode = core::CurrentKind;
     // 1 The answers of the mode.
     switch (mode) {

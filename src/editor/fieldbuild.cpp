@@ -305,6 +305,7 @@ QDate frmSD1::storedRecordDate(int i, bool *tagFromShown) const
 void frmSD1::buildDate(int i)
 {
     auto *picker = new ui::DatePicker(Frame1);
+    picker->setCaption(Layout.FieldCaptions.at(i));
     DT1[i] = picker;
     picker->setEnabled(!IsReadOnly && Layout.FieldLocked.at(i) != 1);
 

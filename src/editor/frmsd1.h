@@ -222,6 +222,7 @@ private:
     // was closed by it.
     bool runSave();
     bool earlyKindSteps(bool *ended);
+    bool typedDatesTaken();
     bool futureDateQuestions();
     bool fieldLoop();
     bool fieldHook(int i);

@@ -120,7 +120,7 @@ bool frmSD1::runSave()
 {
     const int kind = EditorKind;
     CloseRecordset(ScratchRs);
-    if (!Db)
+    if (!Db || !typedDatesTaken())
         return false;
     bool ownSave = false;
     if (!earlyKindSteps(&ownSave))

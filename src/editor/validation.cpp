@@ -110,7 +110,14 @@ bool frmSD1::refuse(const QString &text, int field)
     return refuseOnWidget(text, controlAt(field));
 }
 
-// --- Future dates and the field loop ----------------------------------------------
+// --- Typed dates, future dates and the field loop ------------------------------------
+
+// A save run by a key while a date is being typed takes the typed text
+// first; a text that is no date (the field says why) ends the save.
+bool frmSD1::typedDatesTaken()
+{
+    return ui::commitTypedDates(DT1);
+}
 
 bool frmSD1::futureDateQuestions()
 {

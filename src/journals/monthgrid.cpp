@@ -186,7 +186,7 @@ void MonthGrid::keyPressEvent(QKeyEvent *event)
     // and a cell is not taken as handled before the "+" reaches it.
     const bool modifierAlone = code == ui::vk::Shift || code == ui::vk::Control || code == ui::vk::Menu
                                || event->key() == Qt::Key_Meta || event->key() == Qt::Key_AltGr;
-    if (keyDown && !modifierAlone)
+    if (keyDown && !modifierAlone && ui::isKeyboardKey(*event))
         keyDown(code);
     // Enter edits through the key handler; the grid itself would only move.
     if (code == ui::vk::Return || code == ui::vk::Delete || code == ui::vk::Insert || code == ui::vk::Space)

@@ -55,7 +55,7 @@ public:
     // Runs with the key's number from ui::windowsKeyCode (13 Enter, 32
     // Space, 37 to 40 arrows, 45 Insert, 46 Delete, 0 for a key no handler
     // knows) before the grid applies the key itself; Shift, Ctrl or Alt
-    // pressed alone do not run it.
+    // pressed alone do not run it, nor a key that Qt makes itself.
     std::function<void(int keyCode)> keyDown;
     // Runs after a mouse button went down (1 left, 2 right); the cell under
     // the pointer is current by then.

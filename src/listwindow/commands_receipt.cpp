@@ -62,10 +62,16 @@ jet::Value usableUntil(const QDate &today, const jet::Value &amount, const jet::
 
 // Adds a row with the fields to the open recordset; false, with the
 // recordset's error, when the row is refused. The new row stays current, so
-// its key can be read.
-bool addRow(jet::Recordset &rs, const QList<std::pair<QString, jet::Value>> &fields, jet::Error *error)
+// its key can be read. A document's row (lines given) takes a key that no
+// line names yet.
+bool addRow(jet::Recordset &rs, const QList<std::pair<QString, jet::Value>> &fields, jet::Error *error,
+            const core::DocumentLines *lines = nullptr)
 {
     bool ok = rs.addNew();
+    if (ok && lines && !core::KeepNewKeyClearOfLines(*core::Db, rs, QStringLiteral("id"), *lines, error)) {
+        rs.cancelUpdate();
+        return false;
+    }
     for (auto f = fields.begin(); ok && f != fields.end(); ++f)
         ok = rs.setField(f->first, f->second);
     ok = ok && rs.update();
@@ -90,6 +96,7 @@ bool writeReceipt(qint32 order, jet::Error *error)
     head->close();
     const QDate today = ui::today();
 
+    const core::DocumentLines receiptLines = core::LinesOfDocument(core::KindReceipts);
     auto receipt = core::Db->openRecordset(QStringLiteral("select * from receipt"));
     if (!opened(receipt)
         || !addRow(*receipt, {{QStringLiteral("rdate"), jet::Value(today)},
@@ -97,7 +104,7 @@ bool writeReceipt(qint32 order, jet::Error *error)
                               {QStringLiteral("ids"), supplier},
                               {QStringLiteral("№docum"), jet::Value(NextDocumentNumber(core::KindReceipts))},
                               {QStringLiteral("Status"), jet::Value(-1)}},
-                   error))
+                   error, &receiptLines))
         return false;
     core::RecordId = qint32(receipt->field(QStringLiteral("id")).toInt());
     receipt->close();

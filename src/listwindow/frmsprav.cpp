@@ -195,10 +195,12 @@ void frmSprav::buildControls()
     DTPicker2 = new ui::DatePicker(Рамка4);
     DTPicker2->setObjectName(QStringLiteral("DTPicker2"));
     DTPicker2->setToolTip(QStringLiteral("Начало периода"));
+    DTPicker2->setCaption(DTPicker2->toolTip());
     DTPicker2->hide();
     DTPicker3 = new ui::DatePicker(Рамка4);
     DTPicker3->setObjectName(QStringLiteral("DTPicker3"));
     DTPicker3->setToolTip(QStringLiteral("Конец периода"));
+    DTPicker3->setCaption(DTPicker3->toolTip());
     DTPicker3->hide();
     for (int i = 0; i < 3; ++i) {
         Cm1[i] = new ui::ComboBox(Рамка4);

@@ -24,7 +24,9 @@ struct Col {
     int alignment;
     const char16_t *field;
     int sortType;
+    bool money = false;   // sums of money, printed and stored as such
 };
+constexpr bool Money = true;
 
 struct Dependency {
     const char16_t *table;
@@ -121,7 +123,7 @@ const std::vector<Entry> &entries()
         {48, {{u"Наименование", 3, 2000, L, u"name", T}, {u"Примечание", 2, 3000, L, u"comment", T},
               {u"IDIAG", 0, 0, L, u"IDIAG", N}},
          1, u"infect_agents", {{u"J_REG_PAR", u"IDIAG"}}},
-        {54, {{u"Дата", 4, 500, C, u"dateFix", D}, {u"Сумма", 5, 500, C, u"sumF", D}, {u"IDfix", 0, 0, L, u"IDfix", N}},
+        {54, {{u"Дата", 4, 500, C, u"dateFix", D}, {u"Сумма", 5, 500, C, u"sumF", D, Money}, {u"IDfix", 0, 0, L, u"IDfix", N}},
          3, nullptr, {}},
         {64, {{u"Наименование", 3, 2000, L, u"name", T}, {u"Краткое наименование", 3, 2000, L, u"shname", T},
               {u"IDZNACH", 0, 0, L, u"IDZNACH", N}},
@@ -233,19 +235,19 @@ const std::vector<Entry> &entries()
          {{u"storage", u"IDM"}, {u"order_point", u"IDM"}, {u"priviv", u"IDM"}, {u"med_priv", u"IDM"},
           {u"j_dez_dez", u"IDM"}}},
         {23, {{u"Поставлено", 15, 1000, L, u"stat1", T}, {u"Статус", 15, 1000, L, u"stat", T},
-              {u"Дата", 12, 1500, L, u"odate", D}, {u"Номер", 9, 1000, L, u"№docum", T}, {u"Сумма", 10, 2000, R, u"sum", N},
+              {u"Дата", 12, 1500, L, u"odate", D}, {u"Номер", 9, 1000, L, u"№docum", T}, {u"Сумма", 10, 2000, R, u"sum", N, Money},
               {u"Поставщик", 4, 2000, L, u"sname", T}, {u"Примечание", 4, 0, L, u"comment", T},
               {u"id", 0, kNoMinimum, L, u"id", N}},
          4, nullptr, {{u"order_point", u"id_orders"}}},
         {24, {{u"Статус", 15, 1000, L, u"stat", T}, {u"Дата", 12, 1500, L, u"rdate", D}, {u"Номер", 9, 1000, L, u"№docum", T},
-              {u"Сумма", 10, 1500, R, u"summ", N}, {u"Поставщик", 4, 2000, L, u"sname", T},
+              {u"Сумма", 10, 1500, R, u"summ", N, Money}, {u"Поставщик", 4, 2000, L, u"sname", T},
               {u"Примечание", 4, 2000, L, u"comment", T}, {u"id", 0, 0, L, u"id", N}},
          3, nullptr, {{u"storage", u"id_receipt"}}},
         {25, {{u"Статус", 15, 1000, L, u"stat", T}, {u"Дата", 12, 1500, L, u"ddate", D}, {u"Номер", 9, 1000, L, u"№docum", T},
-              {u"Сумма", 10, 1000, R, u"sum", N}, {u"Примечание", 3, 2000, L, u"comment", T}, {u"id", 0, 0, L, u"id", N}},
+              {u"Сумма", 10, 1000, R, u"sum", N, Money}, {u"Примечание", 3, 2000, L, u"comment", T}, {u"id", 0, 0, L, u"id", N}},
          3, nullptr, {{u"expense", u"id_expence_docum"}}},
         {26, {{u"Статус", 15, 1000, L, u"stat", T}, {u"Дата", 12, 1500, L, u"wdate", D}, {u"Номер", 9, 1000, L, u"№docum", T},
-              {u"Сумма", 10, 1000, R, u"sum", N}, {u"Примечание", 3, 2000, L, u"comment", T}, {u"id", 0, 0, L, u"id", N}},
+              {u"Сумма", 10, 1000, R, u"sum", N, Money}, {u"Примечание", 3, 2000, L, u"comment", T}, {u"id", 0, 0, L, u"id", N}},
          3, nullptr, {{u"spisanie_point", u"id_spisanie"}}},
         {27, {{u"Медикаменты/Дезинфицирующие средства", 4, 2000, L, u"mname", T}, {u"Остаток", 15, 1000, C, u"ost", N},
               {u"id2", 0, 0, R, u"IDM", N}},
@@ -253,7 +255,7 @@ const std::vector<Entry> &entries()
          {{u"j_priviv_reaction", u"id_storage"}, {u"spisanie_point", u"id_storage"}, {u"expense", u"id_storage"},
           {u"j_priviv", u"id_storage"}},
          {{u"Медикаменты/Дезинфицирующие средства", 4, 2000, L, u"mname", T}, {u"Количество", 10, 1000, C, u"quantity", N},
-          {u"Остаток", 10, 1000, C, u"ost", N}, {u"Цена", 10, 1000, R, u"cost", N},
+          {u"Остаток", 10, 1000, C, u"ost", N}, {u"Цена", 10, 1000, R, u"cost", N, Money},
           {u"Реализовать до", 12, 1000, R, u"date_realization", D}, {u"Дата поставки", 12, 1000, R, u"d", D},
           {u"Номер накладной", 8, 500, L, u"№docum", N}, {u"Cерия", 10, 500, L, u"seria", T},
           {u"Завод-изготовитель", 10, 500, L, u"zshname", T}, {u"id1", 0, 0, R, u"id_receipt", N},
@@ -371,6 +373,15 @@ void BuildKindTable(int kind, KindTable &t)
                     t.DetailColumnAlignments, t.DetailColumnFields, t.DetailColumnSortTypes);
         t.DetailSortColumn = qint16(e->detailSortColumn);
     }
+}
+
+bool IsMoneyColumn(int kind, bool detail, int column)
+{
+    const Entry *e = entryOf(kind);
+    if (!e || column < 1)
+        return false;
+    const Cols &cols = detail ? e->detail : e->columns;
+    return column <= int(cols.size()) && cols[size_t(column - 1)].money;
 }
 
 int ColumnWidth(int listWidth, double divisor, int minimum)

@@ -55,6 +55,10 @@ bool HasKeyColumn(int kind);
 // columns.
 void BuildKindTable(int kind, KindTable &table);
 
+// Whether list column `column` (1 the first after the hidden sort column) of
+// the kind's main or detail list holds sums of money.
+bool IsMoneyColumn(int kind, bool detail, int column);
+
 // The width rule: the list's width divided by the divisor (half to even),
 // 0 for a divisor of 0, raised to the minimum (a missing minimum counts 0).
 int ColumnWidth(int listWidth, double divisor, int minimum);

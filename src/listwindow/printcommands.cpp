@@ -154,7 +154,7 @@ reports::ListContent ListPrintContent(const frmSprav &w, const ui::ListView *lis
         column.caption = list->headerItem()->text(c);
         column.width = std::max(3.0, list->columnWidth(c) / charWidth);
         column.align = alignOf(alignments.value(c));
-        column.type = typeOf(types.value(c));
+        column.type = IsMoneyColumn(w.kind(), detail, c) ? reports::ListValue::Money : typeOf(types.value(c));
         content.columns.append(column);
         shown.append(c);
     }

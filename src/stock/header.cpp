@@ -124,6 +124,7 @@ void frmPFSch::BuildHeaderControls()
         case HtDate:
         case HtTime: {
             auto *d = new ui::DatePicker(Frame3);
+            d->setCaption(Layout.HeaderCaptions.at(k));
             DT1[k] = d;
             place(d, x, r * kRowPitch + 240, width, 315);
             const QDate today = ui::today();

@@ -210,6 +210,11 @@ bool frmPFSch::RegistrationRules()
 
 void frmPFSch::SaveHeader()
 {
+    // A date still being typed is taken first: it may be the change.
+    if (!ui::commitTypedDates(DT1)) {
+        DialogResultFlag = false;
+        return;
+    }
     if (!IsChanged)
         return;
     DialogResultFlag = false;
@@ -245,6 +250,8 @@ bool frmPFSch::WriteHeader()
         failure = Db->lastError();
     else if (!ok)
         failure = rs->lastError();
+    if (ok && isNew)
+        ok = KeepNewKeyClearOfLines(*Db, *rs, key, LinesOfDocument(FormKind), &failure);
     auto set = [&](const QString &field, const jet::Value &value) {
         if (ok && !rs->setField(field, value)) {
             ok = false;

@@ -333,6 +333,7 @@ void frmPriv::createField(int i)
     }
     case 3: {
         auto *date = new ui::DatePicker(Frame2);
+        date->setCaption(f.caption);
         placeTwips(date, kFieldOrigin, top, 2 * kUnitWidth, 315);
         DTP1[at] = date;
         control = date;

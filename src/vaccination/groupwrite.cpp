@@ -146,7 +146,7 @@ QString frmPriv::planMakingQuery()
 
 void frmPriv::Ok_Click()
 {
-    if (!checkInput())
+    if (!ui::commitTypedDates(DTP1) || !checkInput())
         return;
     QString source = QStringLiteral("select * from fakt;");
     if (!fillMode()) {

@@ -183,11 +183,11 @@ void TestNewDatabase::sampleMode()
     const QList<std::pair<QString, int>> counts{
         {"type_ill", 8}, {"priviv", 14}, {"meds", 29}, {"PERIOD_OZENKI", 22}, {"work", 3}, {"child", 22},
         {"groupp", 11}, {"personal", 23}, {"USERS", 2}, {"INF", 1}, {"J_RAZW_DET", 17}, {"J_RAZW_DET_POINT", 341},
-        {"j_gchild", 48}, {"j_tgroup", 50}, {"j_pers", 3}, {"ill", 18}, {"room", 3}, {"room_work", 3},
+        {"j_gchild", 48}, {"j_tgroup", 50}, {"j_pers", 0}, {"ill", 18}, {"room", 3}, {"room_work", 3},
         {"j_room_work", 7}, {"clinic", 2}, {"j_ill", 17}, {"j_attend", 470}, {"personal_med", 17},
         {"category_prof_work", 0}, {"j_priviv", 26}, {"j_priviv_reaction", 22}, {"orders", 3}, {"supplier", 2},
         {"order_point", 7}, {"spisanie_point", 2}, {"expense", 2}, {"receipt", 4}, {"spisanie", 2},
-        {"expence_docum", 2}, {"storage", 24}, {"zavod", 8}, {"vih", 8}, {"J_KAR", 2}, {"J_REG_PAR", 26},
+        {"expence_docum", 2}, {"storage", 23}, {"zavod", 8}, {"vih", 8}, {"J_KAR", 2}, {"J_REG_PAR", 26},
         {"J_SAN", 30}, {"J_TEMP_REJ", 34}, {"INFECT_AGENTS", 2}, {"FRIDGE", 1}, {"J_DEG", 27}, {"J_TUBDISP", 2},
         {"med_priv", 26}, {"J_ANIZM", 21}, {"J_DISP", 23}, {"J_DISP_WAS", 30}, {"J_ZDOR_SOTRUD", 506},
         {"SOKR_ZNACH", 5}, {"REZ_OSV", 110}};

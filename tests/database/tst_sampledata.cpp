@@ -68,6 +68,9 @@ private Q_SLOTS:
     void vaccineLinks();
     void stockDocumentsAddUp();
     void staffHygiene();
+    void childDatesFollowBirth_data();
+    void childDatesFollowBirth();
+    void dispensaryVisitsWithinRegistration();
 };
 
 void TestSampleData::rowCounts_data()
@@ -78,12 +81,12 @@ void TestSampleData::rowCounts_data()
     const struct { int step; const char *table; int rows; } counts[] = {
         {16, "child", 22}, {17, "groupp", 11}, {18, "personal", 23}, {19, "USERS", 2}, {20, "INF", 1},
         {21, "J_RAZW_DET", 17}, {22, "J_RAZW_DET_POINT", 341}, {23, "j_gchild", 48}, {24, "j_tgroup", 50},
-        {25, "j_pers", 3}, {26, "meds", 0}, {27, "ill", 18}, {28, "room", 3}, {29, "room_work", 3},
+        {25, "j_pers", 0}, {26, "meds", 0}, {27, "ill", 18}, {28, "room", 3}, {29, "room_work", 3},
         {30, "j_room_work", 7}, {31, "clinic", 2}, {32, "j_ill", 17}, {33, "j_attend", 470},
         {34, "personal_med", 17}, {35, "category_prof_work", 0}, {36, "prof_work", 0}, {37, "j_prof_work", 0},
         {38, "sj_prof_work", 0}, {39, "j_priviv", 26}, {40, "j_priviv_reaction", 22}, {41, "orders", 3},
         {42, "supplier", 2}, {43, "order_point", 7}, {44, "spisanie_point", 2}, {45, "expense", 2},
-        {46, "receipt", 4}, {47, "spisanie", 2}, {48, "expence_docum", 2}, {49, "storage", 24}, {50, "zavod", 8},
+        {46, "receipt", 4}, {47, "spisanie", 2}, {48, "expence_docum", 2}, {49, "storage", 23}, {50, "zavod", 8},
         {51, "vih", 8}, {52, "J_KAR", 2}, {53, "J_REG_PAR", 26}, {54, "J_SAN", 30}, {55, "J_TEMP_REJ", 34},
         {56, "INFECT_AGENTS", 2}, {57, "FRIDGE", 1}, {58, "J_DEG", 27}, {59, "J_TUBDISP", 2}, {60, "med_priv", 26},
         {61, "J_ANIZM", 21}, {62, "J_DISP", 23}, {63, "J_DISP_WAS", 30}, {64, "J_ZDOR_SOTRUD", 506},
@@ -333,6 +336,7 @@ void TestSampleData::stockDocumentsAddUp()
     QCOMPARE(count(batches, "id_receipt", "3"), 1);
     QCOMPARE(count(batches, "id_receipt", "4"), 12);
     QCOMPARE(count(batches, "id_receipt", "0"), 2);
+    QCOMPARE(batches.size(), 3 + 5 + 1 + 12 + 2);   // every batch of a receipt there is, or entered directly
     QCOMPARE(count(batches, "quantity1", "100"), 3);
     // quantity times cost over the lines that link to the document
     auto total = [](const QList<Row> &lines, const char *link, int document) {
@@ -382,6 +386,92 @@ void TestSampleData::staffHygiene()
             QVERIFY(d.year() == 2019 && d.dayOfWeek() <= 5);
     }
     QCOMPARE(in2015.size(), 3);
+}
+
+// Every date of a child's record lies on or after the child's birth. A row
+// names its child directly (field) or through another step's row (via).
+void TestSampleData::childDatesFollowBirth_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<QString>("child");
+    QTest::addColumn<QStringList>("dates");
+    QTest::addColumn<int>("viaStep");    // 0: the child field is the child's key
+    QTest::addColumn<bool>("yearOnly");  // the date stands for its year
+    const struct {
+        int step;
+        const char *child;
+        QStringList dates;
+        int via;
+        bool yearOnly;
+    } cases[] = {
+        {16, "IDCH", {"date_arrival", "date_direction", "date_issue"}, 0, false},
+        {23, "IDCH", {"jgcdate"}, 0, false},
+        {32, "IDCH", {"date1", "date2"}, 0, false},
+        {33, "IDCH", {"jdate"}, 0, false},
+        {39, "IDCH", {"jpdate1", "jpdate2"}, 0, false},
+        {40, "IDCH", {"date_pri", "kontrol"}, 0, false},
+        {53, "IDCH", {"jdate1", "jdate2", "date_cure1", "date_cure2"}, 0, false},
+        {54, "IDCH", {"jdate"}, 0, false},
+        {58, "IDCH", {"jdate"}, 0, false},
+        {59, "IDCH", {"date_napr", "date_kons", "dateRM"}, 0, false},
+        {61, "IDCH", {"jdate"}, 0, false},
+        {62, "IDCH", {"DateBeg", "DateEnd"}, 0, false},
+        {63, "IDJD", {"Years"}, 62, true},
+    };
+    for (const auto &c : cases)
+        QTest::addRow("%d %s", c.step, qPrintable(stepNumber(c.step).table))
+            << c.step << QString::fromLatin1(c.child) << c.dates << c.via << c.yearOnly;
+}
+
+void TestSampleData::childDatesFollowBirth()
+{
+    QFETCH(int, step);
+    QFETCH(QString, child);
+    QFETCH(QStringList, dates);
+    QFETCH(int, viaStep);
+    QFETCH(bool, yearOnly);
+    const QList<Row> children = rowsOf(16);
+    const QList<Row> via = viaStep ? rowsOf(viaStep) : QList<Row>();
+    const QList<Row> rows = rowsOf(step);
+    QVERIFY(!rows.isEmpty());
+    int checked = 0;
+    for (int r = 0; r < rows.size(); ++r) {
+        // The child step's own rows are the children, in key order.
+        int key = step == 16 ? r + 1 : rows[r].value(child).toInt();
+        if (viaStep)
+            key = via.value(key - 1).value("IDCH").toInt();
+        if (key == 0)
+            continue;   // a row for a whole group
+        QVERIFY2(key >= 1 && key <= children.size(), qPrintable(QStringLiteral("row %1").arg(r + 1)));
+        const QDate born = day(children[key - 1].value("date_ofbirth"));
+        for (const QString &field : dates) {
+            const QDate d = day(rows[r].value(field));
+            if (!d.isValid())
+                continue;
+            ++checked;
+            QVERIFY2(yearOnly ? d.year() >= born.year() : d >= born,
+                     qPrintable(QStringLiteral("row %1, %2 %3, child %4 born %5")
+                                    .arg(r + 1)
+                                    .arg(field, d.toString(Qt::ISODate))
+                                    .arg(key)
+                                    .arg(born.toString(Qt::ISODate))));
+        }
+    }
+    QVERIFY(checked > 0);
+}
+
+// A control visit of a dispensary registration lies in a year the
+// registration was still open: the register refuses to keep visits after
+// the year of removal.
+void TestSampleData::dispensaryVisitsWithinRegistration()
+{
+    const QList<Row> registrations = rowsOf(62);
+    for (const Row &visit : rowsOf(63)) {
+        const Row &registration = registrations.value(visit.value("IDJD").toInt() - 1);
+        const QDate end = day(registration.value("DateEnd"));
+        if (end.isValid())
+            QVERIFY2(day(visit.value("Years")).year() <= end.year(), qPrintable(visit.value("IDJD")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSampleData)

@@ -242,6 +242,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void refusals_data();
     void refusals();
+    void typedTextThatIsNoDate_data();
+    void typedTextThatIsNoDate();
 
 private:
     std::unique_ptr<TestEnv> env_;
@@ -356,6 +358,73 @@ void TestValidation::refusals()
                                                                       : c.kind == KindOrders   ? QStringLiteral("order_point")
                                                                                                : table));
     QCOMPARE(after, before);
+}
+
+// A date field whose typed text is no date: the save (run by a key while
+// the text is still being typed) says so with the field's caption and
+// writes nothing; the field keeps its date.
+void TestValidation::typedTextThatIsNoDate_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("reason");
+    const QString noDay = QStringLiteral("такой даты не существует.");
+    QTest::newRow("child's birth, 31 February") << int(KindChildren) << "select idch as k from child where fam=\"Тестова\""
+                                                << 4 << "31.02.2020" << noDay;
+    QTest::newRow("staff birth, 29 February of 1990") << int(KindStaff)
+                                                      << "select idp as k from personal where pname=\"Сотрудник O'Brien\""
+                                                      << 4 << "29.02.1990" << noDay;
+    QTest::newRow("illness end, 31 April") << int(KindMorbidityJournal) << "select idji as k from j_ill where date1=#03/05/2024#"
+                                           << 4 << "31.04.2024" << noDay;
+    QTest::newRow("quarantine start, month 13") << int(KindQuarantineJournal)
+                                                << "select idjkar as k from j_kar where date1=#03/01/2024#" << 4 << "01.13.2024"
+                                                << noDay;
+    QTest::newRow("anthropometry, no year") << int(KindAnthropometryJournal)
+                                            << "select idjanizm as k from j_anizm where jdate=#03/04/2024#" << 2 << "04.03"
+                                            << QStringLiteral("дата вводится в виде ДД.ММ.ГГГГ.");
+}
+
+void TestValidation::typedTextThatIsNoDate()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, record);
+    QFETCH(int, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, reason);
+    GroupId = qint32(LookupValue(QStringLiteral("select * from child where fam=\"Тестова\""), QStringLiteral("idg")).toInt());
+    DocumentId = 0;
+    CurrentKind = qint16(kind);
+    CopyMode = false;
+    RecordId = keyOf(record);
+    QVERIFY(RecordId > 0);
+    auto e = std::make_unique<frmSD1>();
+    QVERIFY(e->load());
+    e->show();
+    ui::DatePicker *picker = e->DT1.at(size_t(field));
+    QVERIFY(picker && picker->isEnabled());
+    const QDate before = picker->date();
+    QVERIFY(before.isValid());
+    const QString table = KindTables(kind);
+    const QString row = QStringLiteral("select * from %1 where %2=%3").arg(table, KindKeyFields(kind)).arg(RecordId);
+    const QString dbField = e->Layout.FieldDbNames.at(field);
+    const QString stored = LookupValue(row, dbField).toString();
+    picker->lineEdit()->setText(typed);   // typed, and the save's key pressed before the field is left
+
+    ScriptedMessages messages;
+    messages.expect(QStringLiteral("Значение \"%1\" поля \"%2\" некорректно: %3")
+                        .arg(typed, e->Layout.FieldCaptions.at(field), reason));
+    e->Ok_Click();
+    QCOMPARE(messages.remaining(), 0);
+    QCOMPARE(messages.shown().size(), 1);
+    QVERIFY2(e->isVisible(), "a refused date closes the editor");
+    QVERIFY(!DialogResultFlag);
+    QCOMPARE(picker->date(), before);
+    QCOMPARE(picker->lineEdit()->text(), ui::formatDate(before));
+    QCOMPARE(LookupValue(row, dbField).toString(), stored);
+    if (kind == KindChildren)
+        QCOMPARE(e->Layout.FieldCaptions.at(field), QStringLiteral("Дата рождения"));
 }
 
 QTEST_MAIN(TestValidation)

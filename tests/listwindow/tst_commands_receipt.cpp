@@ -103,6 +103,7 @@ private Q_SLOTS:
     void noOrderToReceive();
     void chooserRefusals();
     void receiptFromAnOrder();
+    void receiptTakesNoBatchesOver();
     void usableUntil_data();
     void usableUntil();
     void orderWithoutLines();
@@ -314,6 +315,25 @@ void TestCommandsReceipt::receiptFromAnOrder()
         add(ui::Button::Yes);
         QCOMPARE(chooser.keys, QList<qint32>{other});
     }
+}
+
+// A batch that names a receipt that does not exist (the number the counter
+// gives next) is not shown as the new receipt's.
+void TestCommandsReceipt::receiptTakesNoBatchesOver()
+{
+    const qint32 last = lastKey(QStringLiteral("receipt"), QStringLiteral("id"));
+    QVERIFY(exec(QStringLiteral("INSERT INTO storage (IDM, quantity, cost, id_receipt) VALUES (1, 20, 1900, %1)").arg(last + 1)));
+    const qint32 order = addOrder(QStringLiteral("9"), 6);
+    addLine(order, 1, 3, 2);
+    {
+        OrderChooser chooser(order);
+        add(ui::Button::Yes);
+    }
+    const qint32 receipt = lastKey(QStringLiteral("receipt"), QStringLiteral("id"));
+    QVERIFY(receipt > last + 1);
+    QCOMPARE(editor_->documents, QList<qint32>{receipt});
+    QCOMPARE(countOf(QStringLiteral("storage"), QStringLiteral("id_receipt=%1").arg(receipt)), 1);
+    QCOMPARE(countOf(QStringLiteral("storage"), QStringLiteral("id_receipt=%1").arg(last + 1)), 1);
 }
 
 void TestCommandsReceipt::usableUntil_data()

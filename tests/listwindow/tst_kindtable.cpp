@@ -39,6 +39,7 @@ private Q_SLOTS:
     void sources();
     void keptAndEmptySources();
     void detailSources();
+    void moneyColumns();
 };
 
 void TestKindTable::everyKindIsConsistent()
@@ -199,6 +200,28 @@ void TestKindTable::detailSources()
     QVERIFY(BuildDetailSource(27, 9, true).contains(QStringLiteral("Where storage.IDM=9 GROUP BY ")));
     QVERIFY(BuildDetailSource(4, 1, true).isEmpty());
     QCOMPARE(JetDate(QDate(2024, 3, 5)), QStringLiteral("03/05/2024"));
+}
+
+// The columns of sums and prices, and only they, are money columns: what
+// prints and goes into a workbook in the money format.
+void TestKindTable::moneyColumns()
+{
+    QStringList money;
+    for (int kind : ListWindowKinds()) {
+        KindTable t;
+        BuildKindTable(kind, t);
+        for (const bool detail : {false, true}) {
+            const QStringList &captions = detail ? t.DetailColumnCaptions : t.ColumnCaptions;
+            for (int c = 1; c < captions.size(); ++c) {
+                const bool sum = captions.at(c) == QLatin1String("Сумма") || captions.at(c) == QLatin1String("Цена");
+                QVERIFY2(IsMoneyColumn(kind, detail, c) == sum, qPrintable(QStringLiteral("%1 %2").arg(kind).arg(captions.at(c))));
+                if (sum)
+                    money << QStringLiteral("%1%2 %3").arg(kind).arg(detail ? QStringLiteral(" detail") : QString(), captions.at(c));
+            }
+        }
+        QVERIFY(!IsMoneyColumn(kind, false, 0) && !IsMoneyColumn(kind, false, int(t.ColumnCaptions.size())));
+    }
+    QCOMPARE(money, (QStringList{"23 Сумма", "24 Сумма", "25 Сумма", "26 Сумма", "27 detail Цена", "54 Сумма"}));
 }
 
 QTEST_MAIN(TestKindTable)

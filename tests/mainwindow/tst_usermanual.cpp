@@ -155,6 +155,34 @@ private Q_SLOTS:
         QVERIFY(paired >= 5);
     }
 
+    // The table of the menus names the menus the menu bar shows with a
+    // database and a list window open, every one of them and no other.
+    void menuTableNamesTheShownMenus()
+    {
+        frmMain w;
+        w.MDIForm_Load();
+        listwindow::registerListWindow({});
+        core::CurrentKind = core::KindPositions;
+        auto *sub = qobject_cast<QMdiSubWindow *>(core::OpenKindWindow());
+        QVERIFY(sub);
+        const QString text = manualText();
+        const qsizetype from = text.indexOf(QStringLiteral("<h3>Меню</h3>"));
+        QVERIFY(from >= 0);
+        const QString table = text.mid(from, text.indexOf(QStringLiteral("</table>"), from) - from);
+        QStringList named = marked(table, QStringLiteral("<tr><td>(.*?)</td>"));
+        QStringList shown;
+        for (const QAction *a : w.menuBar()->actions()) {
+            if (a->menu() && a->isVisible())
+                shown << plain(a->text());
+        }
+        QVERIFY(shown.size() >= 10);
+        named.sort();
+        shown.sort();
+        QCOMPARE(named, shown);
+        sub->close();
+        delete sub;
+    }
+
     // Every key the manual names works: a main window shortcut, a key of
     // the list windows or a key of the date fields.
     void everyNamedKeyWorks()

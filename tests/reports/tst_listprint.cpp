@@ -8,6 +8,7 @@
 #include "dialogs/frmurdial.h"
 #include "listwindow/kindtable.h"
 #include "listwindow/printcommands.h"
+#include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
 #include "reports/forms/list_print.h"
 #include "reports/engine/output.h"
@@ -35,6 +36,14 @@ QStringList visibleCaptions(const frmSprav *w)
         captions << t.ColumnCaptions.at(c);
     }
     return captions;
+}
+
+// What a list cell prints as: the text the list shows, a sum of money in
+// the money format.
+QString printedAs(const QString &shown, bool money)
+{
+    const std::optional<double> sum = money ? ui::parseNumber(shown) : std::nullopt;
+    return sum ? reports::MoneyText(*sum) : shown.trimmed();
 }
 
 QStringList headerOf(const reports::Document &d)
@@ -92,7 +101,8 @@ private Q_SLOTS:
             QCOMPARE(t.text(r, 0), QString::number(r + 1));
             for (int c = 0; c < captions.size(); ++c) {
                 const QString shown = ListWindowFixture::cell(w, r, captions[c]);
-                QVERIFY2(t.text(r, c + 1) == shown.trimmed() || t.text(r, c + 1) == shown,
+                const QString printed = printedAs(shown, t.body[r].cells[c + 1].money);
+                QVERIFY2(t.text(r, c + 1) == printed || t.text(r, c + 1) == shown,
                          qPrintable(QStringLiteral("row %1 «%2»: «%3» vs «%4»")
                                         .arg(r)
                                         .arg(captions[c], t.text(r, c + 1), shown)));
@@ -181,6 +191,50 @@ private Q_SLOTS:
         QCOMPARE(t.body[0].cells[3].value, QVariant(qint64(12)));
         QVERIFY(t.body[1].cells[1].value.isNull());
         QCOMPARE(t.text(1, 2), QStringLiteral("нет"));
+    }
+
+    // Every sum of a list prints (and goes into the workbook) in the money
+    // format: the receipts' 136935 and 3200 alike, with kopecks.
+    void sumsPrintAsMoney_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QStringList>("sums");   // the sample's, in the list's order; empty: not checked
+        const QString nb(QChar::Nbsp);
+        QTest::newRow("orders") << int(core::KindOrders) << QStringList{};
+        QTest::newRow("receipts") << int(core::KindReceipts)
+                                  << QStringList{"3" + nb + "200,00", "6" + nb + "600,00", "84" + nb + "880,00",
+                                                 "136" + nb + "935,00"};
+        QTest::newRow("expenses") << int(core::KindExpenses) << QStringList{};
+        QTest::newRow("write-offs") << int(core::KindWriteOffs) << QStringList{};
+    }
+    void sumsPrintAsMoney()
+    {
+        QFETCH(int, kind);
+        QFETCH(QStringList, sums);
+        frmSprav *w = fx_->open(kind);
+        QVERIFY(w);
+        const reports::ListContent content = listwindow::ListPrintContent(*w, w->Спр);
+        const qsizetype column = std::find_if(content.columns.begin(), content.columns.end(),
+                                              [](const reports::ListColumn &c) { return c.caption == QStringLiteral("Сумма"); })
+                                 - content.columns.begin();
+        QVERIFY(column < content.columns.size());
+        QCOMPARE(content.columns[column].type, reports::ListValue::Money);
+        const reports::Table t = reports::BuildListDocument(content).tables.first();
+        QVERIFY(!t.body.isEmpty());
+        static const QRegularExpression money(QStringLiteral("^-?\\d{1,3}(\u00A0\\d{3})*,\\d\\d$"));
+        QStringList printed;
+        for (int r = 0; r < t.body.size(); ++r) {
+            const reports::Cell &cell = t.body[r].cells[int(column) + 1];
+            QVERIFY(cell.money);
+            QVERIFY2(money.match(cell.text()).hasMatch(), qPrintable(cell.text()));
+            printed << cell.text();
+        }
+        if (!sums.isEmpty()) {
+            std::sort(printed.begin(), printed.end(), [](const QString &a, const QString &b) {
+                return ui::parseNumber(QString(a).remove(QChar::Nbsp)) < ui::parseNumber(QString(b).remove(QChar::Nbsp));
+            });
+            QCOMPARE(printed, sums);
+        }
     }
 
     // The chooser offers the list's columns; what is unticked does not print,

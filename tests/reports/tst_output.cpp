@@ -407,24 +407,33 @@ private Q_SLOTS:
         QTest::addColumn<QString>("type");       // "s": text; "": a number (dates too)
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("format");
-        QTest::newRow("temperature as shown") << QVariant(QStringLiteral("36,6")) << -1 << "" << "36.6" << "0.0";
-        QTest::newRow("dose as shown") << QVariant(QStringLiteral("0,5")) << -1 << "" << "0.5" << "0.0";
-        QTest::newRow("height as shown") << QVariant(QStringLiteral("104")) << -1 << "" << "104" << "General";
-        QTest::newRow("negative as shown") << QVariant(QStringLiteral("-2")) << -1 << "" << "-2" << "General";
-        QTest::newRow("grouped sum as shown")
-            << QVariant(QStringLiteral("136 935,00")) << -1 << "" << "136935" << "#,##0.00";
-        QTest::newRow("sum") << QVariant(136935.0) << 2 << "" << "136935" << "#,##0.00";
-        QTest::newRow("small sum") << QVariant(136.5) << 2 << "" << "136.5" << "0.00";
-        QTest::newRow("weight") << QVariant(17.25) << -1 << "" << "17.25" << "0.00";
-        QTest::newRow("count") << QVariant(qint64(12)) << -1 << "" << "12" << "General";
-        QTest::newRow("date") << QVariant(QDate(2019, 4, 17)) << -1 << "" << "43572" << "dd.mm.yyyy";
-        QTest::newRow("date as shown") << QVariant(QStringLiteral("17.04.2019")) << -1 << "" << "43572" << "dd.mm.yyyy";
-        QTest::newRow("day zero") << QVariant(QDate(1899, 12, 30)) << -1 << "" << "" << "General";
-        QTest::newRow("mark") << QVariant(QStringLiteral("+")) << -1 << "s" << "+" << "General";
-        QTest::newRow("number with a leading zero") << QVariant(QStringLiteral("007")) << -1 << "s" << "007" << "General";
-        QTest::newRow("phone") << QVariant(QStringLiteral("89001234567")) << -1 << "s" << "89001234567" << "General";
+        QTest::addColumn<bool>("money");
+        // Every sum of money in one format, whatever its size, type or kopecks.
+        const char *money = "#,##0.00";
+        QTest::newRow("money 3200") << QVariant(3200.0) << -1 << "" << "3200" << money << true;
+        QTest::newRow("money 136935") << QVariant(136935.0) << -1 << "" << "136935" << money << true;
+        QTest::newRow("money as a whole number") << QVariant(qint64(6600)) << -1 << "" << "6600" << money << true;
+        QTest::newRow("money with kopecks") << QVariant(84880.5) << 1 << "" << "84880.5" << money << true;
+        QTest::newRow("money below a rouble") << QVariant(0.25) << -1 << "" << "0.25" << money << true;
+        QTest::newRow("money owed") << QVariant(-45.5) << -1 << "" << "-45.5" << money << true;
+        QTest::newRow("temperature as shown") << QVariant(QStringLiteral("36,6")) << -1 << "" << "36.6" << "0.0" << false;
+        QTest::newRow("dose as shown") << QVariant(QStringLiteral("0,5")) << -1 << "" << "0.5" << "0.0" << false;
+        QTest::newRow("height as shown") << QVariant(QStringLiteral("104")) << -1 << "" << "104" << "General" << false;
+        QTest::newRow("negative as shown") << QVariant(QStringLiteral("-2")) << -1 << "" << "-2" << "General" << false;
+        QTest::newRow("grouped number as shown")
+            << QVariant(QStringLiteral("136 935,00")) << -1 << "" << "136935" << "#,##0.00" << false;
+        QTest::newRow("two decimals, grouped") << QVariant(136935.0) << 2 << "" << "136935" << "#,##0.00" << false;
+        QTest::newRow("two decimals") << QVariant(136.5) << 2 << "" << "136.5" << "0.00" << false;
+        QTest::newRow("weight") << QVariant(17.25) << -1 << "" << "17.25" << "0.00" << false;
+        QTest::newRow("count") << QVariant(qint64(12)) << -1 << "" << "12" << "General" << false;
+        QTest::newRow("date") << QVariant(QDate(2019, 4, 17)) << -1 << "" << "43572" << "dd.mm.yyyy" << false;
+        QTest::newRow("date as shown") << QVariant(QStringLiteral("17.04.2019")) << -1 << "" << "43572" << "dd.mm.yyyy" << false;
+        QTest::newRow("day zero") << QVariant(QDate(1899, 12, 30)) << -1 << "" << "" << "General" << false;
+        QTest::newRow("mark") << QVariant(QStringLiteral("+")) << -1 << "s" << "+" << "General" << false;
+        QTest::newRow("number with a leading zero") << QVariant(QStringLiteral("007")) << -1 << "s" << "007" << "General" << false;
+        QTest::newRow("phone") << QVariant(QStringLiteral("89001234567")) << -1 << "s" << "89001234567" << "General" << false;
         QTest::newRow("text with a number") << QVariant(QStringLiteral("36,6 утром")) << -1 << "s" << "36,6 утром"
-                                            << "General";
+                                            << "General" << false;
     }
     void workbookStoresNumbersAndDates()
     {
@@ -436,6 +445,7 @@ private Q_SLOTS:
         t.columns = {Column{12, Align::Right}};
         Cell c(value);
         c.decimals = FETCHED(int, decimals);
+        c.money = FETCHED(bool, money);
         t.addRow({c});
         d.tables.append(t);
         const QString book = env.path(QStringLiteral("types.xlsx"));

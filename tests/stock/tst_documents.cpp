@@ -3,6 +3,7 @@
 // messages; a new document is saved.
 #include "stockfixture.h"
 
+#include "core/registry.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
 #include "scriptedmessages.h"
@@ -30,6 +31,8 @@ private slots:
     void refusals_data();
     void refusals();
     void saveNewOrder();
+    void newDocumentTakesNoLinesOver_data();
+    void newDocumentTakesNoLinesOver();
     void registrationRules_data();
     void registrationRules();
     void closing_data();
@@ -76,8 +79,8 @@ void TestDocuments::opens_data()
                                  << "Туберкулин|3|45,5|136,5|Ампула разбилась" << "Итого: 136,5 руб.";
     QTest::newRow("new registration") << 61 << 0 << "Диспансерный журнал: Новое" << disp << dispColumns << 0 << ""
                                       << "";
-    QTest::newRow("registration 1") << 61 << 1 << "Диспансерный журнал: Смирнов" << disp << dispColumns << 3
-                                    << "2013| Да | Нет " << "";
+    QTest::newRow("registration 1") << 61 << 1 << "Диспансерный журнал: Смирнов" << disp << dispColumns << 2
+                                    << "2014| Да | Нет " << "";
 }
 
 void TestDocuments::opens()
@@ -175,11 +178,11 @@ void TestDocuments::dispensaryHeader()
     QCOMPARE(w->Cm1[1]->chosenData().toInt(), 1);
     QVERIFY(w->Cm1[1]->currentText().startsWith(QStringLiteral("Смирнов")));
     QCOMPARE(w->Cm1[2]->chosenData().toInt(), 1);
-    QCOMPARE(w->DT1[3]->date(), QDate(2014, 1, 1));
+    QCOMPARE(w->DT1[3]->date(), QDate(2014, 10, 1));
     QVERIFY(w->Ch1[4]->isChecked());
     QCOMPARE(w->Tag(w->Ch1[4]), QStringLiteral("1"));
     QVERIFY(w->DT1[5]->isEnabled());
-    QCOMPARE(w->DT1[5]->date(), QDate(2015, 1, 1));
+    QCOMPARE(w->DT1[5]->date(), QDate(2019, 10, 1));
     // The labels of a registration stand left-aligned in a wider column.
     QVERIFY(w->Label1[0]->alignment() & Qt::AlignLeft);
     QCOMPARE(w->Frame3->height(), ui::twipsToPixels(7 * 360 + 240, Qt::Vertical));
@@ -366,6 +369,64 @@ void TestDocuments::saveNewOrder()
     core::DialogResultFlag = false;
     w->SaveHeader();
     QVERIFY(!core::DialogResultFlag);
+}
+
+// Lines that name documents that do not exist (their document lost, or
+// brought in with the data) are never shown as a new document's own: its
+// key passes every number the lines name.
+void TestDocuments::newDocumentTakesNoLinesOver_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QString>("link");
+    QTest::newRow("order") << 23 << "order_point" << "id_orders";
+    QTest::newRow("receipt") << 24 << "storage" << "id_receipt";
+    QTest::newRow("expense") << 25 << "expense" << "id_expence_docum";
+    QTest::newRow("write-off") << 26 << "spisanie_point" << "id_spisanie";
+    QTest::newRow("dispensary registration") << 61 << "J_DISP_WAS" << "IDJD";
+}
+
+void TestDocuments::newDocumentTakesNoLinesOver()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, lines);
+    QFETCH(QString, link);
+    StockFixture f;
+    const QString table = core::KindTables(kind);
+    const QString key = core::KindKeyFields(kind);
+    const qint32 last = qint32(core::LookupValue(QStringLiteral("select max(%1) as m from %2").arg(key, table),
+                                                 QStringLiteral("m"))
+                                   .toInt());
+    QVERIFY(last > 0);
+    // The number the counter gives next, and one further on.
+    for (const qint32 named : {last + 1, last + 3})
+        QVERIFY(StockFixture::exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(lines, link).arg(named)));
+
+    ScriptedMessages script;
+    // A new document filled in as the user would, saved; its key.
+    const auto saveNew = [kind, &script](int disease) {
+        if (kind == 26)
+            script.expect(QStringLiteral("Выполнить автоматическое списание?"), ui::Button::No);
+        core::GroupId = 1;
+        auto w = StockFixture::open(kind, 0);
+        if (kind == 23 || kind == 24)
+            w->Cm1[2]->setCurrentIndex(1);
+        if (kind == 61) {
+            w->Cm1[0]->chooseByData(1);
+            w->Cm1[1]->chooseByData(1);
+            w->Cm1[2]->chooseByData(disease);
+            w->DT1[3]->setDate(QDate(2024, 3, 1));
+        }
+        core::DialogResultFlag = false;
+        w->SaveHeader();
+        return core::DialogResultFlag ? core::DocumentId : 0;
+    };
+    const qint32 first = saveNew(3);
+    QVERIFY2(first > last + 3, qPrintable(QString::number(first)));
+    QCOMPARE(StockFixture::count(QStringLiteral("select * from %1 where %2=%3").arg(lines, link).arg(first)), 0);
+    QCOMPARE(StockFixture::count(QStringLiteral("select * from %1 where %2=%3").arg(table, key).arg(first)), 1);
+    // The next new document simply follows it.
+    QCOMPARE(saveNew(4), first + 1);
 }
 
 void TestDocuments::registrationRules_data()

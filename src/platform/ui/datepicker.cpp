@@ -2,6 +2,7 @@
 
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
+#include "platform/ui/messagebox.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -54,7 +55,7 @@ DatePicker::DatePicker(QWidget *parent)
         const QWidget *w = window();
         if (w->isHidden() && w->isVisible())
             return;
-        commitText();
+        commitTypedText();
     });
     connect(button_, &QToolButton::clicked, this, &DatePicker::showCalendar);
     connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::pick);
@@ -124,10 +125,14 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
     // F4 or Alt+Down opens the calendar from the field; Esc closes it.
     if (watched == edit_ && (key->key() == Qt::Key_F4 ||
                              (key->key() == Qt::Key_Down && key->modifiers() & Qt::AltModifier))) {
-        commitText();
-        showCalendar();
+        if (commitTypedText())
+            showCalendar();
         return true;
     }
+    // Enter takes the text before anything else sees the key: a refused text
+    // keeps the key from reaching a default button.
+    if (watched == edit_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !commitTypedText())
+        return true;
     if (watched == calendar_ && key->key() == Qt::Key_Escape) {
         hideCalendar();
         edit_->setFocus();
@@ -136,21 +141,64 @@ bool DatePicker::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DatePicker::commitText()
+bool DatePicker::commitTypedText()
 {
-    QString text = edit_->text().trimmed();
-    if (text.isEmpty()) {
+    // The message box takes the focus from the field, which ends the typing
+    // once more while the text is being refused.
+    if (refusing_)
+        return false;
+    const QString typed = edit_->text().trimmed();
+    if (typed == formatDate(date_))
+        return true;
+    if (typed.isEmpty()) {
         setDate({});
-        return;
+        return true;
     }
     // "ddMMyyyy" and "ddMMyy" typed without dots.
+    QString text = typed;
     if ((text.size() == 8 || text.size() == 6) && !text.contains(QLatin1Char('.')))
         text = text.left(2) + QLatin1Char('.') + text.mid(2, 2) + QLatin1Char('.') + text.mid(4);
-    const QDate typed = parseDate(text);
-    if (typed.isValid() && typed >= minimum_ && typed <= maximum_)
-        setDate(typed);
-    else
-        showDate(); // not a date: the field goes back to what it held
+    static const QRegularExpression shape(QStringLiteral("^\\d{1,2}\\.\\d{1,2}\\.(\\d{2}|\\d{4})$"));
+    const QDate date = parseDate(text);
+    if (!shape.match(text).hasMatch())
+        refuseText(typed, QStringLiteral("дата вводится в виде ДД.ММ.ГГГГ."));
+    else if (!date.isValid())
+        refuseText(typed, QStringLiteral("такой даты не существует."));
+    else if (date < minimum_ || date > maximum_)
+        refuseText(typed, QStringLiteral("дата должна быть не ранее ") + formatDate(minimum_)
+                              + QStringLiteral(" и не позднее ") + formatDate(maximum_) + QLatin1Char('.'));
+    else {
+        setDate(date);
+        return true;
+    }
+    return false;
+}
+
+void DatePicker::refuseText(const QString &text, const QString &reason)
+{
+    // A window on its way out (closed, cancelled) is told nothing more; a
+    // field being disabled takes no text.
+    if (!isEnabled() || !window()->isVisible() || window()->isHidden()) {
+        showDate();
+        return;
+    }
+    refusing_ = true;
+    const QString field = caption_.isEmpty() ? QString() : QStringLiteral(" поля \"") + caption_ + QLatin1Char('"');
+    messageBox(QStringLiteral("Значение \"") + text + QLatin1Char('"') + field + QStringLiteral(" некорректно: ") + reason,
+               Buttons::Ok, Icon::Exclamation);
+    refusing_ = false;
+    showDate();
+    edit_->setFocus(Qt::OtherFocusReason);
+    edit_->selectAll();
+}
+
+bool commitTypedDates(const std::vector<DatePicker *> &fields)
+{
+    for (DatePicker *field : fields) {
+        if (field && field->isEnabled() && !field->commitTypedText())
+            return false;
+    }
+    return true;
 }
 
 void DatePicker::pick(const QDate &date)

@@ -1,9 +1,13 @@
 // A date field that can be empty: it shows "" and gives a null QDate when
 // empty; the user types "dd.MM.yyyy" or picks a day in a calendar popup.
+// Typed text is taken when the typing ends (Enter, leaving the field); a text
+// that is no date is never dropped silently: a message says why it is not
+// taken, and the field shows its date again and keeps the focus.
 #pragma once
 
 #include <QDate>
 #include <QWidget>
+#include <vector>
 
 class QCalendarWidget;
 class QLineEdit;
@@ -24,6 +28,15 @@ public:
     void setDate(const QDate &date);
     bool isEmpty() const { return date_.isNull(); }
     void clear() { setDate({}); }
+
+    // The field's caption in its window, which the message about a text
+    // that is no date names.
+    void setCaption(const QString &caption) { caption_ = caption; }
+    QString caption() const { return caption_; }
+
+    // Takes text typed and not yet taken (a command run by a key while the
+    // typing goes on); false, after the message, when it is no date.
+    bool commitTypedText();
 
     void setDateRange(const QDate &minimum, const QDate &maximum);
     QDate minimumDate() const { return minimum_; }
@@ -46,9 +59,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void commitText();
     void pick(const QDate &date);
     void showDate();
+    void refuseText(const QString &text, const QString &reason);
 
     QLineEdit *edit_;
     QToolButton *button_;
@@ -57,6 +70,12 @@ private:
     QDate date_;
     QDate minimum_;
     QDate maximum_;
+    QString caption_;
+    bool refusing_ = false;
 };
+
+// Takes the typed text of every enabled field of a window's list (empty
+// places skipped), as its save begins; false at the first that is no date.
+bool commitTypedDates(const std::vector<DatePicker *> &fields);
 
 } // namespace ui

@@ -62,4 +62,9 @@ int windowsKeyCode(const QKeyEvent &event)
     return windowsKeyCode(event.key(), event.modifiers());
 }
 
+bool isKeyboardKey(const QKeyEvent &event)
+{
+    return event.spontaneous();
+}
+
 } // namespace ui

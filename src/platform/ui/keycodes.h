@@ -67,4 +67,9 @@ inline constexpr int OemQuote = 222;       // "'"
 int windowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 int windowsKeyCode(const QKeyEvent &event);
 
+// Whether the key came from the keyboard. Qt makes key presses of its own
+// too: a grid that has the focus when it is hidden passes the focus on by
+// sending itself a Tab. The key handlers take the keyboard's keys only.
+bool isKeyboardKey(const QKeyEvent &event);
+
 } // namespace ui

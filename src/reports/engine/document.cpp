@@ -6,13 +6,17 @@
 
 namespace reports {
 
-QString GroupDigits(const QString &number)
+namespace {
+
+// The whole part in groups of three split by no-break spaces, when it has
+// at least `fewest` digits.
+QString grouped(const QString &number, int fewest)
 {
     const qsizetype sign = number.startsWith(QLatin1Char('-')) ? 1 : 0;
     qsizetype end = number.indexOf(QLatin1Char(','));
     if (end < 0)
         end = number.size();
-    if (end - sign < 5)
+    if (end - sign < fewest)
         return number;
     QString s = number;
     for (qsizetype i = end - 3; i > sign; i -= 3)
@@ -20,10 +24,29 @@ QString GroupDigits(const QString &number)
     return s;
 }
 
+} // namespace
+
+QString GroupDigits(const QString &number)
+{
+    return grouped(number, 5);
+}
+
+QString MoneyText(double value)
+{
+    const QString s = QString::number(value, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(','));
+    return grouped(s == QLatin1String("-0,00") ? s.mid(1) : s, 4);
+}
+
 QString Cell::text() const
 {
     if (value.isNull() || !value.isValid())
         return {};
+    if (money) {
+        bool number = false;
+        const double d = value.toDouble(&number);
+        if (number && value.typeId() != QMetaType::QString)
+            return MoneyText(d);
+    }
     switch (value.typeId()) {
     case QMetaType::QDate:
         return ui::formatDate(value.toDate());

@@ -29,6 +29,7 @@ struct Cell {
     bool vertical = false;    // text runs bottom to top (narrow day columns)
     bool shaded = false;      // grey background (days off, marked cells)
     int decimals = -1;        // digits after the comma for a double; -1: as it is
+    bool money = false;       // a sum of money: always with kopecks and digit groups ("3 200,00")
     Frame frame = Frame::Box;
 
     Cell() = default;
@@ -39,9 +40,14 @@ struct Cell {
     // The text a reader sees: dates as dd.MM.yyyy (day zero as no date),
     // doubles with `decimals` digits and a decimal comma, whole numbers
     // without a fraction; numbers of five digits and more in groups of three
-    // ("136 935,00"), as Russian texts and the workbook's format write them.
+    // ("136 935,00"), as Russian texts and the workbook's format write them;
+    // a sum of money as MoneyText writes it.
     QString text() const;
 };
+
+// A sum of money as every print and workbook shows it: two digits after the
+// comma and the whole roubles in groups of three ("3 200,00", "136 935,00").
+QString MoneyText(double value);
 
 // "136935,00" -> "136 935,00" (no-break spaces), for whole parts of five
 // digits and more; four-digit numbers (years) stay together.

@@ -71,6 +71,8 @@ Stored StoredValue(const Cell &c)
         return {};
     if (v.typeId() == QMetaType::QDate)
         return ui::isEmptyDate(v.toDate()) ? Stored{} : Stored{v, kDateFormat};
+    if (c.money && isNumberType(v.typeId()))
+        return {v.toDouble(), kMoneyFormat};
     // The printed text tells the digits after the comma and the groups.
     const QString printed = c.text();
     if (isNumberType(v.typeId())) {

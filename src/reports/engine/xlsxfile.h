@@ -43,6 +43,8 @@ std::optional<QDate> ReadDateText(const QString &text);
 // number without groups (the sheet's general format).
 QByteArray NumberFormat(int decimals, bool grouped);
 inline constexpr const char *kDateFormat = "dd.mm.yyyy";
+// Every sum of money: kopecks and digit groups, as MoneyText prints it.
+inline constexpr const char *kMoneyFormat = "#,##0.00";
 
 // A value as the sheet stores it: a double, a QDate, a text, or nothing (a
 // blank cell), with the number format that shows it as printed.

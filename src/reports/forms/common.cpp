@@ -98,7 +98,7 @@ Cell MoneyCell(double value)
 {
     Cell c(std::round(value * 100.0) / 100.0);
     c.align = Align::Right;
-    c.decimals = 2;
+    c.money = true;
     return c;
 }
 

@@ -37,7 +37,7 @@ Cell ValueCell(const jet::Value &value, Align align = Align::Left);
 Cell DateCell(const jet::Value &value);
 // A yes/no field as "Да"/"Нет"; empty for Null.
 Cell YesNoCell(const jet::Value &value);
-// A number rounded to two places, right-aligned.
+// A sum of money rounded to two places, right-aligned.
 Cell MoneyCell(double value);
 
 // A centred number (row numbers, quantities).

@@ -16,7 +16,8 @@ QVariant typed(const QString &text, ListValue type)
     if (t.isEmpty())
         return {};
     switch (type) {
-    case ListValue::Number: {
+    case ListValue::Number:
+    case ListValue::Money: {
         bool ok = false;
         const double d = QLocale(QLocale::Russian).toDouble(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')), &ok);
         if (!ok)
@@ -130,7 +131,9 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
         for (int c : shown) {
             const ListColumn &col = content.columns[c];
             Cell cell(typed(row.value(c), col.type));
-            if (cell.value.typeId() == QMetaType::Double) {
+            if (col.type == ListValue::Money) {
+                cell.money = true;
+            } else if (cell.value.typeId() == QMetaType::Double) {
                 // As the list shows it: the digits it has after the comma.
                 const QString text = row.value(c).trimmed();
                 const qsizetype comma = std::max(text.lastIndexOf(QLatin1Char(',')), text.lastIndexOf(QLatin1Char('.')));

@@ -11,7 +11,7 @@
 
 namespace reports {
 
-enum class ListValue { Text, Number, Date };
+enum class ListValue { Text, Number, Date, Money };
 
 struct ListColumn {
     QString caption;

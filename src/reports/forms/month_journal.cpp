@@ -217,7 +217,7 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
         Cell rate;
         if (sheet.dailyRate >= 0) {
             rate = Cell(std::round(sheet.dailyRate * child.ratePercent) / 100.0);
-            rate.decimals = 2;
+            rate.money = true;
             rate.align = Align::Right;
         }
         QVector<Cell> cells{Cell(qint64(++number)), Cell(child.name),

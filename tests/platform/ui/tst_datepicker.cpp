@@ -1,9 +1,13 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
 #include "platform/ui/yearspinner.h"
+#include "support/scriptedmessages.h"
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QStyleOptionFrame>
@@ -67,7 +71,11 @@ private:
     }
 
 private Q_SLOTS:
-    void init() { ui::setClockSource([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); }); }
+    void init()
+    {
+        ui::setClockSource([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 0)); });
+        Owner::destroyed = false;   // a window of an earlier case is gone
+    }
     void cleanup() { ui::setClockSource({}); }
 
     void startsEmpty()
@@ -114,14 +122,11 @@ private Q_SLOTS:
         QTest::newRow("short parts") << QDate() << "1.9.2023" << QDate(2023, 9, 1) << "01.09.2023";
         QTest::newRow("two-digit year") << QDate() << "01.09.23" << QDate(2023, 9, 1) << "01.09.2023";
         QTest::newRow("emptied") << QDate(2024, 1, 1) << "" << QDate() << "";
-        QTest::newRow("no such day keeps the date") << QDate(2024, 1, 1) << "31.02.2024" << QDate(2024, 1, 1) << "01.01.2024";
-        QTest::newRow("half typed keeps empty") << QDate() << "15.03" << QDate() << "";
-        QTest::newRow("letters are not taken") << QDate() << "1a.0b.2c02d4" << QDate() << "";
+        QTest::newRow("letters are not taken") << QDate() << "0a1.0b2.2c02d4" << QDate(2024, 2, 1) << "01.02.2024";
         QTest::newRow("eight digits without dots") << QDate() << "01112026" << QDate(2026, 11, 1) << "01.11.2026";
         QTest::newRow("six digits without dots") << QDate() << "150324" << QDate(2024, 3, 15) << "15.03.2024";
-        QTest::newRow("digits of no date keep the date") << QDate(2024, 1, 1) << "31022024" << QDate(2024, 1, 1) << "01.01.2024";
         QTest::newRow("a ninth digit is not taken") << QDate() << "011120261" << QDate(2026, 11, 1) << "01.11.2026";
-        QTest::newRow("seven digits are no date") << QDate() << "0111202" << QDate() << "";
+        QTest::newRow("the date it holds") << QDate(2024, 1, 1) << "01.01.2024" << QDate(2024, 1, 1) << "01.01.2024";
     }
 
     void typing()
@@ -137,6 +142,179 @@ private Q_SLOTS:
         type(picker, typed);
         QCOMPARE(picker.date(), after);
         QCOMPARE(picker.lineEdit()->text(), shown);
+    }
+
+    // --- typed text that is no date: said, never dropped or taken silently
+
+    void textThatIsNoDate_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("before");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("byTab");    // leaving by Tab, else by Enter
+        QTest::addColumn<QString>("message");
+        const QString field = QStringLiteral("Значение \"%1\" поля \"Дата рождения\" некорректно: ");
+        const QString noDay = field + QStringLiteral("такой даты не существует.");
+        const QString form = field + QStringLiteral("дата вводится в виде ДД.ММ.ГГГГ.");
+        const struct {
+            const char *name;
+            const char *typed;
+            QDate before;
+            bool byTab;
+            QString message;
+        } cases[] = {
+            {"31 February", "31.02.2020", QDate(2019, 5, 4), true, noDay},
+            {"29 February of a common year", "29.02.2019", QDate(), false, noDay},
+            {"32nd day", "32.01.2020", QDate(2019, 5, 4), false, noDay},
+            {"day 0", "00.01.2020", QDate(2019, 5, 4), true, noDay},
+            {"month 13", "15.13.2020", QDate(), true, noDay},
+            {"31 April, two-digit year", "31.04.21", QDate(2019, 5, 4), false, noDay},
+            {"eight digits of no day", "31022024", QDate(2024, 1, 1), true, noDay},
+            {"six digits of no day", "310221", QDate(2024, 1, 1), false, noDay},
+            {"no year", "15.03", QDate(), true, form},
+            {"seven digits", "0111202", QDate(2024, 1, 1), false, form},
+            {"three-digit year", "01.02.202", QDate(), true, form},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.name) << QString::fromLatin1(c.typed) << c.before << QStringLiteral("Дата рождения") << c.byTab
+                                  << c.message.arg(QString::fromLatin1(c.typed));
+        QTest::newRow("no caption") << "30.02.2024" << QDate() << QString() << true
+                                    << "Значение \"30.02.2024\" некорректно: такой даты не существует.";
+    }
+
+    // The message says why; the field shows its date again, keeps the focus
+    // and reports no change.
+    void textThatIsNoDate()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QDate, before);
+        QFETCH(QString, caption);
+        QFETCH(bool, byTab);
+        QFETCH(QString, message);
+        Owner window(false);
+        window.picker->setCaption(caption);
+        window.picker->setDate(before);
+        window.history.clear();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QLineEdit *edit = window.picker->lineEdit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), typed);
+        {
+            ScriptedMessages script;
+            script.expect(message);
+            QTest::keyClick(edit, byTab ? Qt::Key_Tab : Qt::Key_Return);
+            QCOMPARE(script.shown().size(), 1);
+            QCOMPARE(script.last().icon, ui::Icon::Exclamation);
+        }
+        QCOMPARE(window.picker->date(), before);
+        QCOMPARE(edit->text(), ui::formatDate(before));
+        QVERIFY(edit->hasFocus());
+        QCOMPARE(window.history, QList<QDate>());
+
+        // Typed again, a real date is taken as ever.
+        QTest::keyClicks(edit, QStringLiteral("28.02.2020"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QCOMPARE(window.picker->date(), QDate(2020, 2, 28));
+        QCOMPARE(window.history, QList<QDate>({QDate(2020, 2, 28)}));
+    }
+
+    // A date outside the field's range is refused the same way.
+    void textOutsideTheRange()
+    {
+        Owner window(false);
+        window.picker->setCaption(QStringLiteral("Дата"));
+        window.picker->setDateRange(QDate(2000, 1, 1), QDate(2030, 12, 31));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.picker->lineEdit()->setFocus();
+        QTest::keyClicks(window.picker->lineEdit(), QStringLiteral("31.12.1999"));
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Значение \"31.12.1999\" поля \"Дата\" некорректно: дата должна быть не ранее "
+                                     "01.01.2000 и не позднее 31.12.2030."));
+        QTest::keyClick(window.picker->lineEdit(), Qt::Key_Tab);
+        QVERIFY(window.picker->isEmpty());
+    }
+
+    // Enter on a refused text goes no further: the dialog's default button
+    // is not pressed with the old date.
+    void refusedEnterReachesNoDefaultButton()
+    {
+        QDialog dialog;
+        auto *layout = new QVBoxLayout(&dialog);
+        auto *picker = new ui::DatePicker(&dialog);
+        auto *ok = new QPushButton(QStringLiteral("OK"), &dialog);
+        ok->setDefault(true);
+        layout->addWidget(picker);
+        layout->addWidget(ok);
+        QSignalSpy clicked(ok, &QPushButton::clicked);
+        picker->setDate(QDate(2024, 1, 1));
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        picker->lineEdit()->setFocus();
+        picker->lineEdit()->selectAll();
+        QTest::keyClicks(picker->lineEdit(), QStringLiteral("31.06.2024"));
+        {
+            ScriptedMessages script;
+            script.expect(QStringLiteral("Значение \"31.06.2024\" некорректно: такой даты не существует."));
+            QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+        }
+        QCOMPARE(clicked.size(), 0);
+        QCOMPARE(picker->date(), QDate(2024, 1, 1));
+        // A date Enter takes goes on to the button.
+        QTest::keyClicks(picker->lineEdit(), QStringLiteral("30.06.2024"));
+        QTest::keyClick(picker->lineEdit(), Qt::Key_Return);
+        QCOMPARE(picker->date(), QDate(2024, 6, 30));
+        QCOMPARE(clicked.size(), 1);
+    }
+
+    // A command run while the text is still being typed takes it first, or
+    // is refused with the same message; fields of a window at once.
+    void typedTextTakenByACommand()
+    {
+        Owner window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.picker->lineEdit()->setFocus();
+        QTest::keyClicks(window.picker->lineEdit(), QStringLiteral("05.03.2024"));
+        QVERIFY(window.picker->commitTypedText());
+        QCOMPARE(window.picker->date(), QDate(2024, 3, 5));
+
+        ui::DatePicker second;
+        second.setDate(QDate(2024, 1, 1));
+        std::vector<ui::DatePicker *> fields{window.picker, nullptr, &second};
+        window.picker->lineEdit()->selectAll();
+        QTest::keyClicks(window.picker->lineEdit(), QStringLiteral("31.09.2024"));
+        {
+            ScriptedMessages script;
+            script.expect(QStringLiteral("Значение \"31.09.2024\" некорректно: такой даты не существует."));
+            QVERIFY(!ui::commitTypedDates(fields));
+        }
+        QCOMPARE(window.picker->date(), QDate(2024, 3, 5));
+        QVERIFY(ui::commitTypedDates(fields));   // nothing typed now
+        // A field disabled while typing drops the text without a word.
+        ScriptedMessages none;
+        window.picker->lineEdit()->setText(QStringLiteral("31.09.2024"));
+        window.picker->setEnabled(false);
+        QVERIFY(ui::commitTypedDates(fields));
+        QCOMPARE(window.picker->lineEdit()->text(), QStringLiteral("05.03.2024"));
+    }
+
+    // A window going away with text typed says nothing.
+    void closingWindowSaysNothing()
+    {
+        Owner window(false);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        window.picker->lineEdit()->setFocus();
+        QTest::keyClicks(window.picker->lineEdit(), QStringLiteral("31.02.2024"));
+        ScriptedMessages script;
+        window.hide();
+        QCOMPARE(script.shown().size(), 0);
+        QVERIFY(window.picker->isEmpty());
     }
 
     // A whole date shows in the field, whatever the font: a field that is
