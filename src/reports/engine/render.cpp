@@ -6,10 +6,10 @@
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
-#include <QTextLayout>
-#include <QTextOption>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 namespace reports {
@@ -25,10 +25,16 @@ const QColor kHeaderShade(0xE4, 0xE4, 0xE4);
 const QColor kCellShade(0xC8, 0xC8, 0xC8);
 const QColor kHeadingShade(0xF2, 0xF2, 0xF2);
 
+QStringList &askedFamilies()
+{
+    static QStringList families;
+    return families;
+}
+
 QFont makeFont(double points, bool bold)
 {
     QFont f;
-    f.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    f.setFamilies(PrintFamilies());
     f.setStyleHint(QFont::SansSerif);
     f.setPointSizeF(points);
     f.setBold(bold);
@@ -48,6 +54,21 @@ Qt::Alignment horizontal(Align a)
     return Qt::AlignLeft;
 }
 
+// Where a printed text may break: at its blanks only. A no-break space
+// (digit groups) holds its word together, and so does a word's own
+// punctuation ("л/с", "Ново-Садовая"), which the Unicode line rules would
+// break after, so that the breaks do not depend on the font's widths.
+bool breaksHere(QChar c)
+{
+    return c.isSpace() && c != QChar::Nbsp && c.unicode() != 0x2007 && c.unicode() != 0x202F;
+}
+
+bool endsLine(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::LineSeparator
+           || c == QChar::ParagraphSeparator;
+}
+
 // A font with its metrics on the device, measured once.
 struct Face {
     QFont font;
@@ -57,37 +78,101 @@ struct Face {
     Face(const QFont &f, const QPaintDevice *d) : font(f), metrics(f, const_cast<QPaintDevice *>(d)), device(d) {}
 
     double lineHeight() const { return metrics.height(); }
+    double advance(QStringView text) const { return metrics.horizontalAdvance(text.toString()); }
 
-    // The height of the text wrapped to the width: words first, anywhere
-    // when a word is wider than the width.
-    double height(const QString &text, double width) const
+    // The lines of a text in the width: its own line ends, then breaks
+    // between words; a word wider than the width alone breaks where the
+    // width ends.
+    QStringList lines(const QString &text, double width) const
     {
-        if (text.isEmpty())
-            return lineHeight();
-        if (!text.contains(QLatin1Char('\n')) && metrics.horizontalAdvance(text) <= width)
-            return lineHeight();
-        QString t = text;
-        t.replace(QLatin1Char('\n'), QChar::LineSeparator);
-        QTextLayout layout(t, font, device);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        double h = 0;
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1.0, width));
-            h += line.height();
+        QStringList out;
+        width = std::max(1.0, width);
+        qsizetype start = 0;
+        for (qsizetype i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && !endsLine(text.at(i)))
+                continue;
+            wrap(QStringView(text).mid(start, i - start), width, out);
+            if (i + 1 < text.size() && text.at(i) == QLatin1Char('\r') && text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            start = i + 1;
         }
-        layout.endLayout();
-        return std::max(h, lineHeight());
+        return out;
     }
+
+    double height(const QString &text, double width) const { return lines(text, width).size() * lineHeight(); }
 
     double widest(const QString &text) const
     {
         double w = 0;
-        for (const QString &line : text.split(QLatin1Char('\n')))
-            w = std::max(w, metrics.horizontalAdvance(line));
+        for (const QString &line : lines(text, std::numeric_limits<double>::max()))
+            w = std::max(w, advance(line));
         return w;
+    }
+
+    // Paints lines made by lines(): each aligned across as asked, the block
+    // at the top of the rectangle or centred down it.
+    void draw(QPainter &p, const QRectF &r, const QStringList &text, Qt::Alignment align) const
+    {
+        p.setFont(font);
+        const double h = lineHeight();
+        double y = r.top();
+        if (align & Qt::AlignVCenter)
+            y += (r.height() - h * text.size()) / 2;
+        const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
+        for (const QString &line : text) {
+            p.drawText(QRectF(r.left(), y, r.width(), h), flags, line);
+            y += h;
+        }
+    }
+
+private:
+    // One paragraph (no line ends) into lines of the width.
+    void wrap(QStringView p, double width, QStringList &out) const
+    {
+        if (p.isEmpty() || advance(p) <= width) {
+            out.append(p.toString());
+            return;
+        }
+        QVector<qsizetype> ends;   // just after each word
+        for (qsizetype i = 0; i < p.size(); ++i)
+            if (!breaksHere(p[i]) && (i + 1 == p.size() || breaksHere(p[i + 1])))
+                ends.append(i + 1);
+        qsizetype start = 0;
+        auto next = ends.cbegin();   // the first word end after start
+        while (next != ends.cend()) {
+            // As many words as fit: a line's advance grows with its words.
+            const auto fit = std::partition_point(
+                next, ends.cend(), [&](qsizetype end) { return advance(p.mid(start, end - start)) <= width; });
+            if (fit == next) {
+                // The next word alone is too wide: it breaks where the width ends.
+                const qsizetype end = start + breakWord(p.mid(start, *next - start), width);
+                out.append(p.mid(start, end - start).toString());
+                start = end;
+                if (end < *next)
+                    continue;
+                ++next;
+            } else {
+                const qsizetype end = *(fit - 1);
+                out.append(p.mid(start, end - start).toString());
+                start = end;
+                next = fit;
+            }
+            while (start < p.size() && breaksHere(p[start]))
+                ++start;
+        }
+    }
+
+    // How much of a word too wide for the width goes on a line: as many
+    // whole characters as fit, at least one.
+    qsizetype breakWord(QStringView word, double width) const
+    {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word.toString());
+        QVector<qsizetype> bounds;
+        for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary())
+            bounds.append(b);
+        auto fit = std::partition_point(bounds.cbegin(), bounds.cend(),
+                                        [&](qsizetype b) { return advance(word.left(b)) <= width; });
+        return fit == bounds.cbegin() ? bounds.value(0, word.size()) : *(fit - 1);
     }
 };
 
@@ -101,7 +186,7 @@ double longestWord(const Face &f, const QString &text)
     double w = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && !text.at(i).isSpace())
+        if (i < text.size() && !breaksHere(text.at(i)))
             continue;
         if (i > start)
             w = std::max(w, f.metrics.horizontalAdvance(text.mid(start, i - start)));
@@ -110,18 +195,31 @@ double longestWord(const Face &f, const QString &text)
     return w;
 }
 
-// A cell's text breaks between words only: where its longest word is wider
-// than the room, the cell takes a smaller font (down to half the size), and
-// only a word still too wide at that size breaks.
-std::optional<Face> fittedFace(const Face &f, const QString &text, double room)
-{
-    const double word = longestWord(f, text) * 1.02;   // laid-out text runs a little wider
-    if (word <= room || word <= 0 || room <= 0)
-        return std::nullopt;
-    QFont font = f.font;
-    font.setPointSizeF(std::max(font.pointSizeF() / 2, font.pointSizeF() * room / word));
-    return Face(font, f.device);
-}
+// A cell's text as it prints in its room. It breaks between words only:
+// where its longest word is wider than the room, the cell takes a smaller
+// font (down to half the size), and only a word still too wide at that size
+// breaks.
+struct CellText {
+    std::optional<Face> fitted;
+    QStringList lines;
+
+    CellText(const Face &f, const QString &text, double room)
+    {
+        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && f.advance(text) <= room) {
+            lines = QStringList{text};
+            return;
+        }
+        const double word = longestWord(f, text);
+        if (word > room && room > 0) {
+            QFont font = f.font;
+            font.setPointSizeF(std::max(font.pointSizeF() / 2, font.pointSizeF() * room / word));
+            fitted.emplace(font, f.device);
+        }
+        lines = face(f).lines(text, room);
+    }
+    const Face &face(const Face &own) const { return fitted ? *fitted : own; }
+    double height(const Face &own) const { return lines.size() * face(own).lineHeight(); }
+};
 
 // The geometry of one table: column edges and the height of every row.
 struct TableGeometry {
@@ -137,7 +235,7 @@ struct TableGeometry {
 struct TextItem {
     double y = 0;
     double height = 0;
-    QString text;
+    QStringList lines;
     const Face *face = nullptr;
     Qt::Alignment align = Qt::AlignLeft;
 };
@@ -167,6 +265,7 @@ private:
     TableGeometry measure(const Table &t) const;
     QVector<double> columnEdges(const Table &t, double *overflow) const;
     QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x) const;
+    double uprightLength(const Face &f, const QString &text) const;
     double cellHeight(const Cell &c, double width) const;
     const Face &faceOf(const Cell &c, RowKind kind, bool header) const;
 
@@ -260,21 +359,21 @@ const Face &Layout::faceOf(const Cell &c, RowKind kind, bool header) const
     return (c.bold || header || kind != RowKind::Body) ? faces_.bold : faces_.body;
 }
 
+// Turned text needs the height its longest line is long, up to a third of
+// the page, beyond which it wraps into more lines across the column.
+double Layout::uprightLength(const Face &f, const QString &text) const
+{
+    return std::min(f.widest(text), height_ / 3);
+}
+
 double Layout::cellHeight(const Cell &c, double width) const
 {
     const Face &f = c.bold ? faces_.bold : faces_.body;
     const QString text = c.text();
     const double pad = pt(kCellPadPoints);
-    if (c.vertical) {
-        // Turned text needs the height its line is long, up to a third of
-        // the page, beyond which it wraps into the column's width.
-        const double room = height_ / 3;
-        const double needed = f.widest(text);
-        return std::min(needed, room) + 2 * pad;
-    }
-    const double room = width - 2 * pad;
-    const std::optional<Face> fitted = fittedFace(f, text, room);
-    return (fitted ? *fitted : f).height(text, room) + pad;
+    if (c.vertical)
+        return uprightLength(f, text) + 2 * pad;
+    return CellText(f, text, width - 2 * pad).height(f) + pad;
 }
 
 QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x) const
@@ -340,7 +439,8 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
                 if (cell.vertical) {
                     // Turned text is as wide as its lines: one, or more where
                     // it is longer than the height a turned cell may take.
-                    const double lines = std::max(1.0, std::ceil(f.widest(cell.text()) / (height_ / 3)));
+                    const QString text = cell.text();
+                    const double lines = f.lines(text, uprightLength(f, text)).size();
                     need[c] = std::max(need[c], lines * f.lineHeight() + pad);
                     continue;
                 }
@@ -443,12 +543,13 @@ void Layout::newPage()
 
 void Layout::addText(const QString &text, const Face &face, Qt::Alignment align, double spaceBefore)
 {
-    const double h = face.height(text, width_);
+    const QStringList lines = face.lines(text, width_);
+    const double h = lines.size() * face.lineHeight();
     if (y_ > 0 && y_ + spaceBefore + h > height_)
         newPage();
     else
         y_ += spaceBefore;
-    pages_.last().texts.append({y_, h, text, &face, align});
+    pages_.last().texts.append({y_, h, lines, &face, align});
     y_ += h;
 }
 
@@ -460,15 +561,16 @@ void Layout::addTable(int index)
         return;
     const double firstRow = t.body.isEmpty() ? 0 : g.bodyHeights[0];
     double captionHeight = 0;
+    const QStringList captionLines = faces_.caption.lines(t.caption, width_);
     if (!t.caption.isEmpty())
-        captionHeight = faces_.caption.height(t.caption, width_) + pt(2);
+        captionHeight = captionLines.size() * faces_.caption.lineHeight() + pt(2);
     // The caption, the header and the first row stay together.
     if (y_ > 0 && y_ + pt(6) + captionHeight + g.headerHeight + firstRow > height_)
         newPage();
     else if (y_ > 0)
         y_ += pt(6);
     if (!t.caption.isEmpty()) {
-        pages_.last().texts.append({y_, captionHeight, t.caption, &faces_.caption, Qt::AlignLeft});
+        pages_.last().texts.append({y_, captionHeight, captionLines, &faces_.caption, Qt::AlignLeft});
         y_ += captionHeight;
     }
 
@@ -533,23 +635,19 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
     if (text.isEmpty())
         return;
     const Face &f = faceOf(c, kind, header);
-    p.setFont(f.font);
     const double pad = pt(kCellPadPoints);
-    QTextOption option(horizontal(align) | Qt::AlignVCenter);
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     if (c.vertical) {
         p.save();
         p.translate(r.left(), r.bottom());
         p.rotate(-90);
-        option.setAlignment(Qt::AlignCenter);
-        p.drawText(QRectF(pad, pad, r.height() - 2 * pad, r.width() - 2 * pad), text, option);
+        const QRectF room(pad, pad, r.height() - 2 * pad, r.width() - 2 * pad);
+        f.draw(p, room, f.lines(text, room.width()), Qt::AlignCenter);
         p.restore();
         return;
     }
     const QRectF room = r.adjusted(pad, pad / 2, -pad, -pad / 2);
-    if (const std::optional<Face> fitted = fittedFace(f, text, room.width()))
-        p.setFont(fitted->font);
-    p.drawText(room, text, option);
+    const CellText laid(f, text, room.width());
+    laid.face(f).draw(p, room, laid.lines, horizontal(align) | Qt::AlignVCenter);
 }
 
 void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights,
@@ -605,21 +703,33 @@ int Layout::paint(QPainter &p, QPagedPaintDevice *device) const
         p.setBrush(Qt::NoBrush);
         for (const TablePiece &piece : page.pieces)
             paintTable(p, piece);
-        for (const TextItem &item : page.texts) {
-            p.setFont(item.face->font);
-            QTextOption option(item.align | Qt::AlignTop);
-            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-            p.drawText(QRectF(0, item.y, width_, item.height), item.text, option);
-        }
-        p.setFont(faces_.small.font);
+        for (const TextItem &item : page.texts)
+            item.face->draw(p, QRectF(0, item.y, width_, item.height), item.lines, item.align | Qt::AlignTop);
         const QString foot = QStringLiteral("Стр. %1 из %2").arg(i + 1).arg(count);
-        p.drawText(QRectF(0, pageHeight_ - faces_.small.lineHeight(), width_, faces_.small.lineHeight()), foot,
-                   QTextOption(Qt::AlignHCenter | Qt::AlignBottom));
+        faces_.small.draw(p, QRectF(0, pageHeight_ - faces_.small.lineHeight(), width_, faces_.small.lineHeight()),
+                          {foot}, Qt::AlignHCenter);
     }
     return count;
 }
 
 } // namespace
+
+QStringList PrintFamilies()
+{
+    if (!askedFamilies().isEmpty())
+        return askedFamilies();
+    return {QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")};
+}
+
+void SetPrintFamilies(const QStringList &families)
+{
+    askedFamilies() = families;
+}
+
+QStringList PrintedLines(const QString &text, const QFont &font, const QPaintDevice *device, double width)
+{
+    return Face(font, device).lines(text, width);
+}
 
 Align EffectiveAlign(const Cell &cell, const Column &column, bool header)
 {

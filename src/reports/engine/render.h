@@ -5,9 +5,27 @@
 
 #include "reports/engine/document.h"
 
+#include <QStringList>
+
+class QFont;
+class QPaintDevice;
 class QPagedPaintDevice;
 
 namespace reports {
+
+// The typefaces a print asks for, the first one found taken: Liberation
+// Sans, which the set-up installs and which has Arial's widths, so that a
+// form takes the same room on every machine; then Arial, then DejaVu Sans.
+QStringList PrintFamilies();
+// Prints ask for these instead (an empty list: the program's own again), as
+// when a layout is checked in another typeface.
+void SetPrintFamilies(const QStringList &families);
+
+// The lines a text prints as in a width (pixels of the device) in the font:
+// at its own line ends, then between words, at blanks only (a no-break
+// space, "/" or "-" inside a word never breaks); a word wider than the width
+// alone breaks where the width ends. Every text of a print is laid out so.
+QStringList PrintedLines(const QString &text, const QFont &font, const QPaintDevice *device, double width);
 
 // A4 with the program's margins, oriented as the document asks. Called once
 // before rendering; the preview may change the orientation afterwards.
