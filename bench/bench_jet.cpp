@@ -1,88 +1,153 @@
-// Prints how much slower reading a 10,000-row table through a recordset is
-// than reading the same rows through SQLite directly.
+// Times reading through the layer against the same reading straight through
+// SQLite, on 10,000 and 100,000 rows (or the counts given as arguments): a
+// table opened as a snapshot with every field of every row read, and a list
+// query as the program writes it (joined texts, iif, a date, an order).
+#include "benchtiming.h"
 #include "platform/jet/jet.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <cstdio>
-#include <functional>
+#include <QTextStream>
 #include <sqlite3.h>
 
 namespace {
 
-constexpr int Rows = 10000;
-constexpr int Rounds = 10;
+// What a reading took out: the rows, and a sum over every value (whole
+// numbers, whole parts of the others, the lengths of the texts) that both
+// readings of the same rows must agree on.
+struct Seen {
+    int rows = 0;
+    qint64 sum = 0;
+    bool operator==(const Seen &o) const { return rows == o.rows && sum == o.sum; }
+};
 
-// The plain SQLite reading: every value taken out as a Qt value, as any
-// caller would have to.
-qint64 readRaw(sqlite3 *db, const char *sql)
+void add(Seen &seen, const QVariant &v)
 {
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    QVector<QVariant> cells;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        cells.append(qint64(sqlite3_column_int64(stmt, 0)));
-        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
-        cells.append(qint64(sqlite3_column_int64(stmt, 2)));
-        cells.append(sqlite3_column_double(stmt, 3));
-        cells.append(sqlite3_column_double(stmt, 4));   // a date: Jet's serial number
+    seen.sum += v.typeId() == QMetaType::QString ? v.toString().size() : qint64(v.toDouble());
+}
+
+void add(Seen &seen, const jet::Value &v)
+{
+    seen.sum += v.isText() ? v.toString().size() : qint64(v.toDouble());
+}
+
+// Straight through SQLite: each column taken out with the getter of the
+// type its values have, made into the Qt value any caller needs (a text
+// decoded from UTF-8), and used. The statement is prepared once, as the
+// layer keeps its statements prepared.
+class RawReading {
+public:
+    RawReading(sqlite3 *db, const QByteArray &sql, const QByteArray &types)
+        : m_types(types)
+    {
+        if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &m_stmt, nullptr) != SQLITE_OK)
+            m_stmt = nullptr;
     }
-    const qint64 ns = timer.nsecsElapsed();
-    sqlite3_finalize(stmt);
-    return cells.size() == Rows * 5 ? ns : -1;
-}
+    ~RawReading() { sqlite3_finalize(m_stmt); }
 
-// The same for a list query as the program writes it: joined names, iif,
-// a date, ordered by the joined name. The raw text does the nearest that
-// SQLite can do alone (|| and CASE, NOCASE order).
-qint64 readRawList(sqlite3 *db)
-{
-    sqlite3_stmt *stmt = nullptr;
-    sqlite3_prepare_v2(db,
-                       "SELECT name || ' ' || n AS fio, CASE WHEN n % 2 = 0 THEN 'жен' ELSE 'муж' END AS ppol, d "
-                       "FROM big WHERE d >= 45352 ORDER BY name || ' ' || n COLLATE NOCASE",
-                       -1, &stmt, nullptr);
-    QElapsedTimer timer;
-    timer.start();
-    QVector<QVariant> cells;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0))));
-        cells.append(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 1))));
-        cells.append(sqlite3_column_double(stmt, 2));
+    // types: one letter per column, 'i' whole number, 't' text, 'r' real.
+    Seen read() const
+    {
+        Seen seen;
+        if (!m_stmt || sqlite3_column_count(m_stmt) != m_types.size())
+            return seen;
+        sqlite3_reset(m_stmt);
+        const int columns = int(m_types.size());
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            ++seen.rows;
+            for (int c = 0; c < columns; ++c) {
+                switch (m_types.at(c)) {
+                case 'i':
+                    add(seen, QVariant(qint64(sqlite3_column_int64(m_stmt, c))));
+                    break;
+                case 't':
+                    add(seen, QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
+                                                         sqlite3_column_bytes(m_stmt, c))));
+                    break;
+                default:
+                    add(seen, QVariant(sqlite3_column_double(m_stmt, c)));
+                    break;
+                }
+            }
+        }
+        return seen;
     }
-    const qint64 ns = timer.nsecsElapsed();
-    sqlite3_finalize(stmt);
-    return cells.size() == Rows * 3 ? ns : -1;
+
+private:
+    sqlite3_stmt *m_stmt = nullptr;
+    QByteArray m_types;
+};
+
+// Through the layer: a snapshot opened on the Jet text, every field of every
+// row read as a Value and used.
+Seen readLayer(jet::Database &db, const QString &sql)
+{
+    Seen seen;
+    auto rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
+    if (!rs)
+        return seen;
+    const int fields = rs->fieldCount();
+    for (; !rs->eof(); rs->moveNext()) {
+        ++seen.rows;
+        for (int f = 0; f < fields; ++f)
+            add(seen, rs->field(f));
+    }
+    return seen;
 }
 
-qint64 readLayer(jet::Database &db, const QString &sql)
+bool fill(jet::Database &db, int rows)
 {
-    QElapsedTimer timer;
-    timer.start();
-    auto rs = db.openRecordset(sql, jet::RecordsetType::Dynaset);
-    const qint64 ns = timer.nsecsElapsed();
-    return rs && rs->recordCount() == Rows ? ns : -1;
-}
-
-// The best of several rounds of each reading, and their ratio.
-bool measure(const char *what, const std::function<qint64()> &raw, const std::function<qint64()> &layer)
-{
-    qint64 bestRaw = std::numeric_limits<qint64>::max();
-    qint64 bestLayer = std::numeric_limits<qint64>::max();
-    for (int i = 0; i < Rounds; ++i) {
-        const qint64 r = raw();
-        const qint64 l = layer();
-        if (r < 0 || l < 0)
+    if (!db.execute(QStringLiteral("CREATE TABLE big ([id] COUNTER, [name] STRING(50), [n] INTEGER, [x] DOUBLE, "
+                                   "[d] DATETIME);"))
+        || !db.beginTrans())
+        return false;
+    auto rs = db.openRecordset(QStringLiteral("big"), jet::RecordsetType::Dynaset);
+    for (int i = 0; i < rows; ++i) {
+        if (!rs->addNew() || !rs->setField(QStringLiteral("name"), QStringLiteral("Имя %1").arg(i))
+            || !rs->setField(QStringLiteral("n"), i % 30000) || !rs->setField(QStringLiteral("x"), i + 0.25)
+            || !rs->setField(QStringLiteral("d"), QDate(2024, 3, i % 28 + 1)) || !rs->update())
             return false;
-        bestRaw = std::min(bestRaw, r);
-        bestLayer = std::min(bestLayer, l);
     }
-    std::printf("%s, %d rows: raw SQLite %.2f ms, recordset %.2f ms, ratio: %.2f\n", what, Rows, bestRaw / 1e6,
-                bestLayer / 1e6, double(bestLayer) / double(bestRaw));
+    return db.commitTrans();
+}
+
+// Times one reading both ways on the same rows; false when either did not
+// read every row or they disagree on what they read.
+bool compare(QTextStream &out, const QString &what, int rows, const RawReading &raw,
+             const std::function<Seen()> &layer)
+{
+    Seen rawSeen, layerSeen;
+    out << what << ", " << rows << " rows:" << Qt::endl;
+    bench::Compare(out, {QStringLiteral("straight through SQLite"), [&] { rawSeen = raw.read(); }},
+                   {{QStringLiteral("snapshot through the layer, every field read"), [&] { layerSeen = layer(); }}},
+                   bench::Rounds(9));
+    if (rawSeen.rows != rows || !(rawSeen == layerSeen)) {
+        out << "  the readings differ: SQLite " << rawSeen.rows << " rows (sum " << rawSeen.sum << "), the layer "
+            << layerSeen.rows << " rows (sum " << layerSeen.sum << ")" << Qt::endl;
+        return false;
+    }
     return true;
+}
+
+bool run(QTextStream &out, int rows)
+{
+    QTemporaryDir dir;
+    auto db = jet::Database::create(dir.filePath(QStringLiteral("bench.mdb")));
+    if (!db || !fill(*db, rows)) {
+        out << "cannot make the benchmark database" << Qt::endl;
+        return false;
+    }
+    const RawReading table(db->handle(), "SELECT id, name, n, x, d FROM big", "itirr");
+    // The list query's rows through SQLite alone: || and CASE for & and iif,
+    // the rows ordered case-insensitively.
+    const RawReading list(db->handle(),
+                          "SELECT name || ' ' || n AS fio, CASE WHEN n % 2 = 0 THEN 'жен' ELSE 'муж' END AS ppol, d "
+                          "FROM big WHERE d >= 45352 ORDER BY name || ' ' || n COLLATE NOCASE",
+                          "ttr");
+    const QString listSql = QStringLiteral("SELECT name & \" \" & n AS fio, iif(n Mod 2 = 0, \"жен\", \"муж\") AS ppol, "
+                                           "d FROM big WHERE d >= #03/01/2024# ORDER BY name & \" \" & n");
+    return compare(out, QStringLiteral("table"), rows, table, [&] { return readLayer(*db, QStringLiteral("big")); })
+           && compare(out, QStringLiteral("list query"), rows, list, [&] { return readLayer(*db, listSql); });
 }
 
 } // namespace
@@ -90,29 +155,15 @@ bool measure(const char *what, const std::function<qint64()> &raw, const std::fu
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    auto db = jet::Database::create(dir.filePath("bench.mdb"));
-    if (!db || !db->execute("CREATE TABLE big ([id] COUNTER, [name] STRING(50), [n] INTEGER, [x] DOUBLE, [d] DATETIME);")) {
-        std::fprintf(stderr, "cannot make the benchmark database\n");
-        return 1;
-    }
-    db->beginTrans();
-    for (int i = 0; i < Rows; ++i)
-        db->execute(QStringLiteral("INSERT INTO big (name, n, x, d) VALUES (\"Имя %1\", %1, %1.25, #03/%2/2024#);")
-                        .arg(i)
-                        .arg(i % 28 + 1));
-    db->commitTrans();
-
-    const QString jetSql = QStringLiteral("SELECT * FROM big");
-    const QString listSql = QStringLiteral("SELECT name & \" \" & n AS fio, iif(n Mod 2 = 0, \"жен\", \"муж\") AS ppol, d "
-                                           "FROM big WHERE d >= #03/01/2024# ORDER BY name & \" \" & n");
-    sqlite3 *handle = db->handle();
-    const bool ok = measure("table", [&] { return readRaw(handle, "SELECT id, name, n, x, d FROM big"); },
-                            [&] { return readLayer(*db, jetSql); })
-                    && measure("list query", [&] { return readRawList(handle); }, [&] { return readLayer(*db, listSql); });
-    if (!ok) {
-        std::fprintf(stderr, "reading failed: %s\n", qPrintable(db->lastError().description));
-        return 1;
+    QTextStream out(stdout);
+    QVector<int> sizes;
+    for (int i = 1; i < argc; ++i)
+        sizes << QString::fromLocal8Bit(argv[i]).toInt();
+    if (sizes.isEmpty())
+        sizes = {10000, 100000};
+    for (int rows : std::as_const(sizes)) {
+        if (rows <= 0 || !run(out, rows))
+            return 1;
     }
     return 0;
 }

@@ -1,35 +1,22 @@
 #include "database/grouphistory.h"
 
+#include "platform/jet/jetdate.h"
 #include "platform/ui/clock.h"
 
-#include <QHash>
-#include <QSet>
+#include <functional>
 
 namespace database {
 
 namespace {
 
-struct Member {
-    qint64 key;
-    jet::Value owner;     // the current group of a child, the age group of a group
-    jet::Value arrival;   // children only
-};
-
-// The rows of child or groupp in table order. Each table is read once and
-// the histories once, and only the columns the repair uses, so the repair
-// stays fast with thousands of children.
-QVector<Member> readMembers(jet::Database &db, const QString &sql, const QString &keyField,
-                            const QString &ownerField, bool withArrival)
+// Whether two values of date fields name the same day and time. Stored
+// dates compare as the layer holds them, without local time; anything else
+// (a text an older file holds) as it converts.
+bool sameDate(const jet::Value &a, const jet::Value &b)
 {
-    QVector<Member> members;
-    if (auto rs = db.openRecordset(sql, jet::RecordsetType::Snapshot)) {
-        for (; !rs->eof(); rs->moveNext()) {
-            members.append({rs->field(keyField).toInt(), rs->field(ownerField),
-                            withArrival ? rs->field(QStringLiteral("date_arrival")) : jet::Value()});
-        }
-        rs->close();
-    }
-    return members;
+    if (a.isDate() && b.isDate())
+        return jet::innerDateTimeOf(a) == jet::innerDateTimeOf(b);
+    return a.toDateTime() == b.toDateTime();
 }
 
 // Adds one history row; a row that cannot be stored is dropped.
@@ -44,66 +31,79 @@ void addHistoryRow(jet::Recordset &history, const QList<QPair<QString, jet::Valu
         history.cancelUpdate();
 }
 
+// Each query below yields only the rows that need repair, so an ordinary
+// start, with nothing to repair, reads nothing into the program.
+
+// The first entry row of a child (no earlier row of the child leaves group
+// 0) takes the child's date of arrival when both are set and differ. The
+// query leaves out the rows whose dates SQLite finds equal (the same
+// number, or the same text byte for byte: the same date either way); the
+// rest are compared as dates here.
+void redateEntryRows(jet::Database &db)
+{
+    auto rows = db.openRecordset(
+        QStringLiteral("select h.jgcdate, c.date_arrival from j_gchild as h inner join child as c on c.IDCH = h.IDCH "
+                       "where h.IDG1 = 0 and h.jgcdate is not null and c.date_arrival is not null "
+                       "and h.jgcdate <> c.date_arrival and not exists (select * from j_gchild as e "
+                       "where e.IDCH = h.IDCH and e.IDG1 = 0 and e.IDJGC < h.IDJGC) order by h.IDJGC"),
+        jet::RecordsetType::Dynaset);
+    if (!rows || !rows->isOpen())
+        return;
+    for (; !rows->eof(); rows->moveNext()) {
+        const jet::Value arrival = rows->field(QStringLiteral("date_arrival"));
+        if (sameDate(rows->field(QStringLiteral("jgcdate")), arrival))
+            continue;
+        if (!(rows->edit() && rows->setField(QStringLiteral("jgcdate"), arrival) && rows->update()))
+            rows->cancelUpdate();
+    }
+    rows->close();
+}
+
+// Members (children or groups) without any history row, in table order,
+// each given an entry row by `entry`.
+void addEntryRows(jet::Database &db, const QString &missingSql, const QString &historySql,
+                  const std::function<QList<QPair<QString, jet::Value>>(const jet::Recordset &)> &entry)
+{
+    auto missing = db.openRecordset(missingSql, jet::RecordsetType::Snapshot);
+    if (!missing || !missing->isOpen() || missing->eof())
+        return;
+    auto history = db.openRecordset(historySql, jet::RecordsetType::Dynaset);
+    if (history && history->isOpen()) {
+        for (; !missing->eof(); missing->moveNext())
+            addHistoryRow(*history, entry(*missing));
+        history->close();
+    }
+    missing->close();
+}
+
 void repairChildren(jet::Database &db)
 {
-    const QVector<Member> children = readMembers(db, QStringLiteral("select IDCH, IDG, date_arrival from child"),
-                                                 QStringLiteral("IDCH"), QStringLiteral("IDG"), true);
-    if (children.isEmpty())
-        return;
-    QHash<qint64, jet::Value> arrivalOf;
-    for (const Member &c : children)
-        arrivalOf.insert(c.key, c.arrival);
-
-    auto history = db.openRecordset(QStringLiteral("select IDCH, IDG1, IDG2, jgcdate from j_gchild"),
-                                    jet::RecordsetType::Dynaset);
-    if (!history || !history->isOpen())
-        return;
-    QSet<qint64> withHistory;
-    QSet<qint64> entryRowSeen;
-    for (; !history->eof(); history->moveNext()) {
-        const qint64 child = history->field(QStringLiteral("IDCH")).toInt();
-        withHistory.insert(child);
-        const jet::Value from = history->field(QStringLiteral("IDG1"));
-        if (from.isNull() || from.toInt() != 0 || entryRowSeen.contains(child))
-            continue;
-        entryRowSeen.insert(child);   // only the first entry row follows the arrival
-        const auto it = arrivalOf.constFind(child);
-        if (it == arrivalOf.cend())
-            continue;
-        const jet::Value date = history->field(QStringLiteral("jgcdate"));
-        if (date.isNull() || it->isNull() || date.toDateTime() == it->toDateTime())
-            continue;
-        if (!(history->edit() && history->setField(QStringLiteral("jgcdate"), *it) && history->update()))
-            history->cancelUpdate();
-    }
-    for (const Member &c : children) {
-        if (!withHistory.contains(c.key))
-            addHistoryRow(*history, {{QStringLiteral("IDCH"), c.key}, {QStringLiteral("IDG1"), 0},
-                                     {QStringLiteral("IDG2"), c.owner}, {QStringLiteral("jgcdate"), c.arrival}});
-    }
-    history->close();
+    redateEntryRows(db);
+    addEntryRows(db,
+                 QStringLiteral("select IDCH, IDG, date_arrival from child where IDCH not in "
+                                "(select IDCH from j_gchild where IDCH is not null) order by IDCH"),
+                 QStringLiteral("select IDCH, IDG1, IDG2, jgcdate from j_gchild where false"),
+                 [](const jet::Recordset &child) -> QList<QPair<QString, jet::Value>> {
+                     return {{QStringLiteral("IDCH"), child.field(QStringLiteral("IDCH"))},
+                             {QStringLiteral("IDG1"), 0},
+                             {QStringLiteral("IDG2"), child.field(QStringLiteral("IDG"))},
+                             {QStringLiteral("jgcdate"), child.field(QStringLiteral("date_arrival"))}};
+                 });
 }
 
 void repairGroups(jet::Database &db)
 {
-    const QVector<Member> groups = readMembers(db, QStringLiteral("select IDG, IDTG from groupp"),
-                                               QStringLiteral("IDG"), QStringLiteral("IDTG"), false);
-    if (groups.isEmpty())
-        return;
-    auto history = db.openRecordset(QStringLiteral("select IDG, IDTG1, IDTG2, jtgdate from j_tgroup"),
-                                    jet::RecordsetType::Dynaset);
-    if (!history || !history->isOpen())
-        return;
-    QSet<qint64> withHistory;
-    for (; !history->eof(); history->moveNext())
-        withHistory.insert(history->field(QStringLiteral("IDG")).toInt());
     const QDate today = ui::today();
-    for (const Member &g : groups) {
-        if (!withHistory.contains(g.key))
-            addHistoryRow(*history, {{QStringLiteral("IDG"), g.key}, {QStringLiteral("IDTG1"), 0},
-                                     {QStringLiteral("IDTG2"), g.owner}, {QStringLiteral("jtgdate"), today}});
-    }
-    history->close();
+    addEntryRows(db,
+                 QStringLiteral("select IDG, IDTG from groupp where IDG not in "
+                                "(select IDG from j_tgroup where IDG is not null) order by IDG"),
+                 QStringLiteral("select IDG, IDTG1, IDTG2, jtgdate from j_tgroup where false"),
+                 [today](const jet::Recordset &group) -> QList<QPair<QString, jet::Value>> {
+                     return {{QStringLiteral("IDG"), group.field(QStringLiteral("IDG"))},
+                             {QStringLiteral("IDTG1"), 0},
+                             {QStringLiteral("IDTG2"), group.field(QStringLiteral("IDTG"))},
+                             {QStringLiteral("jtgdate"), today}};
+                 });
 }
 
 } // namespace

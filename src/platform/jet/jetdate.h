@@ -20,10 +20,6 @@ namespace jet {
 // Jet's day zero: serial 0 is 30 December 1899, a time-only value lies on it.
 inline QDate jetBaseDate() { return QDate(1899, 12, 30); }
 
-// Whether a serial lies within Jet's years 100 to 9999 (1 January 100 is
-// -657434, 31 December 9999 is 2958465).
-inline bool isJetSerial(double serial) { return serial > -657435.0 && serial < 2958466.0; }
-
 // The wall-clock date and time of dt, in the layer's inner form, to the second.
 QDateTime innerDateTime(const QDate &date, const QTime &time);
 QDateTime innerDateTime(const QDateTime &dt);

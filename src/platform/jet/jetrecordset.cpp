@@ -4,6 +4,7 @@
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
 
+#include <QVarLengthArray>
 #include <sqlite3.h>
 
 namespace jet::detail {
@@ -14,6 +15,110 @@ QString foldedName(QString name)
 {
     name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
     return name.trimmed().toCaseFolded();
+}
+
+// How a column's values go into the store. The storage class the column's
+// type makes SQLite hold (a whole number for a Long, a real or a whole
+// number for a Double or a date) is taken straight from SQLite, and so are
+// Null and a text read as it is. Any other value (a date written as text by
+// an older file, a number in a text column, what another program wrote)
+// goes through the column's general reading.
+struct ColumnPlan {
+    enum class Numbers : quint8 { AsStored, Whole, Real, Single, Date, Boolean, General };
+    Numbers numbers = Numbers::AsStored;
+    bool plainText = true;
+    ColumnReader general = nullptr;
+};
+
+ColumnPlan planFor(std::optional<FieldType> type)
+{
+    using Numbers = ColumnPlan::Numbers;
+    ColumnPlan plan;
+    plan.general = columnReader(type);
+    plan.plainText = readsTextAsStored(type);
+    if (!type)
+        return plan;
+    switch (*type) {
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+        plan.numbers = Numbers::Whole;
+        break;
+    case FieldType::Currency:
+    case FieldType::Double:
+        plan.numbers = Numbers::Real;
+        break;
+    case FieldType::Single:
+        plan.numbers = Numbers::Single;
+        break;
+    case FieldType::Date:
+        plan.numbers = Numbers::Date;
+        break;
+    case FieldType::Boolean:
+        plan.numbers = Numbers::Boolean;
+        break;
+    case FieldType::Text:
+    case FieldType::Memo:
+        plan.numbers = Numbers::General;
+        break;
+    }
+    return plan;
+}
+
+// Stores one value of the current row as the column's general reading
+// would give it; false when that reading has to do it.
+bool storeDirectly(RowStore &rows, const ColumnPlan &plan, sqlite3_value *v)
+{
+    using Numbers = ColumnPlan::Numbers;
+    switch (sqlite3_value_type(v)) {
+    case SQLITE_NULL:
+        rows.appendNull();
+        return true;
+    case SQLITE_TEXT:
+        if (!plan.plainText)
+            return false;
+        rows.appendUtf8(reinterpret_cast<const char *>(sqlite3_value_text(v)), sqlite3_value_bytes(v));
+        return true;
+    case SQLITE_INTEGER:
+        if (plan.numbers == Numbers::AsStored || plan.numbers == Numbers::Whole) {
+            rows.appendWhole(sqlite3_value_int64(v));
+            return true;
+        }
+        break;
+    case SQLITE_FLOAT:
+        if (plan.numbers == Numbers::AsStored) {
+            rows.appendReal(sqlite3_value_double(v));
+            return true;
+        }
+        break;
+    default:
+        return false;
+    }
+    // A number in a column of a floating-point, date or Yes/No type.
+    const double d = sqlite3_value_double(v);
+    switch (plan.numbers) {
+    case Numbers::Real:
+        rows.appendReal(d);
+        return true;
+    case Numbers::Single:
+        rows.appendReal(shownSingle(d));
+        return true;
+    case Numbers::Date:
+        // A number outside Jet's years is no date: it reads as the number.
+        if (isJetSerial(d))
+            rows.appendDate(d);
+        else
+            rows.appendReal(d);
+        return true;
+    case Numbers::Boolean:
+        rows.appendBool(d != 0.0);
+        return true;
+    case Numbers::AsStored:
+    case Numbers::Whole:
+    case Numbers::General:
+        break;
+    }
+    return false;
 }
 
 QString withoutTrailingSemicolons(QString text)
@@ -91,8 +196,7 @@ bool SqlRecordset::load(const Translation &t, Error *error)
     m_nameIndex.clear();
     m_askedNames.clear();
     // How each column is read is decided once, from the type its values have.
-    QVector<ColumnReader> readers(visible);
-    QVector<bool> plainText(visible);
+    QVarLengthArray<ColumnPlan, 32> plans(visible);
     for (int i = 0; i < visible; ++i) {
         const QString name = described && i < t.columnNames.size()
                                  ? t.columnNames.at(i)
@@ -102,8 +206,7 @@ bool SqlRecordset::load(const Translation &t, Error *error)
         if (!m_nameIndex.contains(folded))
             m_nameIndex.insert(folded, i);
         const std::optional<FieldType> type = described ? t.columnTypes.value(i) : std::nullopt;
-        readers[i] = columnReader(type);
-        plainText[i] = readsTextAsStored(type);
+        plans[i] = planFor(type);
     }
     m_slotTables = described ? t.rowIdTables : QStringList();
     m_visible = visible;
@@ -114,20 +217,19 @@ bool SqlRecordset::load(const Translation &t, Error *error)
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         m_rows.startRow();
         for (int c = 0; c < visible; ++c) {
-            // Null, and a text read as it is, go straight into the store,
-            // without a Value (or a QString) of their own on the way.
-            const int stored = sqlite3_column_type(stmt, c);
-            if (stored == SQLITE_NULL)
-                m_rows.append(Value());
-            else if (stored == SQLITE_TEXT && plainText.at(c))
-                m_rows.appendUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, c)),
-                                  sqlite3_column_bytes(stmt, c));
-            else
-                m_rows.append(readers.at(c)(stmt, c));
+            // Each value is looked up once and goes straight into the store,
+            // without a Value (or a QString) of its own on the way.
+            const ColumnPlan &plan = plans[c];
+            if (!storeDirectly(m_rows, plan, sqlite3_column_value(stmt, c)))
+                m_rows.append(plan.general(stmt, c));
         }
-        for (int c = visible; c < m_stride; ++c)
-            m_rows.append(sqlite3_column_type(stmt, c) == SQLITE_NULL ? Value()
-                                                                      : Value(qint64(sqlite3_column_int64(stmt, c))));
+        for (int c = visible; c < m_stride; ++c) {
+            sqlite3_value *rowId = sqlite3_column_value(stmt, c);
+            if (sqlite3_value_type(rowId) == SQLITE_NULL)
+                m_rows.appendNull();
+            else
+                m_rows.appendWhole(sqlite3_value_int64(rowId));
+        }
     }
     if (rc != SQLITE_DONE) {
         *error = connection->errorFrom(rc);

@@ -43,15 +43,6 @@ void RowStore::startRow()
     m_order.append(m_stored++);
 }
 
-RowStore::Cell *RowStore::rowCells(int stored) const
-{
-    return m_chunks[size_t(stored >> m_chunkShift)].get() + size_t(stored & ((1 << m_chunkShift) - 1)) * m_width;
-}
-
-const RowStore::Cell &RowStore::cell(int row, int column) const { return rowCells(m_order.at(row))[column]; }
-
-RowStore::Cell &RowStore::cell(int row, int column) { return rowCells(m_order.at(row))[column]; }
-
 void RowStore::storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment)
 {
     qsizetype at = (m_blockUsed + alignment - 1) / alignment * alignment;
@@ -105,37 +96,19 @@ void RowStore::appendUtf8(const char *text, int bytes)
     storeBytes(c, text, bytes, 1);
 }
 
-Value RowStore::value(int row, int column) const
+Value RowStore::textOf(const Cell &c) const
 {
-    const Cell &c = cell(row, column);
-    switch (c.kind()) {
-    case Value::Kind::Null:
-        return Value();
-    case Value::Kind::Bool:
-        return Value(c.whole != 0);
-    case Value::Kind::Int:
-        return Value(c.whole);
-    case Value::Kind::Double:
-        return Value(c.real);
-    case Value::Kind::Date:
-        return Value::fromSerial(c.real);
-    case Value::Kind::Text: {
-        const char *bytes = c.text.bytes ? m_blocks[c.block].get() + c.text.offset : NoBytes;
-        switch (c.form) {
-        case Text::Utf8:
-            return Value(QString::fromUtf8(bytes, qsizetype(c.text.bytes)));
-        case Text::Utf16:
-            return Value(QString(reinterpret_cast<const QChar *>(bytes), qsizetype(c.text.bytes / sizeof(QChar))));
-        case Text::NullString:
-            return Value(QString());
-        }
+    const char *bytes = c.text.bytes ? m_blocks[c.block].get() + c.text.offset : NoBytes;
+    switch (c.form) {
+    case Text::Utf8:
+        return Value(QString::fromUtf8(bytes, qsizetype(c.text.bytes)));
+    case Text::Utf16:
+        return Value(QString(reinterpret_cast<const QChar *>(bytes), qsizetype(c.text.bytes / sizeof(QChar))));
+    case Text::NullString:
         break;
     }
-    }
-    return Value();
+    return Value(QString());
 }
-
-bool RowStore::isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
 
 QVector<Value> RowStore::row(int row) const
 {

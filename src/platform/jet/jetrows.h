@@ -23,15 +23,22 @@ public:
     int width() const { return m_width; }
     int rowCount() const { return int(m_order.size()); }
 
-    // Filling row by row: startRow(), then exactly width() values.
+    // Filling row by row: startRow(), then exactly width() values, each
+    // given as a Value or, without making one, by kind.
     void startRow();
     void append(const Value &value);
+    void appendNull() { put(Value::Kind::Null).whole = 0; }
+    void appendBool(bool b) { put(Value::Kind::Bool).whole = b ? -1 : 0; }
+    void appendWhole(qint64 i) { put(Value::Kind::Int).whole = i; }
+    void appendReal(double d) { put(Value::Kind::Double).real = d; }
+    // serial must lie within Jet's years (isJetSerial).
+    void appendDate(double serial) { put(Value::Kind::Date).real = serial; }
     // A text given as UTF-8 bytes; it reads back as QString::fromUtf8 reads them.
     void appendUtf8(const char *text, int bytes);
 
     // row is a position 0..rowCount()-1, column 0..width()-1.
-    Value value(int row, int column) const;
-    bool isNull(int row, int column) const;
+    Value value(int row, int column) const { return valueOf(cell(row, column)); }
+    bool isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
     QVector<Value> row(int row) const;
     // Replaces the values of a row, or adds one at the end.
     void setRow(int row, const QVector<Value> &values);
@@ -58,9 +65,42 @@ private:
     };
     static_assert(sizeof(Cell) == 16, "a cell stays small");
 
-    Cell *rowCells(int stored) const;   // the first cell of a row in storage order
-    const Cell &cell(int row, int column) const;
-    Cell &cell(int row, int column);
+    // The first cell of a row in storage order.
+    Cell *rowCells(int stored) const
+    {
+        return m_chunks[size_t(stored >> m_chunkShift)].get() + size_t(stored & ((1 << m_chunkShift) - 1)) * m_width;
+    }
+    const Cell &cell(int row, int column) const { return rowCells(m_order.at(row))[column]; }
+    Cell &cell(int row, int column) { return rowCells(m_order.at(row))[column]; }
+    // The next cell of the row being filled, marked as holding a value of
+    // this kind (not a text).
+    Cell &put(Value::Kind kind)
+    {
+        Cell &c = *m_next++;
+        c.kindCode = quint8(kind);
+        c.form = Text::Utf8;
+        c.block = 0;
+        return c;
+    }
+    Value valueOf(const Cell &c) const
+    {
+        switch (c.kind()) {
+        case Value::Kind::Null:
+            return Value();
+        case Value::Kind::Bool:
+            return Value(c.whole != 0);
+        case Value::Kind::Int:
+            return Value(c.whole);
+        case Value::Kind::Double:
+            return Value(c.real);
+        case Value::Kind::Date:
+            return Value::fromSerial(c.real);
+        case Value::Kind::Text:
+            break;
+        }
+        return textOf(c);
+    }
+    Value textOf(const Cell &c) const;
     void store(Cell &cell, const Value &value);
     void storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment);
 

@@ -29,13 +29,6 @@ QDateTime outerDateTime(const QDateTime &inner)
 
 } // namespace
 
-Value::Value(bool b) : m_kind(Kind::Bool), m_int(b ? -1 : 0) {}
-Value::Value(int i) : m_kind(Kind::Int), m_int(i) {}
-Value::Value(qint64 i) : m_kind(Kind::Int), m_int(i) {}
-Value::Value(double d) : m_kind(Kind::Double), m_double(d) {}
-Value::Value(const QString &s) : m_kind(Kind::Text), m_text(s) {}
-Value::Value(QString &&s) : m_kind(Kind::Text), m_text(std::move(s)) {}
-
 Value::Value(const char *utf8)
 {
     if (utf8) {
@@ -61,16 +54,6 @@ Value Value::time(const QTime &t)
     if (!t.isValid())
         return Value();
     return fromSerial(serialFromDateTime(innerDateTime(jetBaseDate(), t)));
-}
-
-Value Value::fromSerial(double serial)
-{
-    Value v;
-    if (isJetSerial(serial)) {
-        v.m_kind = Kind::Date;
-        v.m_double = serial;
-    }
-    return v;
 }
 
 bool Value::toBool() const

@@ -9,24 +9,36 @@
 
 namespace jet {
 
+// Whether a serial lies within Jet's years 100 to 9999 (1 January 100 is
+// -657434, 31 December 9999 is 2958465).
+inline bool isJetSerial(double serial) { return serial > -657435.0 && serial < 2958466.0; }
+
 class Value {
 public:
     enum class Kind { Null, Bool, Int, Double, Text, Date };
 
     Value() = default;                       // Null
-    Value(bool b);
-    Value(int i);
-    Value(qint64 i);
-    Value(double d);
-    Value(const QString &s);
-    Value(QString &&s);
+    Value(bool b) : m_kind(Kind::Bool), m_int(b ? -1 : 0) {}
+    Value(int i) : m_kind(Kind::Int), m_int(i) {}
+    Value(qint64 i) : m_kind(Kind::Int), m_int(i) {}
+    Value(double d) : m_kind(Kind::Double), m_double(d) {}
+    Value(const QString &s) : m_kind(Kind::Text), m_text(s) {}
+    Value(QString &&s) : m_kind(Kind::Text), m_text(std::move(s)) {}
     Value(const char *utf8);
     Value(const QDate &d);                   // a date without a time
     Value(const QDateTime &dt);
     static Value null() { return Value(); }
     static Value time(const QTime &t);       // time-only value (on 1899-12-30, as in Jet)
     // The date of a Jet serial number; Null outside Jet's years 100 to 9999.
-    static Value fromSerial(double serial);
+    static Value fromSerial(double serial)
+    {
+        Value v;
+        if (isJetSerial(serial)) {
+            v.m_kind = Kind::Date;
+            v.m_double = serial;
+        }
+        return v;
+    }
 
     Kind kind() const { return m_kind; }
     bool isNull() const { return m_kind == Kind::Null; }

@@ -4,6 +4,7 @@
 // order; and a dynaset that deletes, edits and adds among many rows keeps
 // showing exactly what the table holds.
 #include "platform/jet/jet.h"
+#include "platform/jet/jetstorage.h"
 #include "support/tempdatabase.h"
 
 #include <QtTest>
@@ -120,6 +121,7 @@ private Q_SLOTS:
     void manyRows_data();
     void manyRows();
     void changesAmongManyRows();
+    void valuesOfOtherStorageClasses();
 };
 
 void TestRecordsetRows::texts_data()
@@ -333,6 +335,102 @@ void TestRecordsetRows::changesAmongManyRows()
     QCOMPARE(held.size(), stored.size());
     for (int i = 0; i < held.size(); ++i)
         QCOMPARE(held.at(i), stored.at(i));
+}
+
+// SQLite keeps any value in any column: a date an older file wrote as text,
+// a number in a text field, a text in a number field, Null anywhere. Each
+// field of every type reads every such value as the column's general
+// reading gives it, through a table, a query and an expression without a
+// type of its own alike.
+void TestRecordsetRows::valuesOfOtherStorageClasses()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE m ([id] COUNTER, [b] BIT, [y] BYTE, [i] SHORT, [l] LONG, [c] CURRENCY, "
+                       "[s] SINGLE, [d] DOUBLE, [t] DATETIME, [x] STRING(50), [mm] MEMO);"}));
+    // One row per value, the value written into every field.
+    const QStringList values{"NULL",  "0",   "-1",  "45366",  "7", "2.5", "45366.375", "1e300", "-2.0",
+                             "'12'",  "'abc'", "'2024-03-15'", "'15.03.2024 9:30'", "''", "'Ёж'", "x'41'",
+                             "x''",   "'2,5'"};
+    const QStringList fields{"b", "y", "i", "l", "c", "s", "d", "t", "x", "mm"};
+    for (const QString &v : values) {
+        QStringList repeated;
+        for (qsizetype f = 0; f < fields.size(); ++f)
+            repeated << v;
+        const QByteArray sql = QStringLiteral("INSERT INTO m (%1) VALUES (%2)")
+                                   .arg(fields.join(','), repeated.join(','))
+                                   .toUtf8();
+        QVERIFY2(runRaw(t.db(), sql.constData()), sql.constData());
+    }
+    // Every column holds values of several storage classes.
+    for (const QString &f : fields) {
+        sqlite3_stmt *classes = nullptr;
+        const QByteArray sql = QStringLiteral("SELECT count(DISTINCT typeof(%1)) FROM m").arg(f).toUtf8();
+        QCOMPARE(sqlite3_prepare_v2(t->handle(), sql.constData(), -1, &classes, nullptr), SQLITE_OK);
+        QCOMPARE(sqlite3_step(classes), SQLITE_ROW);
+        const int count = sqlite3_column_int(classes, 0);
+        sqlite3_finalize(classes);
+        QVERIFY2(count >= 3, qPrintable(f));
+    }
+
+    // What each column's general reading gives, straight from SQLite.
+    const std::optional<TableDef> def = t->tableDef("m");
+    QVERIFY(def);
+    QList<QList<Value>> expected;
+    QList<QList<Value>> untyped;
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray select = "SELECT " + fields.join(',').toUtf8() + " FROM m ORDER BY id";
+    QCOMPARE(sqlite3_prepare_v2(t->handle(), select.constData(), -1, &stmt, nullptr), SQLITE_OK);
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        QList<Value> row, asStored;
+        for (int f = 0; f < fields.size(); ++f) {
+            row << jet::columnValue(stmt, f, def->fields.at(def->fieldIndex(fields.at(f))).type);
+            asStored << jet::columnValue(stmt, f, std::nullopt);
+        }
+        expected << row;
+        untyped << asStored;
+    }
+    sqlite3_finalize(stmt);
+    QCOMPARE(expected.size(), values.size());
+
+    // A few of them, spelt out.
+    const int nullRow = 0, textRow = 10, isoRow = 11, bigRow = 7, halfRow = 5;
+    QCOMPARE(expected[nullRow][0], Value(false));   // Yes/No is never Null
+    for (int f = 1; f < fields.size(); ++f)
+        QVERIFY(expected[nullRow][f].isNull());
+    QCOMPARE(expected[textRow][3], Value("abc"));
+    QCOMPARE(expected[isoRow][7], Value(QDate(2024, 3, 15)));
+    QCOMPARE(expected[bigRow][7], Value(1e300));
+    QCOMPARE(expected[halfRow][3], Value(2.5));
+    QCOMPARE(expected[halfRow][0], Value(true));
+
+    QStringList iifs;
+    for (const QString &f : fields)
+        iifs << QStringLiteral("iif(id > 0, %1, Null) AS e%1").arg(f);
+    const QList<QPair<QString, QList<QList<Value>>>> sources{
+        {"m", expected},
+        {"SELECT " + fields.join(',') + " FROM m ORDER BY id", expected},
+        {"SELECT " + iifs.join(',') + " FROM m ORDER BY id", untyped}};
+    for (const auto &[source, wanted] : sources) {
+        // The date column's expression is typed as a date; it is checked by its table above.
+        for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Dynaset}) {
+            auto rs = t->openRecordset(source, type);
+            QVERIFY2(rs, qPrintable(t->lastError().description));
+            QCOMPARE(rs->recordCount(), values.size());
+            for (int row = 0; !rs->eof(); rs->moveNext(), ++row) {
+                for (int f = 0; f < fields.size(); ++f) {
+                    if (source.contains("iif") && fields.at(f) == "t")
+                        continue;
+                    const int index = rs->fieldIndex(source.contains("iif") ? "e" + fields.at(f) : fields.at(f));
+                    QVERIFY(index >= 0);
+                    const Value got = rs->field(index);
+                    QVERIFY2(got == wanted[row][f], qPrintable(QStringLiteral("%1, value %2, field %3: %4 (kind %5)")
+                                                                   .arg(source, values.at(row), fields.at(f),
+                                                                        got.toString())
+                                                                   .arg(int(got.kind()))));
+                }
+            }
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordsetRows)
