@@ -25,7 +25,8 @@ namespace {
 
 bool isAbsence(const QString &t)
 {
-    return t == QStringLiteral("Б") || t == QStringLiteral("П") || t == QStringLiteral("НБ") || t == QStringLiteral("НП");
+    const int status = reports::analytics::StatusOfMark(t);
+    return status == reports::analytics::AbsentIll || status == reports::analytics::AbsentOther;
 }
 
 // Runs the record editor for the hand-over values just set; true when it saved.
@@ -72,9 +73,10 @@ bool storeChange(Work work)
 }
 
 // Writes status (and statusUch when given) into the child's j_attend row of
-// the day, adding the row with the defaults of a new mark when there is none.
-bool upsertAttendance(jet::Database &db, qint32 child, const QDate &day, int status, const bool *statusUch,
-                      jet::Error *error)
+// the day, adding the row with the defaults of a new mark, in the child's
+// group of that day, when there is none.
+bool upsertAttendance(jet::Database &db, qint32 child, qint32 group, const QDate &day, int status,
+                      const bool *statusUch, jet::Error *error)
 {
     auto rs = db.openRecordset(QStringLiteral("select * from j_attend where IDCH=") + QString::number(child)
                                + QStringLiteral(" and jdate=#") + JetDate(day) + QStringLiteral("#;"));
@@ -84,13 +86,10 @@ bool upsertAttendance(jet::Database &db, qint32 child, const QDate &day, int sta
     }
     bool ok = true;
     if (rs->eof()) {
-        const jet::Value group = core::LookupValue(
-            QStringLiteral("select * from allchild1 where IDCH=") + QString::number(child) + QStringLiteral(";"),
-            QStringLiteral("IDG2"), &db);
         ok = rs->addNew() && rs->setField(QStringLiteral("IDCH"), jet::Value(int(child)))
              && rs->setField(QStringLiteral("jdate"), jet::Value(day)) && rs->setField(QStringLiteral("koga"), jet::Value(true))
              && rs->setField(QStringLiteral("ped"), jet::Value(true)) && rs->setField(QStringLiteral("t"), jet::Value(36.6))
-             && rs->setField(QStringLiteral("IDG"), jet::Value(qint64(group.toInt())));
+             && rs->setField(QStringLiteral("IDG"), jet::Value(qint64(group)));
     } else {
         ok = rs->edit();
     }
@@ -142,7 +141,7 @@ void frmHPos::HF1_DblClick()
         attendanceDoubleClick();
         return;
     case core::KindMorbidityJournal: {
-        if (!(r > 1 && r < R - 1 && c > 3 && c < C - 4))
+        if (!(r > 1 && r < R - 1 && c > 3 && c < C - 4) || refuseAway(r, c))
             return;
         const QDate day = cellDate(c);
         core::RecordId = CellIllnessIds.get(r, c);
@@ -239,27 +238,37 @@ void frmHPos::openEditor(int kind)
     LoadJournal();
 }
 
-bool frmHPos::refuseOffRoll(int row, const QDate &day)
+qint32 frmHPos::groupOfCell(int row, int col) const
 {
+    const auto &rows = place_.rows();
+    const int day = dayOfColumn(col);
+    return row >= 2 && row - 2 < int(rows.size()) && day > 0 ? rows[row - 2].days.value(day - 1).group : 0;
+}
+
+bool frmHPos::refuseAway(int row, int col)
+{
+    if (row < 2 || dayKind(row, col) != reports::analytics::DayKind::Away)
+        return false;
+    const QDate day = cellDate(col);
     const qint32 child = row < int(RowIds.size()) ? RowIds[size_t(row)] : 0;
     QHash<qint32, reports::analytics::ChildInfo> dates;
     if (!core::Db || !day.isValid() || !reports::analytics::ReadRollDates(*core::Db, {child}, &dates, nullptr))
-        return false;
+        return true;
     const reports::analytics::ChildInfo info = dates.value(child);
-    // A day before the arrival, or after the release day: the roll's rule.
+    // A day before the arrival, or after the release day: the roll's rule;
+    // any other day away the child spent in another group.
     const bool early = info.arrival.isValid() && day < info.arrival;
     const bool late = info.leaving.isValid() && day > info.leaving;
-    if (!early && !late)
-        return false;
     const bool boy = core::LookupValue(QStringLiteral("select * from child where IDCH=") + QString::number(child)
                                            + QStringLiteral(";"),
                                        QStringLiteral("pol"))
                          .toBool();
     const QString text =
-        early ? (boy ? QStringLiteral(" ещё не зачислен в ДОО (см. дату поступления в справочнике \"Дети\")")
-                     : QStringLiteral(" ещё не зачислена в ДОО (см. дату поступления в справочнике \"Дети\")"))
-              : (boy ? QStringLiteral(" выпущен из ДОО (см. дату выпуска в справочнике \"Дети\")")
-                     : QStringLiteral(" выпущена из ДОО (см. дату выпуска в справочнике \"Дети\")"));
+        early  ? (boy ? QStringLiteral(" ещё не зачислен в ДОО (см. дату поступления в справочнике \"Дети\")")
+                      : QStringLiteral(" ещё не зачислена в ДОО (см. дату поступления в справочнике \"Дети\")"))
+        : late ? (boy ? QStringLiteral(" выпущен из ДОО (см. дату выпуска в справочнике \"Дети\")")
+                      : QStringLiteral(" выпущена из ДОО (см. дату выпуска в справочнике \"Дети\")"))
+               : QStringLiteral(" в этот день в другой группе (см. группу ребенка в справочнике \"Дети\")");
     ui::messageBox(HF1->text(row, 1) + text, ui::Buttons::Ok, ui::Icon::Exclamation);
     return true;
 }
@@ -271,9 +280,10 @@ void frmHPos::attendanceDoubleClick()
     if (!(r > 1 && r < HF1->rows() - 2 && c > 3 && c < HF1->cols() - 4) || HF1->backColor(r, c) == DayOffColor)
         return;
     const QDate day = cellDate(c);
-    if (refuseOffRoll(r, day))
+    if (refuseAway(r, c))
         return;
     const qint32 child = RowIds[size_t(r)];
+    const qint32 group = groupOfCell(r, c);
     QString mark;
     int status = 1;
     if (entryMode_ == 3) {
@@ -288,7 +298,7 @@ void frmHPos::attendanceDoubleClick()
     // The mark is stored first; the cell shows it only when it was stored.
     const bool counted = Check1->isChecked();
     if (!storeChange([&](jet::Database &db, jet::Error *e) {
-            return upsertAttendance(db, child, day, status, &counted, e);
+            return upsertAttendance(db, child, group, day, status, &counted, e);
         }))
         return;
     writeAttendanceMark(r, c, mark);
@@ -446,7 +456,7 @@ void frmHPos::HF1_KeyDown(int keyCode)
     const QDate day = cellDate(c);
     const qint32 entity = r < int(RowIds.size()) ? RowIds[size_t(r)] : 0;
     if (keyCode == ui::vk::Delete) {
-        if (kind == core::KindAttendanceJournal && refuseOffRoll(r, day))
+        if ((kind == core::KindAttendanceJournal || kind == core::KindMorbidityJournal) && refuseAway(r, c))
             return;
         HF1->setText(r, c, QString());
         CellSickFlags.set(r, c, 0);
@@ -561,18 +571,14 @@ void frmHPos::FillDayAttendance()
     const QDate D = cellDate(HF1->col());
     if (!D.isValid() || !core::Db)
         return;
+    const int col = HF1->col();
     storeChange(
         [&](jet::Database &db, jet::Error *e) {
-            // The children on the roll on the day: the release day included.
-            auto rs = db.openRecordset(QStringLiteral("SELECT ch.IDCH,naim,max(jgcdate) from allchild1 as al,child as ch "
-                                                      "where ch.IDCH=al.idch and ")
-                                           + reports::analytics::OnRollSql(QStringLiteral("ch."), D, D)
-                                           + QStringLiteral(" group by ch.IDCH,naim;"),
-                                       jet::RecordsetType::Snapshot);
-            if (!rs || !rs->isOpen())
-                return true;   // nothing to mark
-            for (; !rs->eof(); rs->moveNext()) {
-                if (!upsertAttendance(db, qint32(rs->field(QStringLiteral("IDCH")).toInt()), D, 1, nullptr, e))
+            // The children of the rows who belong to the groups shown on the
+            // day: the release day included, the days in another group not.
+            for (int r = 2; r <= lastChildRow() && r < int(RowIds.size()); ++r) {
+                if (dayKind(r, col) != reports::analytics::DayKind::Away
+                    && !upsertAttendance(db, RowIds[size_t(r)], groupOfCell(r, col), D, 1, nullptr, e))
                     return false;
             }
             return true;

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/childcommands.h"
+#include "reports/analytics/month_roll.h"
 #include "reports/forms/month_journal.h"
 
 #include <QDate>
@@ -89,10 +90,16 @@ public:
     qint32 AgeGroupId = 0;
     qint16 GroupListIndex = 0;
     double ColumnExtraWidth = 0;
+    // Each child's figures of the year before the month, by its position
+    // among the children: with the days off (column 3) and without them
+    // (column 2: illness).
     std::vector<double> PreMonthAbsences;
     std::vector<double> PreMonthIllness;
     CellTable<qint16> CellSickFlags;            // -1: the cell holds "Б" or "НБ"
     CellTable<qint32> CellIllnessIds;           // the j_ill key drawn in the cell
+    // Kinds 9 and 10: the kind of each day cell (reports::analytics::DayKind)
+    // for the child of its row in the groups shown; row 1 stands for the month.
+    CellTable<quint8> CellDays;
     int LastMouseButton = 0;
     // The monthly development journal's mode (kind 39); null in the other kinds.
     std::unique_ptr<RazvMode> Razv;
@@ -146,10 +153,15 @@ public:
     // of form 0504608 of the chosen month and group (kind 10).
     void ТабельЕжеднПосещ();
     void ТабельЕжеднПосещФорма();
-    // What those prints hand to the report builders: the grid as shown.
+    // What those prints hand to the report builders: the grid as shown; the
+    // sheets of form 0504608, one per group shown (each group of "Все группы"
+    // has its own); the daily sheet of the chosen day.
     reports::MonthJournalPrint gridPrint(const QString &title) const;
-    reports::AttendanceSheet attendanceSheet() const;
+    QVector<reports::AttendanceSheet> attendanceSheets() const;
     reports::DailySheet dailySheet() const;
+    // The groups the children's grid shows: the chosen group, or for "Все
+    // группы" every group of the list.
+    QSet<qint32> shownGroups() const;
 
     // Cell editing.
     void HF1_DblClick();
@@ -211,32 +223,41 @@ private:
     void loadOtherMarks(int year, int month);
     void loadAttendanceMarks(int year, int month);
     void loadMorbidityMarks(int year, int month);
-    // The previous month's figures of every child row, in one query per figure.
-    void preMonthFigures(int year, int month);
+    // The day kinds of the child rows and of row 1.
+    void loadDayKinds();
+    void preMonthColumns();
     void summaryAttendance();
-    void summaryMorbidity(int year, int month);
+    void summaryMorbidity();
     // The parts of the one-row recounts.
-    void attendanceRowFigures(int row);
+    int cellStatus(int row, int col) const;
+    reports::analytics::DayTally rowTally(int row) const;
+    reports::analytics::DayTally dayTally(int col) const;
+    void rowFigures(int row);
     void attendanceDayTotals(int col);
     void attendanceColumnTotals();
-    void morbidityRowFigures(int row);
     void morbidityDayTotals(int col);
     void morbidityColumnTotals();
     void putNumber(int row, int col, double value);
     double columnSum(int col, int firstRow, int lastRow) const;
-    // The keys of the child rows joined by commas, for "in (...)".
-    QString childKeyList() const;
-    // The first grid row from firstRow on that shows each record.
-    QHash<qint64, int> rowsByRecord(int firstRow) const;
     int lastChildRow() const;
+    reports::analytics::DayKind dayKind(int row, int col) const
+    {
+        return reports::analytics::DayKind(CellDays.get(row, col));
+    }
+    // The month of the groups shown, by the roll's rule.
+    bool readPlace(const QSet<qint32> &groups, reports::analytics::PlaceMonth::Marks marks,
+                   reports::analytics::PlaceMonth *place) const;
     // The first grid row from firstRow on that shows the record; -1 for none.
     int rowOfRecord(qint64 id, int firstRow) const;
 
     // Cell editing helpers.
     int dayOfColumn(int col) const;
-    // Refuses, with the message, a mark on a day the row's child is not on
-    // the roll: before its arrival or after its release day.
-    bool refuseOffRoll(int row, const QDate &day);
+    // Refuses, with the message, a change on a day the row's child does not
+    // belong to the groups shown: before its arrival, after its release day,
+    // or in another group.
+    bool refuseAway(int row, int col);
+    // The group of the row's child on the cell's day; 0 when away.
+    qint32 groupOfCell(int row, int col) const;
     void attendanceDoubleClick();
     void openEditor(int kind);
     void writeAttendanceMark(int row, int col, const QString &mark);
@@ -246,10 +267,8 @@ private:
 
     // Prints.
     void printGrid(const QString &title);
-    // Each child row of the grid with its marks of the days 1 to the month's
-    // last, empty on the days the child is not on the roll; those days
-    // (row * 100 + day) also go into offRoll.
-    std::vector<std::pair<int, QStringList>> childMarks(QSet<int> *offRoll = nullptr) const;
+    // The sheet of form 0504608 of one group's month.
+    reports::AttendanceSheet attendanceSheet(qint32 group, const QString &name) const;
 
     bool closedAtLoad_ = false;
     bool inLoad_ = true;
@@ -258,6 +277,8 @@ private:
     // opening ends with one load, which its first activation need not repeat.
     bool opening_ = false;
     bool loadedAtOpening_ = false;
+    // The month of the children's grid while it loads.
+    reports::analytics::PlaceMonth place_;
     int entryMode_ = 3;
     std::map<QString, QAction *> buttons_;
     std::vector<QAction *> positions_;

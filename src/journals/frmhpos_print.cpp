@@ -8,7 +8,7 @@
 #include "journals/razvmode.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
-#include "reports/analytics/analytics.h"
+#include "platform/ui/messagebox.h"
 #include "reports/engine/output.h"
 
 #include <QListWidget>
@@ -139,59 +139,35 @@ void frmHPos::bPrint_Click()
     }
 }
 
-std::vector<std::pair<int, QStringList>> frmHPos::childMarks(QSet<int> *offRoll) const
-{
-    // The days a child is not on the roll (before its arrival, after its
-    // release day) are no days of its row on paper.
-    QVector<qint32> ids;
-    for (int r = 2; r <= lastChildRow() && r < int(RowIds.size()); ++r)
-        ids << qint32(RowIds[size_t(r)]);
-    QHash<qint32, reports::analytics::ChildInfo> dates;
-    if (core::Db)
-        reports::analytics::ReadRollDates(*core::Db, ids, &dates, nullptr);
-    const QDate first(int(yearValue()), qMax(1, Cm1->itemKey(Cm1->currentIndex())), 1);
-    std::vector<std::pair<int, QStringList>> rows;
-    for (int r = 2; r <= lastChildRow(); ++r) {
-        const auto child = dates.constFind(r < int(RowIds.size()) ? qint32(RowIds[size_t(r)]) : 0);
-        QStringList marks;
-        for (int k = 1; k <= DaysInMonth; ++k) {
-            const bool on = child == dates.cend() || reports::analytics::OnRoll(*child, first.addDays(k - 1));
-            marks << (on ? HF1->text(r, k + 3).trimmed() : QString());
-            if (!on && offRoll)
-                offRoll->insert(r * 100 + k);
-        }
-        rows.emplace_back(r, marks);
-    }
-    return rows;
-}
-
-reports::AttendanceSheet frmHPos::attendanceSheet() const
+reports::AttendanceSheet frmHPos::attendanceSheet(qint32 group, const QString &name) const
 {
     reports::AttendanceSheet s;
     s.institution = institutionName();
     // The group has a line of its own; the institution records no units.
-    s.group = List1->currentItem() ? List1->currentItem()->text() : QString();
+    s.group = name;
     s.paymentKind = QStringLiteral("родительская плата");
     s.year = int(yearValue());
     s.month = Cm1->itemKey(Cm1->currentIndex());
     // The cost of a day for the group's kind (nursery or kindergarten), as
     // fixed on or before the month's last day.
-    const QListWidgetItem *group = List1->currentItem();
-    if (core::Db && group && group->text() != QStringLiteral("Все группы") && s.month >= 1) {
+    if (core::Db && s.month >= 1) {
         const QDate last = QDate(s.year, s.month, 1).addMonths(1).addDays(-1);
         auto rs = core::Db->openRecordset(
             QStringLiteral("select f.sumF, f.dateFix from FIXSTOIM as f, groupp as g, type_group as t "
                            "where g.IDG=%1 and t.IDTG=g.IDTG and f.tipG=t.status and f.dateFix<=#%2# "
                            "order by f.dateFix desc;")
-                .arg(group->data(Qt::UserRole).toInt())
+                .arg(group)
                 .arg(last.toString(QStringLiteral("MM/dd/yyyy"))),
             jet::RecordsetType::Snapshot);
         if (rs && rs->isOpen() && !rs->eof() && !rs->field(QStringLiteral("sumF")).isNull())
             s.dailyRate = rs->field(QStringLiteral("sumF")).toDouble();
         core::CloseRecordset(rs);
     }
-    for (int k = 1; k <= DaysInMonth; ++k)
-        if (HF1->backColor(0, k + 3) == DayOffColor)
+    // The group's children on the days they belonged to it, by the roll's rule.
+    reports::analytics::PlaceMonth place;
+    readPlace({group}, reports::analytics::PlaceMonth::Marks::Attendance, &place);
+    for (int k = 1; k <= place.daysInMonth(); ++k)
+        if (place.isDayOff(k))
             s.daysOff.insert(k);
     // Each child's account number and share of the day's cost (100 % when none is stored).
     QHash<qint64, std::pair<QString, double>> accounts;
@@ -206,9 +182,13 @@ reports::AttendanceSheet frmHPos::attendanceSheet() const
         }
         core::CloseRecordset(rs);
     }
-    for (const auto &[row, marks] : childMarks()) {
-        const auto account = accounts.value(row < int(RowIds.size()) ? RowIds[size_t(row)] : 0, {QString(), 100.0});
-        s.children.append({HF1->text(row, 1), marks, account.first, account.second});
+    for (const auto &row : place.rows()) {
+        QStringList marks;
+        for (const auto &day : row.days)
+            marks << (day.kind == reports::analytics::DayKind::Away ? QString()
+                                                                    : reports::analytics::MarkText(day.status, day.accounted));
+        const auto account = accounts.value(row.child, {QString(), 100.0});
+        s.children.append({row.name, marks, account.first, account.second});
     }
     const auto field = [](const char *name) {
         return core::LookupValue(QStringLiteral("select FamDir, ImDir, OtchDir from INF;"), QString::fromLatin1(name))
@@ -227,9 +207,32 @@ reports::AttendanceSheet frmHPos::attendanceSheet() const
     return s;
 }
 
+QVector<reports::AttendanceSheet> frmHPos::attendanceSheets() const
+{
+    // A табель is kept for one group: "Все группы" gives one sheet per group
+    // of the list that has children in the month, never one of mixed groups.
+    QVector<reports::AttendanceSheet> sheets;
+    const int chosen = List1->currentRow();
+    if (chosen < 0)
+        return sheets;
+    for (int i = chosen == 0 ? 1 : chosen; i < (chosen == 0 ? List1->count() : chosen + 1); ++i) {
+        const QListWidgetItem *item = List1->item(i);
+        reports::AttendanceSheet sheet = attendanceSheet(qint32(item->data(Qt::UserRole).toInt()), item->text());
+        if (chosen != 0 || !sheet.children.isEmpty())
+            sheets.append(sheet);
+    }
+    return sheets;
+}
+
 void frmHPos::ТабельЕжеднПосещФорма()
 {
-    reports::Present(reports::BuildAttendanceSheet(attendanceSheet()));
+    const QVector<reports::AttendanceSheet> sheets = attendanceSheets();
+    if (sheets.isEmpty()) {
+        ui::messageBox(QStringLiteral("Нет данных для печати."), ui::Buttons::Ok, ui::Icon::Information);
+        return;
+    }
+    for (const reports::AttendanceSheet &sheet : sheets)
+        reports::Present(reports::BuildAttendanceSheet(sheet));
 }
 
 reports::DailySheet frmHPos::dailySheet() const
@@ -246,23 +249,15 @@ reports::DailySheet frmHPos::dailySheet() const
     }
     s.day = day;
     s.printedOn = ui::today();
-    // Every child's group in one query, then the grid's rows grouped by it.
-    QMap<qint64, QString> groupOf;
-    if (core::Db) {
-        auto rs = core::Db->openRecordset(
-            QStringLiteral("select child.IDCH, groupp.gname from child inner join groupp on groupp.IDG=child.IDG;"),
-            jet::RecordsetType::Snapshot);
-        for (; rs && rs->isOpen() && !rs->eof(); rs->moveNext())
-            groupOf.insert(rs->field(QStringLiteral("IDCH")).toInt(), rs->field(QStringLiteral("gname")).toString());
-        core::CloseRecordset(rs);
-    }
-    // The children on the roll on the day.
-    QSet<int> offRoll;
-    for (const auto &[row, marks] : childMarks(&offRoll)) {
-        if (offRoll.contains(row * 100 + day.day()))
-            continue;
-        const qint64 id = row < int(RowIds.size()) ? RowIds[size_t(row)] : 0;
-        s.children.append({groupOf.value(id), HF1->text(row, 1), marks.value(day.day() - 1)});
+    // The children who belong to the groups shown on the day, each in its
+    // group of that day, by the roll's rule.
+    reports::analytics::PlaceMonth place;
+    readPlace(shownGroups(), reports::analytics::PlaceMonth::Marks::Attendance, &place);
+    s.dayOff = place.daysInMonth() > 0 && place.isDayOff(day.day());
+    for (const auto &row : place.rows()) {
+        const auto &d = row.days.value(day.day() - 1);
+        if (d.kind != reports::analytics::DayKind::Away)
+            s.children.append({place.groupName(d.group), row.name, reports::analytics::MarkText(d.status, d.accounted)});
     }
     std::stable_sort(s.children.begin(), s.children.end(),
                      [](const reports::DailyChild &a, const reports::DailyChild &b) { return a.group < b.group; });

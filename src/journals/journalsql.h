@@ -27,10 +27,6 @@ QDate ParseJetText(const QString &text);
 // there is none.
 double CellNumber(const QString &text);
 
-// The illness periods of the children of allChild1 on the roll on a day of
-// first..last, each cut to first..last; the rows that overlap that span.
-QString IllnessPeriodsSql(const QDate &first, const QDate &last, bool distinct = false);
-
 // The rows of a query on the shared connection, read-only; null when the
 // query cannot be opened.
 std::unique_ptr<jet::Recordset> OpenSnapshot(const QString &sql);

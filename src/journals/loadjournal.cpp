@@ -61,6 +61,7 @@ void frmHPos::LoadJournal()
 
     loadRows(year, month);
     loadDayColumns(year, month);
+    loadDayKinds();
     loadQuarantine(year, month);
     loadDaysOff(year, month);
     CellSickFlags.reset(HF1->rows(), HF1->cols());
@@ -73,7 +74,7 @@ void frmHPos::LoadJournal()
         break;
     case core::KindMorbidityJournal:
         loadMorbidityMarks(year, month);
-        summaryMorbidity(year, month);
+        summaryMorbidity();
         break;
     default:
         loadOtherMarks(year, month);
@@ -167,24 +168,33 @@ void frmHPos::loadRows(int year, int month)
             for (const char *name : {"allChild", "allChildOst", "allChild1"})
                 db->deleteQueryDef(QString::fromLatin1(name));
         }
-        // Every child on the roll on a day of the month: a child released in
-        // it keeps its row with its days up to the release day.
-        sql = QStringLiteral("SELECT ch.IDCH,naim,max(jgcdate) as dateNN from allchild1 as al,child as ch where "
-                             "ch.IDCH=al.idch and ")
-              + reports::analytics::OnRollSql(QStringLiteral("ch."), QDate(year, month, 1), L)
-              + QStringLiteral(" group by ch.IDCH,naim order by naim;");
-        nameField = QStringLiteral("naim");
-        keyField = QStringLiteral("IDCH");
         firstRow = 2;
         extraRows = kind == core::KindMorbidityJournal ? 3 : 4;
         PreMonthAbsences.clear();
         PreMonthIllness.clear();
     }
     // The rows are read once; their number gives the grid its size before
-    // any cell is written.
+    // any cell is written. The children are those who belong to the groups
+    // shown on a day of the month, each row with the days it belonged there.
     std::vector<std::pair<QString, qint32>> records;
-    if (auto rs = OpenSnapshot(sql)) {
-        for (; !rs->eof() && records.size() < size_t(32000 - firstRow + 1); rs->moveNext())
+    const size_t most = size_t(32000 - firstRow + 1);
+    if (isChildrenKind(kind)) {
+        place_ = {};
+        if (List1->currentRow() >= 0)
+            readPlace(shownGroups(),
+                      kind == core::KindAttendanceJournal ? reports::analytics::PlaceMonth::Marks::Attendance
+                                                          : reports::analytics::PlaceMonth::Marks::Illness,
+                      &place_);
+        for (const auto &row : place_.rows()) {
+            if (records.size() >= most)
+                break;
+            records.emplace_back(row.name, row.child);
+            // The year before the month: the month opens where the month before closed.
+            PreMonthIllness.push_back(row.before.missedIll);
+            PreMonthAbsences.push_back(row.before.missedWithDaysOff());
+        }
+    } else if (auto rs = OpenSnapshot(sql)) {
+        for (; !rs->eof() && records.size() < most; rs->moveNext())
             records.emplace_back(rs->field(nameField).toString().trimmed(), qint32(rs->field(keyField).toInt()));
         core::CloseRecordset(rs);
     }
@@ -199,9 +209,45 @@ void frmHPos::loadRows(int year, int month)
         RowIds[size_t(r)] = records[size_t(i)].second;
     }
     if (isChildrenKind(kind)) {
-        preMonthFigures(year, month);
         for (int row = 2; row <= n + 1; ++row)
             HF1->setRowHeightTwips(row, 450);
+    }
+}
+
+QSet<qint32> frmHPos::shownGroups() const
+{
+    QSet<qint32> groups;
+    const int chosen = List1->currentRow();
+    if (chosen < 0)
+        return groups;
+    // The first entry, "Все группы", stands for the groups listed after it.
+    for (int i = chosen == 0 ? 1 : chosen; i < (chosen == 0 ? List1->count() : chosen + 1); ++i)
+        groups.insert(qint32(List1->item(i)->data(Qt::UserRole).toInt()));
+    return groups;
+}
+
+bool frmHPos::readPlace(const QSet<qint32> &groups, reports::analytics::PlaceMonth::Marks marks,
+                        reports::analytics::PlaceMonth *place) const
+{
+    const int month = Cm1->currentIndex() >= 0 ? Cm1->itemKey(Cm1->currentIndex()) : 0;
+    const int year = int(yearValue());
+    if (!core::Db || month < 1 || month > 12 || year < 1950 || year > 2100)
+        return false;
+    return place->load(*core::Db, groups, year, month, marks, nullptr);
+}
+
+void frmHPos::loadDayKinds()
+{
+    CellDays.reset(HF1->rows(), HF1->cols());
+    if (!isChildrenKind(JournalKind))
+        return;
+    using reports::analytics::DayKind;
+    const auto &rows = place_.rows();
+    // Row 1 is the month itself; its days off are set with the days-off colour.
+    for (int d = 1; d <= DaysInMonth; ++d) {
+        CellDays.set(1, d + 3, quint8(DayKind::Working));
+        for (int r = 2; r <= lastChildRow() && r - 2 < int(rows.size()); ++r)
+            CellDays.set(r, d + 3, quint8(rows[r - 2].days.value(d - 1).kind));
     }
 }
 
@@ -226,54 +272,41 @@ void frmHPos::loadQuarantine(int year, int month)
     const QDate D1(year, month, 1);
     const QDate D2 = D1.addMonths(1);
     const bool oneGroup = List1->currentRow() > 0;
-    const int key = List1->currentItem()->data(Qt::UserRole).toInt();
-    const QString S = oneGroup ? QStringLiteral("*,format(date1,\"dd/MM/yyyy\") as s11,format(date2,\"dd/MM/yyyy\") as s22 ")
-                               : QStringLiteral("j_kar.*,tg.*, format(date1,\"dd/MM/yyyy\") as s11,format(date2,\"dd/MM/yyyy\") as s22 ");
-    const QString J = oneGroup ? QString()
-                               : QStringLiteral("left join (groupp left join type_group as tg on tg.IDTG=groupp.IDTG) "
-                                                "on j_kar.IDG=groupp.IDG ");
-    const QString F = oneGroup ? QStringLiteral("and idg=") + QString::number(key)
-                               : QStringLiteral("and groupp.IDTG=") + QString::number(key);
+    // The quarantines of the groups shown: the chosen one, or those of the
+    // list for "Все группы" (its groups as of the month's end).
+    QStringList groups;
+    for (qint32 g : shownGroups())
+        groups << QString::number(g);
+    if (groups.isEmpty())
+        return;
     const QString d1 = JetDate(D1);
     const QString d2 = JetDate(D2);
-    auto rs = OpenSnapshot(QStringLiteral("select ") + S + QStringLiteral(" from j_kar ") + J
-                        + QStringLiteral(" where ((date1>=#") + d1 + QStringLiteral("# and date1<#") + d2
-                        + QStringLiteral("#) or (date2>=#") + d1 + QStringLiteral("# and date2<#") + d2
-                        + QStringLiteral("#) or (date1<=#") + d1 + QStringLiteral("# and date2 >= #") + d2
-                        + QStringLiteral("#))") + F + QStringLiteral(";"));
+    auto rs = OpenSnapshot(QStringLiteral("select *,format(date1,\"dd/MM/yyyy\") as s11,format(date2,\"dd/MM/yyyy\") as s22 "
+                                          " from j_kar where ((date1>=#")
+                           + d1 + QStringLiteral("# and date1<#") + d2 + QStringLiteral("#) or (date2>=#") + d1
+                           + QStringLiteral("# and date2<#") + d2 + QStringLiteral("#) or (date1<=#") + d1
+                           + QStringLiteral("# and date2 >= #") + d2 + QStringLiteral("#)) and idg in (")
+                           + groups.join(QLatin1Char(',')) + QStringLiteral(");"));
     const int last = lastChildRow();
-    // The current group of each child row, read in one query when the first
-    // quarantine needs it.
-    std::vector<qint64> groups;
-    const auto readGroups = [&] {
-        QHash<qint64, qint64> groupOf;
-        auto children = OpenSnapshot(QStringLiteral("select IDCH, IDG from child where IDCH in (") + childKeyList()
-                                  + QStringLiteral(");"));
-        for (; children && !children->eof(); children->moveNext())
-            groupOf.insert(children->field(0).toInt(), children->field(1).toInt());
-        core::CloseRecordset(children);
-        for (int r = 0; r <= last; ++r)
-            groups.push_back(r >= 2 && RowIds[size_t(r)] != 0 ? groupOf.value(RowIds[size_t(r)], 0) : -1);
-    };
+    const auto &children = place_.rows();
     for (; rs && !rs->eof(); rs->moveNext()) {
         const QDate s11 = ParseJetText(rs->field(QStringLiteral("s11")).toString());
         const QDate s22 = ParseJetText(rs->field(QStringLiteral("s22")).toString());
         const QDate start = НачКонДата(s11, s22, month, year, true);
         const QDate end = НачКонДата(s11, s22, month, year, false);
         const qint64 quarantineGroup = rs->field(QStringLiteral("idg")).toInt();
-        if (!oneGroup && groups.empty())
-            readGroups();
         for (int c = 0;; ++c) {
             const QDate day = start.addDays(c);
             const int column = day.day() + 3;
-            if (oneGroup) {
-                for (int r = 1; r <= last; ++r)
+            // A quarantine of a group colours the days its children spent in
+            // it: with one group shown, every day of a child in it; with all
+            // groups, the days of the children whose group that day it is.
+            if (oneGroup)
+                HF1->setBackColor(1, column, QuarantineColor);
+            for (int r = 2; r <= last && r - 2 < int(children.size()); ++r) {
+                const auto &d = children[r - 2].days.value(day.day() - 1);
+                if (d.kind != reports::analytics::DayKind::Away && (oneGroup || d.group == quarantineGroup))
                     HF1->setBackColor(r, column, QuarantineColor);
-            } else {
-                for (int r = 2; r <= last; ++r) {
-                    if (groups[size_t(r)] == quarantineGroup)
-                        HF1->setBackColor(r, column, QuarantineColor);
-                }
             }
             if (c >= start.daysTo(end) || day >= end)
                 break;
@@ -293,11 +326,15 @@ void frmHPos::loadDaysOff(int year, int month)
     const int lastData = isChildrenKind(kind) ? lastChildRow() : HF1->rows() - 1;
     auto rs = OpenSnapshot(QStringLiteral("select * from vih where vdate>=#") + JetDate(D1) + QStringLiteral("# and vdate<#")
                         + JetDate(D2) + QStringLiteral("#;"));
+    const bool children = isChildrenKind(kind);
     for (; rs && !rs->eof(); rs->moveNext()) {
         const int column = rs->field(QStringLiteral("vdate")).toDate().day() + K;
+        if (children)
+            CellDays.set(1, column, quint8(reports::analytics::DayKind::DayOff));
         for (int r = 0; r < HF1->rows(); ++r) {
             HF1->setBackColor(r, column, DayOffColor);
-            if (r >= 1 && r <= lastData) {
+            // A child's day away from the groups shown shows nothing.
+            if (r >= 1 && r <= lastData && !(children && r >= 2 && dayKind(r, column) == reports::analytics::DayKind::Away)) {
                 HF1->setText(r, column, QStringLiteral("В"));
                 HF1->setCentered(r, column);
             }
@@ -431,130 +468,41 @@ void frmHPos::writeAttendanceMark(int row, int col, const QString &mark)
     CellSickFlags.set(row, col, sick ? -1 : 0);
 }
 
-void frmHPos::loadAttendanceMarks(int year, int month)
+void frmHPos::loadAttendanceMarks(int, int)
 {
-    const QDate F(year, month, 1);
-    const QDate L = F.addMonths(1).addDays(-1);
-    const QHash<qint64, int> rows = rowsByRecord(2);
-    // The marks of the children on the roll on a day of the month, as the rows are.
-    auto rs = OpenSnapshot(
-        QStringLiteral("SELECT allchild1.IDCH, j_attend.status, j_attend.jdate, j_attend.idja,groupp.gname, groupp.IDG, "
-                       "j_attend.statusuch FROM j_attend INNER JOIN (child inner join (allchild1 INNER JOIN groupp ON "
-                       "groupp.IDG = allchild1.IDG2) on child.IDCH=allchild1.IDCH) ON j_attend.IDCH = allchild1.IDCH where ")
-        + reports::analytics::OnRollSql(QStringLiteral("child."), F, L) + QStringLiteral(" and jdate>=#") + JetDate(F)
-        + QStringLiteral("# and jdate<=#") + JetDate(L) + QStringLiteral("#"));
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
-        if (row < 0)
-            continue;
-        const int col = rs->field(QStringLiteral("jdate")).toDate().day() + 3;
-        const jet::Value status = rs->field(QStringLiteral("status"));
-        const bool uch = rs->field(QStringLiteral("statusuch")).toBool();
-        if (status.isNull())
-            continue;
-        switch (status.toInt()) {
-        case 1: writeAttendanceMark(row, col, QStringLiteral("+")); break;
-        case 2: writeAttendanceMark(row, col, uch ? QStringLiteral("Б") : QStringLiteral("НБ")); break;
-        case 3: writeAttendanceMark(row, col, uch ? QStringLiteral("П") : QStringLiteral("НП")); break;
-        default: break;
+    // The marks of the days each child belonged to the groups shown; a mark
+    // on a day off shows on its shaded cell and counts as the day off.
+    const auto &rows = place_.rows();
+    for (int r = 2; r <= lastChildRow() && r - 2 < int(rows.size()); ++r) {
+        const auto &days = rows[r - 2].days;
+        for (int d = 1; d <= days.size(); ++d) {
+            const auto &day = days[d - 1];
+            const QString mark = reports::analytics::MarkText(day.status, day.accounted);
+            if (day.kind != reports::analytics::DayKind::Away && !mark.isEmpty())
+                writeAttendanceMark(r, d + 3, mark);
         }
     }
-    core::CloseRecordset(rs);
 }
 
-void frmHPos::loadMorbidityMarks(int year, int month)
+void frmHPos::loadMorbidityMarks(int, int)
 {
-    const QDate F(year, month, 1);
-    const QHash<qint64, int> rows = rowsByRecord(2);
-    auto rs = OpenSnapshot(IllnessPeriodsSql(F, F.addMonths(1).addDays(-1)));
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
-        if (row < 0)
-            continue;
-        const int first = rs->field(QStringLiteral("jdate")).toDate().day() + 3;
-        const int last = rs->field(QStringLiteral("jdate2")).toDate().day() + 3;
-        const QString name = rs->field(QStringLiteral("siname")).toString();
-        const qint32 id = qint32(rs->field(QStringLiteral("idji")).toInt());
-        for (int k = first; k <= last; ++k) {
-            if (!name.isEmpty())
-                HF1->setText(row, k, name);
-            HF1->setFontSize(row, k, 8.25);
-            CellIllnessIds.set(row, k, id);
+    // The illness cases on the days each child belonged to the groups shown.
+    const auto &rows = place_.rows();
+    for (int r = 2; r <= lastChildRow() && r - 2 < int(rows.size()); ++r) {
+        const auto &days = rows[r - 2].days;
+        for (int d = 1; d <= days.size(); ++d) {
+            const auto &day = days[d - 1];
+            if (day.kind == reports::analytics::DayKind::Away || day.illness == 0)
+                continue;
+            if (!day.illnessName.isEmpty())
+                HF1->setText(r, d + 3, day.illnessName);
+            HF1->setFontSize(r, d + 3, 8.25);
+            CellIllnessIds.set(r, d + 3, day.illness);
         }
     }
-    core::CloseRecordset(rs);
 }
 
 // --- Summary columns -----------------------------------------------------------------
-
-// The children of the grid's rows, as a list for "idch in (...)" and by key
-// with their position among the children.
-QString frmHPos::childKeyList() const
-{
-    QStringList keys;
-    for (int r = 2; r <= lastChildRow() && r < int(RowIds.size()); ++r)
-        keys << QString::number(RowIds[size_t(r)]);
-    return keys.join(QLatin1Char(','));
-}
-
-QHash<qint64, int> frmHPos::rowsByRecord(int firstRow) const
-{
-    QHash<qint64, int> rows;
-    rows.reserve(int(RowIds.size()));
-    for (int r = int(RowIds.size()) - 1; r >= firstRow; --r)
-        rows.insert(RowIds[size_t(r)], r);   // the first row that shows the record wins
-    return rows;
-}
-
-void frmHPos::preMonthFigures(int year, int month)
-{
-    const int children = lastChildRow() - 1;
-    if (children <= 0)
-        return;
-    const QDate P1 = QDate(year, month, 1).addMonths(-1);
-    const QDate P2 = P1.addMonths(1).addDays(-1);
-    const QString p1 = JetDate(P1);
-    const QString p2 = JetDate(P2);
-    PreMonthAbsences.assign(size_t(children), 0);
-    const QHash<qint64, int> rows = rowsByRecord(2);
-    // One grouped query per figure for all children of the grid; a child
-    // without absences has no group and keeps 0.
-    const auto countByChild = [&](const QString &statusCondition, std::vector<double> &into) {
-        auto rs = OpenSnapshot(QStringLiteral("SELECT idch, count(idja) as d from j_attend where ") + statusCondition
-                            + QStringLiteral(" and jdate>=#") + p1 + QStringLiteral("# and jdate<=#") + p2
-                            + QStringLiteral("# and idch in (") + childKeyList() + QStringLiteral(") group by idch;"));
-        for (; rs && !rs->eof(); rs->moveNext()) {
-            const int row = rows.value(rs->field(0).toInt(), -1);
-            if (row >= 2)
-                into[size_t(row - 2)] = rs->field(1).toDouble();
-        }
-        core::CloseRecordset(rs);
-    };
-    if (JournalKind == core::KindAttendanceJournal) {
-        PreMonthIllness.assign(size_t(children), 0);
-        countByChild(QStringLiteral("status=2"), PreMonthIllness);
-        countByChild(QStringLiteral("(status=2 or status=3 )"), PreMonthAbsences);
-        return;
-    }
-    // The illness days of the previous month, for every child at once: the
-    // same periods as each child's own query, counted by their child on the
-    // working days of that month's calendar, as that month's own grid counts
-    // them (a holiday on a weekday is no day missed in either).
-    reports::analytics::Calendar calendar;
-    if (!core::Db || !calendar.load(*core::Db, P1, P2, nullptr))
-        return;
-    auto rs = OpenSnapshot(IllnessPeriodsSql(P1, P2, true));
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        const int row = rows.value(rs->field(QStringLiteral("IDCH")).toInt(), -1);
-        if (row < 2)
-            continue;
-        const QDate from = rs->field(QStringLiteral("jdate")).toDate();
-        const QDate to = rs->field(QStringLiteral("jdate2")).toDate();
-        if (from.isValid() && to.isValid())
-            PreMonthAbsences[size_t(row - 2)] += calendar.workingDays(from, to);
-    }
-    core::CloseRecordset(rs);
-}
 
 // --- Totals ------------------------------------------------------------------------
 // A one-row recount has three parts: the row's own summary cells, the totals
@@ -562,38 +510,54 @@ void frmHPos::preMonthFigures(int year, int month)
 // whole-grid summary runs each part once where repeating it per row would
 // only write the same texts again.
 
-void frmHPos::attendanceRowFigures(int r)
+// What a day cell holds as a mark: the attendance mark, or in the
+// morbidity grid an illness as a day missed through it.
+int frmHPos::cellStatus(int r, int c) const
+{
+    if (JournalKind == core::KindMorbidityJournal)
+        return CellIllnessIds.get(r, c) != 0 ? reports::analytics::AbsentIll : reports::analytics::NoMark;
+    return reports::analytics::StatusOfMark(HF1->text(r, c));
+}
+
+// The day cells of a row counted by the roll's rule: a mark on a working
+// day of the child in the groups shown counts, a day off counts as one, and
+// a day away counts nowhere.
+reports::analytics::DayTally frmHPos::rowTally(int r) const
+{
+    reports::analytics::DayTally t;
+    for (int k = 4; k <= DaysInMonth + 3; ++k)
+        t.add(dayKind(r, k), cellStatus(r, k), reports::analytics::IsAccountedMark(HF1->text(r, k)));
+    return t;
+}
+
+// The four summary cells of a row: the month's days missed through illness
+// (the morbidity grid: without the days off) and all days missed with the
+// days off, and the same added to the figures the month opened with.
+void frmHPos::rowFigures(int r)
 {
     const int N = DaysInMonth;
-    int A = 0;
-    int B = 0;
-    for (int k = 4; k <= N + 3; ++k) {
-        const QString t = HF1->text(r, k);
-        if (t == QStringLiteral("П") || t == QStringLiteral("НП") || t == QStringLiteral("В"))
-            ++A;
-        else if (t == QStringLiteral("Б") || t == QStringLiteral("НБ"))
-            ++B;
-    }
-    putNumber(r, N + 5, A + B);
-    putNumber(r, N + 7, CellNumber(HF1->text(r, 3)) + A + B);
-    putNumber(r, N + 4, B);
-    putNumber(r, N + 6, CellNumber(HF1->text(r, 2)) + B);
+    const reports::analytics::DayTally t = rowTally(r);
+    putNumber(r, N + 4, t.missedIll);
+    putNumber(r, N + 5, t.missedWithDaysOff());
+    putNumber(r, N + 6, CellNumber(HF1->text(r, 2)) + t.missedIll);
+    putNumber(r, N + 7, CellNumber(HF1->text(r, 3)) + t.missedWithDaysOff());
+}
+
+// A day's totals over the child rows, by the same rule: nothing on a day off.
+reports::analytics::DayTally frmHPos::dayTally(int c) const
+{
+    reports::analytics::DayTally t;
+    for (int row = 2; row <= lastChildRow(); ++row)
+        t.add(dayKind(row, c), cellStatus(row, c));
+    return t;
 }
 
 void frmHPos::attendanceDayTotals(int c)
 {
     const int R = HF1->rows();
-    int A2 = 0;
-    int B2 = 0;
-    for (int row = 2; row <= R - 2; ++row) {
-        const QString t = HF1->text(row, c);
-        if (t == QStringLiteral("П") || t == QStringLiteral("НП"))
-            ++A2;
-        else if (t == QStringLiteral("Б") || t == QStringLiteral("НБ"))
-            ++B2;
-    }
-    putNumber(R - 1, c, A2 + B2);
-    putNumber(R - 2, c, B2);
+    const reports::analytics::DayTally t = dayTally(c);
+    putNumber(R - 1, c, t.missed());
+    putNumber(R - 2, c, t.missedIll);
 }
 
 void frmHPos::attendanceColumnTotals()
@@ -608,50 +572,26 @@ void frmHPos::attendanceColumnTotals()
 
 void frmHPos::RowTotalsAttendance(int r, int c)
 {
-    attendanceRowFigures(r);
+    rowFigures(r);
     attendanceDayTotals(c);
     attendanceColumnTotals();
 }
 
-void frmHPos::morbidityRowFigures(int r)
-{
-    const int N = DaysInMonth;
-    int K = 0;
-    for (int k = 4; k <= N + 3; ++k) {
-        if (!HF1->text(r, k).isEmpty() && HF1->backColor(r, k) != DayOffColor)
-            ++K;
-    }
-    putNumber(r, N + 5, K);
-    putNumber(r, N + 7, CellNumber(HF1->text(r, 3)) + K);
-    putNumber(r, N + 4, K);
-    putNumber(r, N + 6, CellNumber(HF1->text(r, 2)) + K);
-}
-
 void frmHPos::morbidityDayTotals(int c)
 {
-    const int R = HF1->rows();
-    int count = 0;
-    for (int row = 2; row <= R - 2; ++row) {
-        const QString t = HF1->text(row, c);
-        if (!t.isEmpty() && t != QStringLiteral("В"))
-            ++count;
-    }
-    putNumber(R - 1, c, count);
+    putNumber(HF1->rows() - 1, c, dayTally(c).missed());
 }
 
 void frmHPos::morbidityColumnTotals()
 {
-    const int N = DaysInMonth;
     const int R = HF1->rows();
-    for (int col = N + 4; col <= N + 7; ++col)
-        putNumber(R - 1, col, columnSum(col, 1, R - 2));
-    for (int col : {2, 3})
+    for (int col : {2, 3, DaysInMonth + 4, DaysInMonth + 5, DaysInMonth + 6, DaysInMonth + 7})
         putNumber(R - 1, col, columnSum(col, 2, R - 2));
 }
 
 void frmHPos::RowTotalsMorbidity(int r, int c)
 {
-    morbidityRowFigures(r);
+    rowFigures(r);
     morbidityDayTotals(c);
     morbidityColumnTotals();
 }
@@ -669,76 +609,38 @@ double frmHPos::columnSum(int col, int firstRow, int lastRow) const
     return sum;
 }
 
-void frmHPos::summaryAttendance()
+// The figures each child row opened the month with.
+void frmHPos::preMonthColumns()
 {
     for (size_t j = 0; j < PreMonthAbsences.size(); ++j) {
         HF1->setText(int(j) + 2, 3, QString::number(qint64(PreMonthAbsences[j])));
         HF1->setText(int(j) + 2, 2, QString::number(qint64(j < PreMonthIllness.size() ? PreMonthIllness[j] : 0)));
     }
+}
+
+void frmHPos::summaryAttendance()
+{
+    preMonthColumns();
     // The recount of every child row and then of row 1 with every column
     // from 3 to N + 7. The illness totals row's own figures are left out:
     // the column totals overwrite each of them. The day totals count only
     // the marks of the child rows, which are final by then.
     const int R = HF1->rows();
     for (int r = 2; r <= R - 3; ++r)
-        attendanceRowFigures(r);
-    attendanceRowFigures(1);
+        rowFigures(r);
+    rowFigures(1);
     for (int c = 3; c <= DaysInMonth + 7; ++c)
         attendanceDayTotals(c);
     attendanceColumnTotals();
 }
 
-void frmHPos::summaryMorbidity(int year, int month)
+void frmHPos::summaryMorbidity()
 {
-    const QDate C1(year, month, 1);
-    const QDate C2 = C1.addMonths(1).addDays(-1);
-    const QDate P1 = C1.addMonths(-1);
-    const QDate P2 = C1.addDays(-1);
-    const auto daysOff = [](const QDate &a, const QDate &b) {
-        return core::LookupValue(QStringLiteral("select iif(isnull(count(idv)),0,count(idv)) as cid from vih where "
-                                                "vdate>=#") + JetDate(a) + QStringLiteral("# and vdate<=#") + JetDate(b)
-                                     + QStringLiteral("#;"),
-                                 QStringLiteral("cid"))
-            .toInt();
-    };
-    const qint64 Dp = daysOff(P1, P2);
-    // The children of the grid who had arrived by the end of the previous month.
-    QSet<qint64> arrived;
-    if (!PreMonthAbsences.empty()) {
-        auto rs = OpenSnapshot(QStringLiteral("select idch from child where date_arrival<=#") + JetDate(P2)
-                            + QStringLiteral("# and idch in (") + childKeyList() + QStringLiteral(");"));
-        for (; rs && !rs->eof(); rs->moveNext())
-            arrived.insert(rs->field(0).toInt());
-        core::CloseRecordset(rs);
-    }
-    for (size_t j = 0; j < PreMonthAbsences.size(); ++j) {
-        const int row = int(j) + 2;
-        if (arrived.contains(row < int(RowIds.size()) ? RowIds[size_t(row)] : 0)) {
-            const qint64 v = qint64(PreMonthAbsences[j]);
-            HF1->setText(row, 2, QString::number(v));
-            HF1->setText(row, 3, QString::number(v + Dp));
-        } else {
-            HF1->setText(row, 2, QStringLiteral("0"));
-            HF1->setText(row, 3, QStringLiteral("0"));
-        }
-    }
-    const qint64 D = daysOff(C1, C2);
+    preMonthColumns();
     const int R = HF1->rows();
-    const int N = DaysInMonth;
-    // The recount of every child row, with the month's days off added, then
-    // of row 1 with every day column. The totals row's own figures are left
-    // out: the column totals written last overwrite each of them.
-    for (int r = 2; r <= R - 2; ++r) {
-        morbidityRowFigures(r);
-        for (int col : {N + 7, N + 5}) {
-            bool ok = false;
-            const qint64 v = HF1->text(r, col).toLongLong(&ok);
-            if (ok)
-                HF1->setText(r, col, QString::number(v + D));
-        }
-    }
-    morbidityRowFigures(1);
-    for (int c = 3; c <= N + 3; ++c)
+    for (int r = 2; r <= R - 2; ++r)
+        rowFigures(r);
+    for (int c = 4; c <= DaysInMonth + 3; ++c)
         morbidityDayTotals(c);
     morbidityColumnTotals();
 }

@@ -1,5 +1,5 @@
-// A copy of the sample database, with the clock in April 2019 (the sample
-// month), month journal windows opened
+// A copy of the sample database (or another database a test makes), with
+// the clock in April 2019 (the sample month), month journal windows opened
 // through the window opener in an MDI area, and the helpers the journal
 // tests share.
 #pragma once
@@ -20,14 +20,20 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <functional>
 #include <memory>
 
 class JournalFixture {
 public:
     explicit JournalFixture(const QDateTime &now = QDateTime(QDate(2019, 4, 15), QTime(10, 0)))
+        : JournalFixture(now, [](TestEnv &env) { return sampledb::OpenCopy(env, true); })
+    {
+    }
+    // Another database, made and opened as core::Db by makeDatabase.
+    JournalFixture(const QDateTime &now, const std::function<bool(TestEnv &)> &makeDatabase)
     {
         env_ = std::make_unique<TestEnv>(now, sampledb::SourceShippedFolder());
-        valid_ = sampledb::OpenCopy(*env_, true);
+        valid_ = makeDatabase(*env_);
         journals::registerMonthJournal();
         area_ = std::make_unique<QMdiArea>();
         area_->resize(1400, 800);

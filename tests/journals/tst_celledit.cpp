@@ -338,12 +338,14 @@ void TestCellEdit::notYetEnrolled()
         QCOMPARE(w->HF1->text(r, 13), before);
     }
     {
-        // Delete is refused the same way.
+        // Delete is refused the same way; the stored mark of the day before
+        // the arrival shows nothing and stays.
         ScriptedMessages script;
         script.answer(ui::Button::Ok);
         w->HF1->setCell(r, 4);
         w->HF1_KeyDown(46);
-        QCOMPARE(w->HF1->text(r, 4).isEmpty(), false);
+        QVERIFY(w->HF1->text(r, 4).isEmpty());
+        QCOMPARE(count(QStringLiteral("select * from j_attend where idch=%1 and jdate=#04/01/2019#").arg(child)), 1);
     }
     QCOMPARE(count(QStringLiteral("select * from j_attend")), rows);
     // The day of arrival itself can be marked.

@@ -1,9 +1,7 @@
-// How the month journals load: the previous month's figures of every child
-// are those of each child's own queries; opening a journal loads it once;
-// a reload keeps the saved queries whose text has not changed.
+// How the month journals load: every child's figures at the start of a
+// month are its figures at the end of the month before; opening a journal
+// loads it once; a reload keeps the saved queries whose text has not changed.
 #include "journalfixture.h"
-
-#include "journals/journalsql.h"
 
 #include <QtTest>
 #include <sqlite3.h>
@@ -31,62 +29,6 @@ QString schemaVersion()
     return out;
 }
 
-// The figures of one child as the journal's per-child queries give them
-// (March 2019, the month before the sample month).
-struct ChildFigures {
-    qint64 first = 0;    // column 2
-    qint64 second = 0;   // column 3
-};
-
-ChildFigures attendanceOfChild(qint64 id)
-{
-    const QString tail = QStringLiteral(" and jdate>=#03/01/2019# and jdate<=#03/31/2019# and idch=%1;").arg(id);
-    ChildFigures f;
-    f.first = core::LookupValue(QStringLiteral(" SELECT iif(isnull(count (idja)),0,count (idja)) as d from  j_attend "
-                                               "where status=2") + tail,
-                                QStringLiteral("d"))
-                  .toInt();
-    f.second = core::LookupValue(QStringLiteral(" SELECT iif(isnull(count (idja)),0,count (idja)) as d from  j_attend "
-                                                "where (status=2 or status=3 )") + tail,
-                                 QStringLiteral("d"))
-                   .toInt();
-    return f;
-}
-
-// The illness days of March are counted on the days March's calendar (vih)
-// does not hold, as March's own grid counts them.
-ChildFigures morbidityOfChild(qint64 id)
-{
-    const QDate P1(2019, 3, 1);
-    const QDate P2(2019, 3, 31);
-    QSet<QDate> calendar;
-    auto off = core::Db->openRecordset(QStringLiteral("select vdate from vih where vdate>=#03/01/2019# and "
-                                                      "vdate<=#03/31/2019#;"),
-                                       jet::RecordsetType::Snapshot);
-    for (; off && !off->eof(); off->moveNext())
-        calendar.insert(off->field(QStringLiteral("vdate")).toDate());
-    qint64 days = 0;
-    auto rs = core::Db->openRecordset(journals::IllnessPeriodsSql(P1, P2, true) + QStringLiteral(" and idch=")
-                                          + QString::number(id),
-                                      jet::RecordsetType::Snapshot);
-    for (; rs && !rs->eof(); rs->moveNext()) {
-        for (QDate d = rs->field(QStringLiteral("jdate")).toDate(); d <= rs->field(QStringLiteral("jdate2")).toDate();
-             d = d.addDays(1))
-            days += calendar.contains(d) ? 0 : 1;
-    }
-    const qint64 daysOff = core::LookupValue(QStringLiteral("select iif(isnull(count(idv)),0,count(idv)) as cid from "
-                                                            "vih where vdate>=#03/01/2019# and vdate<=#03/31/2019#;"),
-                                             QStringLiteral("cid"))
-                               .toInt();
-    const bool arrived = core::LookupValue(QStringLiteral("select count (idch) as d from child where idch=%1 and "
-                                                          "date_arrival<=#03/31/2019#")
-                                               .arg(id),
-                                           QStringLiteral("d"))
-                             .toInt()
-                         > 0;
-    return arrived ? ChildFigures{days, days + daysOff} : ChildFigures{};
-}
-
 } // namespace
 
 class TestJournalLoad : public QObject {
@@ -97,8 +39,8 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase() { fixture_.reset(); }
     void cleanup() { fixture_->closeAll(); }
-    void previousMonthAsPerChild_data();
-    void previousMonthAsPerChild();
+    void monthOpensWhereTheMonthBeforeClosed_data();
+    void monthOpensWhereTheMonthBeforeClosed();
     void openingLoadsOnce_data();
     void openingLoadsOnce();
     void reloadKeepsSavedQueries();
@@ -133,7 +75,7 @@ void TestJournalLoad::initTestCase()
                                       .arg(from, to)));
 }
 
-void TestJournalLoad::previousMonthAsPerChild_data()
+void TestJournalLoad::monthOpensWhereTheMonthBeforeClosed_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("group");
@@ -143,31 +85,47 @@ void TestJournalLoad::previousMonthAsPerChild_data()
     QTest::newRow("morbidity, one group") << 9 << kSun;
 }
 
-void TestJournalLoad::previousMonthAsPerChild()
+// Each child's two figures at the start of April are its two at the end of
+// March, March's at the start are February's at the end, and January opens
+// at zero; the totals rows add them up.
+void TestJournalLoad::monthOpensWhereTheMonthBeforeClosed()
 {
     QFETCH(int, kind);
     QFETCH(QString, group);
-    journals::frmHPos *w = openChildren(*fixture_, kind, group);
+    JournalFixture &f = *fixture_;
+    journals::frmHPos *w = openChildren(f, kind, group);
     QVERIFY(w);
-    const int R = w->HF1->rows();
-    const int lastChild = kind == 10 ? R - 3 : R - 2;
-    QVERIFY(lastChild >= 3);
-    qint64 first = 0;
-    qint64 second = 0;
+    // The closing figures of every child by name, month by month from January.
+    QHash<QString, QStringList> closing;
     qint64 nonZero = 0;
-    for (int r = 2; r <= lastChild; ++r) {
-        const qint64 id = w->RowIds[size_t(r)];
-        const ChildFigures f = kind == 10 ? attendanceOfChild(id) : morbidityOfChild(id);
-        QCOMPARE(w->HF1->text(r, 2), QString::number(f.first));
-        QCOMPARE(w->HF1->text(r, 3), QString::number(f.second));
-        first += f.first;
-        second += f.second;
-        nonZero += f.second != 0 ? 1 : 0;
+    for (int month = 1; month <= 4; ++month) {
+        w->Cm1->setCurrentIndex(month - 1);
+        if (!group.isEmpty())
+            JournalFixture::chooseGroup(w, 3, group);
+        const journals::MonthGrid *g = w->HF1;
+        const int N = w->DaysInMonth;
+        const int R = g->rows();
+        const int lastChild = kind == 10 ? R - 3 : R - 2;
+        QVERIFY(lastChild >= 3);
+        qint64 first = 0;
+        qint64 second = 0;
+        for (int r = 2; r <= lastChild; ++r) {
+            const QString name = g->text(r, 1);
+            const QStringList opened{g->text(r, 2), g->text(r, 3)};
+            QCOMPARE(opened, closing.value(name, {QStringLiteral("0"), QStringLiteral("0")}));
+            // The end of the month adds the month's figures to the start.
+            QCOMPARE(g->text(r, N + 6).toInt(), opened[0].toInt() + g->text(r, N + 4).toInt());
+            QCOMPARE(g->text(r, N + 7).toInt(), opened[1].toInt() + g->text(r, N + 5).toInt());
+            closing.insert(name, {g->text(r, N + 6), g->text(r, N + 7)});
+            first += opened[0].toInt();
+            second += opened[1].toInt();
+            nonZero += opened[0].toInt() != 0 ? 1 : 0;
+        }
+        QCOMPARE(g->text(kind == 10 ? R - 2 : R - 1, 2), QString::number(first));
+        QCOMPARE(g->text(R - 1, 3), QString::number(second));
     }
-    // The sample month has figures to compare, not only zeros.
+    // March holds illness to carry into April, not only days off.
     QVERIFY(nonZero >= 1);
-    QCOMPARE(w->HF1->text(kind == 10 ? R - 2 : R - 1, 2), QString::number(first));
-    QCOMPARE(w->HF1->text(R - 1, 3), QString::number(second));
 }
 
 void TestJournalLoad::openingLoadsOnce_data()

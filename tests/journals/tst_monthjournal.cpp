@@ -233,7 +233,8 @@ void TestMonthJournal::morbidityCells_data()
     QTest::newRow("before, without") << kSmirnov << 2 << "0" << 0;
     QTest::newRow("before, with") << kSmirnov << 3 << "0" << 0;
     QTest::newRow("total, both ill") << "Итого пропусков" << 11 << "2" << 0;
-    QTest::newRow("total, ill on day off") << "Итого пропусков" << 7 << "1" << 0;
+    // An illness on a day off shows on its shaded cell and counts nowhere.
+    QTest::newRow("total, ill on day off") << "Итого пропусков" << 7 << "0" << 0;
     QTest::newRow("total, nobody") << "Итого пропусков" << 4 << "0" << 0;
     QTest::newRow("total, month") << "Итого пропусков" << 34 << "8" << 0;
     QTest::newRow("total, month with days off") << "Итого пропусков" << 35 << "24" << 0;

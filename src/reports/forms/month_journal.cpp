@@ -1,5 +1,7 @@
 #include "reports/forms/month_journal.h"
 
+#include "reports/analytics/month_roll.h"
+
 #include <QDate>
 #include <QMap>
 
@@ -26,8 +28,8 @@ Cell centred(const QVariant &value, bool shaded = false)
 
 bool isAbsence(const QString &mark)
 {
-    return mark == QStringLiteral("Б") || mark == QStringLiteral("НБ") || mark == QStringLiteral("П")
-           || mark == QStringLiteral("НП");
+    const int status = analytics::StatusOfMark(mark);
+    return status == analytics::AbsentIll || status == analytics::AbsentOther;
 }
 
 } // namespace
@@ -79,22 +81,23 @@ Document BuildMonthJournalDocument(const MonthJournalPrint &print)
     return d;
 }
 
+namespace {
+
+// The kind of a day of the sheet: the days a child is away from the group
+// carry no mark, so a working day without one counts as nothing either way.
+analytics::DayKind sheetDay(const QSet<int> &daysOff, int day)
+{
+    return daysOff.contains(day) ? analytics::DayKind::DayOff : analytics::DayKind::Working;
+}
+
+} // namespace
+
 SheetCounts CountMarks(const QStringList &marks, const QSet<int> &daysOff)
 {
-    SheetCounts s;
-    for (int k = 1; k <= marks.size(); ++k) {
-        if (daysOff.contains(k))
-            continue;
-        const QString &m = marks[k - 1];
-        if (m == QStringLiteral("+"))
-            ++s.attended;
-        else if (isAbsence(m)) {
-            ++s.missed;
-            if (m == QStringLiteral("Б") || m == QStringLiteral("П"))
-                ++s.accounted;
-        }
-    }
-    return s;
+    analytics::DayTally t;
+    for (int k = 1; k <= marks.size(); ++k)
+        t.add(sheetDay(daysOff, k), analytics::StatusOfMark(marks[k - 1]), analytics::IsAccountedMark(marks[k - 1]));
+    return {t.attended, t.missed(), t.accounted};
 }
 
 QString AbsenceReason(const QString &mark)
@@ -226,11 +229,18 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
         QMap<QString, int> why;
         for (int k = 1; k <= days; ++k) {
             const QString mark = child.marks.value(k - 1);
-            if (mark == QStringLiteral("+"))
+            // The day's totals and the reasons count as the row's own figures do.
+            switch (analytics::CountMark(sheetDay(sheet.daysOff, k), analytics::StatusOfMark(mark))) {
+            case analytics::Counted::Attended:
                 ++present[k];
-            else if (isAbsence(mark)) {
+                break;
+            case analytics::Counted::MissedIll:
+            case analytics::Counted::MissedOther:
                 ++absent[k];
                 ++why[mark];
+                break;
+            case analytics::Counted::Nothing:
+                break;
             }
             // A day off prints shaded, without its "В".
             const bool off = sheet.daysOff.contains(k) || mark == QStringLiteral("В");
@@ -299,7 +309,8 @@ Document BuildDailyAttendanceSheet(const DailySheet &sheet)
     d.formName = QStringLiteral("Табель учета ежедневной посещаемости детей");
     d.institution = sheet.institution;
     d.titleLines = {d.formName};
-    d.parameterLines = {QStringLiteral("Дата: ") + sheet.day.toString(QStringLiteral("dd.MM.yyyy"))};
+    d.parameterLines = {QStringLiteral("Дата: ") + sheet.day.toString(QStringLiteral("dd.MM.yyyy"))
+                        + (sheet.dayOff ? QStringLiteral(" (выходной день)") : QString())};
     d.printedOn = sheet.printedOn;
     d.orientation = Orientation::Landscape;
 
@@ -309,6 +320,12 @@ Document BuildDailyAttendanceSheet(const DailySheet &sheet)
     QVector<Cell> h{centred(QStringLiteral("№")), centred(QStringLiteral("Фамилия, имя ребенка")),
                     centred(QStringLiteral("Присутствует")), centred(QStringLiteral("Причина отсутствия"))};
     t.addHeader(h);
+    // On a day off nobody is expected and nothing is counted.
+    if (sheet.dayOff) {
+        t.addHeading(QStringLiteral("Выходной день: посещаемость не учитывается."));
+        d.tables.append(t);
+        return d;
+    }
 
     // A bold line across the table with the counts of a group or of all.
     const auto summary = [&t](const QString &caption, int present, int absent, int unmarked) {

@@ -61,8 +61,9 @@ struct AttendanceSheet {
 };
 
 // Counts of one child's row: days attended, days missed and the accounted
-// ("Б", "П") among them, on working days only (marks[k - 1] is day k; the
-// marks of the days off count nowhere, as in every report).
+// ("Б", "П") among them, by the one rule of every report (month_roll.h):
+// on working days only (marks[k - 1] is day k; the marks of the days off
+// count nowhere).
 struct SheetCounts {
     int attended = 0;
     int missed = 0;
@@ -89,6 +90,7 @@ struct DailyChild {
 struct DailySheet {
     QString institution;
     QDate day;
+    bool dayOff = false;                 // the day is a day off: nobody is counted
     QVector<DailyChild> children;        // ordered by group, then name
     QDate printedOn;
 };

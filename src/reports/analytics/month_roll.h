@@ -1,0 +1,117 @@
+// The day-by-day rule every count of attendance and illness follows, written
+// once for the reports and the month journals, and the month of one place
+// (a group, or the groups of an age group) as the month journals, form
+// 0504608 and the daily sheet show it.
+//
+// A child's day in a place is of one of three kinds:
+// - away: the child is not on the roll in one of the place's groups that day
+//   (not arrived yet, released before it, or in another group by its last
+//   move dated on or before the day): the day shows nothing and counts
+//   nowhere;
+// - a day off (table vih) on the roll in the place: it counts as a day off,
+//   and a mark stored on it counts nowhere;
+// - a working day on the roll in the place: its mark counts.
+#pragma once
+
+#include "reports/analytics/analytics.h"
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QVector>
+
+namespace reports::analytics {
+
+enum class DayKind : quint8 { Away, DayOff, Working };
+
+// The statuses of table j_attend.
+enum MarkStatus : int { NoMark = 0, Present = 1, AbsentIll = 2, AbsentOther = 3 };
+
+// The kind of the child's day in the place: the groups of the place, or
+// every group when `groups` is empty.
+DayKind KindOfDay(const Population &population, const Calendar &calendar, qint32 child, const QDate &day,
+                  const QSet<qint32> &groups = {});
+
+// What a stored mark counts as on a day of the kind.
+enum class Counted { Nothing, Attended, MissedIll, MissedOther };
+Counted CountMark(DayKind kind, int status);
+
+// The marks as the attendance journal writes them: "+", "Б" or "НБ", "П" or
+// "НП" (the forms with "Н" when the absence is not accounted); empty for no
+// mark. A text of no mark (also "В") reads back as NoMark.
+QString MarkText(int status, bool accounted);
+int StatusOfMark(const QString &text);
+bool IsAccountedMark(const QString &text);
+
+// The counts of some days of one child (or of many) in a place.
+struct DayTally {
+    int attended = 0;
+    int missedIll = 0;
+    int missedOther = 0;
+    int accounted = 0;     // of the days missed, those accounted ("Б", "П")
+    int daysOff = 0;       // days off on the roll in the place
+
+    void add(DayKind kind, int status, bool accounted = false);
+    int missed() const { return missedIll + missedOther; }
+    // The journals' figures "с учетом выходных": days missed and days off.
+    int missedWithDaysOff() const { return missed() + daysOff; }
+    DayTally &operator+=(const DayTally &other);
+};
+
+// One month of a place by the rule. Its rows are the children who belong to
+// the place on at least one day of the month, by name; each day of a row
+// carries its kind, the child's group that day and the mark shown, and each
+// row its figures of the month and of the year before the month, so that a
+// month opens where the month before closed (the year's first month opens
+// at zero).
+class PlaceMonth {
+public:
+    // What the rows' days show: the attendance marks (j_attend) or the
+    // illness cases (j_ill, counted as days missed through illness).
+    enum class Marks { Attendance, Illness };
+
+    struct Day {
+        DayKind kind = DayKind::Away;
+        qint32 group = 0;        // the child's group that day; 0 when away
+        int status = NoMark;     // the mark stored for the day (attendance)
+        bool accounted = false;
+        qint32 illness = 0;      // the case shown on the day (j_ill.IDJI), 0 for none
+        QString illnessName;     // the illness's short name
+    };
+    struct Row {
+        qint32 child = 0;
+        QString name;            // surname and first name
+        QVector<Day> days;       // day d at index d - 1
+        DayTally month;
+        DayTally before;         // from 1 January up to the month
+    };
+
+    // Reads the month; false with the error text when a query fails, and no rows.
+    bool load(jet::Database &db, const QSet<qint32> &groups, int year, int month, Marks marks, QString *error);
+
+    const QVector<Row> &rows() const { return rows_; }
+    const QDate &first() const { return first_; }
+    int daysInMonth() const { return first_.isValid() ? first_.daysInMonth() : 0; }
+    bool isDayOff(int day) const { return !calendar_.isWorkingDay(dateOf(day)); }
+    QString groupName(qint32 group) const { return population_.groupName(group); }
+    // The counts of one day over every row.
+    DayTally dayTotal(int day) const;
+
+private:
+    QDate dateOf(int day) const { return first_.addDays(day - 1); }
+    // The status a day counts with: its mark, or an illness as a day missed through it.
+    int statusOf(const Day &day) const;
+    bool readMarks(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
+                   QString *error) const;
+    bool readIllness(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
+                     QString *error) const;
+
+    Population population_;
+    Calendar calendar_;
+    QDate first_;
+    Marks marks_ = Marks::Attendance;
+    QVector<Row> rows_;
+};
+
+} // namespace reports::analytics
