@@ -9,6 +9,7 @@
 #include "editor/frmsd1.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
 #include "support/scriptedmessages.h"
 #include "support/sampledatabase.h"
 #include "support/testenv.h"

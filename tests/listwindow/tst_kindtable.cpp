@@ -213,7 +213,7 @@ void TestKindTable::moneyColumns()
         for (const bool detail : {false, true}) {
             const QStringList &captions = detail ? t.DetailColumnCaptions : t.ColumnCaptions;
             for (int c = 1; c < captions.size(); ++c) {
-                const bool sum = captions.at(c) == QLatin1String("Сумма") || captions.at(c) == QLatin1String("Цена");
+                const bool sum = captions.at(c) == QStringLiteral("Сумма") || captions.at(c) == QStringLiteral("Цена");
                 QVERIFY2(IsMoneyColumn(kind, detail, c) == sum, qPrintable(QStringLiteral("%1 %2").arg(kind).arg(captions.at(c))));
                 if (sum)
                     money << QStringLiteral("%1%2 %3").arg(kind).arg(detail ? QStringLiteral(" detail") : QString(), captions.at(c));

@@ -358,22 +358,36 @@ private Q_SLOTS:
     }
 
     // The misdated cases count nowhere: of the February cases only the good
-    // one is in the register, and only it counts in the analysis.
-    void misdatedCasesCountNowhere()
+    // one is in the register, and only it counts in the analysis. A case
+    // whose last day was left empty (day zero) is open: it counts, and its
+    // days missed run to the period's end.
+    void onlyPlacedCasesCount()
     {
         const qint32 child = addChild(scenarios().first(), false);
         QVERIFY(child != 0);
         QVERIFY(addCase(child, QDate(2025, 2, 10), QDate(2025, 2, 12)));
         QVERIFY(addCase(child, QDate(2025, 2, 20), QDate(2025, 2, 10)));
         QVERIFY(addCase(child, QDate(), QDate(2025, 2, 12)));
+        QVERIFY(addCase(child, QDate(2025, 3, 3), QDate(1899, 12, 30)));
+        for (int day : {3, 4, 5})
+            QVERIFY(exec(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status) VALUES (%1, %2, 2)")
+                             .arg(child)
+                             .arg(Literal(QDate(2025, 3, day)))));
         Document doc;
         QString error;
         QVERIFY2(BuildCaseRegister(*core::Db, QDate(2025, 2, 1), QDate(2025, 2, 28), &doc, &error), qPrintable(error));
         QCOMPARE(doc.tables.value(0).text(0, 1), QStringLiteral("10.02.2025"));
         QCOMPARE(doc.tables.value(0).body.size(), 2);   // the case and the total
+        QVERIFY2(BuildCaseRegister(*core::Db, QDate(2025, 3, 1), QDate(2025, 3, 31), &doc, &error), qPrintable(error));
+        QCOMPARE(doc.tables.value(0).body.size(), 2);
+        QCOMPARE(doc.tables.value(0).text(0, 1), QStringLiteral("03.03.2025"));
+        QCOMPARE(doc.tables.value(0).text(0, 2), QString());
+        QCOMPARE(doc.tables.value(0).text(0, 8), QStringLiteral("3"));
         Analysis a;
         QVERIFY2(a.run(*core::Db, Split::Group, MonthBuckets(2025), &error), qPrintable(error));
         QCOMPARE(a.overall(1).cases, 1);
+        QCOMPARE(a.overall(2).cases, 1);
+        QCOMPARE(a.overall(2).childrenNeverIll, 0);
     }
 };
 

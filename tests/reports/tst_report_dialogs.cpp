@@ -1,6 +1,7 @@
 // The parameter dialog of every report, as its menu command opens it: the
 // dialog carries the report's name (never the dialog's design caption),
-// shows it whole, and the immune layer proposes today as its date.
+// shows it whole, and the immune layer proposes today as its date and
+// refuses a first date after it.
 #include "core/dbaccess.h"
 #include "core/globals.h"
 #include "dialogs/formsize.h"
@@ -134,6 +135,36 @@ private Q_SLOTS:
         QCOMPARE(shown.date2, ui::today());
         QCOMPARE(shown.date1, first);
         QVERIFY(shown.date1 < shown.date2);
+    }
+
+    // A first date after the layer's date is refused in the dialog, which
+    // stays open; once mended, the report is built from the dates as shown
+    // and previewed.
+    void immuneLayerRefusesAFirstDateAfterItsDate()
+    {
+        ScriptedMessages script;
+        script.expect(QStringLiteral("Дата \"С\" больше даты \"По\". Измените введенное значение."));
+        QStringList shown;
+        ui::ScopedModalHandler handler([&](QDialog *d) {
+            auto *input = qobject_cast<dialogs::frmInput *>(d);
+            shown << (input ? QStringLiteral("dialog") : QStringLiteral("preview"));
+            if (!input) {
+                d->reject();
+                return;
+            }
+            input->DT1->setDate(QDate(2019, 4, 16));
+            input->DT2->setDate(QDate(2019, 4, 15));
+            input->bPrint->click();
+            QVERIFY(input->isVisible());
+            QCOMPARE(script.remaining(), 0);
+            input->DT1->setDate(QDate(2019, 1, 1));
+            input->bPrint->click();
+        });
+        reports::RunImmuneLayer();
+        QCOMPARE(shown, (QStringList{"dialog", "preview"}));
+        QCOMPARE(script.shown().size(), 1);
+        QCOMPARE(core::InputDate1, QDate(2019, 1, 1));
+        QCOMPARE(core::ResultDate, QDate(2019, 4, 15));
     }
 };
 

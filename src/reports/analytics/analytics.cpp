@@ -406,9 +406,12 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
     if (earlier)
         earlier->clear();
     // Every case that meets the period: one begun before it counts in it when
-    // the child came onto the roll inside it.
-    const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1))
-                          + QStringLiteral(" AND (ji.date2 >= ") + Literal(from) + QStringLiteral(" OR ji.date2 Is Null)");
+    // the child came onto the roll inside it. A last day left empty (Null or
+    // day zero) leaves the case open.
+    const QString open = QStringLiteral("(IsNull(ji.date2) OR ji.date2 < ") + Literal(ui::dayZero().addDays(1))
+                         + QLatin1Char(')');
+    const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1)) + QStringLiteral(" AND (ji.date2 >= ")
+                          + Literal(from) + QStringLiteral(" OR ") + open + QLatin1Char(')');
     auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ")
                            + meets + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
                    error);
@@ -457,9 +460,8 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
         return false;
     rs = Open(db, QStringLiteral("SELECT ji.IDJI, a.jdate FROM j_ill AS ji INNER JOIN j_attend AS a ON a.IDCH = ji.IDCH "
                                  "WHERE ")
-                      + meets
-                      + QStringLiteral(" AND a.status = 2 AND a.jdate >= ji.date1 AND a.jdate <= iif(IsNull(ji.date2), ")
-                      + Literal(to) + QStringLiteral(", ji.date2) GROUP BY ji.IDJI, a.jdate"),
+                      + meets + QStringLiteral(" AND a.status = 2 AND a.jdate >= ji.date1 AND a.jdate <= iif(") + open
+                      + QStringLiteral(", ") + Literal(to) + QStringLiteral(", ji.date2) GROUP BY ji.IDJI, a.jdate"),
               error);
     if (!rs)
         return false;
