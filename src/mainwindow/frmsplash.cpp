@@ -10,6 +10,7 @@
 #include <QSysInfo>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace mainwindow {
 namespace {
@@ -114,8 +115,22 @@ frmSplash::frmSplash(QWidget *parent) : QDialog(parent)
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setInterval(kShowMs);
-    connect(Timer1, &QTimer::timeout, this, &QDialog::accept);
+    connect(Timer1, &QTimer::timeout, this, &frmSplash::Timer1_Timer);
     Timer1->start();
+}
+
+void frmSplash::Timer1_Timer()
+{
+    // A question or a file dialog put up while the splash was the active
+    // window is its child, and closing deletes the splash with its children:
+    // the dialog would go under the user's hand, out of its own caller's
+    // frame. The splash stays until no such dialog is left.
+    const QList<QWidget *> owned = findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    if (std::any_of(owned.cbegin(), owned.cend(), [](const QWidget *w) { return w->isWindow(); })) {
+        Timer1->start(kRetryMs);
+        return;
+    }
+    accept();
 }
 
 void frmSplash::keyPressEvent(QKeyEvent *event)

@@ -449,7 +449,8 @@ private Q_SLOTS:
             ScriptedMessages boxes;
             if (place == QLatin1String("copy"))
                 boxes.answer(ui::Button::Ok);
-            QVERIFY(runCommand(place, f.path, QDir(folder).filePath(QStringLiteral("saved.mdb"))));
+            QVERIFY(runCommand(place, f.path,
+                               place == QLatin1String("copy") ? folder : QDir(folder).filePath(QStringLiteral("saved.mdb"))));
         }
         QCOMPARE(userFilesHarmed(folder), QStringList());
         QVERIFY(workFiles(folder).isEmpty());
@@ -464,7 +465,7 @@ private Q_SLOTS:
     void databaseNamedLikeAWorkFileStarts_data()
     {
         QTest::addColumn<QString>("name");
-        QTest::newRow("the program's form of name") << ".~divo-work-copy-4242-abc";
+        QTest::newRow("the program's form of name") << "~divo-work-copy-4242-abc";
         QTest::newRow("an earlier form of name") << "baza.mdb.2025-12-tmp";
     }
     void databaseNamedLikeAWorkFileStarts()

@@ -114,16 +114,19 @@ int firstStart(int argc, char **argv, const QString &dataFolder, const QString &
             return;
         }
         seen = nullptr;
+        // Answered from the event loop, not from this round: an answer may
+        // open the next dialog, and this timer waits while its round runs.
         if (auto *box = qobject_cast<QMessageBox *>(shown)) {
             QAbstractButton *answer = box->defaultButton();
             for (QAbstractButton *b : box->buttons())
                 if (b->text() == QStringLiteral("Да"))
                     answer = b;
-            answer->click();
+            QMetaObject::invokeMethod(answer, &QAbstractButton::click, Qt::QueuedConnection);
         } else if (auto *files = qobject_cast<QFileDialog *>(shown)) {
-            files->accept();
+            // The suggested name.
+            QMetaObject::invokeMethod(files, &QDialog::accept, Qt::QueuedConnection);
         } else if (auto *ok = shown->findChild<QPushButton *>(QStringLiteral("Command1"))) {
-            ok->click();
+            QMetaObject::invokeMethod(ok, &QAbstractButton::click, Qt::QueuedConnection);
         }
     });
     poll->start(50);

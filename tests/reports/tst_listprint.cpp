@@ -13,8 +13,10 @@
 #include "reports/forms/list_print.h"
 #include "reports/engine/output.h"
 #include "reports/engine/preview.h"
+#include "reports/engine/render.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QPrintPreviewWidget>
@@ -70,7 +72,11 @@ private Q_SLOTS:
         dialogs_.reset();
         fx_.reset();
     }
-    void cleanup() { fx_->closeAll(); }
+    void cleanup()
+    {
+        reports::SetPrintFamilies({});
+        fx_->closeAll();
+    }
 
     void everyKindPrintsWhatItsListShows_data()
     {
@@ -111,16 +117,22 @@ private Q_SLOTS:
     }
 
     // A header breaks between words only: every word of every caption
-    // reaches the paper whole, whatever the number of columns.
+    // reaches the paper whole ("л/с" too), whatever the number of columns,
+    // in either typeface of the tests' font set.
     void headersBreakBetweenWords_data()
     {
+        QTest::addColumn<QString>("family");
         QTest::addColumn<int>("kind");
-        for (int kind : listwindow::ListWindowKinds())
-            QTest::newRow(qPrintable(QString::number(kind))) << kind;
+        for (const QString &family : {QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")})
+            for (int kind : listwindow::ListWindowKinds())
+                QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(family).arg(kind))) << family << kind;
     }
     void headersBreakBetweenWords()
     {
+        QFETCH(QString, family);
         QFETCH(int, kind);
+        reports::SetPrintFamilies({family});
+        QVERIFY2(QFontInfo(QFont(family)).family() == family, qPrintable(family + QStringLiteral(" is not installed")));
         frmSprav *w = fx_->open(kind);
         QVERIFY(w);
         // A value holding a caption's word has its letters replaced (its

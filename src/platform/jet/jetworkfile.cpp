@@ -24,7 +24,7 @@ namespace {
 // SQLite locks (at 1 GiB), so SQLite and the marker never meet.
 constexpr off_t kInUseByte = off_t(1) << 62;
 
-const QString kPrefix = QStringLiteral(".~divo-work-");
+const QString kPrefix = QStringLiteral("~divo-work-");
 const QString kJournal = QStringLiteral("-journal");
 
 QString purposeName(WorkPurpose purpose)

@@ -1,7 +1,7 @@
 // Work files: where the commands that copy or replace a database file write
 // the new file before it takes its name.
 //
-// A work file is named ".~divo-work-<purpose>-<pid>-<random>" in the folder
+// A work file is named "~divo-work-<purpose>-<pid>-<random>" in the folder
 // of its target: a name of the program's own that no user gives a file, with
 // one of a few known purposes. While its object lives the file is counted as
 // open in this process and marked as in use by an open-file-description lock

@@ -241,8 +241,8 @@ void TestFiles::cleanUpKeepsWhatIsNotProvenOurs_data()
     QTest::newRow("the earlier form's own work file") << "kelmo.mdb.restore.999999-abc12-tmp" << "database" << false;
     QTest::newRow("the earlier form's own journal") << "kelmo.mdb.copy.999998-zz-tmp-journal" << "journal" << false;
     // The program's form of name, with one proof missing.
-    const QString work = QStringLiteral(".~divo-work-copy-4242-abc");
-    QTest::newRow("unknown purpose") << ".~divo-work-backup-4242-abc" << "database" << false;
+    const QString work = QStringLiteral("~divo-work-copy-4242-abc");
+    QTest::newRow("unknown purpose") << "~divo-work-backup-4242-abc" << "database" << false;
     QTest::newRow("name form, other content") << work << "text" << false;
     QTest::newRow("name form, database without the mark") << work << "plain-sqlite" << false;
     QTest::newRow("name form, file with a second name") << work << "second-name" << false;
@@ -345,7 +345,7 @@ void TestFiles::cleanUpRemovesWhatKilledRunsLeft()
     QVERIFY(QFile::copy(m_database, archive));
     ChildProcess child;
     if (command == QLatin1String("orphan")) {
-        QVERIFY(writeFile(dir.filePath(QStringLiteral(".~divo-work-restore-4242-x1-journal")),
+        QVERIFY(writeFile(dir.filePath(QStringLiteral("~divo-work-restore-4242-x1-journal")),
                           QByteArray(8, '\0') + QByteArray(504, '\1')));
     } else if (step.isEmpty()) {
         QVERIFY(child.start({QStringLiteral("--leave"), command, dir.path(), working}));
