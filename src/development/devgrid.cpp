@@ -165,10 +165,24 @@ void DevGrid::mergeColumn(int col, int firstRow, int lastRow)
     }
 }
 
+bool DevGrid::event(QEvent *event)
+{
+    const ui::KeyboardKeys::Delivery delivery(keyboard_, event);
+    return QTableWidget::event(event);
+}
+
 void DevGrid::keyPressEvent(QKeyEvent *event)
 {
+    // A Tab the grid did not get from the keyboard (it is hidden with the
+    // focus, or a Tab was sent to it) passes the focus on and leaves the
+    // current cell where it is.
+    const bool keyboard = keyboard_.isKeyboardKey(*event);
+    if (!keyboard && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        event->ignore();
+        return;
+    }
     const int code = ui::windowsKeyCode(*event);
-    if (ui::isKeyboardKey(*event))
+    if (keyboard)
         Q_EMIT keyDown(code, shiftState(event->modifiers()));
     if (code == ui::vk::Return || code == ui::vk::Delete || code == ui::vk::Back) {
         event->accept();

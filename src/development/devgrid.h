@@ -4,6 +4,8 @@
 // merged, and the keys handed to the window before the grid acts on them.
 #pragma once
 
+#include "platform/ui/keycodes.h"
+
 #include <QTableWidget>
 
 namespace development {
@@ -54,9 +56,11 @@ Q_SIGNALS:
     void keyDown(int keyCode, int shift);
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    ui::KeyboardKeys keyboard_;
     QTableWidgetItem *cell(int row, int col);
     void paintFixed();
 

@@ -179,14 +179,28 @@ void MonthGrid::setCell(int row, int col)
         setCurrentCell(row, col);
 }
 
+bool MonthGrid::event(QEvent *event)
+{
+    const ui::KeyboardKeys::Delivery delivery(keyboard_, event);
+    return QTableWidget::event(event);
+}
+
 void MonthGrid::keyPressEvent(QKeyEvent *event)
 {
+    // A Tab the grid did not get from the keyboard (it is hidden with the
+    // focus, or a Tab was sent to it) passes the focus on and leaves the
+    // current cell where it is.
+    const bool keyboard = keyboard_.isKeyboardKey(*event);
+    if (!keyboard && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        event->ignore();
+        return;
+    }
     const int code = ui::windowsKeyCode(*event);
     // Shift held for "+" is no key of its own: the handlers see the "+" only,
     // and a cell is not taken as handled before the "+" reaches it.
     const bool modifierAlone = code == ui::vk::Shift || code == ui::vk::Control || code == ui::vk::Menu
                                || event->key() == Qt::Key_Meta || event->key() == Qt::Key_AltGr;
-    if (keyDown && !modifierAlone && ui::isKeyboardKey(*event))
+    if (keyDown && !modifierAlone && keyboard)
         keyDown(code);
     // Enter edits through the key handler; the grid itself would only move.
     if (code == ui::vk::Return || code == ui::vk::Delete || code == ui::vk::Insert || code == ui::vk::Space)

@@ -6,6 +6,8 @@
 // read back as data (a day off is known by its colour).
 #pragma once
 
+#include "platform/ui/keycodes.h"
+
 #include <QColor>
 #include <QTableWidget>
 #include <functional>
@@ -64,11 +66,13 @@ public:
     std::function<void()> doubleClick;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    ui::KeyboardKeys keyboard_;
     QTableWidgetItem *cellItem(int row, int col);
     void applyFixedFlags();
 

@@ -214,9 +214,9 @@ void TestApproval::dispensaryHandOver_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<bool>("close");
     QTest::addColumn<int>("year");
-    QTest::newRow("closed registration") << 1 << false << 2015;
+    QTest::newRow("closed registration") << 1 << false << 2019;
     QTest::newRow("open registration") << 2 << false << 2015;
-    QTest::newRow("closing it now") << 16 << true << 2024;
+    QTest::newRow("closing it now") << 4 << true << 2024;
 }
 
 void TestApproval::dispensaryHandOver()

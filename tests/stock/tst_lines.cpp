@@ -197,16 +197,16 @@ void TestLines::dispensaryVisitClearsMark()
     StockFixture f;
     FakeLineEditor editor;
     editor.install();
-    auto w = StockFixture::open(61, 16);
+    auto w = StockFixture::open(61, 4);
     w->Text1[6]->setText(QStringLiteral("наблюдение"));
     QVERIFY(w->windowTitle().endsWith(QStringLiteral(" *")));
     ScriptedMessages script;
     script.expect(kSaveFirst, ui::Button::Ok);
     w->AddLine();
     QCOMPARE(editor.calls, 1);
-    QCOMPARE(editor.document, 16);
+    QCOMPARE(editor.document, 4);
     QVERIFY(!w->windowTitle().contains(QLatin1Char('*')));
-    QCOMPARE(StockFixture::value(QStringLiteral("select NOTE from J_DISP where IDJD=16"), QStringLiteral("NOTE")),
+    QCOMPARE(StockFixture::value(QStringLiteral("select NOTE from J_DISP where IDJD=4"), QStringLiteral("NOTE")),
              QStringLiteral("наблюдение"));
 }
 

@@ -62,9 +62,22 @@ int windowsKeyCode(const QKeyEvent &event)
     return windowsKeyCode(event.key(), event.modifiers());
 }
 
-bool isKeyboardKey(const QKeyEvent &event)
+KeyboardKeys::Delivery::Delivery(KeyboardKeys &keys, const QEvent *event) : keys_(keys), savedKey_(keys.key_)
 {
-    return event.spontaneous();
+    if (event->type() == QEvent::KeyPress && event->spontaneous())
+        keys_.key_ = static_cast<const QKeyEvent *>(event)->key();
+}
+
+KeyboardKeys::Delivery::~Delivery()
+{
+    keys_.key_ = savedKey_;
+}
+
+bool KeyboardKeys::isKeyboardKey(const QKeyEvent &event) const
+{
+    // The remade Tab keeps the key, not the modifiers (Shift+Tab comes back
+    // as a Backtab of no modifier).
+    return key_ != 0 && event.key() == key_;
 }
 
 } // namespace ui

@@ -8,6 +8,7 @@
 
 #include <Qt>
 
+class QEvent;
 class QKeyEvent;
 
 namespace ui {
@@ -67,9 +68,30 @@ inline constexpr int OemQuote = 222;       // "'"
 int windowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 int windowsKeyCode(const QKeyEvent &event);
 
-// Whether the key came from the keyboard. Qt makes key presses of its own
-// too: a grid that has the focus when it is hidden passes the focus on by
-// sending itself a Tab. The key handlers take the keyboard's keys only.
-bool isKeyboardKey(const QKeyEvent &event);
+// Tells a widget's keyPressEvent the keyboard's key presses from those Qt
+// makes itself. An item view hands its keyPressEvent a Tab of its own both
+// when the user presses Tab (the focus chain remakes the event) and when it is
+// hidden while it has the focus; only the first is delivered inside the
+// keyboard's own key event. The widget opens a Delivery in its event() and
+// asks isKeyboardKey in keyPressEvent; the key handlers take those keys only.
+class KeyboardKeys {
+public:
+    class Delivery {
+    public:
+        Delivery(KeyboardKeys &keys, const QEvent *event);
+        ~Delivery();
+        Delivery(const Delivery &) = delete;
+        Delivery &operator=(const Delivery &) = delete;
+
+    private:
+        KeyboardKeys &keys_;
+        int savedKey_;
+    };
+
+    bool isKeyboardKey(const QKeyEvent &event) const;
+
+private:
+    int key_ = 0;   // the key the keyboard is delivering; 0 for none
+};
 
 } // namespace ui
