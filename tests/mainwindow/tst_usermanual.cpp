@@ -161,10 +161,15 @@ private Q_SLOTS:
     {
         frmMain w;
         w.MDIForm_Load();
-        listwindow::registerListWindow({});
+        // The list windows reach the menu bar as in the program.
+        listwindow::registerListWindow(
+            {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu, frame::StatusText});
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
         core::CurrentKind = core::KindPositions;
         auto *sub = qobject_cast<QMdiSubWindow *>(core::OpenKindWindow());
         QVERIFY(sub);
+        QTRY_VERIFY(frame::IsRowActionMenuVisible());
         const QString text = manualText();
         const qsizetype from = text.indexOf(QStringLiteral("<h3>Меню</h3>"));
         QVERIFY(from >= 0);

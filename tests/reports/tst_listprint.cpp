@@ -14,6 +14,7 @@
 #include "reports/engine/output.h"
 #include "reports/engine/preview.h"
 #include "reports/engine/render.h"
+#include "platform/ui/datepicker.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -225,6 +226,8 @@ private Q_SLOTS:
         QFETCH(QStringList, sums);
         frmSprav *w = fx_->open(kind);
         QVERIFY(w);
+        // A document list opens on its last 30 days; the sample's documents are older.
+        w->DTPicker2->setDate(QDate(2000, 1, 1));
         const reports::ListContent content = listwindow::ListPrintContent(*w, w->Спр);
         const qsizetype column = std::find_if(content.columns.begin(), content.columns.end(),
                                               [](const reports::ListColumn &c) { return c.caption == QStringLiteral("Сумма"); })
