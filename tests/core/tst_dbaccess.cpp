@@ -10,6 +10,9 @@ using namespace core;
 class TestDbAccess : public QObject {
     Q_OBJECT
 private slots:
+    // The full disk stands under every file the layer opens, so it is put
+    // in place before the first one.
+    void initTestCase() { fulldisk::install(); }
     void lookupValue_data();
     void lookupValue();
     void lookupValueWithoutDatabase();
@@ -189,7 +192,6 @@ void TestDbAccess::groupAgeCategoryOfUnknownGroup()
 
 void TestDbAccess::groupAgeCategoryOnAFullDisk()
 {
-    fulldisk::install();
     CoreDatabase t;
     QVERIFY(t.createTables());
     QVERIFY(t.execute({"INSERT INTO groupp (gname, IDTG) VALUES (\"Звёздочки\", 1)"}));

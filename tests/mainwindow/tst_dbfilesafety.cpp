@@ -17,11 +17,13 @@
 #include "core/dbaccess.h"
 #include "core/filemessages.h"
 #include "core/globals.h"
+#include "core/startup.h"
 #include "core/userfile.h"
 #include "database/opencheck.h"
 #include "database/programmeimport.h"
 #include "mainwindow/dbfile.h"
 #include "mainwindow/frmdrive.h"
+#include "mainwindow/frmmain.h"
 #include "mainwindow/mainhooks.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
@@ -163,10 +165,29 @@ int probeChild(const QString &path)
     return 0;
 }
 
-// The child of "--start": the start's opening of path with the parent's
-// folders. Every box is printed ("box <text>"); a question is answered "Да",
-// after "question" is printed and a line has come when wait. Prints "result"
-// and whether the file was opened.
+// The start on path as the program runs it: the start's opening, the file
+// opened for the work and the main window on it. The file is checked behind
+// the work, and the window makes the offer of the newest archive when the
+// check finds damage. True when the start ends with a sound file open for
+// the work; the window is gone and the file closed again afterwards.
+bool startProgramOn(const QString &path)
+{
+    if (!StartHooks().openCheckUpgradeDatabase(path, false) || !core::OpenSharedDatabase(path))
+        return false;
+    core::DatabasePath = path;
+    ShowMainWindow();
+    // Sound, or closed for good after the window's offer (declined, refused).
+    const auto settled = [] { return !core::Db || core::Db->pageCheck() == jet::PageCheck::Sound; };
+    const bool opened = QTest::qWaitFor(settled, 60000) && core::Db != nullptr;
+    delete MainWindowInstance();
+    core::CloseDatabase();
+    return opened;
+}
+
+// The child of "--start": the start on path with the parent's folders.
+// Every box is printed ("box <text>"); a question is answered "Да", after
+// "question" is printed and a line has come when wait. Prints "result" and
+// whether the file was opened.
 int startChild(const QStringList &a)
 {
     ui::setDataFolder(a[0]);
@@ -183,7 +204,7 @@ int startChild(const QStringList &a)
         }
         return ui::Button::Yes;
     });
-    const bool opened = StartHooks().openCheckUpgradeDatabase(a[2], false);
+    const bool opened = startProgramOn(a[2]);
     std::cout << "result " << (opened ? 1 : 0) << std::endl;
     return 0;
 }
@@ -410,9 +431,9 @@ private Q_SLOTS:
         QVERIFY(f.archiveAndDamage());
         QCOMPARE(f.runStopped(QStringLiteral("offer"), step, QString()), kStopped);
         QVERIFY(QFileInfo(f.path).isFile());
-        // The next start, as the start routine runs it.
+        // The next start offers the archive again, and restores it.
         ScriptedMessages boxes{ui::Button::Yes};
-        QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+        QVERIFY(startProgramOn(f.path));
         QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
         QCOMPARE(mode(f.path), 0600);
         QCOMPARE(dumpFile(f.path), f.before);
@@ -540,10 +561,9 @@ private Q_SLOTS:
                 otherSaw = other.rest();
                 return ui::Button::Yes;
             });
-            QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+            QVERIFY(startProgramOn(f.path));
             ui::setMessageHandler(std::move(previous));
             QCOMPARE(otherSaw, (QStringList{QStringLiteral("box ") + inUse, QStringLiteral("result 0")}));
-            core::CloseDatabase();
         }
         // One restore took place: the archive at the working name, the
         // damaged file kept once, nothing else left.
@@ -557,7 +577,7 @@ private Q_SLOTS:
         // The sound file is never offered again, and opens.
         ScriptedMessages none;
         QVERIFY(!OfferArchiveRestore(f.path));
-        QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+        QVERIFY(startProgramOn(f.path));
         QCOMPARE(dumpFile(f.path), f.before);
     }
 

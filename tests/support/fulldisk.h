@@ -5,7 +5,9 @@
 
 namespace fulldisk {
 
-// Makes the layer the default of this process; call once, before opening.
+// Makes the layer the default of this process; call once, before the first
+// file is opened: the Jet layer's own file system stands over the default it
+// finds at its first opening, and never sees a layer installed later.
 void install();
 
 struct Full {
