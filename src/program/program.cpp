@@ -18,6 +18,7 @@
 #include "services/services.h"
 #include "stock/stockeditor.h"
 #include "vaccination/registervaccination.h"
+#include "platform/jet/jet.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
@@ -56,6 +57,8 @@ int Run()
     // The working file is closed while the program still runs, not by the
     // destruction of globals at exit.
     core::CloseDatabase();
+    // Nor does a page check behind the work run on into the process's end.
+    jet::endPageChecks();
     return status;
 }
 

@@ -164,6 +164,11 @@ void setPageCheckWaitNotifier(std::function<void(bool waiting)> notifier);
 // For tests: while paused, a check behind the work does not begin to read
 // the file, so it is surely pending; resuming lets every one go on.
 void pausePageChecks(bool paused);
+// Stops every check behind the work still running and waits until their
+// threads have let go of SQLite. The program calls it before it returns
+// from main: what a check uses (SQLite, the collation of the indexes) must
+// not be torn down under it by the process's end.
+void endPageChecks();
 
 // One database file, opened for exclusive use.
 class Database {

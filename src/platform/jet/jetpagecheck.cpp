@@ -75,7 +75,12 @@ public:
         std::erase_if(m_checks, [](const std::weak_ptr<PageChecker::Shared> &w) { return w.expired(); });
         m_checks.push_back(s);
     }
-    ~Running()
+    ~Running() { endAll(); }
+    // Stops every check and waits until each has let go of SQLite, however
+    // long that takes: a check that outlived the wait would read through
+    // what the process's end destroys. An interrupt that came before the
+    // check's statement began is lost, so it is given again while waiting.
+    void endAll()
     {
         std::vector<std::shared_ptr<PageChecker::Shared>> left;
         {
@@ -87,7 +92,10 @@ public:
         for (const auto &s : left) {
             stop(*s);
             std::unique_lock<std::mutex> lock(s->mutex);
-            s->answered.wait_for(lock, std::chrono::seconds(2), [&] { return s->finished; });
+            while (!s->answered.wait_for(lock, std::chrono::milliseconds(50), [&] { return s->finished; })) {
+                if (s->db)
+                    sqlite3_interrupt(s->db);
+            }
         }
     }
     static void stop(PageChecker::Shared &s)
@@ -455,3 +463,12 @@ int OpenHeld(const QByteArray &path, sqlite3 **db, int flags, std::shared_ptr<Wr
 }
 
 } // namespace jet::detail
+
+namespace jet {
+
+void endPageChecks()
+{
+    detail::running().endAll();
+}
+
+} // namespace jet

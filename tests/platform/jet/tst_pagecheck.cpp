@@ -180,6 +180,7 @@ private slots:
     void checkThatCannotRunIsNotDamage_data();
     void checkThatCannotRunIsNotDamage();
     void connectionLeftOpenAtTheEnd();
+    void programEndStopsTheChecks();
 };
 
 void TestPageCheck::writeRoutesWaitForTheAnswer_data()
@@ -314,6 +315,26 @@ void TestPageCheck::connectionLeftOpenAtTheEnd()
     QCOMPARE(child.exitStatus(), QProcess::NormalExit);
     QCOMPARE(child.exitCode(), 0);
     QVERIFY(Straight(t.path()).sound());
+}
+
+// The program's end stops the checks and waits for their threads, even a
+// check held before it began to read (its interrupt would come too early
+// to stop it); a stopped check never gives a verdict.
+void TestPageCheck::programEndStopsTheChecks()
+{
+    TempDatabase t;
+    QVERIFY(t.fillWithMemos());
+    t.close();
+    // A copy: the file itself is known sound to this process.
+    const QString copy = t.path() + QStringLiteral(".copy");
+    QVERIFY(QFile::copy(t.path(), copy));
+    pausePageChecks(true);
+    const std::unique_ptr<Database> db = Database::open(copy, nullptr, CheckMode::Background);
+    QVERIFY(db);
+    QCOMPARE(db->pageCheck(), PageCheck::Pending);
+    endPageChecks();
+    pausePageChecks(false);
+    QCOMPARE(db->pageCheck(), PageCheck::Pending);
 }
 
 namespace {
