@@ -21,20 +21,16 @@ struct Seen {
     bool operator==(const Seen &o) const { return rows == o.rows && sum == o.sum; }
 };
 
-void add(Seen &seen, const QVariant &v)
-{
-    seen.sum += v.typeId() == QMetaType::QString ? v.toString().size() : qint64(v.toDouble());
-}
-
 void add(Seen &seen, const jet::Value &v)
 {
     seen.sum += v.isText() ? v.toString().size() : qint64(v.toDouble());
 }
 
-// Straight through SQLite: each column taken out with the getter of the
-// type its values have, made into the Qt value any caller needs (a text
-// decoded from UTF-8), and used. The statement is prepared once, as the
-// layer keeps its statements prepared.
+// Straight through SQLite, the SQL text the layer runs: each column taken
+// out with the getter of the type its values have (a text decoded from UTF-8
+// into the QString any Qt caller needs) and used; the least any reader of
+// these rows pays. The statement is prepared once, as the layer keeps its
+// statements prepared.
 class RawReading {
 public:
     RawReading(sqlite3 *db, const QByteArray &sql, const QByteArray &types)
@@ -58,14 +54,15 @@ public:
             for (int c = 0; c < columns; ++c) {
                 switch (m_types.at(c)) {
                 case 'i':
-                    add(seen, QVariant(qint64(sqlite3_column_int64(m_stmt, c))));
+                    seen.sum += sqlite3_column_int64(m_stmt, c);
                     break;
-                case 't':
-                    add(seen, QVariant(QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c)),
-                                                         sqlite3_column_bytes(m_stmt, c))));
+                case 't': {
+                    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, c));
+                    seen.sum += QString::fromUtf8(text, sqlite3_column_bytes(m_stmt, c)).size();
                     break;
+                }
                 default:
-                    add(seen, QVariant(sqlite3_column_double(m_stmt, c)));
+                    seen.sum += qint64(sqlite3_column_double(m_stmt, c));
                     break;
                 }
             }
@@ -93,6 +90,23 @@ Seen readLayer(jet::Database &db, const QString &sql)
             add(seen, rs->field(f));
     }
     return seen;
+}
+
+// The SQLite text the layer runs for a Jet query: the last statement
+// SQLite's trace shows while the layer opens it once (checks of the schema
+// may run before it).
+QByteArray translatedSql(jet::Database &db, const QString &jetSql)
+{
+    QByteArray caught;
+    const auto onStatement = [](unsigned, void *context, void *stmt, void *) -> int {
+        auto *text = static_cast<QByteArray *>(context);
+        *text = sqlite3_sql(static_cast<sqlite3_stmt *>(stmt));
+        return 0;
+    };
+    sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, onStatement, &caught);
+    db.openRecordset(jetSql, jet::RecordsetType::Snapshot);
+    sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr);
+    return caught;
 }
 
 bool fill(jet::Database &db, int rows)
@@ -137,16 +151,12 @@ bool run(QTextStream &out, int rows)
         out << "cannot make the benchmark database" << Qt::endl;
         return false;
     }
-    const RawReading table(db->handle(), "SELECT id, name, n, x, d FROM big", "itirr");
-    // The list query's rows through SQLite alone: || and CASE for & and iif,
-    // the rows ordered case-insensitively.
-    const RawReading list(db->handle(),
-                          "SELECT name || ' ' || n AS fio, CASE WHEN n % 2 = 0 THEN 'жен' ELSE 'муж' END AS ppol, d "
-                          "FROM big WHERE d >= 45352 ORDER BY name || ' ' || n COLLATE NOCASE",
-                          "ttr");
+    const QString tableSql = QStringLiteral("big");
     const QString listSql = QStringLiteral("SELECT name & \" \" & n AS fio, iif(n Mod 2 = 0, \"жен\", \"муж\") AS ppol, "
                                            "d FROM big WHERE d >= #03/01/2024# ORDER BY name & \" \" & n");
-    return compare(out, QStringLiteral("table"), rows, table, [&] { return readLayer(*db, QStringLiteral("big")); })
+    const RawReading table(db->handle(), translatedSql(*db, tableSql), "itirr");
+    const RawReading list(db->handle(), translatedSql(*db, listSql), "ttr");
+    return compare(out, QStringLiteral("table"), rows, table, [&] { return readLayer(*db, tableSql); })
            && compare(out, QStringLiteral("list query"), rows, list, [&] { return readLayer(*db, listSql); });
 }
 

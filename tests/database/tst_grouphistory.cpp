@@ -22,15 +22,22 @@ bool runRaw(jet::Database &db, const QString &sql)
     return sqlite3_exec(db.handle(), sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// The first column of every row, as SQLite's text of it.
+QStringList rawTexts(jet::Database &db, const QString &sql)
+{
+    QStringList texts;
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            texts << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    }
+    sqlite3_finalize(stmt);
+    return texts;
+}
+
 QString rawText(jet::Database &db, const QString &sql)
 {
-    QString text;
-    sqlite3_stmt *stmt = nullptr;
-    if (sqlite3_prepare_v2(db.handle(), sql.toUtf8().constData(), -1, &stmt, nullptr) == SQLITE_OK
-        && sqlite3_step(stmt) == SQLITE_ROW)
-        text = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
-    sqlite3_finalize(stmt);
-    return text;
+    return rawTexts(db, sql).value(0);
 }
 
 } // namespace
@@ -154,8 +161,11 @@ void TestGroupHistory::entryDatesCompareAsDates()
     // that is gone; child 2's entry row is already right.
     QVERIFY(runRaw(*db, "INSERT INTO j_gchild (IDCH, IDG1, IDG2, jgcdate) VALUES (1, 0, 1, " + entryDate + "), "
                         "(1, 1, 2, 43800), (9, 0, 1, 43000), (2, 0, 1, 43709)"));
-    const QString stored = QStringLiteral("SELECT group_concat(quote(jgcdate), ' ') FROM j_gchild");
-    const QString before = rawText(*db, stored);
+    // The stored dates in the order the rows were added, child 1's entry row
+    // first.
+    const QString stored = QStringLiteral("SELECT quote(jgcdate) FROM j_gchild ORDER BY IDJGC");
+    const QStringList before = rawTexts(*db, stored);
+    QCOMPARE(before.size(), 4);
 
     database::RepairHistoryTables(*db);
 
@@ -165,13 +175,9 @@ void TestGroupHistory::entryDatesCompareAsDates()
         QCOMPARE(rows, rowsOf(*db, "select date_arrival as jgcdate from child where IDCH = 1", {"jgcdate"}));
         QCOMPARE(rawText(*db, "SELECT typeof(jgcdate) FROM j_gchild WHERE IDCH = 1 AND IDG1 = 0") == "text", false);
         // Nothing else moved.
-        QStringList others = before.split(' ');
-        QStringList after = rawText(*db, stored).split(' ');
-        others.removeFirst();
-        after.removeFirst();
-        QCOMPARE(after, others);
+        QCOMPARE(rawTexts(*db, stored).mid(1), before.mid(1));
     } else {
-        QCOMPARE(rawText(*db, stored), before);
+        QCOMPARE(rawTexts(*db, stored), before);
     }
     // Both children had rows: none was added.
     QCOMPARE(rawText(*db, "SELECT count(*) FROM j_gchild"), QStringLiteral("4"));

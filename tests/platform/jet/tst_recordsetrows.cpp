@@ -347,6 +347,21 @@ void TestRecordsetRows::valuesOfOtherStorageClasses()
     TempDatabase t;
     QVERIFY(t.execute({"CREATE TABLE m ([id] COUNTER, [b] BIT, [y] BYTE, [i] SHORT, [l] LONG, [c] CURRENCY, "
                        "[s] SINGLE, [d] DOUBLE, [t] DATETIME, [x] STRING(50), [mm] MEMO);"}));
+    // The layer's triggers keep a Yes/No field to -1 and 0; a file another
+    // program wrote has none, so they are dropped here.
+    QStringList triggers;
+    sqlite3_stmt *named = nullptr;
+    QCOMPARE(sqlite3_prepare_v2(t->handle(), "SELECT name FROM sqlite_master WHERE type = 'trigger' AND tbl_name = 'm'",
+                                -1, &named, nullptr),
+             SQLITE_OK);
+    while (sqlite3_step(named) == SQLITE_ROW)
+        triggers << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(named, 0)));
+    sqlite3_finalize(named);
+    QVERIFY(!triggers.isEmpty());
+    for (const QString &trigger : triggers) {
+        const QByteArray drop = "DROP TRIGGER \"" + trigger.toUtf8() + '"';
+        QVERIFY2(runRaw(t.db(), drop.constData()), drop.constData());
+    }
     // One row per value, the value written into every field.
     const QStringList values{"NULL",  "0",   "-1",  "45366",  "7", "2.5", "45366.375", "1e300", "-2.0",
                              "'12'",  "'abc'", "'2024-03-15'", "'15.03.2024 9:30'", "''", "'Ёж'", "x'41'",
