@@ -1,6 +1,7 @@
 // Prints the children list of one group (10,000 rows, or the count given as
-// the first argument) as the list window prints it: the pages it takes and
-// the time of its PDF and of its preview, each against a bare painting of the
+// the first argument) as the list window prints it: the pages it takes,
+// against the pages of the same form with every row one line high, and the
+// time of its PDF and of its preview, each against a bare painting of the
 // same cells (every text drawn once on one line, no layout) on the same
 // device, interleaved round by round.
 #include "benchsetup.h"
@@ -165,7 +166,21 @@ int main(int argc, char **argv)
         reports::SetupPage(document, &writer);
         pdfPages = reports::Render(document, &writer);
     }
-    out << "pages: PDF " << pdfPages << ", preview " << previewPages << " (bare painting: " << barePdfPages
-        << " pages of one line a row)" << Qt::endl;
-    return pdfPages == previewPages ? 0 : 1;
+    // The least paper the form can take: the same header, columns and
+    // rows, every row one line high (its cells emptied).
+    int oneLinePages = 0;
+    {
+        reports::Document oneLine = document;
+        for (reports::Row &row : oneLine.tables.first().body)
+            for (reports::Cell &cell : row.cells)
+                cell.value = QVariant();
+        QPdfWriter writer(dir.filePath(QStringLiteral("oneline.pdf")));
+        writer.setResolution(600);
+        reports::SetupPage(oneLine, &writer);
+        oneLinePages = reports::Render(oneLine, &writer);
+    }
+    out << "pages: PDF " << pdfPages << ", preview " << previewPages << "; the same form one line a row: "
+        << oneLinePages << " (" << QString::number(double(pdfPages) / std::max(1, oneLinePages), 'f', 2)
+        << " times its paper); bare painting: " << barePdfPages << " pages of one line a row" << Qt::endl;
+    return pdfPages == previewPages && oneLinePages > 0 ? 0 : 1;
 }

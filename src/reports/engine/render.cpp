@@ -75,7 +75,12 @@ struct Face {
     QFontMetricsF metrics;
     const QPaintDevice *device;
 
-    Face(const QFont &f, const QPaintDevice *d) : font(f), metrics(f, const_cast<QPaintDevice *>(d)), device(d) {}
+    double space;                 // a blank between words
+
+    Face(const QFont &f, const QPaintDevice *d)
+        : font(f), metrics(f, const_cast<QPaintDevice *>(d)), device(d), space(metrics.horizontalAdvance(QLatin1Char(' ')))
+    {
+    }
 
     double lineHeight() const { return metrics.height(); }
     double advance(QStringView text) const { return metrics.horizontalAdvance(text.toString()); }
@@ -110,17 +115,23 @@ struct Face {
     }
 
     // Paints lines made by lines(): each aligned across as asked, the block
-    // at the top of the rectangle or centred down it.
-    void draw(QPainter &p, const QRectF &r, const QStringList &text, Qt::Alignment align) const
+    // at the top of the rectangle or centred down it. `widths`, when known,
+    // are the lines' advances; a line not aligned left is measured otherwise.
+    void draw(QPainter &p, const QRectF &r, const QStringList &text, Qt::Alignment align,
+              const QVector<double> *widths = nullptr) const
     {
         p.setFont(font);
         const double h = lineHeight();
-        double y = r.top();
+        double y = r.top() + metrics.ascent();
         if (align & Qt::AlignVCenter)
             y += (r.height() - h * text.size()) / 2;
-        const int flags = int(align & Qt::AlignHorizontal_Mask) | Qt::AlignTop | Qt::TextDontClip;
-        for (const QString &line : text) {
-            p.drawText(QRectF(r.left(), y, r.width(), h), flags, line);
+        for (int i = 0; i < text.size(); ++i) {
+            double x = r.left();
+            if (align & (Qt::AlignRight | Qt::AlignHCenter)) {
+                const double w = widths && i < widths->size() ? widths->at(i) : advance(text[i]);
+                x = align & Qt::AlignRight ? r.right() - w : r.left() + (r.width() - w) / 2;
+            }
+            p.drawText(QPointF(x, y), text[i]);
             y += h;
         }
     }
@@ -195,38 +206,113 @@ double longestWord(const Face &f, const QString &text)
     return w;
 }
 
+// A body's texts measured once in their faces: each cell's words with the
+// blanks before them, the widest of its own lines unbroken and its longest
+// word. The column widths weigh the lines a width costs from these, and the
+// rows take their heights from them, without measuring a text again.
+struct BodyTexts {
+    struct Piece {
+        float gap = 0;            // the blanks before the word (none at a line's start)
+        float width = -1;         // the word; < 0: a line end of the text's own
+    };
+    int columns = 0;
+    QVector<Piece> pieces;
+    QVector<int> first;           // cell (row * columns + column): pieces [first[i], first[i + 1])
+    QVector<double> natural;      // the widest own line of a cell; < 0: no text that a column weighs
+    QVector<double> longest;      // its longest word
+    QVector<int> ownLines;        // per row: the most own lines a cell of it has
+
+    int cell(int row, int column) const { return row * columns + column; }
+    int rows() const { return columns > 0 ? int(ownLines.size()) : 0; }
+    bool counts(int i) const { return natural[i] >= 0; }
+
+    // The lines cell i takes in the width, its words laid as the printed
+    // lines lay them (a word alone wider than the width counts one line).
+    int linesAt(int i, double width) const
+    {
+        int lines = 1;
+        double run = -1;
+        for (int k = first[i]; k < first[i + 1]; ++k) {
+            const Piece &p = pieces[k];
+            if (p.width < 0) {
+                ++lines;
+                run = -1;
+            } else if (run < 0) {
+                run = p.gap + p.width;
+            } else if (run + p.gap + p.width <= width) {
+                run += p.gap + p.width;
+            } else {
+                ++lines;
+                run = p.width;
+            }
+        }
+        return lines;
+    }
+
+    // The least width in which cell i takes no more than `lines` lines.
+    double widthFor(int i, int lines) const
+    {
+        double lo = longest[i];
+        if (linesAt(i, lo) <= lines)
+            return lo;
+        // Every paragraph on a line of its own, at most.
+        double hi = lo;
+        for (int k = first[i]; k < first[i + 1]; ++k)
+            hi += pieces[k].gap + std::max(0.0f, pieces[k].width);
+        // A width found within half a device pixel: the greedy lines grow
+        // no fewer as the width shrinks.
+        while (hi - lo > 0.5) {
+            const double mid = (lo + hi) / 2;
+            (linesAt(i, mid) <= lines ? hi : lo) = mid;
+        }
+        return hi;
+    }
+};
+
 // A cell's text as it prints in its room. It breaks between words only:
 // where its longest word is wider than the room, the cell takes a smaller
 // font (down to half the size), and only a word still too wide at that size
-// breaks.
+// breaks. `natural` and `word`, when known, are the text's widest own line
+// and longest word in the face, measured before.
 struct CellText {
     std::optional<Face> fitted;
     QStringList lines;
+    QVector<double> widths;       // of each line, for its alignment
 
-    CellText(const Face &f, const QString &text, double room)
+    CellText() = default;
+    CellText(const Face &f, const QString &text, double room, double natural = -1, double word = -1)
     {
-        if (!text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r')) && f.advance(text) <= room) {
+        const bool ownLines = std::any_of(text.cbegin(), text.cend(), endsLine);
+        if (!ownLines && (natural >= 0 ? natural : natural = f.advance(text)) <= room) {
             lines = QStringList{text};
+            widths = {natural};
             return;
         }
-        const double word = longestWord(f, text);
+        if (word < 0)
+            word = longestWord(f, text);
         if (word > room && room > 0) {
             QFont font = f.font;
             font.setPointSizeF(std::max(font.pointSizeF() / 2, font.pointSizeF() * room / word));
             fitted.emplace(font, f.device);
         }
         lines = face(f).lines(text, room);
+        for (const QString &line : lines)
+            widths.append(face(f).advance(line));
     }
     const Face &face(const Face &own) const { return fitted ? *fitted : own; }
     double height(const Face &own) const { return lines.size() * face(own).lineHeight(); }
 };
 
-// The geometry of one table: column edges and the height of every row.
+// The geometry of one table: column edges, the height of every row and
+// every cell's text as it prints.
 struct TableGeometry {
     QVector<double> x;            // columnCount + 1 edges
     QVector<double> headerHeights;
     QVector<double> bodyHeights;
     QVector<int> bodyGroupEnd;    // rows [r, end) that merged cells bind together
+    QVector<CellText> headerTexts; // cell (row * columnCount + column); upright and empty cells have none
+    QVector<CellText> bodyTexts;
+    BodyTexts measured;           // the body's texts, measured for the widths and heights
     double headerHeight = 0;
     double overflow = 1;          // the columns' least widths over the page width
 };
@@ -262,11 +348,16 @@ public:
 private:
     double pt(double points) const { return points * dpi_ / 72.0; }
     static double bodyPointsFor(const Document &d, double width, const QPaintDevice *device);
-    TableGeometry measure(const Table &t) const;
-    QVector<double> columnEdges(const Table &t, double *overflow) const;
-    QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x) const;
+    TableGeometry measureWidths(const Table &t) const;
+    void measureRows(const Table &t, TableGeometry &g) const;
+    BodyTexts measureBody(const Table &t) const;
+    QVector<double> columnEdges(const Table &t, const BodyTexts &m, double *overflow) const;
+    QVector<double> fitColumns(const BodyTexts &m, const QVector<double> &least, const QVector<double> &want,
+                               double pad) const;
+    QVector<double> byDeclaredWidths(const QVector<double> &natural, const QVector<double> &want) const;
+    QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x,
+                               const BodyTexts *measured, QVector<CellText> &texts) const;
     double uprightLength(const Face &f, const QString &text) const;
-    double cellHeight(const Cell &c, double width) const;
     const Face &faceOf(const Cell &c, RowKind kind, bool header) const;
 
     void newPage();
@@ -276,7 +367,8 @@ private:
     void paintTable(QPainter &p, const TablePiece &piece) const;
     void paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights, int first,
                    int last, double y, bool header) const;
-    void paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align) const;
+    void paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
+                   const CellText &laid) const;
 
     const Document &doc_;
     double dpi_ = 72;
@@ -327,13 +419,16 @@ Layout::Layout(const Document &d, QPagedPaintDevice *device)
         geometry_.clear();
         double overflow = 1;
         for (const Table &t : d.tables) {
-            geometry_.append(measure(t));
+            geometry_.append(measureWidths(t));
             overflow = std::max(overflow, geometry_.last().overflow);
         }
         if (overflow <= 1.001 || body <= kMinBodyPoints)
             break;
         body = std::max(kMinBodyPoints, body / overflow);
     }
+    // The rows are laid out once, in the font and widths settled on.
+    for (int i = 0; i < d.tables.size(); ++i)
+        measureRows(d.tables[i], geometry_[i]);
 
     pages_.append(Page());
     if (!d.institution.isEmpty())
@@ -366,36 +461,42 @@ double Layout::uprightLength(const Face &f, const QString &text) const
     return std::min(f.widest(text), height_ / 3);
 }
 
-double Layout::cellHeight(const Cell &c, double width) const
-{
-    const Face &f = c.bold ? faces_.bold : faces_.body;
-    const QString text = c.text();
-    const double pad = pt(kCellPadPoints);
-    if (c.vertical)
-        return uprightLength(f, text) + 2 * pad;
-    return CellText(f, text, width - 2 * pad).height(f) + pad;
-}
-
-QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x) const
+// The height of every row, each cell's text laid out once in its columns
+// and kept in `texts` for the painting; `measured`, when given, has the
+// rows' texts measured before.
+QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x,
+                                   const BodyTexts *measured, QVector<CellText> &texts) const
 {
     const int n = t.columnCount();
-    QVector<double> h(rows.size(), faces_.body.lineHeight() + pt(kCellPadPoints));
+    const double pad = pt(kCellPadPoints);
+    QVector<double> h(rows.size(), faces_.body.lineHeight() + pad);
+    texts = QVector<CellText>(rows.size() * n);
     struct Span {
         int row, rows;
         double need;
     };
     QVector<Span> spans;
     for (int r = 0; r < rows.size(); ++r) {
-        const bool boldRow = &rows == &t.header || rows[r].kind != RowKind::Body;
+        const bool header = &rows == &t.header;
         const QVector<Cell> &cells = rows[r].cells;
         for (int c = 0; c < std::min(n, int(cells.size())); ++c) {
             const Cell &cell = cells[c];
             if (cell.value.isNull() && cell.rowSpan <= 1)
                 continue;
             const int last = std::min(n, c + std::max(1, cell.colSpan));
-            Cell measured = cell;
-            measured.bold = cell.bold || boldRow;
-            const double need = cellHeight(measured, x[last] - x[c]);
+            const Face &f = faceOf(cell, rows[r].kind, header);
+            const QString text = cell.text();
+            double need = 0;
+            if (cell.vertical) {
+                need = uprightLength(f, text) + 2 * pad;
+            } else {
+                const int i = r * n + c;
+                const bool known = measured && measured->counts(i);
+                CellText &laid = texts[i];
+                laid = CellText(f, text, x[last] - x[c] - 2 * pad, known ? measured->natural[i] : -1,
+                                known ? measured->longest[i] : -1);
+                need = laid.height(f) + pad;
+            }
             const int span = std::min(int(rows.size()) - r, std::max(1, cell.rowSpan));
             if (span == 1)
                 h[r] = std::max(h[r], need);
@@ -413,9 +514,276 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
     return h;
 }
 
-// The edges of the columns: the page width shared as the relative widths
-// ask, but no column narrower than the longest word it has to show.
-QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
+// The body's texts of a table, measured once in the faces they print in.
+// Merged and upright cells are left to the rows' own measuring: they ask
+// no width of a column.
+BodyTexts Layout::measureBody(const Table &t) const
+{
+    BodyTexts m;
+    const int n = t.columnCount();
+    const int rows = int(t.body.size());
+    m.columns = n;
+    m.first.reserve(rows * n + 1);
+    m.natural.fill(-1, rows * n);
+    m.longest.fill(0, rows * n);
+    m.ownLines.fill(1, rows);
+    for (int r = 0; r < rows; ++r) {
+        const Row &row = t.body[r];
+        for (int c = 0; c < n; ++c) {
+            const int i = m.cell(r, c);
+            m.first.append(int(m.pieces.size()));
+            const Cell *cell = c < row.cells.size() ? &row.cells[c] : nullptr;
+            if (!cell || cell->value.isNull() || cell->vertical || cell->colSpan > 1)
+                continue;
+            const Face &f = faceOf(*cell, row.kind, false);
+            const QString text = cell->text();
+            double natural = 0;
+            int paragraphs = 0;
+            qsizetype start = 0;
+            for (qsizetype e = 0; e <= text.size(); ++e) {
+                if (e < text.size() && !endsLine(text.at(e)))
+                    continue;
+                if (paragraphs++ > 0)
+                    m.pieces.append({0, -1});
+                const QStringView p = QStringView(text).mid(start, e - start);
+                double gap = 0, word = -1;
+                int words = 0;
+                qsizetype begin = -1;
+                for (qsizetype k = 0; k <= p.size(); ++k) {
+                    if (k < p.size() && !breaksHere(p[k])) {
+                        if (begin < 0)
+                            begin = k;
+                        continue;
+                    }
+                    if (begin >= 0) {
+                        word = f.advance(p.mid(begin, k - begin));
+                        m.pieces.append({float(gap), float(word)});
+                        m.longest[i] = std::max(m.longest[i], word);
+                        gap = 0;
+                        begin = -1;
+                        ++words;
+                    }
+                    if (k < p.size())
+                        gap += f.space;
+                }
+                // A paragraph of one word and no blanks is as wide as its word.
+                natural = std::max(natural, words == 1 && gap == 0 && !breaksHere(p[0]) ? word : f.advance(p));
+                if (e + 1 < text.size() && text.at(e) == QLatin1Char('\r') && text.at(e + 1) == QLatin1Char('\n'))
+                    ++e;
+                start = e + 1;
+            }
+            m.natural[i] = natural;
+            m.ownLines[r] = std::max(m.ownLines[r], paragraphs);
+        }
+    }
+    m.first.append(int(m.pieces.size()));
+    return m;
+}
+
+// Widths of at least `least` that fill the page when the texts fit on their
+// own lines side by side (`natural`): every column its natural width, the
+// page's rest shared by the declared widths, so that a column keeps its
+// declared share wherever that costs no line.
+QVector<double> Layout::byDeclaredWidths(const QVector<double> &natural, const QVector<double> &want) const
+{
+    // The smallest k with the columns max(natural, k * want) as wide as the page.
+    double lo = 0, hi = 0;
+    for (int c = 0; c < natural.size(); ++c)
+        hi = std::max(hi, width_ / want[c]);
+    const auto widthsAt = [&](double k) {
+        QVector<double> w(natural.size());
+        double sum = 0;
+        for (int c = 0; c < natural.size(); ++c)
+            sum += w[c] = std::max(natural[c], k * want[c]);
+        for (double &v : w)
+            v *= width_ / std::max(sum, 1e-9);
+        return std::pair{w, sum};
+    };
+    for (int step = 0; step < 60; ++step) {
+        const double mid = (lo + hi) / 2;
+        (widthsAt(mid).second > width_ ? hi : lo) = mid;
+    }
+    return widthsAt(lo).first;
+}
+
+// The widths of the columns when their least widths fit on the page. When
+// every text fits on its own lines at its natural width, so it prints;
+// otherwise the columns narrow from their natural widths step by step, each
+// step the one that adds the fewest lines for the width it gives back, until
+// they fit; width left over then goes back where it saves lines, and the
+// rest to the columns as they lack of their natural widths.
+QVector<double> Layout::fitColumns(const BodyTexts &m, const QVector<double> &least, const QVector<double> &want,
+                                   double pad) const
+{
+    const int n = int(least.size());
+    const int rows = m.rows();
+    QVector<double> natural = least;
+    QVector<bool> blank(n, rows > 0);
+    QVector<int> pieces(n, 1);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < n; ++c) {
+            const int i = m.cell(r, c);
+            if (!m.counts(i))
+                continue;
+            blank[c] = false;
+            natural[c] = std::max(natural[c], std::min(m.natural[i] + pad, width_));
+            pieces[c] = std::max(pieces[c], m.first[i + 1] - m.first[i]);
+        }
+    }
+    // A column no body cell writes in is there to be written in by hand (a
+    // signature, a mark), or a part of a form's grid: it keeps its declared
+    // share where the other columns still get their least widths.
+    QVector<double> floor = least;
+    double totalWant = 0, floorSum = 0;
+    for (double w : want)
+        totalWant += w;
+    for (int c = 0; c < n; ++c)
+        floorSum += floor[c] = blank[c] ? std::max(least[c], width_ * want[c] / totalWant) : least[c];
+    if (floorSum > width_)
+        floor = least;
+    double sum = 0;
+    for (int c = 0; c < n; ++c)
+        sum += natural[c] = std::max(natural[c], floor[c]);
+    if (sum <= width_)
+        return byDeclaredWidths(natural, want);
+
+    // Each column's widths to try, widest first: for one line a cell, two,
+    // three..., the width in which all its cells take no more lines than
+    // that (or than their row's own line ends take), and the widths in
+    // which most of them do, so that one long text among many short ones
+    // does not hold a column wide for its one row.
+    constexpr double kShares[] = {1.0, 0.99, 0.95, 0.9, 0.75, 0.5};
+    QVector<QVector<double>> steps(n);
+    QVector<double> need(rows);
+    for (int c = 0; c < n; ++c) {
+        QVector<double> &s = steps[c];
+        s = {natural[c]};
+        if (natural[c] <= floor[c])
+            continue;
+        for (int lines = 1;; lines = lines < 8 ? lines + 1 : lines * 3 / 2) {
+            for (int r = 0; r < rows; ++r) {
+                const int i = m.cell(r, c);
+                need[r] = m.counts(i) ? std::min(m.widthFor(i, std::max(lines, m.ownLines[r])) + pad, width_) : 0;
+            }
+            std::sort(need.begin(), need.end());
+            for (double share : kShares)
+                s.append(std::max(floor[c], need[std::clamp(int(std::ceil(share * rows)) - 1, 0, rows - 1)]));
+            if (need.last() <= floor[c] || lines >= pieces[c])
+                break;
+        }
+        s.append(floor[c]);
+        std::sort(s.begin(), s.end(), std::greater<>());
+        s.erase(std::unique(s.begin(), s.end(), [](double a, double b) { return a - b < 0.5; }), s.end());
+        s.last() = floor[c];
+    }
+
+    // The lines of every cell at its column's width, and for each row its
+    // fullest cell and the fullest of the others.
+    QVector<int> step(n, 0);
+    const auto linesOf = [&](int c, double width) {
+        QVector<int> out(rows, 0);
+        for (int r = 0; r < rows; ++r) {
+            const int i = m.cell(r, c);
+            if (m.counts(i))
+                out[r] = m.linesAt(i, width - pad);
+        }
+        return out;
+    };
+    QVector<QVector<int>> lines(n), narrower(n);
+    for (int c = 0; c < n; ++c) {
+        lines[c] = linesOf(c, steps[c][0]);
+        if (steps[c].size() > 1)
+            narrower[c] = linesOf(c, steps[c][1]);
+    }
+    QVector<int> top(rows), topColumn(rows), second(rows);
+    qint64 total = 0;
+    const auto rank = [&] {
+        total = 0;
+        for (int r = 0; r < rows; ++r) {
+            top[r] = second[r] = m.ownLines[r];
+            topColumn[r] = -1;
+            for (int c = 0; c < n; ++c) {
+                const int v = lines[c][r];
+                if (v > top[r]) {
+                    second[r] = top[r];
+                    top[r] = v;
+                    topColumn[r] = c;
+                } else if (v > second[r]) {
+                    second[r] = v;
+                }
+            }
+            total += top[r];
+        }
+    };
+    // The body's lines were column c's cells to take `columnLines`.
+    const auto totalWith = [&](int c, const QVector<int> &columnLines) {
+        qint64 t = 0;
+        for (int r = 0; r < rows; ++r)
+            t += std::max(topColumn[r] == c ? second[r] : top[r], columnLines[r]);
+        return t;
+    };
+    rank();
+    while (sum > width_) {
+        int pick = -1;
+        double fewest = std::numeric_limits<double>::max(), saved = 0;
+        for (int c = 0; c < n; ++c) {
+            if (step[c] + 1 >= steps[c].size())
+                continue;
+            const double saving = steps[c][step[c]] - steps[c][step[c] + 1];
+            const double cost = double(totalWith(c, narrower[c]) - total) / saving;
+            if (cost < fewest || (cost == fewest && saving > saved)) {
+                pick = c;
+                fewest = cost;
+                saved = saving;
+            }
+        }
+        if (pick < 0)
+            break;   // every column at its least width, which fits
+        sum -= saved;
+        ++step[pick];
+        lines[pick] = narrower[pick];
+        if (step[pick] + 1 < steps[pick].size())
+            narrower[pick] = linesOf(pick, steps[pick][step[pick] + 1]);
+        rank();
+    }
+    for (bool widened = true; widened;) {
+        widened = false;
+        int pick = -1;
+        double most = 0;
+        QVector<int> pickLines;
+        for (int c = 0; c < n; ++c) {
+            if (step[c] == 0 || sum + steps[c][step[c] - 1] - steps[c][step[c]] > width_)
+                continue;
+            QVector<int> wider = linesOf(c, steps[c][step[c] - 1]);
+            const double gain = double(total - totalWith(c, wider)) / (steps[c][step[c] - 1] - steps[c][step[c]]);
+            if (gain > most) {
+                most = gain;
+                pick = c;
+                pickLines = std::move(wider);
+            }
+        }
+        if (pick >= 0) {
+            sum += steps[pick][step[pick] - 1] - steps[pick][step[pick]];
+            narrower[pick] = std::move(lines[pick]);
+            lines[pick] = std::move(pickLines);
+            --step[pick];
+            rank();
+            widened = true;
+        }
+    }
+
+    QVector<double> w(n);
+    double lack = 0;
+    for (int c = 0; c < n; ++c)
+        lack += natural[c] - (w[c] = steps[c][step[c]]);
+    for (int c = 0; c < n; ++c)
+        w[c] += lack > 0 ? (width_ - sum) * (natural[c] - w[c]) / lack : 0;
+    return w;
+}
+
+// The edges of the columns: no column narrower than the longest word it has
+// to show, and the rest of the page where it saves the most lines.
+QVector<double> Layout::columnEdges(const Table &t, const BodyTexts &m, double *overflow) const
 {
     const int n = t.columnCount();
     // The padding of both sides and a point to spare: laid-out text is a
@@ -429,7 +797,8 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
         share[c] = total > 0 ? width_ * want[c] / total : 0;
 
     auto consider = [&](const QVector<Row> &rows, bool header, QVector<double> &need) {
-        for (const Row &row : rows) {
+        for (int r = 0; r < rows.size(); ++r) {
+            const Row &row = rows[r];
             const bool bold = header || row.kind != RowKind::Body;
             for (int c = 0; c < n && c < row.cells.size(); ++c) {
                 const Cell &cell = row.cells[c];
@@ -444,7 +813,8 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
                     need[c] = std::max(need[c], lines * f.lineHeight() + pad);
                     continue;
                 }
-                need[c] = std::max(need[c], std::min(longestWord(f, cell.text()) + pad, width_ * 0.4));
+                const double word = header ? longestWord(f, cell.text()) : m.longest[m.cell(r, c)];
+                need[c] = std::max(need[c], std::min(word + pad, width_ * 0.4));
             }
         }
     };
@@ -467,28 +837,8 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
     double least = 0;
     for (double v : need)
         least += v;
-    if (least <= width_) {
-        // Columns short of their least width get it; the others share the rest.
-        QVector<bool> fixed(n, false);
-        for (int round = 0; round < n; ++round) {
-            double fixedWidth = 0, freeWant = 0;
-            for (int c = 0; c < n; ++c) {
-                if (fixed[c])
-                    fixedWidth += need[c];
-                else
-                    freeWant += want[c];
-            }
-            bool changed = false;
-            for (int c = 0; c < n; ++c) {
-                share[c] = fixed[c] ? need[c] : (width_ - fixedWidth) * want[c] / std::max(freeWant, 1e-9);
-                if (!fixed[c] && share[c] < need[c]) {
-                    fixed[c] = true;
-                    changed = true;
-                }
-            }
-            if (!changed)
-                break;
-        }
+    if (n > 0 && least <= width_) {
+        share = fitColumns(m, need, want, pad);
     } else {
         // Even the smallest font does not fit: every column in proportion.
         double sum = 0;
@@ -504,17 +854,26 @@ QVector<double> Layout::columnEdges(const Table &t, double *overflow) const
     return x;
 }
 
-TableGeometry Layout::measure(const Table &t) const
+// The column widths of a table in the current body font.
+TableGeometry Layout::measureWidths(const Table &t) const
 {
     TableGeometry g;
-    const int n = t.columnCount();
-    g.x = columnEdges(t, &g.overflow);
-    if (n == 0)
-        return g;
-    g.headerHeights = rowHeights(t, t.header, g.x);
+    g.measured = measureBody(t);
+    g.x = columnEdges(t, g.measured, &g.overflow);
+    return g;
+}
+
+// The rows of a table laid out in its columns: their heights, every cell's
+// printed lines, and the rows that keep together.
+void Layout::measureRows(const Table &t, TableGeometry &g) const
+{
+    if (t.columnCount() == 0)
+        return;
+    g.headerHeights = rowHeights(t, t.header, g.x, nullptr, g.headerTexts);
     for (double h : g.headerHeights)
         g.headerHeight += h;
-    g.bodyHeights = rowHeights(t, t.body, g.x);
+    g.bodyHeights = rowHeights(t, t.body, g.x, &g.measured, g.bodyTexts);
+    g.measured = BodyTexts();
 
     // Merged body cells keep their rows on one page; so does a sub-heading
     // with the row after it.
@@ -532,7 +891,6 @@ TableGeometry Layout::measure(const Table &t) const
             g.bodyGroupEnd[k] = end;
         r = end;
     }
-    return g;
 }
 
 void Layout::newPage()
@@ -615,7 +973,8 @@ void Layout::addTable(int index)
     pages_.last().pieces.append(piece);
 }
 
-void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align) const
+void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
+                       const CellText &laid) const
 {
     QColor fill;
     if (c.shaded)
@@ -631,12 +990,12 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
     else if (c.frame == Frame::Underline)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 
-    const QString text = c.text();
-    if (text.isEmpty())
-        return;
     const Face &f = faceOf(c, kind, header);
     const double pad = pt(kCellPadPoints);
     if (c.vertical) {
+        const QString text = c.text();
+        if (text.isEmpty())
+            return;
         p.save();
         p.translate(r.left(), r.bottom());
         p.rotate(-90);
@@ -645,9 +1004,10 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
         p.restore();
         return;
     }
+    if (laid.lines.isEmpty() || (laid.lines.size() == 1 && laid.lines.first().isEmpty()))
+        return;
     const QRectF room = r.adjusted(pad, pad / 2, -pad, -pad / 2);
-    const CellText laid(f, text, room.width());
-    laid.face(f).draw(p, room, laid.lines, horizontal(align) | Qt::AlignVCenter);
+    laid.face(f).draw(p, room, laid.lines, horizontal(align) | Qt::AlignVCenter, &laid.widths);
 }
 
 void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights,
@@ -672,7 +1032,8 @@ void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, co
                 for (int cc = c; cc <= lastCol; ++cc)
                     covered[size_t(rr - first) * n + cc] = true;
             const QRectF rect(QPointF(g.x[c], top[r - first]), QPointF(g.x[lastCol + 1], top[lastRow - first + 1]));
-            paintCell(p, cell, rect, row.kind, header, EffectiveAlign(cell, t.columns[c], header));
+            paintCell(p, cell, rect, row.kind, header, EffectiveAlign(cell, t.columns[c], header),
+                      (header ? g.headerTexts : g.bodyTexts)[r * n + c]);
         }
     }
 }
