@@ -206,15 +206,15 @@ QStringList ArchiveFiles()
     return files;
 }
 
-bool OfferArchiveRestore(const QString &path)
+namespace {
+
+// The offer of the newest of archives for the damaged file that restore
+// holds. The working name is held from the question to the end: a second
+// start on the same file is refused as for any file in use, and only a file
+// found damaged under the hold is offered.
+bool offerRestore(const QString &path, const QStringList &archives,
+                  const std::unique_ptr<jet::DamagedFileRestore> restore)
 {
-    const QStringList archives = ArchiveFiles();
-    if (archives.isEmpty() || !QFileInfo(path).isFile())
-        return false;
-    // The working name is held from the question to the end: a second start
-    // on the same file is refused as for any file in use, and only a file
-    // found damaged under the hold is offered.
-    const std::unique_ptr<jet::DamagedFileRestore> restore = jet::DamagedFileRestore::begin(path);
     if (!restore)
         return false;
     const QString newest = archives.last();
@@ -257,23 +257,39 @@ bool OfferArchiveRestore(const QString &path)
     return false;
 }
 
+} // namespace
+
+bool OfferArchiveRestore(const QString &path)
+{
+    const QStringList archives = ArchiveFiles();
+    if (archives.isEmpty() || !QFileInfo(path).isFile())
+        return false;
+    return offerRestore(path, archives, jet::DamagedFileRestore::begin(path));
+}
+
 bool RestoreIfDamaged(const QString &path, bool inBackground)
 {
-    if (ArchiveFiles().isEmpty())
+    const QStringList archives = ArchiveFiles();
+    if (archives.isEmpty())
         return false;
     jet::Error e;
-    std::unique_ptr<jet::Database> probe =
-        jet::Database::open(path, &e, inBackground ? jet::CheckMode::Background : jet::CheckMode::Now);
-    if (probe) {
+    // Opened with the check behind it, so that a file found damaged goes
+    // from the probe to the restore without being let go.
+    std::unique_ptr<jet::Database> probe = jet::Database::open(path, &e, jet::CheckMode::Background);
+    if (!probe)
+        return e.number == jet::ErrDatabaseDamaged && OfferArchiveRestore(path);
+    if (inBackground || probe->waitForPageCheck() != jet::PageCheck::Damaged) {
         probe->close();
         return false;
     }
-    return e.number == jet::ErrDatabaseDamaged && OfferArchiveRestore(path);
+    return offerRestore(path, archives, jet::DamagedFileRestore::takeOver(*probe));
 }
 
-bool ReopenAfterDamage(const QString &path)
+bool ReopenAfterDamage(const QString &path, std::unique_ptr<jet::DamagedFileRestore> held)
 {
-    if (ArchiveFiles().isEmpty() || !OfferArchiveRestore(path)) {
+    const QStringList archives = ArchiveFiles();
+    if (archives.isEmpty() || !offerRestore(path, archives, std::move(held))) {
+        held.reset();   // let go before the message, which may stay a while
         ui::messageBox(database::damagedMessage(path), ui::Buttons::Ok, ui::Icon::Critical);
         return false;
     }

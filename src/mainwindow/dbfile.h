@@ -14,6 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+
+namespace jet {
+class DamagedFileRestore;
+}
 
 namespace mainwindow {
 
@@ -95,11 +100,13 @@ bool OfferArchiveRestore(const QString &path);
 bool RestoreIfDamaged(const QString &path, bool inBackground = false);
 
 // When the check behind the work finds the working file damaged after the
-// start (the database is closed by then): the same offer as at the start,
-// the newest archive in its place, and then the file opened again as Db;
-// without an archive, or declined, the damage message. True when Db is open
-// again.
-bool ReopenAfterDamage(const QString &path);
+// start: the same offer as at the start, the newest archive in its place,
+// and then the file opened again as Db; without an archive, or declined,
+// the damage message. held is the file taken over from the closed working
+// connection (jet::DamagedFileRestore::takeOver), so that no other process
+// has opened it in between; null when it was not found damaged under the
+// hold. True when Db is open again.
+bool ReopenAfterDamage(const QString &path, std::unique_ptr<jet::DamagedFileRestore> held);
 
 // Removes what killed commands left beside the database at path and in the
 // folders of the data folder the commands write into; the file at path

@@ -17,6 +17,7 @@
 #include "mainwindow/mainhooks.h"
 #include "mainwindow/remotehelp.h"
 #include "platform/crypto/password.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/net/http.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
@@ -217,9 +218,11 @@ void frmMain::pageCheckAnswered()
     core::WriteLog(QStringLiteral("Файл базы данных повреждён: ") + path);
     const DbFileHost host = dbFileHost();
     host.closeChildWindows();
+    // The file goes from the connection to the restore without being let go.
+    std::unique_ptr<jet::DamagedFileRestore> held = jet::DamagedFileRestore::takeOver(*core::Db);
     core::CloseDatabase();
     SetMenusEnabled(false);
-    if (!ReopenAfterDamage(path)) {
+    if (!ReopenAfterDamage(path, std::move(held))) {
         setStatus(QStringLiteral("База данных закрыта: файл повреждён"));
         return;
     }

@@ -2,8 +2,8 @@
 // only, never of a key Qt makes itself (a focused grid that is hidden
 // passes the focus on by sending itself a Tab).
 #include "development/devgrid.h"
+#include "support/gridkeys.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -12,15 +12,7 @@
 class TestDevGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void keysTold_data()
-    {
-        QTest::addColumn<QString>("event");
-        QTest::addColumn<QList<int>>("told");
-        QTest::newRow("Tab pressed") << "press Tab" << QList<int>{9};
-        QTest::newRow("Delete pressed") << "press Delete" << QList<int>{46};
-        QTest::newRow("grid hidden while focused") << "hide" << QList<int>{};
-        QTest::newRow("a Tab Qt sends") << "send Tab" << QList<int>{};
-    }
+    void keysTold_data() { gridkeys::addRows(); }
 
     void keysTold()
     {
@@ -37,22 +29,11 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
         grid->setFocus();
-        QVERIFY(grid->hasFocus());
-        if (event == QLatin1String("press Tab")) {
-            QTest::keyClick(grid, Qt::Key_Tab);
-        } else if (event == QLatin1String("press Delete")) {
-            QTest::keyClick(grid, Qt::Key_Delete);
-        } else if (event == QLatin1String("hide")) {
-            grid->hide();
-            QVERIFY(!grid->hasFocus());
-        } else {
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(grid, &tab);
-        }
+        gridkeys::deliver(grid, event);
         QList<int> keys;
         for (const QList<QVariant> &signal : std::as_const(told))
             keys << signal.at(0).toInt();
-        QTEST(keys, "told");
+        QTEST(keys, "heard");
     }
 };
 

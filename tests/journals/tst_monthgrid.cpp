@@ -3,8 +3,8 @@
 // hidden) never reach it, so a reload never runs a key the user did not
 // press.
 #include "journalfixture.h"
+#include "support/gridkeys.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -35,15 +35,7 @@ struct GridWindow {
 class TestMonthGrid : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void keysReachingTheHandler_data()
-    {
-        QTest::addColumn<QString>("event");
-        QTest::addColumn<QList<int>>("heard");
-        QTest::newRow("Tab pressed") << "press Tab" << QList<int>{9};
-        QTest::newRow("arrow pressed") << "press Down" << QList<int>{40};
-        QTest::newRow("grid hidden while focused") << "hide" << QList<int>{};
-        QTest::newRow("a Tab Qt sends") << "send Tab" << QList<int>{};
-    }
+    void keysReachingTheHandler_data() { gridkeys::addRows(); }
 
     void keysReachingTheHandler()
     {
@@ -52,19 +44,7 @@ private Q_SLOTS:
         g.window.show();
         QVERIFY(QTest::qWaitForWindowActive(&g.window));
         g.grid->setFocus();
-        QVERIFY(g.grid->hasFocus());
-        if (event == QLatin1String("press Tab")) {
-            QTest::keyClick(g.grid, Qt::Key_Tab);
-        } else if (event == QLatin1String("press Down")) {
-            QTest::keyClick(g.grid, Qt::Key_Down);
-        } else if (event == QLatin1String("hide")) {
-            g.grid->setVisible(false);
-            QVERIFY(!g.grid->hasFocus());
-            g.grid->setVisible(true);
-        } else {
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(g.grid, &tab);
-        }
+        gridkeys::deliver(g.grid, event);
         QTEST(g.keys, "heard");
     }
 

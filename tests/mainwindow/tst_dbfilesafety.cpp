@@ -12,6 +12,7 @@
 #include "childprocess.h"
 #include "drivepick.h"
 #include "scriptedmessages.h"
+#include "support/pausedchecks.h"
 #include "testenv.h"
 
 #include "core/dbaccess.h"
@@ -61,6 +62,12 @@ QStringList workFiles(const QString &folder)
         if (jet::IsWorkFileName(name))
             found << name;
     return found;
+}
+
+QByteArray contentOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 int mode(const QString &path)
@@ -210,11 +217,20 @@ int startChild(const QStringList &a)
 }
 
 // The child of "--hold": holds path as another program would (an flock, or
-// the layer's own hold with "layer") until a line comes.
+// the layer's own hold with "layer") until a line comes. With "flock-wait"
+// it prints "waiting" and queues for the flock, which it gets the moment
+// the file is let go.
 int holdChild(const QString &how, const QString &path)
 {
     std::unique_ptr<jet::Database> db;
     QFile file(path);
+    if (how == QLatin1String("flock-wait")) {
+        std::cout << (file.open(QIODevice::ReadWrite) ? "waiting" : "failed") << std::endl;
+        std::cout << (::flock(file.handle(), LOCK_EX) == 0 ? "ready" : "failed") << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        return 0;
+    }
     const bool held = how == QLatin1String("layer")
                           ? (db = jet::Database::open(path)) != nullptr
                               && db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"второй экземпляр\")"))
@@ -517,10 +533,7 @@ private Q_SLOTS:
         QFETCH(bool, otherAsksFirst);
         SafetyFixture f;
         QVERIFY(f.archiveAndDamage());
-        const QByteArray damaged = [&] {
-            QFile file(f.path);
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-        }();
+        const QByteArray damaged = contentOf(f.path);
         // What a start says of a file another program holds.
         QString inUse;
         {
@@ -570,15 +583,71 @@ private Q_SLOTS:
         QCOMPARE(dumpFile(f.path), f.before);
         const QStringList kept = QFileInfo(f.path).absoluteDir().entryList({QStringLiteral("kelmo повреждён*")});
         QCOMPARE(kept.size(), 1);
-        QFile aside(QFileInfo(f.path).absoluteDir().filePath(kept.constFirst()));
-        QVERIFY(aside.open(QIODevice::ReadOnly));
-        QCOMPARE(aside.readAll(), damaged);
+        QCOMPARE(contentOf(QFileInfo(f.path).absoluteDir().filePath(kept.constFirst())), damaged);
         QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
         // The sound file is never offered again, and opens.
         ScriptedMessages none;
         QVERIFY(!OfferArchiveRestore(f.path));
         QVERIFY(startProgramOn(f.path));
         QCOMPARE(dumpFile(f.path), f.before);
+    }
+
+    // Damage the check behind the work finds after the start: the window
+    // closes the file and offers the newest archive, and the file is never
+    // let go in between: another program queued for it gets it only after
+    // the offer, whatever the answer.
+    void damageFoundBehindTheWorkKeepsTheFile_data()
+    {
+        QTest::addColumn<bool>("restore");
+        QTest::newRow("restored") << true;
+        QTest::newRow("declined") << false;
+    }
+    void damageFoundBehindTheWorkKeepsTheFile()
+    {
+        QFETCH(bool, restore);
+        SafetyFixture f;
+        QVERIFY(f.archiveAndDamage());
+        const QByteArray damaged = contentOf(f.path);
+        PausedChecks paused;
+        QVERIFY(core::OpenSharedDatabase(f.path));
+        QCOMPARE(core::Db->pageCheck(), jet::PageCheck::Pending);
+        ChildProcess waiter;
+        QVERIFY(waiter.start({QStringLiteral("--hold"), QStringLiteral("flock-wait"), f.path}));
+        QCOMPARE(waiter.line(), QStringLiteral("waiting"));
+        QThread::msleep(200);   // blocked in the kernel's queue by now
+
+        QString waiterAtQuestion = QStringLiteral("(no question)");
+        QStringList boxes;
+        ui::MessageHandler previous = ui::setMessageHandler([&](const ui::Message &m) {
+            if (m.buttons != ui::Buttons::YesNo) {
+                boxes << m.text;
+                return ui::Button::Ok;
+            }
+            waiterAtQuestion = waiter.line(300);
+            return restore ? ui::Button::Yes : ui::Button::No;
+        });
+        ShowMainWindow();
+        PausedChecks::resume();
+        QVERIFY(QTest::qWaitFor(
+            [&] { return !boxes.isEmpty() || (core::Db && core::Db->pageCheck() == jet::PageCheck::Sound); }, 60000));
+        ui::setMessageHandler(std::move(previous));
+        QCOMPARE(waiterAtQuestion, QString());
+        QCOMPARE(waiter.line(), QStringLiteral("ready"));
+        waiter.release();
+        QCOMPARE(waiter.finish(), 0);
+        if (restore) {
+            QVERIFY(boxes.isEmpty());
+            QCOMPARE(dump(*core::Db), f.before);
+            const QStringList kept = QFileInfo(f.path).absoluteDir().entryList({QStringLiteral("kelmo повреждён*")});
+            QCOMPARE(kept.size(), 1);
+            QCOMPARE(contentOf(QFileInfo(f.path).absoluteDir().filePath(kept.constFirst())), damaged);
+        } else {
+            QCOMPARE(boxes, QStringList{database::damagedMessage(f.path)});
+            QVERIFY(!core::Db);
+            QCOMPARE(contentOf(f.path), damaged);
+        }
+        delete MainWindowInstance();
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
     }
 
     // The working file deleted or replaced while it is open: what a save

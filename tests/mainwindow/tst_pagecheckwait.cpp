@@ -4,6 +4,7 @@
 // a wait says why in the status bar under the busy cursor, and the answer
 // closes the database only when it is about the content the file holds.
 #include "dbdump.h"
+#include "dbfilefixture.h"
 #include "drivepick.h"
 #include "sampledatabase.h"
 #include "scriptedmessages.h"
@@ -69,18 +70,11 @@ void TestPageCheckWait::commandsDuringTheCheck()
     QFETCH(QString, command);
     QFETCH(bool, damaged);
     const bool compact = command == QLatin1String("mnuToolsAcc");
-    TestEnv env(TestEnv::defaultNow(), sampledb::SourceShippedFolder());
-    jet::setDurableWrites(false);
-    QVERIFY(sampledb::OpenCopy(env, true));
-    const QString path = core::DatabasePath;
-    core::CloseDatabase();
-    QVERIFY(database::OpenCheckUpgradeDatabase(path, false));
-    QVERIFY(core::OpenSharedDatabase(path));
-    core::ProgramTitle = QStringLiteral("Зелбрин DIVO");
-    core::MainCaption = core::ProgramTitle;
-    frmMain window;
-    window.MDIForm_Load();
-    const QString before = dump(*core::Db);
+    DbFileFixture f(sampledb::SourceShippedFolder());
+    const QString path = f.path;
+    frmMain &window = *f.window;
+    TestEnv &env = f.env;
+    const QString &before = f.before;
     // The copy on the drive lacks a journal's rows.
     const QString usb = env.path(QStringLiteral("usb"));
     QVERIFY(QDir().mkpath(usb));
@@ -152,8 +146,6 @@ void TestPageCheckWait::commandsDuringTheCheck()
     }
     QCOMPARE(boxes.remaining(), 0);
     QVERIFY(!paused.rescued());
-    core::CloseDatabase();
-    core::ResetGlobals();
 }
 
 QTEST_MAIN(TestPageCheckWait)

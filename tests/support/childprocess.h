@@ -29,10 +29,10 @@ public:
         m_process.start(QCoreApplication::applicationFilePath(), arguments);
         return m_process.waitForStarted(30000);
     }
-    // The next line it prints, trimmed; "" when none comes.
-    QString line()
+    // The next line it prints, trimmed; "" when none comes within ms.
+    QString line(int ms = 30000)
     {
-        while (!m_process.canReadLine() && m_process.waitForReadyRead(30000)) {
+        while (!m_process.canReadLine() && m_process.waitForReadyRead(ms)) {
         }
         return QString::fromUtf8(m_process.readLine()).trimmed();
     }

@@ -90,6 +90,10 @@ struct TableDef {
 };
 
 class Database;
+class DamagedFileRestore;
+namespace detail {
+class FileLock;
+}
 
 enum class RecordsetType { Snapshot, Dynaset };
 
@@ -253,7 +257,11 @@ public:
 
     struct Impl;
 private:
+    friend class DamagedFileRestore;
     explicit Database(std::unique_ptr<Impl> impl);
+    // Closes as close() does, but the hold on the file goes to the caller
+    // instead of being let go; null when the connection was not open.
+    std::unique_ptr<detail::FileLock> closeKeepingHold();
     std::unique_ptr<Impl> d;
 };
 

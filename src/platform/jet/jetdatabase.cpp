@@ -517,6 +517,11 @@ bool Database::isOpen() const { return d->connection && d->connection->db(); }
 
 void Database::close()
 {
+    closeKeepingHold();
+}
+
+std::unique_ptr<FileLock> Database::closeKeepingHold()
+{
     if (d->connection)
         d->connection->close();
     // The file as this connection leaves it: known sound, or with the check
@@ -530,8 +535,8 @@ void Database::close()
         handedOver().insert(fileKey(d->path), {*stamp, d->checker});
     d->useCheck(nullptr);
     d->connection.reset();
-    d->lock.reset();
     d->transactions = 0;
+    return std::move(d->lock);
 }
 
 PageCheck Database::pageCheck() const

@@ -182,7 +182,21 @@ DamagedFileRestore::~DamagedFileRestore() = default;
 
 std::unique_ptr<DamagedFileRestore> DamagedFileRestore::begin(const QString &path, Error *error)
 {
-    std::unique_ptr<FileLock> hold = FileLock::acquire(path, false, error);
+    return holdIfDamaged(path, FileLock::acquire(path, false, error), error);
+}
+
+std::unique_ptr<DamagedFileRestore> DamagedFileRestore::takeOver(Database &db, Error *error)
+{
+    const QString path = db.path();
+    std::unique_ptr<FileLock> hold = db.closeKeepingHold();
+    if (!hold && error)
+        *error = makeError(ErrObjectInvalid);
+    return holdIfDamaged(path, std::move(hold), error);
+}
+
+std::unique_ptr<DamagedFileRestore> DamagedFileRestore::holdIfDamaged(const QString &path,
+                                                                      std::unique_ptr<FileLock> hold, Error *error)
+{
     if (!hold)
         return nullptr;
     if (!pagesDamaged(*hold, path)) {

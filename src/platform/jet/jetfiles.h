@@ -62,6 +62,12 @@ public:
     // file, with ErrInvalidOperation when the file held is not a damaged
     // database, or with the reason it cannot be held.
     static std::unique_ptr<DamagedFileRestore> begin(const QString &path, Error *error = nullptr);
+    // The same for the working file of db, a connection that found its file
+    // damaged: db is closed and its hold on the file passes to the restore
+    // without being let go, so no other process opens the file in between.
+    // When the file proves not damaged after all, it is let go (null, with
+    // ErrInvalidOperation) and db stays closed.
+    static std::unique_ptr<DamagedFileRestore> takeOver(Database &db, Error *error = nullptr);
     ~DamagedFileRestore();
     DamagedFileRestore(const DamagedFileRestore &) = delete;
     DamagedFileRestore &operator=(const DamagedFileRestore &) = delete;
@@ -86,6 +92,8 @@ public:
 
 private:
     DamagedFileRestore(QString path, std::unique_ptr<detail::FileLock> hold);
+    static std::unique_ptr<DamagedFileRestore> holdIfDamaged(const QString &path,
+                                                             std::unique_ptr<detail::FileLock> hold, Error *error);
     QString m_path;
     std::unique_ptr<detail::FileLock> m_hold;       // the damaged file
     std::unique_ptr<detail::FileLock> m_restored;   // the copy, once checked

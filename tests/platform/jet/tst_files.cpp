@@ -15,6 +15,7 @@
 #include "otherprocess.h"
 #include "support/childprocess.h"
 
+#include <QThread>
 #include <QtTest>
 #include <cstdio>
 #include <fcntl.h>
@@ -124,6 +125,13 @@ int lockChild(const QString &kind, const QString &path)
         return 0;
     }
     const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+    if (kind == QLatin1String("flock-wait")) {
+        // Queued for the file's flock: it gets it the moment it is let go.
+        ready(fd >= 0 ? QStringLiteral("waiting") : QStringLiteral("failed"));
+        ready(fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? QStringLiteral("got") : QStringLiteral("failed"));
+        waitForLine();
+        return 0;
+    }
     struct flock lock {};
     lock.l_whence = SEEK_SET;
     lock.l_type = kind.endsWith(QLatin1String("read")) ? F_RDLCK : F_WRLCK;
@@ -218,6 +226,8 @@ private Q_SLOTS:
     void restoreHoldRefusesEveryOtherHolder();
     void restoreActsOnlyOnADamagedFile();
     void restorePutsTheArchiveInPlace();
+    void takeOverNeverLetsTheFileGo_data();
+    void takeOverNeverLetsTheFileGo();
     void movedWorkingFileIsNamedInTheError_data();
     void movedWorkingFileIsNamedInTheError();
 
@@ -515,6 +525,73 @@ void TestFiles::restorePutsTheArchiveInPlace()
     QCOMPARE(contentOf(path), again);
     QVERIFY(!QFileInfo::exists(second));
     QVERIFY(workFiles(dir.path()).isEmpty());
+}
+
+// The working file a connection found damaged behind the work goes from the
+// connection to the restore without ever being let go: a process already
+// queued for the file gets it only once the restore is done with it. A file
+// that proves sound is let go at once.
+void TestFiles::takeOverNeverLetsTheFileGo_data()
+{
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("damaged, restored from the archive") << true << true;
+    QTest::newRow("damaged, left as it is") << true << false;
+    QTest::newRow("sound after all") << false << false;
+}
+
+void TestFiles::takeOverNeverLetsTheFileGo()
+{
+    QFETCH(bool, damaged);
+    QFETCH(bool, restored);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
+    const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
+    const QString aside = dir.filePath(QStringLiteral("kelmo повреждён.mdb"));
+    QVERIFY(makeDatabase(archive, 150));
+    QVERIFY(QFile::copy(m_database, path));
+    if (damaged)
+        QVERIFY(damage(path));
+    const QByteArray before = contentOf(path);
+    std::unique_ptr<Database> db = Database::open(path, nullptr, CheckMode::Background);
+    QVERIFY(db);
+    QCOMPARE(db->waitForPageCheck(), damaged ? PageCheck::Damaged : PageCheck::Sound);
+    ChildProcess waiter;
+    QVERIFY(waiter.start({QStringLiteral("--lock"), QStringLiteral("flock-wait"), path}));
+    QCOMPARE(waiter.line(), QStringLiteral("waiting"));
+    QThread::msleep(200);   // blocked in the kernel's queue by now
+
+    Error e;
+    std::unique_ptr<DamagedFileRestore> restore = DamagedFileRestore::takeOver(*db, &e);
+    QVERIFY(!db->isOpen());
+    if (!damaged) {
+        QVERIFY(!restore);
+        QCOMPARE(e.number, int(detail::ErrInvalidOperation));
+        QCOMPARE(waiter.line(), QStringLiteral("got"));
+    } else {
+        QVERIFY(restore);
+        QCOMPARE(waiter.line(300), QString());
+        QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+        if (restored) {
+            QVERIFY(restore->restoreFrom(archive, aside));
+            QCOMPARE(waiter.line(300), QString());
+            QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+        }
+        restore.reset();
+        QCOMPARE(waiter.line(), QStringLiteral("got"));
+    }
+    waiter.release();
+    QCOMPARE(waiter.finish(), 0);
+    if (restored) {
+        QCOMPARE(rowCount(path), 150);
+        QCOMPARE(contentOf(aside), before);
+    } else {
+        QCOMPARE(contentOf(path), before);
+        QVERIFY(!QFileInfo::exists(aside));
+    }
+    QVERIFY(workFiles(dir.path()).isEmpty());
+    // A connection that is closed has nothing to hand over.
+    QVERIFY(!DamagedFileRestore::takeOver(*db));
 }
 
 // --- A working file deleted or replaced under the connection --------------------
