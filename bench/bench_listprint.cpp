@@ -101,23 +101,15 @@ int paintBare(const reports::Document &d, QPagedPaintDevice *device)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
+    const int children = bench::CountArgument(argc, argv, 10000);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    if (!bench::OpenNewDatabase(dir, out))
+    if (!bench::OpenFilledDatabase(dir, out, fillChildren, children))
         return 1;
-    if (!core::Db || !fillChildren(*core::Db, children)) {
-        out << "cannot fill the database" << Qt::endl;
+    const auto list = bench::OpenChildrenList(children, out);
+    if (!list)
         return 1;
-    }
-    core::CurrentKind = core::KindChildren;
-    listwindow::frmSprav window;
-    window.resize(1200, 700);
-    window.show();
-    if (window.Спр->rowCount() != children) {
-        out << "the list shows " << window.Спр->rowCount() << " rows" << Qt::endl;
-        return 1;
-    }
+    listwindow::frmSprav &window = *list;
     const reports::Document document = reports::BuildListDocument(listwindow::ListPrintContent(window, window.Спр));
     if (document.tables.isEmpty() || document.tables.first().body.size() != children) {
         out << "the form does not hold the list's rows" << Qt::endl;

@@ -102,30 +102,18 @@ bool fill(jet::Database &db, int children)
     return db.commitTrans();
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Fills a new database with `children` children and times their list
+// window; false when a step fails. The ratios of the load and of the load
+// with a header sort to the bare query go to `summary`.
+bool timeList(int children, QTextStream &out, QStringList &summary)
 {
-    QApplication app(argc, argv);
-    const int children = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
-    QTextStream out(stdout);
     QTemporaryDir dir;
-    if (!bench::OpenNewDatabase(dir, out))
-        return 1;
-    if (!core::Db || !fill(*core::Db, children)) {
-        out << "cannot fill the database" << Qt::endl;
-        return 1;
-    }
-
-    core::CurrentKind = core::KindChildren;
-    listwindow::frmSprav window;
-    window.resize(1200, 700);
-    window.show();
-    if (window.Спр->rowCount() != children || window.lastLoadError().isError()) {
-        out << "the list shows " << window.Спр->rowCount() << " rows: " << window.lastLoadError().description
-            << Qt::endl;
-        return 1;
-    }
+    if (!bench::OpenFilledDatabase(dir, out, fill, children))
+        return false;
+    const auto list = bench::OpenChildrenList(children, out);
+    if (!list)
+        return false;
+    listwindow::frmSprav &window = *list;
 
     // The bare query: open it and read every field the list shows.
     const QString sql = window.kindTable().ListRecordSource;
@@ -148,22 +136,48 @@ int main(int argc, char **argv)
     const auto clickHeader = [&](int column) { window.Спр->header()->sectionClicked(column); };
 
     out << "list window, " << children << " children (rows of " << fields.size() << " columns)" << Qt::endl;
+    bench::Times bare, straight;
     const QVector<bench::Times> times = bench::Compare(
         out, {QStringLiteral("bare query (open, read every shown field)"), bareQuery},
         {{QStringLiteral("ref (query, fill, sort, select)"), [&] { window.ref(); }},
          {QStringLiteral("ref and one header sort (date)"), [&] { window.ref(); clickHeader(5); }},
          {QStringLiteral("two header sorts (text, date)"), [&] { clickHeader(4); clickHeader(5); }}},
-        bench::Rounds(5));
+        bench::Rounds(5), &bare);
     // The layer's own cost: the same query straight through SQLite.
     const QByteArray sqliteSql = TranslatedSql(*core::Db, sql).toUtf8();
     int straightRows = 0;
-    bench::Compare(out, {QStringLiteral("the list's SQL straight through SQLite"),
-                         [&] { straightRows = ReadStraight(core::Db->handle(), sqliteSql); }},
-                   {{QStringLiteral("bare query through the layer"), bareQuery}}, bench::Rounds(5));
-    if (straightRows != rows) {
-        out << "SQLite itself read " << straightRows << " rows" << Qt::endl;
-        return 1;
+    const QVector<bench::Times> layer = bench::Compare(
+        out, {QStringLiteral("the list's SQL straight through SQLite"),
+              [&] { straightRows = ReadStraight(core::Db->handle(), sqliteSql); }},
+        {{QStringLiteral("bare query through the layer"), bareQuery}}, bench::Rounds(5), &straight);
+    if (straightRows != rows || rows != children) {
+        out << "SQLite itself read " << straightRows << " rows, the bare query " << rows << Qt::endl;
+        return false;
     }
     out << "rows read by the bare query: " << rows << ", shown: " << window.Спр->rowCount() << Qt::endl;
+    summary << QStringLiteral("%1 rows: ref %2, ref and a header sort %3 of the bare query (the bare query %4 of SQLite)")
+                   .arg(children)
+                   .arg(bench::Ratio(times[0], bare), bench::Ratio(times[1], bare), bench::Ratio(layer[0], straight));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTextStream out(stdout);
+    // 10,000 and 100,000 children, or the count given.
+    const QList<int> sizes = argc > 1 ? QList<int>{bench::CountArgument(argc, argv, 0)} : QList<int>{10000, 100000};
+    QStringList summary;
+    for (const int children : sizes) {
+        const bool ok = timeList(children, out, summary);
+        core::Db.reset();
+        if (!ok)
+            return 1;
+    }
+    out << "ratios, min / median:" << Qt::endl;
+    for (const QString &line : std::as_const(summary))
+        out << "  " << line << Qt::endl;
     return 0;
 }

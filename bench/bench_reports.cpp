@@ -154,15 +154,11 @@ reports::Document build(const QVector<Child> &children, const QHash<qint64, int>
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const int childCount = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 150;
+    const int childCount = bench::CountArgument(argc, argv, 150);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    if (!bench::OpenNewDatabase(dir, out))
+    if (!bench::OpenFilledDatabase(dir, out, fill, childCount))
         return 1;
-    if (!core::Db || !fill(*core::Db, childCount)) {
-        out << "cannot fill the database" << Qt::endl;
-        return 1;
-    }
 
     // Each step the best of three runs, so the first run's cold cache does
     // not count against one side.

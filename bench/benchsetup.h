@@ -4,12 +4,17 @@
 #pragma once
 
 #include "core/globals.h"
+#include "core/registry.h"
 #include "database/opencheck.h"
+#include "listwindow/frmsprav.h"
+#include "platform/ui/listview.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <functional>
+#include <memory>
 
 namespace bench {
 
@@ -45,6 +50,43 @@ inline bool AddGroup(jet::Database &db)
     g->setField(QStringLiteral("IDTG"), 1);
     g->setField(QStringLiteral("num"), 1);
     return g->update();
+}
+
+// The count given as the first argument, else `fallback`.
+inline int CountArgument(int argc, char **argv, int fallback)
+{
+    return argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : fallback;
+}
+
+// OpenNewDatabase, then `fill(db, count)`; false, with the reason written
+// to `out`, when either fails.
+inline bool OpenFilledDatabase(const QTemporaryDir &dir, QTextStream &out,
+                               const std::function<bool(jet::Database &, int)> &fill, int count)
+{
+    if (!OpenNewDatabase(dir, out))
+        return false;
+    if (!core::Db || !fill(*core::Db, count)) {
+        out << "cannot fill the database" << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// The children list window as a user opens it, at the size the benchmarks
+// time it at; nothing, with the reason written to `out`, when it does not
+// show `children` rows.
+inline std::unique_ptr<listwindow::frmSprav> OpenChildrenList(int children, QTextStream &out)
+{
+    core::CurrentKind = core::KindChildren;
+    auto window = std::make_unique<listwindow::frmSprav>();
+    window->resize(1200, 700);
+    window->show();
+    if (window->Спр->rowCount() != children || window->lastLoadError().isError()) {
+        out << "the list shows " << window->Спр->rowCount() << " rows: " << window->lastLoadError().description
+            << Qt::endl;
+        return nullptr;
+    }
+    return window;
 }
 
 } // namespace bench

@@ -54,10 +54,19 @@ inline QString Ms(double ms)
     return QString::number(ms, 'f', ms < 10 ? 2 : 1);
 }
 
+// "min / median" of the times as ratios to the baseline's.
+inline QString Ratio(const Times &t, const Times &base)
+{
+    return QString::number(t.min() / std::max(1e-6, base.min()), 'f', 2) + QStringLiteral(" / ")
+           + QString::number(t.median() / std::max(1e-6, base.median()), 'f', 2);
+}
+
 // Runs the baseline and every subject once untimed, then `rounds` rounds of
 // baseline, subject, subject...; prints each with min/median and its ratio to
-// the baseline (min to min, median to median). Returns the subjects' times.
-inline QVector<Times> Compare(QTextStream &out, const Work &baseline, const QVector<Work> &subjects, int rounds)
+// the baseline (min to min, median to median). Returns the subjects' times,
+// and the baseline's in `baselineTimes` when it is given.
+inline QVector<Times> Compare(QTextStream &out, const Work &baseline, const QVector<Work> &subjects, int rounds,
+                              Times *baselineTimes = nullptr)
 {
     baseline.run();
     for (const Work &s : subjects)
@@ -74,9 +83,10 @@ inline QVector<Times> Compare(QTextStream &out, const Work &baseline, const QVec
     for (int i = 0; i < subjects.size(); ++i) {
         const Times &t = times[i];
         out << "  " << subjects[i].name << ": min " << Ms(t.min()) << " ms, median " << Ms(t.median())
-            << " ms; ratio to baseline " << QString::number(t.min() / std::max(1e-6, base.min()), 'f', 2) << " / "
-            << QString::number(t.median() / std::max(1e-6, base.median()), 'f', 2) << Qt::endl;
+            << " ms; ratio to baseline " << Ratio(t, base) << Qt::endl;
     }
+    if (baselineTimes)
+        *baselineTimes = base;
     return times;
 }
 
