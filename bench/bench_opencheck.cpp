@@ -3,6 +3,7 @@
 // start on a new empty database, with the program's page check of the file
 // alone, and how long after the start a damaged copy of the file is found
 // damaged. Every timed run is checked to have done its work.
+#include "benchjournals.h"
 #include "benchtiming.h"
 #include "core/dbaccess.h"
 #include "core/startup.h"
@@ -26,56 +27,6 @@
 #include <filesystem>
 
 namespace {
-
-constexpr int Years = 5;
-
-// A kindergarten of `children` children: a row of attendance for each of
-// them on every working day, a room's work every day, an illness now and then.
-bool fillJournals(jet::Database &db, int children)
-{
-    if (!db.beginTrans())
-        return false;
-    auto child = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
-    for (int i = 0; i < children; ++i) {
-        if (!child->addNew() || !child->setField(QStringLiteral("fam"), QStringLiteral("Ребёнок %1").arg(i + 1))
-            || !child->update())
-            return false;
-    }
-    auto attend = db.openRecordset(QStringLiteral("j_attend"), jet::RecordsetType::Dynaset);
-    auto room = db.openRecordset(QStringLiteral("j_room_work"), jet::RecordsetType::Dynaset);
-    auto ill = db.openRecordset(QStringLiteral("j_ill"), jet::RecordsetType::Dynaset);
-    const QDate first(2019, 9, 1);
-    const QDate last = first.addYears(Years);
-    for (QDate day = first; day < last; day = day.addDays(1)) {
-        room->addNew();
-        room->setField(QStringLiteral("IDR"), 1);
-        room->setField(QStringLiteral("jdate"), day);
-        room->setField(QStringLiteral("comment"), QStringLiteral("Проветривание, влажная уборка"));
-        if (!room->update())
-            return false;
-        if (day.dayOfWeek() > 5)
-            continue;
-        for (int i = 0; i < children; ++i) {
-            attend->addNew();
-            attend->setField(QStringLiteral("IDCH"), i + 1);
-            attend->setField(QStringLiteral("jdate"), day);
-            attend->setField(QStringLiteral("t"), 36.6);
-            attend->setField(QStringLiteral("status"), (i + day.day()) % 9 == 0 ? 2 : 1);
-            if (!attend->update())
-                return false;
-            if ((i * 31 + day.dayOfYear()) % 400 == 0) {
-                ill->addNew();
-                ill->setField(QStringLiteral("IDI"), 1);
-                ill->setField(QStringLiteral("IDCH"), i + 1);
-                ill->setField(QStringLiteral("date1"), day);
-                ill->setField(QStringLiteral("date2"), day.addDays(7));
-                if (!ill->update())
-                    return false;
-            }
-        }
-    }
-    return db.commitTrans();
-}
 
 // The program's start as a user sees it, without the splash: the start
 // routine with the program's own hooks, to the main window shown and the
@@ -159,7 +110,7 @@ int main(int argc, char **argv)
     }
     {
         auto db = jet::Database::open(path);
-        if (!db || !fillJournals(*db, children)) {
+        if (!db || !bench::FillJournals(*db, children)) {
             out << "cannot fill the database" << Qt::endl;
             return 1;
         }

@@ -43,10 +43,14 @@ inline double TimeOnce(const std::function<void()> &work)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-// A piece of work that is timed, with the name it is printed under.
+// A piece of work that is timed, with the name it is printed under. Work
+// that only part of counts times itself (timed, returning milliseconds)
+// instead of being timed whole (run).
 struct Work {
     QString name;
     std::function<void()> run;
+    std::function<double()> timed = {};
+    double time() const { return timed ? timed() : TimeOnce(run); }
 };
 
 inline QString Ms(double ms)
@@ -68,15 +72,15 @@ inline QString Ratio(const Times &t, const Times &base)
 inline QVector<Times> Compare(QTextStream &out, const Work &baseline, const QVector<Work> &subjects, int rounds,
                               Times *baselineTimes = nullptr)
 {
-    baseline.run();
+    baseline.time();
     for (const Work &s : subjects)
-        s.run();
+        s.time();
     Times base;
     QVector<Times> times(subjects.size());
     for (int r = 0; r < rounds; ++r) {
-        base.ms.append(TimeOnce(baseline.run));
+        base.ms.append(baseline.time());
         for (int i = 0; i < subjects.size(); ++i)
-            times[i].ms.append(TimeOnce(subjects[i].run));
+            times[i].ms.append(subjects[i].time());
     }
     out << "  baseline " << baseline.name << ": min " << Ms(base.min()) << " ms, median " << Ms(base.median())
         << " ms (" << rounds << " rounds)" << Qt::endl;

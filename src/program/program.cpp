@@ -5,6 +5,7 @@
 
 #include "core/dbaccess.h"
 #include "core/frame.h"
+#include "core/globals.h"
 #include "core/startup.h"
 #include "development/registerdevelopment.h"
 #include "dialogs/registerdialogs.h"
@@ -25,8 +26,47 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+#include <cstdio>
 
 namespace program {
+namespace {
+
+const char *answerName(jet::PageCheck answer)
+{
+    switch (answer) {
+    case jet::PageCheck::Sound:
+        return "sound";
+    case jet::PageCheck::Pending:
+        return "pending";
+    case jet::PageCheck::Damaged:
+        return "damaged";
+    case jet::PageCheck::Unchecked:
+        break;
+    }
+    return "unchecked";
+}
+
+// For the start's benchmark, with DIVO_START_PROBE set: once the events of
+// the shown main window are handled, says on standard output that it is
+// usable and on which file ("ready <path>"), then, after the page check
+// behind the work has answered, what it found ("checked <answer>"), and
+// quits as the user does.
+void probeWhenUsable()
+{
+    QTimer::singleShot(0, qApp, [] {
+        QWidget *window = frame::MainWindow();
+        const QByteArray path = core::DatabasePath.toUtf8();
+        std::printf("ready %s\n", window && window->isVisible() ? path.constData() : "-");
+        std::fflush(stdout);
+        std::printf("checked %s\n", answerName(core::Db ? core::Db->waitForPageCheck() : jet::PageCheck::Unchecked));
+        std::fflush(stdout);
+        // The splash may still be up for its time: it goes with the rest.
+        QApplication::closeAllWindows();
+    });
+}
+
+} // namespace
 
 int Run()
 {
@@ -51,9 +91,17 @@ int Run()
     listwindow::registerListWindow(
         {frame::SetStatusText, frame::SetRowActionMenuVisible, frame::PopupRowActionMenu, frame::StatusText});
 
+    core::StartHooks hooks = mainwindow::StartHooks();
+    const bool probe = qEnvironmentVariableIsSet("DIVO_START_PROBE");
+    // The splash's fixed time is no part of what the benchmark measures.
+    if (probe)
+        hooks.showSplashModal = nullptr;
     int status = 0;
-    if (core::StartProgram(mainwindow::StartHooks(), QApplication::arguments().mid(1)))
+    if (core::StartProgram(hooks, QApplication::arguments().mid(1))) {
+        if (probe)
+            probeWhenUsable();
         status = QApplication::exec();
+    }
     // The working file is closed while the program still runs, not by the
     // destruction of globals at exit.
     core::CloseDatabase();

@@ -60,12 +60,17 @@ int leaveOpen(const QString &how, const QString &path)
 }
 
 // Runs the whole program on the data folder and settings file given, and
-// quits it as the user does once its main window shows.
+// quits it as the user does once its main window shows; "probe": the
+// program's own probe for the start's benchmark quits it.
 int runAndQuit(int argc, char **argv, const QString &how, const QString &dataFolder, const QString &settings)
 {
     QApplication app(argc, argv);
     ui::setDataFolder(dataFolder);
     ui::setSettingsFile(settings);
+    if (how == QLatin1String("probe")) {
+        qputenv("DIVO_START_PROBE", "1");
+        return program::Run();
+    }
     auto *poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, [poll, how] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -194,6 +199,7 @@ private slots:
         QTest::addColumn<QString>("how");
         QTest::newRow("Файл → Выход") << QStringLiteral("menu");
         QTest::newRow("the main window closed") << QStringLiteral("close");
+        QTest::newRow("by the start's probe") << QStringLiteral("probe");
     }
     void programQuits()
     {
@@ -208,6 +214,12 @@ private slots:
         QByteArray output;
         const int status = childExit({kQuit, how, env.path(QStringLiteral("data")), env.settingsFile()}, &output);
         QVERIFY2(status == 0, output.constData());
+        // The probe tells when the main window is usable on the file, then
+        // what the check behind the work found, each on a line of its own.
+        const QList<QByteArray> lines = output.split('\n');
+        const bool probed = how == QLatin1String("probe");
+        QVERIFY2(lines.contains("ready " + path.toUtf8()) == probed, output.constData());
+        QVERIFY2((lines.indexOf("checked sound") > lines.indexOf("ready " + path.toUtf8())) == probed, output.constData());
         // The program wrote its settings on the way out, and left the file free.
         QVERIFY(!ui::getSetting(QStringLiteral("Settings"), QStringLiteral("MainState")).isEmpty());
         QVERIFY(jet::Database::open(path));
