@@ -21,9 +21,11 @@ struct Seen {
     bool operator==(const Seen &o) const { return rows == o.rows && sum == o.sum; }
 };
 
-void add(Seen &seen, const jet::Value &v)
+// The value is the caller's own, so a text is taken out of it, as
+// rs->field(f).toString() takes it.
+void add(Seen &seen, jet::Value &&v)
 {
-    seen.sum += v.isText() ? v.toString().size() : qint64(v.toDouble());
+    seen.sum += v.isText() ? std::move(v).toString().size() : qint64(v.toDouble());
 }
 
 // Straight through SQLite, the SQL text the layer runs: each column taken

@@ -413,6 +413,14 @@ int SqlRecordset::foldedFieldIndex(const QString &name) const
 
 Value SqlRecordset::field(int index) const
 {
+    // A field of the current row of an open recordset, not being changed,
+    // is what nearly every call reads: it is checked first, in one go.
+    if (m_mode == Mode::None && uint(index) < uint(m_visible) && uint(m_pos) < uint(m_rows.rowCount())
+        && !m_currentDeleted && m_open) {
+        if (m_error.isError()) [[unlikely]]
+            m_error = Error();
+        return m_rows.value(m_pos, index);
+    }
     if (!checkOpen())
         return Value();
     if (index < 0 || index >= m_visible) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 
 namespace jet::detail {
 
@@ -28,6 +29,7 @@ void RowStore::reset(int width)
     m_next = nullptr;
     m_chunks.clear();
     m_order.clear();
+    m_reordered = false;
     m_blocks.clear();
     m_blockUsed = m_blockSize = 0;
 }
@@ -40,12 +42,15 @@ void RowStore::startRow()
     if (m_stored >> m_chunkShift >= int(m_chunks.size()))
         m_chunks.emplace_back(new Cell[size_t(rowsPerChunk) * size_t(m_width)]);
     m_next = rowCells(m_stored);
-    m_order.append(m_stored++);
+    if (m_reordered)
+        m_order.append(m_stored);
+    ++m_stored;
 }
 
 void RowStore::storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment)
 {
-    qsizetype at = (m_blockUsed + alignment - 1) / alignment * alignment;
+    // alignment is a power of two.
+    qsizetype at = (m_blockUsed + alignment - 1) & ~(alignment - 1);
     if (m_blocks.empty() || m_blockSize - at < bytes) {
         m_blockSize = std::max(BlockBytes, bytes);
         m_blocks.emplace_back(new char[size_t(m_blockSize)]);
@@ -134,6 +139,14 @@ void RowStore::appendRow(const QVector<Value> &values)
         append(c < values.size() ? values.at(c) : Value());
 }
 
-void RowStore::removeRow(int row) { m_order.remove(row); }
+void RowStore::removeRow(int row)
+{
+    if (!m_reordered) {
+        m_order.resize(m_stored);
+        std::iota(m_order.begin(), m_order.end(), 0);
+        m_reordered = true;
+    }
+    m_order.remove(row);
+}
 
 } // namespace jet::detail

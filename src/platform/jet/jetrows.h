@@ -21,7 +21,7 @@ public:
     // Empties the store for rows of `width` values each.
     void reset(int width);
     int width() const { return m_width; }
-    int rowCount() const { return int(m_order.size()); }
+    int rowCount() const { return m_reordered ? int(m_order.size()) : m_stored; }
 
     // Filling row by row: startRow(), then exactly width() values, each
     // given as a Value or, without making one, by kind.
@@ -70,8 +70,10 @@ private:
     {
         return m_chunks[size_t(stored >> m_chunkShift)].get() + size_t(stored & ((1 << m_chunkShift) - 1)) * m_width;
     }
-    const Cell &cell(int row, int column) const { return rowCells(m_order.at(row))[column]; }
-    Cell &cell(int row, int column) { return rowCells(m_order.at(row))[column]; }
+    // Until a row is removed, positions are storage rows.
+    int storedRow(int row) const { return m_reordered ? m_order.at(row) : row; }
+    const Cell &cell(int row, int column) const { return rowCells(storedRow(row))[column]; }
+    Cell &cell(int row, int column) { return rowCells(storedRow(row))[column]; }
     // The next cell of the row being filled, marked as holding a value of
     // this kind (not a text).
     Cell &put(Value::Kind kind)
@@ -109,7 +111,8 @@ private:
     int m_stored = 0;                             // rows in storage, removed ones too
     Cell *m_next = nullptr;                       // the next cell of the row being filled
     std::vector<std::unique_ptr<Cell[]>> m_chunks; // rows in storage order
-    QVector<int> m_order;                         // position -> storage row
+    bool m_reordered = false;                     // whether m_order maps positions
+    QVector<int> m_order;                         // position -> storage row, once a row is removed
     std::vector<std::unique_ptr<char[]>> m_blocks;
     qsizetype m_blockUsed = 0;                    // of the last block
     qsizetype m_blockSize = 0;                    // of the last block

@@ -111,7 +111,7 @@ double Value::toDouble() const
     return 0.0;
 }
 
-QString Value::toString() const
+QString Value::toString() const &
 {
     switch (m_kind) {
     case Kind::Null:
@@ -127,6 +127,14 @@ QString Value::toString() const
         return generalDateText(dateTimeFromSerial(m_double));
     }
     return QString();
+}
+
+QString Value::toString() &&
+{
+    // The value is going away: its text needs no second owner.
+    if (m_kind == Kind::Text)
+        return std::move(m_text);
+    return std::as_const(*this).toString();
 }
 
 QDateTime Value::toDateTime() const

@@ -51,8 +51,9 @@ public:
     bool toBool() const;               // non-zero numbers and "True"/"-1" are true
     qint64 toInt() const;              // rounds half to even, as CLng does
     double toDouble() const;           // accepts "7,5" and "7.5"
-    QString toString() const;          // Jet's text form with Russian regional settings:
+    QString toString() const &;        // Jet's text form with Russian regional settings:
                                        // "15.03.2024", "15.03.2024 9:30:00", "7,5", "-1" for True
+    QString toString() &&;             // the same; a text is handed over, not shared
     QDateTime toDateTime() const;      // text in "dd.MM.yyyy" or ISO form is read too
     QDate toDate() const;
 

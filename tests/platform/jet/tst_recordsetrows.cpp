@@ -4,6 +4,7 @@
 // order; and a dynaset that deletes, edits and adds among many rows keeps
 // showing exactly what the table holds.
 #include "platform/jet/jet.h"
+#include "platform/jet/jetcache.h"
 #include "platform/jet/jetstorage.h"
 #include "support/tempdatabase.h"
 
@@ -122,6 +123,10 @@ private Q_SLOTS:
     void manyRows();
     void changesAmongManyRows();
     void valuesOfOtherStorageClasses();
+    void fieldInEveryState_data();
+    void fieldInEveryState();
+    void rowsAddedAndRemovedInAnyOrder_data();
+    void rowsAddedAndRemovedInAnyOrder();
 };
 
 void TestRecordsetRows::texts_data()
@@ -446,6 +451,116 @@ void TestRecordsetRows::valuesOfOtherStorageClasses()
             }
         }
     }
+}
+
+// A field read in each state a recordset can be in: its value (Null where
+// there is none) and the error it leaves; an error left by an earlier call
+// is cleared by a read that succeeds.
+void TestRecordsetRows::fieldInEveryState_data()
+{
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<Value>("value");
+    QTest::addColumn<int>("error");
+    // The table's fields: id, c0 (a number), c1 (a text).
+    const Value second = generated(1, 1);
+    QTest::newRow("on a row") << "second row" << 2 << second << int(ErrNone);
+    QTest::newRow("on a row after an error") << "second row, failed call" << 2 << second << int(ErrNone);
+    QTest::newRow("negative index") << "second row" << -1 << Value() << int(ErrFieldNotFound);
+    QTest::newRow("index past the fields") << "second row" << 3 << Value() << int(ErrFieldNotFound);
+    QTest::newRow("far index") << "second row" << 31 << Value() << int(ErrFieldNotFound);
+    QTest::newRow("past the last row") << "eof" << 2 << Value() << int(ErrNoCurrentRecord);
+    QTest::newRow("before the first row") << "bof" << 2 << Value() << int(ErrNoCurrentRecord);
+    QTest::newRow("deleted row") << "deleted" << 2 << Value() << detail::ErrRecordDeleted;
+    QTest::newRow("editing") << "editing" << 2 << Value(QStringLiteral("правка")) << int(ErrNone);
+    QTest::newRow("adding") << "adding" << 2 << Value() << int(ErrNone);
+    QTest::newRow("closed") << "closed" << 2 << Value() << detail::ErrObjectInvalid;
+}
+
+void TestRecordsetRows::fieldInEveryState()
+{
+    QFETCH(QString, state);
+    QFETCH(int, index);
+    QFETCH(Value, value);
+    QFETCH(int, error);
+    TempDatabase t;
+    QVERIFY(makeGenerated(t, 2, 3));
+    auto rs = t->openRecordset("SELECT * FROM g ORDER BY id", RecordsetType::Dynaset);
+    QVERIFY(rs);
+    QVERIFY(rs->setAbsolutePosition(1));
+    if (state == "second row, failed call") {
+        rs->field(7);
+        QVERIFY(rs->lastError().isError());
+    } else if (state == "eof") {
+        rs->moveLast();
+        rs->moveNext();
+    } else if (state == "bof") {
+        rs->moveFirst();
+        rs->movePrevious();
+    } else if (state == "deleted") {
+        QVERIFY(rs->deleteRow());
+    } else if (state == "editing") {
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setField(2, Value(QStringLiteral("правка"))));
+    } else if (state == "adding") {
+        QVERIFY(rs->addNew());
+    } else if (state == "closed") {
+        rs->close();
+    }
+    const Value got = rs->field(index);
+    QCOMPARE(got, value);
+    QCOMPARE(rs->lastError().number, error);
+}
+
+// Rows removed from and added to a dynaset in any order: each position
+// shows the row it should, as a model list of keys and a fresh reading of
+// the table agree.
+void TestRecordsetRows::rowsAddedAndRemovedInAnyOrder_data()
+{
+    QTest::addColumn<QStringList>("steps");   // "add", or "del N" at position N ("del last")
+    QTest::newRow("remove the first") << QStringList{"del 0"};
+    QTest::newRow("remove the last, then add") << QStringList{"del last", "add", "add"};
+    QTest::newRow("add, then remove between") << QStringList{"add", "del 3", "add", "del 0"};
+    QTest::newRow("add, then remove the added") << QStringList{"add", "add", "del last", "del last", "add"};
+    QTest::newRow("remove every row, then add") << QStringList{"del 0", "del 0", "del 0", "del 0", "del 0", "add"};
+}
+
+void TestRecordsetRows::rowsAddedAndRemovedInAnyOrder()
+{
+    QFETCH(QStringList, steps);
+    constexpr int Rows = 5;
+    TempDatabase t;
+    QVERIFY(makeGenerated(t, 2, Rows));
+    const QString source = QStringLiteral("SELECT * FROM g ORDER BY id");
+    auto rs = t->openRecordset(source, RecordsetType::Dynaset);
+    QVERIFY(rs);
+    QList<qint64> keys;
+    for (int i = 0; i < Rows; ++i)
+        keys << i;
+    qint64 nextKey = Rows;
+    for (const QString &step : std::as_const(steps)) {
+        if (step == "add") {
+            QVERIFY(rs->addNew());
+            QVERIFY(rs->setField("id", Value(nextKey)));
+            QVERIFY(rs->setField("c1", Value(QStringLiteral("новая %1").arg(nextKey))));
+            QVERIFY2(rs->update(), qPrintable(rs->lastError().description));
+            keys << nextKey++;
+        } else {
+            const QString at = step.mid(4);
+            const int position = at == "last" ? int(keys.size()) - 1 : at.toInt();
+            QVERIFY(rs->setAbsolutePosition(position));
+            QVERIFY2(rs->deleteRow(), qPrintable(rs->lastError().description));
+            keys.removeAt(position);
+        }
+        QCOMPARE(rs->recordCount(), int(keys.size()));
+        for (int position = 0; position < keys.size(); ++position) {
+            QVERIFY(rs->setAbsolutePosition(position));
+            QCOMPARE(rs->field(0).toInt(), keys.at(position));
+        }
+    }
+    auto fresh = t->openRecordset(source, RecordsetType::Snapshot);
+    QVERIFY(fresh);
+    QCOMPARE(shown(*rs), shown(*fresh));
 }
 
 QTEST_GUILESS_MAIN(TestRecordsetRows)

@@ -42,12 +42,23 @@ private Q_SLOTS:
         QTest::newRow("evening") << Value(at(2024, 3, 15, 21, 5, 7)) << "15.03.2024 21:05:07";
         QTest::newRow("time only") << Value::time(QTime(9, 30)) << "9:30:00";
         QTest::newRow("midnight time") << Value::time(QTime(0, 0)) << "0:00:00";
+        QTest::newRow("empty text") << Value(QString("")) << "";
+        QTest::newRow("text without characters") << Value(QString()) << "";
+        QTest::newRow("long text") << Value(QString(100000, QChar(0x0436))) << QString(100000, QChar(0x0436));
     }
     void toString()
     {
         QFETCH(Value, value);
         QFETCH(QString, expected);
         QCOMPARE(value.toString(), expected);
+        // Taken out of a value that goes away: the same text, null only
+        // when it was null, and a copy that shared it keeps its own.
+        const Value kept = value;
+        const QString handed = std::move(value).toString();
+        QCOMPARE(handed, expected);
+        QCOMPARE(handed.isNull(), kept.toString().isNull());
+        QCOMPARE(kept.toString(), expected);
+        QCOMPARE(Value(kept).toString(), expected);
     }
 
     // CLng: half to even; texts read with either decimal separator.
