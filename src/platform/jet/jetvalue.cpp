@@ -74,7 +74,7 @@ bool Value::toBool() const
     return false;
 }
 
-qint64 Value::toInt() const
+qint64 Value::convertToInt() const
 {
     switch (m_kind) {
     case Kind::Null:
@@ -94,7 +94,7 @@ qint64 Value::toInt() const
     return 0;
 }
 
-double Value::toDouble() const
+double Value::convertToDouble() const
 {
     switch (m_kind) {
     case Kind::Null:

@@ -49,8 +49,15 @@ public:
     // Conversions as VB/Jet would make them; neutral results (0, "", invalid
     // date) when the value cannot be converted.
     bool toBool() const;               // non-zero numbers and "True"/"-1" are true
-    qint64 toInt() const;              // rounds half to even, as CLng does
-    double toDouble() const;           // accepts "7,5" and "7.5"
+    // rounds half to even, as CLng does
+    qint64 toInt() const { return m_kind == Kind::Int || m_kind == Kind::Bool ? m_int : convertToInt(); }
+    // accepts "7,5" and "7.5"
+    double toDouble() const
+    {
+        if (m_kind == Kind::Double || m_kind == Kind::Date)
+            return m_double;
+        return m_kind == Kind::Int || m_kind == Kind::Bool ? double(m_int) : convertToDouble();
+    }
     QString toString() const &;        // Jet's text form with Russian regional settings:
                                        // "15.03.2024", "15.03.2024 9:30:00", "7,5", "-1" for True
     QString toString() &&;             // the same; a text is handed over, not shared
@@ -64,6 +71,10 @@ public:
     bool operator!=(const Value &o) const { return !(*this == o); }
 
 private:
+    // The conversions of the other kinds, out of the line of every read.
+    qint64 convertToInt() const;
+    double convertToDouble() const;
+
     Kind m_kind = Kind::Null;
     union {
         qint64 m_int = 0;
