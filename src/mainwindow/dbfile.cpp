@@ -277,7 +277,7 @@ bool RestoreIfDamaged(const QString &path, bool inBackground)
     // from the probe to the restore without being let go.
     std::unique_ptr<jet::Database> probe = jet::Database::open(path, &e, jet::CheckMode::Background);
     if (!probe)
-        return e.number == jet::ErrDatabaseDamaged && OfferArchiveRestore(path);
+        return e.number == jet::ErrDatabaseDamaged && offerRestore(path, archives, jet::DamagedFileRestore::begin(path));
     if (inBackground || probe->waitForPageCheck() != jet::PageCheck::Damaged) {
         probe->close();
         return false;

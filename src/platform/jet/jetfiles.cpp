@@ -188,9 +188,17 @@ std::unique_ptr<DamagedFileRestore> DamagedFileRestore::begin(const QString &pat
 std::unique_ptr<DamagedFileRestore> DamagedFileRestore::takeOver(Database &db, Error *error)
 {
     const QString path = db.path();
+    // The connection's own verdict stands for the content it holds (no write
+    // reaches a file found damaged), so the file is not read through again.
+    const bool damaged = db.isOpen() && db.pageCheck() == PageCheck::Damaged;
     std::unique_ptr<FileLock> hold = db.closeKeepingHold();
-    if (!hold && error)
-        *error = makeError(ErrObjectInvalid);
+    if (!hold) {
+        if (error)
+            *error = makeError(ErrObjectInvalid);
+        return nullptr;
+    }
+    if (damaged && IdOfPath(path) == hold->id())   // the name still leads to it
+        return std::unique_ptr<DamagedFileRestore>(new DamagedFileRestore(path, std::move(hold)));
     return holdIfDamaged(path, std::move(hold), error);
 }
 

@@ -65,8 +65,9 @@ public:
     // The same for the working file of db, a connection that found its file
     // damaged: db is closed and its hold on the file passes to the restore
     // without being let go, so no other process opens the file in between.
-    // When the file proves not damaged after all, it is let go (null, with
-    // ErrInvalidOperation) and db stays closed.
+    // The connection's verdict is taken as it stands; without one, the file
+    // is checked under the hold, and a file not damaged after all is let go
+    // (null, with ErrInvalidOperation) while db stays closed.
     static std::unique_ptr<DamagedFileRestore> takeOver(Database &db, Error *error = nullptr);
     ~DamagedFileRestore();
     DamagedFileRestore(const DamagedFileRestore &) = delete;
