@@ -124,15 +124,10 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
         return;
     if (sortType >= SortText && sortType <= SortWeekday) {
         for (int i = 0; i < list->rowCount(); ++i) {
-            QTreeWidgetItem *row = list->row(i);
+            ui::ListRow *row = list->row(i);
             const bool totals = totalsColumn > 0
                                 && row->text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            if (row->type() == ui::ListRow::RowType) {
-                auto *listRow = static_cast<ui::ListRow *>(row);
-                listRow->setSortKey(ListSortKey(listRow->cell(column - 1).toString(), sortType, totals));
-            } else {
-                row->setText(ui::ListView::kSortColumn, ListSortKey(row->text(column - 1), sortType, totals));
-            }
+            row->setSortKey(ListSortKey(row->text(column - 1), sortType, totals));
         }
     }
     list->sortRows(descending ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -444,7 +444,7 @@ void frmImport::RunImportPass(bool check)
 {
     frame::SetStatusText(QStringLiteral("Идет ") + (check ? QStringLiteral("проверка") : QStringLiteral("импорт"))
                          + QStringLiteral(" данных."));
-    QList<QTreeWidgetItem *> rows;
+    QList<ui::ListRow *> rows;
     if (!check) {
         // Two or more selected rows: only those; otherwise every row.
         for (int r = 0; r < Спр->rowCount(); ++r) {
@@ -460,7 +460,7 @@ void frmImport::RunImportPass(bool check)
     }
     if (check) {
         // The first column also takes sort keys; only this pass's marks count.
-        for (QTreeWidgetItem *row : std::as_const(rows))
+        for (ui::ListRow *row : std::as_const(rows))
             row->setText(0, QString());
     }
     if (!core::Db)
@@ -481,7 +481,7 @@ void frmImport::RunImportPass(bool check)
 
     int count = 0;
     jet::Error failure;
-    for (QTreeWidgetItem *row : std::as_const(rows)) {
+    for (ui::ListRow *row : std::as_const(rows)) {
         if (!rs)
             break;
         QStringList raw;
@@ -555,7 +555,7 @@ void frmImport::finishCheck(int count)
     auto removeMarked = [this](bool counted, int *left) {
         for (int r = Спр->rowCount() - 1; r >= 0; --r) {
             if (Спр->row(r)->text(0) == kMark) {
-                delete Спр->takeTopLevelItem(r);
+                Спр->removeRow(r);
                 if (counted)
                     --*left;
             }
@@ -573,7 +573,7 @@ void frmImport::finishCheck(int count)
     // earlier one marks no other.
     QList<QSet<QString>> seen(uniqueColumns.size());
     for (int r = 0; r < Спр->rowCount(); ++r) {
-        QTreeWidgetItem *row = Спр->row(r);
+        ui::ListRow *row = Спр->row(r);
         bool repeated = false;
         for (int c = 0; c < uniqueColumns.size() && !repeated; ++c)
             repeated = seen.at(c).contains(row->text(uniqueColumns.at(c)));

@@ -108,7 +108,7 @@ private:
     bool execute(const QString &sql, int *affected = nullptr);
     // Deletes the row and the rows that belong to it; false on a failure.
     bool deleteRow(const RowToDelete &row, bool *removed);
-    RowToDelete describe(const QTreeWidgetItem *item) const;
+    RowToDelete describe(const ui::ListRow *item) const;
     void reselect(int position);
 
     frmSprav &w_;
@@ -118,7 +118,7 @@ private:
     std::optional<Failure> failure_;
 };
 
-RowToDelete DeleteRun::describe(const QTreeWidgetItem *item) const
+RowToDelete DeleteRun::describe(const ui::ListRow *item) const
 {
     RowToDelete r;
     bool ok = false;
@@ -342,7 +342,7 @@ void DeleteRun::run()
     }
     ShowStatus(QStringLiteral("Идет удаление строк..."));
 
-    QList<QTreeWidgetItem *> rows;
+    QList<ui::ListRow *> rows;
     int position = 0;
     for (int i = 0; i < list_->rowCount(); ++i) {
         if (list_->row(i)->isSelected()) {

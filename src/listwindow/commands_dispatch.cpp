@@ -130,7 +130,7 @@ bool WriteAllOrNothing(const std::function<bool(jet::Error *error)> &writes)
     return false;
 }
 
-qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row)
+qint32 RowKey(const ui::ListView *list, const ui::ListRow *row)
 {
     if (!list || !row || list->keyColumn() < 0)
         return 0;
@@ -139,23 +139,23 @@ qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row)
     return ok ? key : 0;
 }
 
-QTreeWidgetItem *SelectedRow(const ui::ListView *list)
+ui::ListRow *SelectedRow(const ui::ListView *list)
 {
     if (!list)
         return nullptr;
-    QTreeWidgetItem *row = list->currentItem();
+    ui::ListRow *row = list->currentItem();
     if (row && row->isSelected())
         return row;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    const QList<ui::ListRow *> selected = list->selectedItems();
     return selected.isEmpty() ? nullptr : selected.first();
 }
 
-QTreeWidgetItem *FindRow(const ui::ListView *list, qint32 key, int keyColumn)
+ui::ListRow *FindRow(const ui::ListView *list, qint32 key, int keyColumn)
 {
     if (!list)
         return nullptr;
     for (int i = 0; i < list->rowCount(); ++i) {
-        QTreeWidgetItem *row = list->row(i);
+        ui::ListRow *row = list->row(i);
         if (keyColumn < 0) {
             if (list->keyColumn() >= 0 && RowKey(list, row) == key)
                 return row;
@@ -166,7 +166,7 @@ QTreeWidgetItem *FindRow(const ui::ListView *list, qint32 key, int keyColumn)
     return nullptr;
 }
 
-void SelectOnly(ui::ListView *list, QTreeWidgetItem *row)
+void SelectOnly(ui::ListView *list, ui::ListRow *row)
 {
     if (!list || !row)
         return;

@@ -76,7 +76,7 @@ bool passes(const frmSprav &w, const FilterCheck (&checks)[N])
 // the staff medical-check list.
 qint32 selectedStaffMember(const frmSprav &w)
 {
-    const QTreeWidgetItem *row = SelectedRow(w.Спр);
+    const ui::ListRow *row = SelectedRow(w.Спр);
     const int column = w.Спр->keyColumn() - 1;
     return row && column > 0 ? row->text(column).trimmed().toInt() : 0;
 }
@@ -147,7 +147,7 @@ void selectSavedRow(frmSprav &w, ui::ListView *list)
     const int kind = w.kind();
     if (OneOf(kind, {1, 2, 3, 4, 5, 6, 7, 8, 11, 12, 13, 14, 16, 18, 19, 20, 21, 22, 23, 24, 25, 26, 28, 29, 36, 37,
                      38, 44, 46, 48, 49, 50, 52, 53, 54, 57, 61})) {
-        QTreeWidgetItem *row = kind == 14 && list == w.Спр2
+        ui::ListRow *row = kind == 14 && list == w.Спр2
                                    ? FindRow(w.Спр, core::DocumentId, w.Спр->keyColumn() - 1)
                                    : FindRow(w.Спр, core::RecordId);
         SelectOnly(w.Спр, row);
@@ -182,7 +182,7 @@ void followEditor(frmSprav &w, ui::ListView *list)
                         : core::LookupValue(QStringLiteral("select * from storage where id=") + id + QLatin1Char(';'),
                                             QStringLiteral("IDM")))
                 .toInt());
-        if (QTreeWidgetItem *row = FindRow(w.Спр, master)) {
+        if (ui::ListRow *row = FindRow(w.Спр, master)) {
             SelectOnly(w.Спр, row);
             w.FillDetailList(row);
         }

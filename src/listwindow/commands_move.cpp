@@ -61,7 +61,7 @@ void MoveRecord(frmSprav &w, MoveDirection direction)
     // Only while the main list is the window's control in use.
     if (w.focusWidget() != w.Спр)
         return;
-    QTreeWidgetItem *row = SelectedRow(w.Спр);
+    ui::ListRow *row = SelectedRow(w.Спр);
     if (!row) {
         ui::messageBox(QStringLiteral("Не выделена строка. Сначала выделите строку, которую нужно переместить."),
                        ui::Buttons::Ok, ui::Icon::Exclamation);
@@ -95,7 +95,7 @@ void MoveRecord(frmSprav &w, MoveDirection direction)
         if (p >= 0)
             w.Cm1[0]->setCurrentIndex(p);
     } else {
-        const int index = w.Спр->indexOfTopLevelItem(row);
+        const int index = w.Спр->indexOfRow(row);
         const int other = up ? index - 1 : index + 1;
         if (other < 0 || other >= w.Спр->rowCount())
             return;
@@ -103,7 +103,7 @@ void MoveRecord(frmSprav &w, MoveDirection direction)
         exchangePeriods(RowKey(w.Спр, row), target);
     }
     w.ref();
-    if (QTreeWidgetItem *moved = FindRow(w.Спр, target))
+    if (ui::ListRow *moved = FindRow(w.Спр, target))
         SelectOnly(w.Спр, moved);
 }
 

@@ -99,15 +99,6 @@ QString detailCellText(const jet::Value &value)
     return text;
 }
 
-Qt::Alignment alignmentOf(int code)
-{
-    switch (code) {
-    case AlignRight: return Qt::AlignRight | Qt::AlignVCenter;
-    case AlignCentre: return Qt::AlignHCenter | Qt::AlignVCenter;
-    default: return Qt::AlignLeft | Qt::AlignVCenter;
-    }
-}
-
 QVariantList variants(const QStringList &list)
 {
     QVariantList v;
@@ -251,11 +242,11 @@ void frmSprav::buildControls()
         list->installEventFilter(this);
         list->viewport()->installEventFilter(this);
     }
-    connect(Спр, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) {
+    connect(Спр, &ui::ListView::itemClicked, this, [this](ui::ListRow *item) {
         ShowListStatus(Спр);
         Спр_ItemClick(item);
     });
-    connect(Спр2, &QTreeWidget::itemClicked, this, [this] { ShowListStatus(Спр2); });
+    connect(Спр2, &ui::ListView::itemClicked, this, [this] { ShowListStatus(Спр2); });
     connect(Спр->header(), &QHeaderView::sectionClicked, this, [this](int i) { ListColumnClick(i + 1); });
     connect(Спр2->header(), &QHeaderView::sectionClicked, this, [this](int i) { DetailListColumnClick(i + 1); });
 
@@ -1231,7 +1222,7 @@ void frmSprav::ref()
     ShowLoadedListStatus();
     if (!HasDetailList(kind_))
         return;
-    QTreeWidgetItem *selected = Спр->currentItem();
+    ui::ListRow *selected = Спр->currentItem();
     if (selected)
         FillDetailList(selected);
     else
@@ -1264,18 +1255,9 @@ void frmSprav::loadMainList()
     QVector<int> fieldIndex(n + 1, -1);
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = table_.ColumnFields.value(j).isEmpty() ? -1 : rs->fieldIndex(table_.ColumnFields.at(j));
-    // Left is every cell's own alignment: only the others are reported.
-    QList<int> align(n + 1, 0);
-    for (int j = 1; j <= n; ++j) {
-        const Qt::Alignment a = alignmentOf(table_.ColumnAlignments.value(j));
-        if (a != (Qt::AlignLeft | Qt::AlignVCenter))
-            align[j] = int(a);
-    }
     const int napr = kind_ == 53 ? rs->fieldIndex(QStringLiteral("date_napr")) : -1;
 
-    const auto alignments = std::make_shared<const QList<int>>(align);
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(rs->recordCount());
+    Спр->beginRows(rs->recordCount());
     QList<QString> texts;
     QHash<double, QString> dateTexts;
     for (; !rs->eof(); rs->moveNext()) {
@@ -1304,10 +1286,10 @@ void frmSprav::loadMainList()
                 texts << cellText(value);
             }
         }
-        rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
+        Спр->addRow(texts);
     }
     rs->close();
-    Спр->addTopLevelItems(rows);
+    Спр->endRows();
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();
@@ -1324,7 +1306,7 @@ void frmSprav::markMasterRow(qint32 masterKey)
     QFont regular = Спр->font();
     QFont bold = regular;
     bold.setBold(true);
-    for (QTreeWidgetItem *row : std::as_const(markedRows_)) {
+    for (ui::ListRow *row : std::as_const(markedRows_)) {
         for (int j = 1; j <= k; ++j) {
             row->setForeground(j, QBrush(Qt::black));
             row->setFont(j, regular);
@@ -1332,7 +1314,7 @@ void frmSprav::markMasterRow(qint32 masterKey)
     }
     markedRows_.clear();
     for (int i = 0; i < Спр->rowCount(); ++i) {
-        QTreeWidgetItem *row = Спр->row(i);
+        ui::ListRow *row = Спр->row(i);
         if (leadingNumber(row->text(k)) != masterKey)
             continue;
         for (int j = 1; j <= k; ++j) {
@@ -1343,7 +1325,7 @@ void frmSprav::markMasterRow(qint32 masterKey)
     }
 }
 
-void frmSprav::FillDetailList(QTreeWidgetItem *item)
+void frmSprav::FillDetailList(ui::ListRow *item)
 {
     detailError_ = {};
     Спр2->clear();
@@ -1372,20 +1354,16 @@ void frmSprav::FillDetailList(QTreeWidgetItem *item)
     QVector<int> fieldIndex(n + 1, -1);
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = rs->fieldIndex(table_.DetailColumnFields.value(j));
-    QList<int> align(n + 1, 0);
-    for (int j = 1; j <= n; ++j)
-        align[j] = int(alignmentOf(table_.DetailColumnAlignments.value(j)));
-    const auto alignments = std::make_shared<const QList<int>>(align);
-    QList<QTreeWidgetItem *> rows;
+    Спр2->beginRows();
     QList<QString> texts;
     for (; !rs->eof(); rs->moveNext()) {
         texts = {QString()};
         for (int j = 1; j <= n; ++j)
             texts << (fieldIndex[j] >= 0 ? detailCellText(rs->field(fieldIndex[j])) : QString());
-        rows.append(new ui::ListRow(texts.constData(), texts.size(), alignments));
+        Спр2->addRow(texts);
     }
     rs->close();
-    Спр2->addTopLevelItems(rows);
+    Спр2->endRows();
     applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
                 int(table_.DetailColumnCaptions.size()));
     core::SortListByColumn(Спр2, table_.DetailSortColumn, table_.DetailSortDescending,
@@ -1394,7 +1372,7 @@ void frmSprav::FillDetailList(QTreeWidgetItem *item)
 
 // --- List events and keys -----------------------------------------------------------
 
-void frmSprav::Спр_ItemClick(QTreeWidgetItem *item)
+void frmSprav::Спр_ItemClick(ui::ListRow *item)
 {
     if (HasDetailList(kind_))
         FillDetailList(item);
@@ -1407,7 +1385,7 @@ void frmSprav::SetIds(ui::ListView *list)
         return;
     }
     const int k = int((list == Спр ? table_.ColumnCaptions : table_.DetailColumnCaptions).size()) - 1;
-    QTreeWidgetItem *row = list->currentItem();
+    ui::ListRow *row = list->currentItem();
     if (row && !row->isSelected() && !list->selectedItems().isEmpty())
         row = list->selectedItems().first();
     bool ok = false;
@@ -1420,10 +1398,10 @@ void frmSprav::ShowListStatus(ui::ListView *list)
 {
     if (list->rowCount() == 0)
         return;
-    QTreeWidgetItem *row = list->currentItem();
+    ui::ListRow *row = list->currentItem();
     if (!row)
         return;
-    const int position = list->indexOfTopLevelItem(row) + 1;
+    const int position = list->indexOfRow(row) + 1;
     QString text = QStringLiteral("Строка: ") + QString::number(position) + QStringLiteral(". ")
                    + QStringLiteral("Всего строк: ") + QString::number(list->rowCount()) + QStringLiteral(". ");
     if (list->selectionMode() == QAbstractItemView::ExtendedSelection
@@ -1576,7 +1554,7 @@ bool frmSprav::eventFilter(QObject *watched, QEvent *event)
                 return false;
             auto *mouse = static_cast<QMouseEvent *>(event);
             // The row under the mouse is selected before the popup shows.
-            if (QTreeWidgetItem *item = list->itemAt(mouse->position().toPoint());
+            if (ui::ListRow *item = list->itemAt(mouse->position().toPoint());
                 item && mouse->button() == Qt::RightButton && !item->isSelected())
                 list->setCurrentItem(item);
             mouseClick = true;

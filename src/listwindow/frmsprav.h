@@ -17,11 +17,11 @@ class QAction;
 class QMdiSubWindow;
 class QRadioButton;
 class QToolBar;
-class QTreeWidgetItem;
 
 namespace ui {
 class ComboBox;
 class DatePicker;
+class ListRow;
 class ListView;
 }
 
@@ -67,12 +67,12 @@ public:
     QAction *detailToolbarButton(const QString &key) const;
 
     // Operations other windows and the list commands call.
-    void Спр_ItemClick(QTreeWidgetItem *item);
+    void Спр_ItemClick(ui::ListRow *item);
     void SetIds(ui::ListView *list);
     void ОбновДатаСпр(const QDate &date);
     // After a group entry: a date after the period's begin becomes its end.
     void endPeriodOn(const QDate &date);
-    void FillDetailList(QTreeWidgetItem *item);
+    void FillDetailList(ui::ListRow *item);
     void Form_Activate();
     void Form_Deactivate();
     // ListFilterIndex0 to 2 := the chosen positions of the filter lists,
@@ -163,7 +163,7 @@ private:
     bool focusPending_ = true;
     bool settingDates_ = false;
     std::array<bool, 2> changeRan_{};
-    QList<QTreeWidgetItem *> markedRows_;
+    QList<ui::ListRow *> markedRows_;
     QPointer<QMdiSubWindow> subWindow_;
 
     // Twips geometry of the filter bar: Рамка4 and Frame1 relative to the

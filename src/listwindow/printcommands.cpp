@@ -18,7 +18,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QRadioButton>
-#include <QTreeWidgetItem>
+#include "platform/ui/listview.h"
 
 namespace listwindow {
 
@@ -151,7 +151,7 @@ reports::ListContent ListPrintContent(const frmSprav &w, const ui::ListView *lis
         if (divisors.value(c) <= 0 && minimums.value(c) <= 0)
             continue;
         reports::ListColumn column;
-        column.caption = list->headerItem()->text(c);
+        column.caption = list->headerText(c);
         column.width = std::max(3.0, list->columnWidth(c) / charWidth);
         column.align = alignOf(alignments.value(c));
         column.type = IsMoneyColumn(w.kind(), detail, c) ? reports::ListValue::Money : typeOf(types.value(c));
@@ -160,7 +160,7 @@ reports::ListContent ListPrintContent(const frmSprav &w, const ui::ListView *lis
     }
     content.rows.reserve(list->rowCount());
     for (int r = 0; r < list->rowCount(); ++r) {
-        const QTreeWidgetItem *item = list->row(r);
+        const ui::ListRow *item = list->row(r);
         QStringList texts;
         texts.reserve(shown.size());
         for (int c : shown)

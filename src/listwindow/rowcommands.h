@@ -15,7 +15,9 @@
 #include <functional>
 #include <initializer_list>
 
-class QTreeWidgetItem;
+namespace ui {
+class ListRow;
+}
 
 namespace listwindow {
 
@@ -93,16 +95,16 @@ void ShowUnexpectedError(int number, const QString &description);
 bool WriteAllOrNothing(const std::function<bool(jet::Error *error)> &writes);
 
 // The key in the row's key column (0 when it is not a number).
-qint32 RowKey(const ui::ListView *list, const QTreeWidgetItem *row);
+qint32 RowKey(const ui::ListView *list, const ui::ListRow *row);
 // The selected row the commands act on: the current row when it is
 // selected, else the first selected row; nullptr when none is selected.
-QTreeWidgetItem *SelectedRow(const ui::ListView *list);
+ui::ListRow *SelectedRow(const ui::ListView *list);
 // The first row, from the top, whose key (or, with keyColumn, the text of
 // that column read as a number) equals key; nullptr when none does.
-QTreeWidgetItem *FindRow(const ui::ListView *list, qint32 key, int keyColumn = -1);
+ui::ListRow *FindRow(const ui::ListView *list, qint32 key, int keyColumn = -1);
 // Makes the row the only selected one, multiple selection being switched
 // off meanwhile.
-void SelectOnly(ui::ListView *list, QTreeWidgetItem *row);
+void SelectOnly(ui::ListView *list, ui::ListRow *row);
 
 // The key of the chosen entry of filter list i, or fallback when none is chosen.
 qint32 FilterKey(const frmSprav &w, int i, qint32 fallback = 0);

@@ -90,7 +90,7 @@ bool frmPFSch::ApproveChecks()
                                    + name + QLatin1Char('.'),
                                ui::Buttons::Ok, ui::Icon::Exclamation);
                 Спр->setFocus();
-                if (QTreeWidgetItem *row = rowByLineKey(qint32(lines->field(QStringLiteral("id")).toInt())))
+                if (ui::ListRow *row = rowByLineKey(qint32(lines->field(QStringLiteral("id")).toInt())))
                     selectOnly(row);
                 return false;
             }

@@ -289,14 +289,14 @@ void frmPFSch::Form_Activate()
         IsOpenedAsCopy = false;
         IsLineCopyDeclined = false;
         Спр->clearSelection();
-        if (QTreeWidgetItem *row = rowByLineKey(RecordId))
+        if (ui::ListRow *row = rowByLineKey(RecordId))
             selectOnly(row);
     } else {
         Спр->setFocus();
     }
 }
 
-QTreeWidgetItem *frmPFSch::rowByLineKey(qint32 key) const
+ui::ListRow *frmPFSch::rowByLineKey(qint32 key) const
 {
     const int last = Спр->columnCount() - 1;
     for (int i = 0; i < Спр->rowCount(); ++i) {
@@ -308,7 +308,7 @@ QTreeWidgetItem *frmPFSch::rowByLineKey(qint32 key) const
     return nullptr;
 }
 
-void frmPFSch::selectOnly(QTreeWidgetItem *row)
+void frmPFSch::selectOnly(ui::ListRow *row)
 {
     Спр->clearSelection();
     if (!row)

@@ -25,11 +25,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolBar;
-class QTreeWidgetItem;
 
 namespace ui {
 class ComboBox;
 class DatePicker;
+class ListRow;
 class ListView;
 } // namespace ui
 
@@ -175,8 +175,8 @@ private:
     void openCurrentLine(bool copy);
     void OpenLineEditor();
     QString currentRowText(int fromEnd) const;
-    void selectOnly(QTreeWidgetItem *row);
-    QTreeWidgetItem *rowByLineKey(qint32 key) const;
+    void selectOnly(ui::ListRow *row);
+    ui::ListRow *rowByLineKey(qint32 key) const;
     bool queryUnload();
     void Unload();
     void closeWindow(int result);

@@ -68,9 +68,9 @@ void frmPFSch::AddLine()
 
 QString frmPFSch::currentRowText(int fromEnd) const
 {
-    QTreeWidgetItem *row = Спр->currentItem();
+    ui::ListRow *row = Спр->currentItem();
     if (!row || !row->isSelected()) {
-        const QList<QTreeWidgetItem *> selected = Спр->selectedItems();
+        const QList<ui::ListRow *> selected = Спр->selectedItems();
         row = selected.isEmpty() ? nullptr : selected.first();
     }
     const int column = Спр->columnCount() - fromEnd;
@@ -125,7 +125,7 @@ void frmPFSch::OpenLineEditor()
 
 void frmPFSch::DeleteSelectedLines()
 {
-    const QList<QTreeWidgetItem *> selected = Спр->selectedItems();
+    const QList<ui::ListRow *> selected = Спр->selectedItems();
     const ui::Button answer = ui::messageBox(QStringLiteral("Удалить выделенн")
                                                  + (selected.size() < 2 ? QStringLiteral("ую строку?")
                                                                         : QStringLiteral("ые строки?")),

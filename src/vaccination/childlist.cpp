@@ -191,7 +191,7 @@ void frmPriv::RemoveSelectedChildren()
     int removed = 0;
     int firstPosition = 0;
     for (int r = 0; r < Спр->rowCount(); ++r) {
-        const QTreeWidgetItem *row = Спр->row(r);
+        const ui::ListRow *row = Спр->row(r);
         if (!row->isSelected())
             continue;
         if (firstPosition == 0)
@@ -206,7 +206,7 @@ void frmPriv::RemoveSelectedChildren()
         if (firstPosition > Спр->rowCount())
             firstPosition = Спр->rowCount();
         if (firstPosition > 0) {
-            QTreeWidgetItem *row = Спр->row(firstPosition - 1);
+            ui::ListRow *row = Спр->row(firstPosition - 1);
             Спр->clearSelection();
             Спр->setCurrentItem(row, 1);
             row->setSelected(true);

@@ -95,14 +95,14 @@ void FrmSprav2::buildWindow()
     Спр2->setContextMenuPolicy(Qt::CustomContextMenu);
     Спр2->installEventFilter(this);
     Спр2->hide();
-    connect(Спр2, &QTreeWidget::itemClicked, this, [this] {
+    connect(Спр2, &ui::ListView::itemClicked, this, [this] {
         ShowListStatus();
         for (const char *key : {"keyCopy", "keyDel", "keyDelAll", "keyAdd"}) {
             if (QAction *a = toolbarButton(QLatin1String(key)))
                 a->setEnabled(!IsReadOnly);
         }
     });
-    connect(Спр2, &QTreeWidget::itemDoubleClicked, this, [this] {
+    connect(Спр2, &ui::ListView::itemDoubleClicked, this, [this] {
         if (Спр2->rowCount() > 0)
             EditRow();
         else
@@ -394,14 +394,14 @@ void FrmSprav2::changeEvent(QEvent *event)
     if (event->type() == QEvent::ActivationChange && !IsLoading) {
         if (isActiveWindow()) {
             // Coming back from a message or the row editor keeps the rows chosen.
-            const QList<QTreeWidgetItem *> selected = Спр2->selectedItems();
+            const QList<ui::ListRow *> selected = Спр2->selectedItems();
             std::set<qint32> keys;
-            for (const QTreeWidgetItem *row : selected)
+            for (const ui::ListRow *row : selected)
                 keys.insert(rowKey(row));
             const qint32 current = rowKey(Спр2->currentItem());
             Form_Activate();
             for (int r = 0; r < Спр2->rowCount(); ++r) {
-                QTreeWidgetItem *row = Спр2->row(r);
+                ui::ListRow *row = Спр2->row(r);
                 if (keys.count(rowKey(row)))
                     row->setSelected(true);
                 if (current != 0 && rowKey(row) == current)

@@ -20,10 +20,10 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QToolBar;
-class QTreeWidgetItem;
 
 namespace ui {
 class ComboBox;
+class ListRow;
 class ListView;
 } // namespace ui
 
@@ -138,8 +138,8 @@ private:
     bool saveFirst(const QString &question, bool asked);
     void reselectAfterSave(bool keepSelection);
     void OpenRowEditor();
-    void selectSingleRow(QTreeWidgetItem *row);
-    qint32 rowKey(const QTreeWidgetItem *row) const;
+    void selectSingleRow(ui::ListRow *row);
+    qint32 rowKey(const ui::ListRow *row) const;
     std::set<qint32> listedKeys() const;
 
     std::unique_ptr<jet::Recordset> record_;

@@ -114,7 +114,7 @@ void ExecuteVaccinationPlan(ui::ListView *list, qint32 filter1, qint32 filter2, 
                        + QStringLiteral(" выполнен."),
                    ui::Buttons::Ok, ui::Icon::Information);
     if (!keys.empty()) {
-        if (QTreeWidgetItem *last = list->findRowByKey(QString::number(keys.back()))) {
+        if (ui::ListRow *last = list->findRowByKey(QString::number(keys.back()))) {
             const QAbstractItemView::SelectionMode mode = list->selectionMode();
             list->setSelectionMode(QAbstractItemView::SingleSelection);
             list->clearSelection();

@@ -32,7 +32,7 @@ QString cellText(const jet::Value &value)
 
 } // namespace
 
-qint32 FrmSprav2::rowKey(const QTreeWidgetItem *row) const
+qint32 FrmSprav2::rowKey(const ui::ListRow *row) const
 {
     // The numeric value of "0" followed by the key column's text.
     if (!row)
@@ -69,17 +69,17 @@ void FrmSprav2::ShowListStatus()
     const int rows = Спр2->rowCount();
     if (rows == 0)
         return;
-    const QTreeWidgetItem *current = Спр2->currentItem();
+    const ui::ListRow *current = Спр2->currentItem();
     if (!current)
         return;
-    const int position = Спр2->indexOfTopLevelItem(const_cast<QTreeWidgetItem *>(current)) + 1;
+    const int position = Спр2->indexOfRow(current) + 1;
     QString text = QStringLiteral("Строка: %1. Всего строк: %2. ").arg(position).arg(rows);
     if (Спр2->selectionMode() == QAbstractItemView::ExtendedSelection)
         text += QStringLiteral("Выделено строк: %1.").arg(Спр2->selectedItems().size());
     frame::SetStatusText(text);
 }
 
-void FrmSprav2::selectSingleRow(QTreeWidgetItem *row)
+void FrmSprav2::selectSingleRow(ui::ListRow *row)
 {
     if (!row)
         return;
@@ -140,7 +140,7 @@ void FrmSprav2::reselectAfterSave(bool keepSelection)
             Спр2->row(r)->setSelected(selected[std::size_t(r)]);
         return;
     }
-    const int position = Спр2->currentItem() ? Спр2->indexOfTopLevelItem(Спр2->currentItem()) : -1;
+    const int position = Спр2->currentItem() ? Спр2->indexOfRow(Спр2->currentItem()) : -1;
     FillVaccinesList();
     if (position >= 0 && position < Спр2->rowCount())
         selectSingleRow(Спр2->row(position));
@@ -212,7 +212,7 @@ void FrmSprav2::OpenRowEditor()
     FillVaccinesList();
     // A stored new row is the one the list did not hold before; otherwise
     // the row the editor was opened on.
-    QTreeWidgetItem *found = nullptr;
+    ui::ListRow *found = nullptr;
     for (int r = 0; stored && r < Спр2->rowCount() && !found; ++r) {
         if (before.count(rowKey(Спр2->row(r))) == 0)
             found = Спр2->row(r);
@@ -248,7 +248,7 @@ void FrmSprav2::DeleteSelectedRows()
     int issued = 0;
     int firstPosition = 0;
     for (int r = 0; r < Спр2->rowCount(); ++r) {
-        const QTreeWidgetItem *row = Спр2->row(r);
+        const ui::ListRow *row = Спр2->row(r);
         if (!row->isSelected())
             continue;
         if (firstPosition == 0)

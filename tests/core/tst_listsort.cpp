@@ -167,9 +167,9 @@ void TestListSort::setListColumns()
     QCOMPARE(list.columnCount(), 4);
     QCOMPARE(list.rowCount(), 0);
     QVERIFY(list.isHidden());
-    QCOMPARE(list.headerItem()->text(3), QStringLiteral("Дата"));
-    QVERIFY(Qt::Alignment(list.headerItem()->textAlignment(2)) & Qt::AlignRight);
-    QVERIFY(Qt::Alignment(list.headerItem()->textAlignment(3)) & Qt::AlignHCenter);
+    QCOMPARE(list.headerText(3), QStringLiteral("Дата"));
+    QVERIFY(Qt::Alignment(list.headerAlignment(2)) & Qt::AlignRight);
+    QVERIFY(Qt::Alignment(list.headerAlignment(3)) & Qt::AlignHCenter);
     // 10 twips: as narrow as the header allows
     QVERIFY(list.columnWidth(1) <= std::max(2, list.header()->minimumSectionSize()));
 }

@@ -118,7 +118,7 @@ void TestImport::openingReadsTheSheet()
     const ImportFixture::Run run = fx_->run(11, path, [&](import::frmImport &d) {
         QCOMPARE(d.windowTitle(), QStringLiteral("Импорт данных"));
         for (int c = 0; c < d.Спр->columnCount(); ++c)
-            headers << d.Спр->headerItem()->text(c);
+            headers << d.Спр->headerText(c);
         firstHidden = d.Спр->isColumnHidden(0) || d.Спр->columnWidth(0) == 0;
         status = d.Label1[0]->text();
         rows = ImportFixture::listRows(d);

@@ -90,7 +90,7 @@ inline qint32 lastKey(const QString &table, const QString &keyField)
 
 inline qint32 selectedKey(const ui::ListView *list)
 {
-    const QList<QTreeWidgetItem *> rows = list->selectedItems();
+    const QList<ui::ListRow *> rows = list->selectedItems();
     if (rows.size() != 1 || list->keyColumn() < 0)
         return -1;
     return rows.first()->text(list->keyColumn()).toInt();

@@ -380,7 +380,7 @@ void TestCommandsDelete::walkAfterARefusal()
     QCOMPARE(fx_->statusTexts.last(), QStringLiteral("Удалено строк: %1").arg(goOn ? 2 : 1));
     // The row now at the first deleted row's place is the one selected.
     QCOMPARE(w->Спр->selectedItems().size(), 1);
-    QCOMPARE(w->Спр->indexOfTopLevelItem(w->Спр->selectedItems().first()), 0);
+    QCOMPARE(w->Спр->indexOfRow(w->Спр->selectedItems().first()), 0);
 }
 
 void TestCommandsDelete::noAnswerNoRowsNoSelection()

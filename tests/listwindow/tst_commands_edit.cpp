@@ -316,7 +316,7 @@ void TestCommandsEdit::staffVaccinationFromTheDetailList()
     QVERIFY(w);
     QVERIFY(w->Спр->rowCount() > 1);
     const int staffColumn = w->Спр->keyColumn() - 1;
-    QTreeWidgetItem *second = w->Спр->row(1);
+    ui::ListRow *second = w->Спр->row(1);
     const qint32 staff = second->text(staffColumn).toInt();
     QVERIFY(selectKeys(w->Спр, {RowKey(w->Спр, second)}));
 
@@ -331,7 +331,7 @@ void TestCommandsEdit::staffVaccinationFromTheDetailList()
     QCOMPARE(editor.calls.first().kind, int(core::KindStaffVaccinations));
     QCOMPARE(editor.calls.first().documentId, staff);
     QCOMPARE(core::CurrentKind, 14);
-    QTreeWidgetItem *selected = listwindow::SelectedRow(w->Спр);
+    ui::ListRow *selected = listwindow::SelectedRow(w->Спр);
     QVERIFY(selected);
     QCOMPARE(selected->text(staffColumn).toInt(), staff);
     QVERIFY(rowOfKey(w->Спр2, core::RecordId) >= 0);

@@ -322,7 +322,7 @@ void TestListWindow::everyKindOpensAndLoads()
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), core::KindCaptions(kind));
     QCOMPARE(w->Спр->columnCount(), int(w->kindTable().ColumnCaptions.size()));
-    QCOMPARE(w->Спр->headerItem()->text(1), w->kindTable().ColumnCaptions.value(1));
+    QCOMPARE(w->Спр->headerText(1), w->kindTable().ColumnCaptions.value(1));
     QVERIFY2(!w->lastLoadError().isError(), qPrintable(w->lastLoadError().description + QStringLiteral("\n")
                                                        + w->kindTable().ListRecordSource));
     if (begin.isValid() && kind >= 23 && kind <= 27) {
@@ -508,16 +508,16 @@ void TestListWindow::detailListFollowsTheSelectedRow()
     // Kind 18: the vaccines of the clicked vaccination, the row marked.
     frmSprav *w = fx_->open(core::KindVaccinations);
     QVERIFY(w->Cm1[0]->chooseByData(QVariant(1)));
-    QTreeWidgetItem *dtp = w->Спр->findRowByKey(QStringLiteral("5"));
+    ui::ListRow *dtp = w->Спр->findRowByKey(QStringLiteral("5"));
     QVERIFY(dtp);
     w->Спр_ItemClick(dtp);
     QCOMPARE(w->Спр2->rowCount(), 4);
     QCOMPARE(rowsWith(w, QStringLiteral("Наименование вакцины"), QStringLiteral("АКДС"), true), 1);
     QCOMPARE(dtp->foreground(1).color(), QColor(255, 0, 0));
     QVERIFY(dtp->font(1).bold());
-    QTreeWidgetItem *other = w->Спр->findRowByKey(QStringLiteral("11"));
+    ui::ListRow *other = w->Спр->findRowByKey(QStringLiteral("11"));
     QVERIFY(!other);   // "Шика" is a reaction test, listed under the other type
-    QTreeWidgetItem *polio = w->Спр->findRowByKey(QStringLiteral("6"));
+    ui::ListRow *polio = w->Спр->findRowByKey(QStringLiteral("6"));
     w->Спр_ItemClick(polio);
     QCOMPARE(w->Спр2->rowCount(), 1);
     QCOMPARE(ListWindowFixture::cell(w, 0, QStringLiteral("Наименование вакцины"), true), QStringLiteral("ОПВ"));
@@ -530,21 +530,21 @@ void TestListWindow::detailListFollowsTheSelectedRow()
     w->DTPicker2->setDate(QDate(2019, 12, 31));
     QVERIFY(!w->lastLoadError().isError());
     const QString medicine = core::LookupValue(QStringLiteral("select IDM from storage where id=10"), "IDM").toString();
-    QTreeWidgetItem *row = w->Спр->findRowByKey(medicine);
+    ui::ListRow *row = w->Спр->findRowByKey(medicine);
     QVERIFY(row);
     w->Спр_ItemClick(row);
     QVERIFY2(!w->lastDetailLoadError().isError(), qPrintable(w->lastDetailLoadError().description));
     QCOMPARE(w->Спр2->rowCount(),
              core::CountRows(QStringLiteral("select id from storage where IDM=") + medicine
                              + QStringLiteral(" and (id_receipt between 1 and 4 or rddate is not null)")));
-    QTreeWidgetItem *batch = w->Спр2->findRowByKey(QStringLiteral("10"));
+    ui::ListRow *batch = w->Спр2->findRowByKey(QStringLiteral("10"));
     QVERIFY(batch);
     const int quantity = int(core::LookupValue(QStringLiteral("select quantity from storage where id=10"), "quantity").toInt());
     QCOMPARE(batch->text(ListWindowFixture::column(w, QStringLiteral("Остаток"), true)), QString::number(quantity - 100));
     // Before the write-off the batch still has its whole quantity.
     w->DTPicker2->setDate(QDate(2019, 4, 16));
     w->Спр_ItemClick(w->Спр->findRowByKey(medicine));
-    if (QTreeWidgetItem *early = w->Спр2->findRowByKey(QStringLiteral("10")))
+    if (ui::ListRow *early = w->Спр2->findRowByKey(QStringLiteral("10")))
         QCOMPARE(early->text(ListWindowFixture::column(w, QStringLiteral("Остаток"), true)), QString::number(quantity));
 
     // Kind 14: the vaccinations of the check's staff member.
@@ -554,7 +554,7 @@ void TestListWindow::detailListFollowsTheSelectedRow()
     w = fx_->open(core::KindStaffMedicalJournal);
     w->DTPicker2->setDate(QDate(2019, 4, 1));
     w->DTPicker3->setDate(QDate(2019, 4, 30));
-    QTreeWidgetItem *check = w->Спр->findRowByKey(QStringLiteral("1"));
+    ui::ListRow *check = w->Спр->findRowByKey(QStringLiteral("1"));
     QVERIFY(check);
     w->Спр_ItemClick(check);
     QVERIFY2(!w->lastDetailLoadError().isError(), qPrintable(w->lastDetailLoadError().description));
@@ -654,7 +654,7 @@ void TestListWindow::rowCounterAndRowActionMenu()
 {
     frmSprav *w = fx_->open(core::KindIllnessTypes);
     fx_->statusTexts.clear();
-    QTreeWidgetItem *fifth = w->Спр->row(4);
+    ui::ListRow *fifth = w->Спр->row(4);
     const QRect rect = w->Спр->visualItemRect(fifth);
     QTest::mouseClick(w->Спр->viewport(), Qt::LeftButton, {}, rect.center());
     QCOMPARE(fx_->statusTexts.value(0), QStringLiteral("Строка: 5. Всего строк: 8. Выделено строк: 1."));
@@ -888,7 +888,7 @@ void TestListWindow::columnsShowCaptionsAndShortValues()
         for (int c = 0; c < list->columnCount(); ++c) {
             if (list->isColumnHidden(c))
                 continue;
-            const QString caption = list->headerItem()->text(c);
+            const QString caption = list->headerText(c);
             QVERIFY2(list->columnWidth(c) > header.horizontalAdvance(caption),
                      qPrintable(caption + QStringLiteral(": ") + QString::number(list->columnWidth(c))));
             for (int r = 0; r < list->rowCount(); ++r) {

@@ -211,7 +211,7 @@ private Q_SLOTS:
         QVERIFY(sub);
         auto *list = qobject_cast<listwindow::frmSprav *>(sub->widget());
         QVERIFY(list && list->Спр->rowCount() > 0);
-        list->Спр->setCurrentItem(list->Спр->topLevelItem(0));
+        list->Спр->setCurrentItem(list->Спр->row(0));
         list->Спр->setFocus();
 
         ui::DatePicker picker;

@@ -77,7 +77,7 @@ public:
     {
         QStringList captions;
         for (int c = 1; c < w.Спр->columnCount(); ++c)
-            captions << w.Спр->headerItem()->text(c);
+            captions << w.Спр->headerText(c);
         return captions.join(QLatin1Char('|'));
     }
 

@@ -164,7 +164,7 @@ void TestApproval::receiptSeries()
                                  "Туберкулин."));
     QVERIFY(!w->OKButton_Click());
     QVERIFY(w->isVisible());
-    const QList<QTreeWidgetItem *> selected = w->Спр->selectedItems();
+    const QList<ui::ListRow *> selected = w->Спр->selectedItems();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->text(1), QStringLiteral("Туберкулин"));
     QCOMPARE(statusOf(24, 1), QStringLiteral("-1"));

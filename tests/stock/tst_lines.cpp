@@ -132,7 +132,7 @@ void TestLines::addSelectsSavedLine()
     QCOMPARE(editor.record, 0);
     QCOMPARE(editor.group, 0);
     QCOMPARE(w->Спр->rowCount(), 4);
-    const QList<QTreeWidgetItem *> selected = w->Спр->selectedItems();
+    const QList<ui::ListRow *> selected = w->Спр->selectedItems();
     QCOMPARE(selected.size(), 1);
     QCOMPARE(selected.first()->text(w->Спр->columnCount() - 1), QString::number(core::RecordId));
     QCOMPARE(StockFixture::rowText(*w, 3), QStringLiteral("Чистящее средство|2|10,5|21"));
@@ -283,7 +283,7 @@ void TestLines::deleteSelected()
     QCOMPARE(StockFixture::count(QStringLiteral("select * from order_point where id_orders=1")), FETCHED(int, left));
     QCOMPARE(w->Summa->text(), FETCHED(QString, sum));
     QCOMPARE(f.statusTexts.last(), QStringLiteral("Удалено строк: ") + QString::number(rows.size()));
-    const QList<QTreeWidgetItem *> selected = w->Спр->selectedItems();
+    const QList<ui::ListRow *> selected = w->Спр->selectedItems();
     if (selectedRow < 0) {
         QVERIFY(rows.isEmpty() || selected.isEmpty());
     } else {

@@ -135,7 +135,7 @@ void TestVaccinationEditor::opens()
     QCOMPARE(w->Label1[0]->text(), QStringLiteral("Наименование заболевания"));
     QCOMPARE(w->Label1[1]->text(), QStringLiteral("Тип прививки"));
     QCOMPARE(w->Label1[2]->text(), QStringLiteral("Примечание"));
-    QCOMPARE(w->Спр2->headerItem()->text(1), QStringLiteral("Наименование вакцины"));
+    QCOMPARE(w->Спр2->headerText(1), QStringLiteral("Наименование вакцины"));
     QCOMPARE(listed(*w), id ? vaccinesOf(id) : QStringList());
     QVERIFY(!core::DialogResultFlag);
     QVERIFY(f.rowMenuVisible());
@@ -539,7 +539,7 @@ void TestVaccinationEditor::addEditCopyRows()
     QCOMPARE(core::CurrentKind, qint16(core::KindVaccinations));
     QVERIFY(!core::CopyMode);
     QCOMPARE(listed(*w), vaccinesOf(id));
-    const QList<QTreeWidgetItem *> chosen = w->Спр2->selectedItems();
+    const QList<ui::ListRow *> chosen = w->Спр2->selectedItems();
     if (selected.isEmpty()) {
         QVERIFY(chosen.isEmpty());
     } else {

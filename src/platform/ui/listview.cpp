@@ -1,5 +1,6 @@
 #include "platform/ui/listview.h"
 
+#include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QStyleOptionHeader>
 #include <QHash>
@@ -46,28 +47,255 @@ QString foldedKey(const QString &text)
 }
 } // namespace
 
-ListRow::ListRow(const QString *texts, qsizetype count, std::shared_ptr<const QList<int>> alignments)
-    : QTreeWidgetItem(RowType), alignments_(std::move(alignments))
-{
-    // The sort column's text is kept apart: every sort rewrites it.
-    qsizetype length = 0;
-    for (qsizetype i = 1; i < count; ++i)
-        length += texts[i].size();
-    chars_.reserve(length);
-    ends_.reserve(count);
-    for (qsizetype i = 0; i < count; ++i) {
-        if (i != ListView::kSortColumn)
-            chars_.append(texts[i]);
-        ends_.append(int(chars_.size()));
+
+// The rows of one list and what the view asks of them. Rows lie in chunks
+// and their texts in blocks, both kept when the list is emptied: a refresh
+// fills the memory the rows it replaces held.
+class ListModel final : public QAbstractTableModel {
+public:
+    explicit ListModel(ListView *view) : QAbstractTableModel(view), view_(view) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(order_.size());
     }
-    if (count > ListView::kSortColumn)
-        setSortKey(texts[ListView::kSortColumn]);
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(captions_.size());
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= int(order_.size()))
+            return {};
+        return order_[std::size_t(index.row())]->data(index.column(), role);
+    }
+    bool setData(const QModelIndex &index, const QVariant &value, int role) override
+    {
+        if (!index.isValid() || index.row() >= int(order_.size()))
+            return false;
+        order_[std::size_t(index.row())]->setData(index.column(), role, value);
+        return true;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return captions_.at(section);
+        if (role == Qt::TextAlignmentRole)
+            return alignments_.at(section);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+    void setColumns(const QStringList &captions, const QList<int> &alignments)
+    {
+        beginResetModel();
+        releaseRows();
+        captions_ = captions;
+        alignments_ = alignments;
+        endResetModel();
+    }
+    const QStringList &captions() const { return captions_; }
+    // The alignment every cell of the column reports unless its own is set.
+    int alignment(int column) const { return column >= 0 && column < alignments_.size() ? alignments_.at(column) : 0; }
+
+    ListRow *add(const QString *texts, qsizetype count)
+    {
+        ListRow *row = newRow();
+        qsizetype length = 0;
+        for (qsizetype i = 1; i < count; ++i)
+            length += texts[i].size();
+        char16_t *chars = newChars(length);
+        row->start(this, chars);
+        // The sort column's text is kept apart: every sort rewrites it.
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < count; ++i) {
+            if (i != ListView::kSortColumn) {
+                std::copy_n(texts[i].utf16(), texts[i].size(), chars + at);
+                at += texts[i].size();
+            }
+            row->ends_.append(int(at));
+        }
+        if (count > ListView::kSortColumn)
+            row->setSortKey(texts[ListView::kSortColumn]);
+        if (batch_ >= 0) {
+            pending_.push_back(row);
+            return row;
+        }
+        const int position = int(order_.size());
+        beginInsertRows({}, position, position);
+        row->position_ = position;
+        order_.push_back(row);
+        endInsertRows();
+        return row;
+    }
+    void beginBatch(qsizetype expected)
+    {
+        if (batch_ < 0)
+            batch_ = 0;
+        pending_.reserve(std::size_t(expected));
+    }
+    void endBatch()
+    {
+        batch_ = -1;
+        if (pending_.empty())
+            return;
+        const int first = int(order_.size());
+        beginInsertRows({}, first, first + int(pending_.size()) - 1);
+        order_.reserve(order_.size() + pending_.size());
+        for (ListRow *row : pending_) {
+            row->position_ = int(order_.size());
+            order_.push_back(row);
+        }
+        pending_.clear();
+        endInsertRows();
+    }
+
+    void clear()
+    {
+        if (!order_.empty()) {
+            beginRemoveRows({}, 0, int(order_.size()) - 1);
+            releaseRows();
+            endRemoveRows();
+        } else {
+            releaseRows();
+        }
+    }
+    void remove(int position)
+    {
+        if (position < 0 || position >= int(order_.size()))
+            return;
+        beginRemoveRows({}, position, position);
+        order_[std::size_t(position)]->position_ = -1;
+        order_.erase(order_.begin() + position);
+        for (std::size_t i = std::size_t(position); i < order_.size(); ++i)
+            order_[i]->position_ = int(i);
+        endRemoveRows();
+    }
+
+    void sort(Qt::SortOrder order)
+    {
+        Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        // The current row and the selection follow their rows.
+        const QModelIndexList before = persistentIndexList();
+        std::vector<const ListRow *> held;
+        held.reserve(std::size_t(before.size()));
+        for (const QModelIndex &index : before)
+            held.push_back(order_[std::size_t(index.row())]);
+        if (order == Qt::AscendingOrder)
+            std::stable_sort(order_.begin(), order_.end(), [](const ListRow *a, const ListRow *b) { return a->less(*b); });
+        else
+            std::stable_sort(order_.begin(), order_.end(), [](const ListRow *a, const ListRow *b) { return b->less(*a); });
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            order_[i]->position_ = int(i);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i)
+            after << index(held[std::size_t(i)]->position_, before.at(i).column());
+        changePersistentIndexList(before, after);
+        Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    ListRow *at(int position) const
+    {
+        return position >= 0 && position < int(order_.size()) ? order_[std::size_t(position)] : nullptr;
+    }
+    void cellChanged(const ListRow &row, int column)
+    {
+        if (row.position_ >= 0 && column < captions_.size()) {
+            const QModelIndex changed = index(row.position_, column);
+            Q_EMIT dataChanged(changed, changed);
+        }
+    }
+    ListView *view() const { return view_; }
+
+private:
+    static constexpr std::size_t kChunkRows = 256;
+    static constexpr qsizetype kBlockChars = 64 * 1024;
+
+    // Empties the list; the rows' memory stays for the next load.
+    void releaseRows()
+    {
+        for (ListRow *row : pending_)
+            row->position_ = -1;
+        pending_.clear();
+        for (std::size_t i = 0; i < used_; ++i)
+            chunks_[i / kChunkRows][i % kChunkRows].reset();
+        used_ = 0;
+        order_.clear();
+        block_ = 0;
+        blockUsed_ = 0;
+    }
+    ListRow *newRow()
+    {
+        if (used_ == chunks_.size() * kChunkRows)
+            chunks_.push_back(std::make_unique<ListRow[]>(kChunkRows));
+        ListRow *row = &chunks_[used_ / kChunkRows][used_ % kChunkRows];
+        ++used_;
+        return row;
+    }
+    char16_t *newChars(qsizetype length)
+    {
+        while (block_ < blocks_.size() && blockUsed_ + length > blocks_[block_].size) {
+            ++block_;
+            blockUsed_ = 0;
+        }
+        if (block_ == blocks_.size())
+            blocks_.push_back({std::make_unique_for_overwrite<char16_t[]>(std::size_t(std::max(kBlockChars, length))),
+                               std::max(kBlockChars, length)});
+        char16_t *chars = blocks_[block_].chars.get() + blockUsed_;
+        blockUsed_ += length;
+        return chars;
+    }
+
+    struct Block {
+        std::unique_ptr<char16_t[]> chars;
+        qsizetype size;
+    };
+
+    ListView *view_;
+    QStringList captions_;
+    QList<int> alignments_;
+    std::vector<std::unique_ptr<ListRow[]>> chunks_;
+    std::size_t used_ = 0;              // rows of the chunks in use
+    std::vector<ListRow *> order_;      // the rows as shown
+    std::vector<ListRow *> pending_;    // added in a batch, not yet shown
+    int batch_ = -1;
+    std::vector<Block> blocks_;
+    std::size_t block_ = 0;             // the block being filled
+    qsizetype blockUsed_ = 0;
+};
+
+// --- Rows -----------------------------------------------------------------------------
+
+void ListRow::start(ListModel *model, const char16_t *chars)
+{
+    model_ = model;
+    shared_ = chars;
+}
+
+void ListRow::reset()
+{
+    position_ = -1;
+    owned_ = false;
+    shared_ = nullptr;
+    own_ = QString();
+    ends_.clear();
+    sortText_ = QString();
+    key_ = QString();
+    prefix_ = {0, 0};
+    roles_.reset();
 }
 
 void ListRow::setSortKey(const QString &text)
 {
     while (ends_.size() <= ListView::kSortColumn)
-        ends_.append(int(chars_.size()));
+        ends_.append(0);
     sortText_ = text;
     key_ = foldedKey(text);
     // The first eight code units, packed so that the numbers order as the
@@ -86,47 +314,60 @@ QStringView ListRow::cell(int column) const
     if (column == ListView::kSortColumn)
         return sortText_;
     const int begin = ends_[column - 1];
-    return QStringView(chars_).mid(begin, ends_[column] - begin);
+    return QStringView(chars() + begin, ends_[column] - begin);
+}
+
+QString ListRow::text(int column) const
+{
+    if (column == ListView::kSortColumn)
+        return sortText_;
+    return cell(column).toString();
 }
 
 void ListRow::setCell(int column, const QString &text)
 {
     while (ends_.size() <= column)
-        ends_.append(int(chars_.size()));
+        ends_.append(ends_.isEmpty() ? 0 : ends_.back());
     if (column == ListView::kSortColumn) {
         setSortKey(text);
         return;
     }
+    if (!owned_) {
+        // The row's first own text: its cells leave the load's characters.
+        own_ = QString::fromUtf16(shared_, ends_.back());
+        owned_ = true;
+    }
     const int begin = ends_[column - 1];
     const int delta = int(text.size()) - (ends_[column] - begin);
-    chars_.replace(begin, ends_[column] - begin, text);
+    own_.replace(begin, ends_[column] - begin, text);
     for (qsizetype i = column; i < ends_.size(); ++i)
         ends_[i] += delta;
 }
 
+void ListRow::setText(int column, const QString &text) { setData(column, Qt::DisplayRole, text); }
+
 QVariant ListRow::data(int column, int role) const
 {
-    switch (role) {
-    case Qt::DisplayRole:
-    case Qt::EditRole:
-        if (column == ListView::kSortColumn && !ends_.isEmpty())
-            return sortText_;
-        return column >= 0 && column < ends_.size() ? QVariant(cell(column).toString()) : QVariant();
-    case Qt::TextAlignmentRole: {
-        QVariant set = QTreeWidgetItem::data(column, role);
-        if (set.isValid() || !alignments_ || column < 0 || column >= alignments_->size()
-            || alignments_->at(column) == 0)
-            return set;
-        return alignments_->at(column);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (column < 0 || column >= ends_.size())
+            return {};
+        return text(column);
     }
-    default:
-        return QTreeWidgetItem::data(column, role);
+    if (roles_) {
+        for (const Role &r : *roles_)
+            if (r.column == column && r.role == role)
+                return r.value;
     }
+    if (role == Qt::TextAlignmentRole && model_ && model_->alignment(column) != 0)
+        return model_->alignment(column);
+    return {};
 }
 
 void ListRow::setData(int column, int role, const QVariant &value)
 {
-    if (column >= 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+    if (column < 0)
+        return;
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
         const QString text = value.toString();
         if (column < ends_.size() && cell(column) == text)
             return;
@@ -135,29 +376,54 @@ void ListRow::setData(int column, int role, const QVariant &value)
         // repaints nothing.
         if (column == ListView::kSortColumn)
             return;
+    } else {
+        if (!roles_)
+            roles_ = std::make_unique<std::vector<Role>>();
+        auto it = std::find_if(roles_->begin(), roles_->end(),
+                               [&](const Role &r) { return r.column == column && r.role == role; });
+        if (it == roles_->end())
+            roles_->push_back({column, role, value});
+        else if (it->value == value)
+            return;
+        else
+            it->value = value;
     }
-    // The base keeps the other roles and tells the view of the change.
-    QTreeWidgetItem::setData(column, role, value);
+    if (model_)
+        model_->cellChanged(*this, column);
 }
 
-bool ListRow::operator<(const QTreeWidgetItem &other) const
+bool ListRow::less(const ListRow &row) const
 {
-    if (other.type() == RowType)
-    {
-        const auto &row = static_cast<const ListRow &>(other);
-        if (prefix_[0] != row.prefix_[0])
-            return prefix_[0] < row.prefix_[0];
-        if (prefix_[1] != row.prefix_[1])
-            return prefix_[1] < row.prefix_[1];
-        if (key_.size() <= 8 && row.key_.size() <= 8)
-            return key_.size() < row.key_.size();
-        return QStringView(key_).compare(QStringView(row.key_), Qt::CaseSensitive) < 0;
-    }
-    return compareListText(text(ListView::kSortColumn), other.text(ListView::kSortColumn)) < 0;
+    if (prefix_[0] != row.prefix_[0])
+        return prefix_[0] < row.prefix_[0];
+    if (prefix_[1] != row.prefix_[1])
+        return prefix_[1] < row.prefix_[1];
+    if (key_.size() <= 8 && row.key_.size() <= 8)
+        return key_.size() < row.key_.size();
+    return QStringView(key_).compare(QStringView(row.key_), Qt::CaseSensitive) < 0;
 }
 
-ListView::ListView(QWidget *parent) : QTreeWidget(parent)
+bool ListRow::isSelected() const
 {
+    if (!model_ || position_ < 0 || !model_->view()->selectionModel())
+        return false;
+    return model_->view()->selectionModel()->isSelected(model_->index(position_, 0));
+}
+
+void ListRow::setSelected(bool selected)
+{
+    if (!model_ || position_ < 0 || !model_->view()->selectionModel())
+        return;
+    model_->view()->selectionModel()->select(
+        model_->index(position_, 0),
+        (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) | QItemSelectionModel::Rows);
+}
+
+// --- The view -------------------------------------------------------------------------
+
+ListView::ListView(QWidget *parent) : QTreeView(parent), model_(new ListModel(this))
+{
+    setModel(model_);
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setItemsExpandable(false);
@@ -166,28 +432,110 @@ ListView::ListView(QWidget *parent) : QTreeWidget(parent)
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true); // the window sorts on header clicks
     header()->setSortIndicatorShown(false);
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { Q_EMIT itemClicked(row(index.row()), index.column()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &index) { Q_EMIT itemDoubleClicked(row(index.row()), index.column()); });
 }
+
+ListView::~ListView() = default;
 
 void ListView::setColumns(const QStringList &captions, const QList<Qt::Alignment> &alignments)
 {
-    clear();
-    setColumnCount(int(captions.size()));
-    setHeaderLabels(captions);
-    auto rowAlignments = std::make_shared<QList<int>>();
+    QList<int> columnAlignments;
     for (int i = 0; i < captions.size(); ++i) {
         const Qt::Alignment a = i < alignments.size() ? alignments.at(i) : Qt::AlignLeft;
-        headerItem()->setTextAlignment(i, a | Qt::AlignVCenter);
-        rowAlignments->append(int(a | Qt::AlignVCenter));
+        columnAlignments.append(int(a | Qt::AlignVCenter));
     }
-    headerAlignments_ = std::move(rowAlignments);
+    model_->setColumns(captions, columnAlignments);
     hideSortAndKeyColumns();
 }
 
-QTreeWidgetItem *ListView::addRow(const QStringList &texts)
+int ListView::columnCount() const { return model_->columnCount(); }
+
+QString ListView::headerText(int column) const
 {
-    auto *item = new ListRow(texts.constData(), texts.size(), headerAlignments_);
-    addTopLevelItem(item);
-    return item;
+    return column >= 0 && column < model_->captions().size() ? model_->captions().at(column) : QString();
+}
+
+int ListView::headerAlignment(int column) const { return model_->alignment(column); }
+
+ListRow *ListView::addRow(const QString *texts, qsizetype count) { return model_->add(texts, count); }
+
+void ListView::beginRows(qsizetype expected) { model_->beginBatch(expected); }
+
+void ListView::endRows() { model_->endBatch(); }
+
+void ListView::clear() { model_->clear(); }
+
+void ListView::removeRow(int index) { model_->remove(index); }
+
+ListRow *ListView::row(int index) const { return model_->at(index); }
+
+int ListView::rowCount() const { return model_->rowCount(); }
+
+int ListView::indexOfRow(const ListRow *row) const
+{
+    return row && row->model_ == model_ ? row->position_ : -1;
+}
+
+ListRow *ListView::currentItem() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() ? row(current.row()) : nullptr;
+}
+
+void ListView::setCurrentItem(ListRow *row, int column)
+{
+    const int position = indexOfRow(row);
+    setCurrentIndex(position >= 0 ? model_->index(position, column) : QModelIndex());
+}
+
+void ListView::setCurrentItem(ListRow *row, int column, QItemSelectionModel::SelectionFlags command)
+{
+    const int position = indexOfRow(row);
+    selectionModel()->setCurrentIndex(position >= 0 ? model_->index(position, column) : QModelIndex(), command);
+}
+
+QList<ListRow *> ListView::selectedItems() const
+{
+    QList<ListRow *> rows;
+    if (!selectionModel())
+        return rows;
+    std::vector<bool> seen(std::size_t(rowCount()), false);
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int r = range.top(); r <= range.bottom(); ++r) {
+            if (r < 0 || r >= rowCount() || seen[std::size_t(r)])
+                continue;
+            seen[std::size_t(r)] = true;
+            rows << row(r);
+        }
+    }
+    return rows;
+}
+
+void ListView::scrollToItem(const ListRow *row, ScrollHint hint)
+{
+    const int position = indexOfRow(row);
+    if (position >= 0)
+        scrollTo(model_->index(position, 0), hint);
+}
+
+ListRow *ListView::itemAt(const QPoint &point) const
+{
+    const QModelIndex index = indexAt(point);
+    return index.isValid() ? row(index.row()) : nullptr;
+}
+
+QRect ListView::visualItemRect(const ListRow *row) const
+{
+    const int position = indexOfRow(row);
+    if (position < 0)
+        return {};
+    // From the first visible column to the last, as the row shows.
+    const int first = header()->logicalIndexAt(-header()->offset());
+    const int last = header()->logicalIndexAt(header()->length() - header()->offset() - 1);
+    return visualRect(model_->index(position, first)) | visualRect(model_->index(position, last));
 }
 
 int ListView::captionWidth(int column) const
@@ -196,7 +544,7 @@ int ListView::captionWidth(int column) const
         return 0;
     QStyleOptionHeader option;
     option.initFrom(header());
-    option.text = headerItem()->text(column);
+    option.text = headerText(column);
     option.section = column;
     const QSize size = header()->style()->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(),
                                                            header());
@@ -228,7 +576,7 @@ int ListView::contentWidth(int column, int maxRows) const
     const QFontMetrics metrics{QFont()};
     const QFontMetricsF exactMetrics{QFont()};
     for (int i = 0; i < rows; ++i) {
-        const QTreeWidgetItem *item = topLevelItem(i);
+        const ListRow *item = row(i);
         const QVariant fontData = item->data(column, Qt::FontRole);
         if (fontData.isValid()) {
             // A row of its own font (a marked row) is measured whole.
@@ -237,9 +585,7 @@ int ListView::contentWidth(int column, int maxRows) const
             cells.push_back({std::numeric_limits<int>::max(), i});
             continue;
         }
-        const QString owned = item->type() == ListRow::RowType ? QString() : item->text(column);
-        const QStringView text = item->type() == ListRow::RowType ? static_cast<const ListRow *>(item)->cell(column)
-                                                                   : QStringView(owned);
+        const QStringView text = item->cell(column);
         qreal sum = 0;
         bool plain = true;
         for (const QChar c : text) {
@@ -278,7 +624,7 @@ int ListView::contentWidth(int column, int maxRows) const
             widest = std::max(widest, cell.estimate + kKerningMargin);
             break;
         }
-        const QTreeWidgetItem *item = topLevelItem(cell.row);
+        const ListRow *item = row(cell.row);
         const int font = fontOf[std::size_t(cell.row)];
         const QString text = item->text(column);
         if (font > 0) {
@@ -301,27 +647,25 @@ void ListView::setKeyColumn(int column)
     hideSortAndKeyColumns();
 }
 
-QString ListView::rowKey(const QTreeWidgetItem *row) const
+QString ListView::rowKey(const ListRow *row) const
 {
     return row && keyColumn_ >= 0 ? row->text(keyColumn_) : QString();
 }
 
-QTreeWidgetItem *ListView::findRowByKey(const QString &key) const
+ListRow *ListView::findRowByKey(const QString &key) const
 {
     if (keyColumn_ < 0)
         return nullptr;
-    for (int i = 0; i < topLevelItemCount(); ++i)
-        if (topLevelItem(i)->text(keyColumn_) == key)
-            return topLevelItem(i);
+    for (int i = 0; i < rowCount(); ++i)
+        if (row(i)->cell(keyColumn_) == key)
+            return row(i);
     return nullptr;
 }
 
 void ListView::sortRows(Qt::SortOrder order)
 {
     order_ = order;
-    // The model's own stable sort moves the rows by their folded keys and
-    // keeps the current row and the selection.
-    invisibleRootItem()->sortChildren(kSortColumn, order);
+    model_->sort(order);
 }
 
 void ListView::hideSortAndKeyColumns()

@@ -2,77 +2,127 @@
 // key: the rows sort by that key as text, whatever column the user sorts by
 // (callers write the keys, numbers and dates prepared as text). A further
 // column may be hidden to hold each row's record key.
+//
+// The list keeps its rows itself, compactly, and shows them through a model
+// of its own: a load of many thousand rows costs no object per row for the
+// view, and a refresh reuses the memory of the rows it replaces.
 #pragma once
 
-#include <QTreeWidget>
+#include <QBrush>
+#include <QFont>
+#include <QItemSelectionModel>
+#include <QTreeView>
 #include <QVarLengthArray>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 namespace ui {
+
+class ListView;
+class ListModel;
 
 // The text order of the lists: case-insensitive in every alphabet, "ё"
 // counted as "е".
 int compareListText(const QString &a, const QString &b);
 
-// One row of a list. Its texts live one after another in a single string
-// that the view reads straight (one allocation per row, not a variant per
-// cell); the alignments of its cells are shared by all rows of one load;
+// One row of a list. Its texts lie one after another in characters the list
+// shares among the rows of one load, until a cell of the row is written;
 // its sort key is folded once, when the key is written. Other roles (fonts,
-// colours, explicit alignments) are kept as in any tree item.
-class ListRow : public QTreeWidgetItem {
+// colours, explicit alignments) are kept per cell. A row belongs to its
+// list: it lives until the list is cleared or the row removed.
+class ListRow {
 public:
-    static constexpr int RowType = QTreeWidgetItem::UserType + 1;
+    ListRow() = default;
+    ListRow(const ListRow &) = delete;
+    ListRow &operator=(const ListRow &) = delete;
 
-    // texts[i] goes to column i. alignments[i]: the alignment column i
-    // reports unless one is set on the cell; 0 is none.
-    ListRow(const QString *texts, qsizetype count, std::shared_ptr<const QList<int>> alignments);
-
-    QVariant data(int column, int role) const override;
-    void setData(int column, int role, const QVariant &value) override;
-    // By the folded sort keys, as compareListText orders the key texts.
-    bool operator<(const QTreeWidgetItem &other) const override;
-
+    // The text of a cell; the sort column's is its key as written.
+    QString text(int column) const;
     QStringView cell(int column) const;
-    // Writes the sort column's text without telling the view: the column
-    // is never shown.
+    // Writing a shown cell tells the view; the sort column is never shown.
+    void setText(int column, const QString &text);
+    // Writes the sort column's text without telling the view.
     void setSortKey(const QString &text);
     qsizetype cellCount() const { return ends_.size(); }
 
-private:
-    void setCell(int column, const QString &text);
+    QVariant data(int column, int role) const;
+    void setData(int column, int role, const QVariant &value);
+    QFont font(int column) const { return qvariant_cast<QFont>(data(column, Qt::FontRole)); }
+    void setFont(int column, const QFont &font) { setData(column, Qt::FontRole, font); }
+    QBrush foreground(int column) const { return qvariant_cast<QBrush>(data(column, Qt::ForegroundRole)); }
+    void setForeground(int column, const QBrush &brush) { setData(column, Qt::ForegroundRole, brush); }
+    int textAlignment(int column) const { return data(column, Qt::TextAlignmentRole).toInt(); }
+    void setTextAlignment(int column, int alignment) { setData(column, Qt::TextAlignmentRole, alignment); }
 
-    QString sortText_;                // the sort column's text
-    QString chars_;                   // every other cell's text, one after another
-    QVarLengthArray<int, 32> ends_;   // where each cell's text ends in chars_
-    QString key_;                     // the sort text folded
+    bool isSelected() const;
+    void setSelected(bool selected);
+
+private:
+    friend class ListModel;
+    friend class ListView;
+
+    struct Role {
+        int column;
+        int role;
+        QVariant value;
+    };
+
+    // Makes the row a fresh one of the list's model, its cells in `chars`.
+    void start(ListModel *model, const char16_t *chars);
+    void reset();
+    const char16_t *chars() const { return owned_ ? reinterpret_cast<const char16_t *>(own_.constData()) : shared_; }
+    void setCell(int column, const QString &text);
+    bool less(const ListRow &other) const;
+
+    ListModel *model_ = nullptr;
+    int position_ = -1;                // in the list, -1 once removed
+    bool owned_ = false;               // whether own_ holds the cells
+    const char16_t *shared_ = nullptr; // the cells in the load's characters
+    QString own_;                      // the cells, once one is written
+    QVarLengthArray<int, 32> ends_;    // where each cell's text ends; the sort column's is empty
+    QString sortText_;                 // the sort column's text
+    QString key_;                      // the sort text folded
     std::array<quint64, 2> prefix_{};  // key_'s first code units as numbers
-    std::shared_ptr<const QList<int>> alignments_;
+    std::unique_ptr<std::vector<Role>> roles_;
 };
 
-class ListView : public QTreeWidget {
+class ListView : public QTreeView {
     Q_OBJECT
 public:
     static constexpr int kSortColumn = 0;
 
     explicit ListView(QWidget *parent = nullptr);
+    ~ListView() override;
 
     // Replaces the headers (the first caption is the sort column's) and
     // removes every row.
     void setColumns(const QStringList &captions, const QList<Qt::Alignment> &alignments = {});
+    int columnCount() const;
+    QString headerText(int column) const;
+    int headerAlignment(int column) const;
 
     // Appends a row; texts[i] goes to column i (texts[0] is the sort key).
-    QTreeWidgetItem *addRow(const QStringList &texts);
+    ListRow *addRow(const QStringList &texts) { return addRow(texts.constData(), texts.size()); }
+    ListRow *addRow(const QString *texts, qsizetype count);
+    // Rows added between these two reach the view at once, at the end.
+    void beginRows(qsizetype expected = 0);
+    void endRows();
+
+    // Removes every row.
+    void clear();
+    // Removes one row; the rows below move up.
+    void removeRow(int index);
 
     // A column that holds the row keys and is never shown (-1: none).
     void setKeyColumn(int column);
     int keyColumn() const { return keyColumn_; }
-    QString rowKey(const QTreeWidgetItem *row) const;
-    QTreeWidgetItem *findRowByKey(const QString &key) const;
+    QString rowKey(const ListRow *row) const;
+    ListRow *findRowByKey(const QString &key) const;
 
     // Orders the rows by the sort column's text in the given order; rows with
-    // equal keys keep their order.
+    // equal keys keep their order, the current row and the selection stay.
     void sortRows(Qt::SortOrder order);
     Qt::SortOrder rowOrder() const { return order_; }
 
@@ -81,13 +131,27 @@ public:
     int contentWidth(int column, int maxRows = 500) const;
     int captionWidth(int column) const;
 
-    QTreeWidgetItem *row(int index) const { return topLevelItem(index); }
-    int rowCount() const { return topLevelItemCount(); }
+    ListRow *row(int index) const;
+    int rowCount() const;
+    int indexOfRow(const ListRow *row) const;
+
+    ListRow *currentItem() const;
+    void setCurrentItem(ListRow *row, int column = 0);
+    void setCurrentItem(ListRow *row, int column, QItemSelectionModel::SelectionFlags command);
+    // The selected rows, in the order they were selected.
+    QList<ListRow *> selectedItems() const;
+    void scrollToItem(const ListRow *row, ScrollHint hint = EnsureVisible);
+    ListRow *itemAt(const QPoint &point) const;
+    QRect visualItemRect(const ListRow *row) const;
+
+Q_SIGNALS:
+    void itemClicked(ui::ListRow *row, int column);
+    void itemDoubleClicked(ui::ListRow *row, int column);
 
 private:
     void hideSortAndKeyColumns();
 
-    std::shared_ptr<const QList<int>> headerAlignments_;
+    ListModel *model_;
     int keyColumn_ = -1;
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };

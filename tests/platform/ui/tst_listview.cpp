@@ -139,10 +139,10 @@ private Q_SLOTS:
         QVERIFY(!list.isColumnHidden(1));
         QVERIFY(!list.isColumnHidden(2));
         QVERIFY(list.isColumnHidden(3));
-        QCOMPARE(list.headerItem()->text(2), QStringLiteral("Группа"));
-        QVERIFY(list.headerItem()->textAlignment(2) & Qt::AlignRight);
+        QCOMPARE(list.headerText(2), QStringLiteral("Группа"));
+        QVERIFY(list.headerAlignment(2) & Qt::AlignRight);
 
-        QTreeWidgetItem *row = list.addRow({"", "Иванов", "3", "17"});
+        ui::ListRow *row = list.addRow({"", "Иванов", "3", "17"});
         QVERIFY(row->textAlignment(2) & Qt::AlignRight);
         list.addRow({"", "Петров", "1", "18"});
         QCOMPARE(list.rowKey(row), QStringLiteral("17"));
@@ -218,7 +218,7 @@ private Q_SLOTS:
         ui::ListView list;
         list.setColumns({QString(), "a", "b", "c", "d", "e"});
         QStringList cells{"ключ", "Иванов", "3", "ул. Мира"};
-        QTreeWidgetItem *row = list.addRow(cells);
+        ui::ListRow *row = list.addRow(cells);
         list.addRow({"другой", "Петров", "1", "пр. Ленина"});
         QSignalSpy changed(list.model(), &QAbstractItemModel::dataChanged);
         row->setText(column, text);
@@ -239,7 +239,7 @@ private Q_SLOTS:
     {
         ui::ListView list;
         list.setColumns({QString(), "a", "b"}, {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight});
-        QTreeWidgetItem *row = list.addRow({"", "x", "1"});
+        ui::ListRow *row = list.addRow({"", "x", "1"});
         QFont bold = list.font();
         bold.setBold(true);
         row->setFont(1, bold);
