@@ -123,12 +123,10 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
     if (!list || column < 2)
         return;
     if (sortType >= SortText && sortType <= SortWeekday) {
-        for (int i = 0; i < list->rowCount(); ++i) {
-            ui::ListRow *row = list->row(i);
-            const bool totals = totalsColumn > 0
-                                && row->text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            row->setSortKey(ListSortKey(row->text(column - 1), sortType, totals));
-        }
+        list->writeSortKeys([&](const ui::ListRow &row) {
+            const bool totals = totalsColumn > 0 && row.text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
+            return ListSortKey(row.text(column - 1), sortType, totals);
+        });
     }
     list->sortRows(descending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }

@@ -14,6 +14,14 @@ namespace ui {
 namespace {
 char16_t fold(QChar c)
 {
+    // Digits, Latin and Russian letters without the tables: keys are mostly these.
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return u >= u'A' && u <= u'Z' ? char16_t(u + 0x20) : u;
+    if (u >= u'А' && u <= u'Я')
+        return char16_t(u + 0x20);
+    if (u >= u'а' && u <= u'я')
+        return u;
     const char16_t lower = c.toLower().unicode();
     return lower == u'ё' ? u'е' : lower;
 }
@@ -47,6 +55,42 @@ QString foldedKey(const QString &text)
 }
 } // namespace
 
+
+// Memory handed out in large blocks and taken back all at once; the blocks
+// stay for the next filling.
+template <typename T>
+class Arena {
+public:
+    T *take(qsizetype count)
+    {
+        while (block_ < blocks_.size() && used_ + count > blocks_[block_].size) {
+            ++block_;
+            used_ = 0;
+        }
+        if (block_ == blocks_.size()) {
+            const qsizetype size = std::max(kBlock, count);
+            blocks_.push_back({std::make_unique_for_overwrite<T[]>(std::size_t(size)), size});
+        }
+        T *taken = blocks_[block_].data.get() + used_;
+        used_ += count;
+        return taken;
+    }
+    void rewind()
+    {
+        block_ = 0;
+        used_ = 0;
+    }
+
+private:
+    static constexpr qsizetype kBlock = 64 * 1024;
+    struct Block {
+        std::unique_ptr<T[]> data;
+        qsizetype size;
+    };
+    std::vector<Block> blocks_;
+    std::size_t block_ = 0; // the block being filled
+    qsizetype used_ = 0;    // of that block
+};
 
 // The rows of one list and what the view asks of them. Rows lie in chunks
 // and their texts in blocks, both kept when the list is emptied: a refresh
@@ -110,17 +154,18 @@ public:
         qsizetype length = 0;
         for (qsizetype i = 1; i < count; ++i)
             length += texts[i].size();
-        char16_t *chars = newChars(length);
-        row->start(this, chars);
+        char16_t *chars = chars_.take(length);
+        int *ends = ends_.take(count);
         // The sort column's text is kept apart: every sort rewrites it.
         qsizetype at = 0;
         for (qsizetype i = 0; i < count; ++i) {
             if (i != ListView::kSortColumn) {
-                std::copy_n(texts[i].utf16(), texts[i].size(), chars + at);
+                std::copy_n(reinterpret_cast<const char16_t *>(texts[i].constData()), texts[i].size(), chars + at);
                 at += texts[i].size();
             }
-            row->ends_.append(int(at));
+            ends[i] = int(at);
         }
+        row->start(this, chars, ends, int(count));
         if (count > ListView::kSortColumn)
             row->setSortKey(texts[ListView::kSortColumn]);
         if (batch_ >= 0) {
@@ -187,18 +232,42 @@ public:
         held.reserve(std::size_t(before.size()));
         for (const QModelIndex &index : before)
             held.push_back(order_[std::size_t(index.row())]);
+        // The keys' first code units side by side: most comparisons end
+        // there, without reaching the rows.
+        struct Entry {
+            std::array<quint64, 2> prefix;
+            ListRow *row;
+        };
+        std::vector<Entry> entries;
+        entries.reserve(order_.size());
+        for (ListRow *row : order_)
+            entries.push_back({row->prefix_, row});
+        const auto less = [](const Entry &a, const Entry &b) {
+            return a.prefix != b.prefix ? a.prefix < b.prefix : a.row->lessFromPrefix(*b.row);
+        };
         if (order == Qt::AscendingOrder)
-            std::stable_sort(order_.begin(), order_.end(), [](const ListRow *a, const ListRow *b) { return a->less(*b); });
+            std::stable_sort(entries.begin(), entries.end(), less);
         else
-            std::stable_sort(order_.begin(), order_.end(), [](const ListRow *a, const ListRow *b) { return b->less(*a); });
-        for (std::size_t i = 0; i < order_.size(); ++i)
+            std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return less(b, a); });
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            order_[i] = entries[i].row;
             order_[i]->position_ = int(i);
+        }
         QModelIndexList after;
         after.reserve(before.size());
         for (qsizetype i = 0; i < before.size(); ++i)
             after << index(held[std::size_t(i)]->position_, before.at(i).column());
         changePersistentIndexList(before, after);
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void writeSortKeys(const std::function<QString(const ListRow &)> &key)
+    {
+        for (std::size_t i = 0; i < used_; ++i) {
+            ListRow &row = chunks_[i / kChunkRows][i % kChunkRows];
+            if (row.position_ >= 0)
+                row.setSortKey(key(row));
+        }
     }
 
     ListRow *at(int position) const
@@ -216,7 +285,6 @@ public:
 
 private:
     static constexpr std::size_t kChunkRows = 256;
-    static constexpr qsizetype kBlockChars = 64 * 1024;
 
     // Empties the list; the rows' memory stays for the next load.
     void releaseRows()
@@ -228,8 +296,8 @@ private:
             chunks_[i / kChunkRows][i % kChunkRows].reset();
         used_ = 0;
         order_.clear();
-        block_ = 0;
-        blockUsed_ = 0;
+        chars_.rewind();
+        ends_.rewind();
     }
     ListRow *newRow()
     {
@@ -239,25 +307,6 @@ private:
         ++used_;
         return row;
     }
-    char16_t *newChars(qsizetype length)
-    {
-        while (block_ < blocks_.size() && blockUsed_ + length > blocks_[block_].size) {
-            ++block_;
-            blockUsed_ = 0;
-        }
-        if (block_ == blocks_.size())
-            blocks_.push_back({std::make_unique_for_overwrite<char16_t[]>(std::size_t(std::max(kBlockChars, length))),
-                               std::max(kBlockChars, length)});
-        char16_t *chars = blocks_[block_].chars.get() + blockUsed_;
-        blockUsed_ += length;
-        return chars;
-    }
-
-    struct Block {
-        std::unique_ptr<char16_t[]> chars;
-        qsizetype size;
-    };
-
     ListView *view_;
     QStringList captions_;
     QList<int> alignments_;
@@ -266,26 +315,27 @@ private:
     std::vector<ListRow *> order_;      // the rows as shown
     std::vector<ListRow *> pending_;    // added in a batch, not yet shown
     int batch_ = -1;
-    std::vector<Block> blocks_;
-    std::size_t block_ = 0;             // the block being filled
-    qsizetype blockUsed_ = 0;
+    Arena<char16_t> chars_;             // the cells' texts
+    Arena<int> ends_;                   // where they end
 };
 
 // --- Rows -----------------------------------------------------------------------------
 
-void ListRow::start(ListModel *model, const char16_t *chars)
+void ListRow::start(ListModel *model, const char16_t *chars, const int *ends, int cells)
 {
     model_ = model;
-    shared_ = chars;
+    chars_ = chars;
+    ends_ = ends;
+    cells_ = cells;
 }
 
 void ListRow::reset()
 {
     position_ = -1;
-    owned_ = false;
-    shared_ = nullptr;
-    own_ = QString();
-    ends_.clear();
+    cells_ = 0;
+    chars_ = nullptr;
+    ends_ = nullptr;
+    own_.reset();
     sortText_ = QString();
     key_ = QString();
     prefix_ = {0, 0};
@@ -294,8 +344,8 @@ void ListRow::reset()
 
 void ListRow::setSortKey(const QString &text)
 {
-    while (ends_.size() <= ListView::kSortColumn)
-        ends_.append(0);
+    if (cells_ <= ListView::kSortColumn)
+        ownCells(ListView::kSortColumn + 1);
     sortText_ = text;
     key_ = foldedKey(text);
     // The first eight code units, packed so that the numbers order as the
@@ -309,12 +359,12 @@ static_assert(ListView::kSortColumn == 0, "rows keep the sort column apart, befo
 
 QStringView ListRow::cell(int column) const
 {
-    if (column < 0 || column >= ends_.size())
+    if (column < 0 || column >= cells_)
         return {};
     if (column == ListView::kSortColumn)
         return sortText_;
     const int begin = ends_[column - 1];
-    return QStringView(chars() + begin, ends_[column] - begin);
+    return QStringView(chars_ + begin, ends_[column] - begin);
 }
 
 QString ListRow::text(int column) const
@@ -324,24 +374,35 @@ QString ListRow::text(int column) const
     return cell(column).toString();
 }
 
+void ListRow::ownCells(int cells)
+{
+    if (!own_) {
+        // The row's first own cell: its texts leave the list's memory.
+        own_ = std::make_unique<Own>();
+        own_->chars = QString::fromUtf16(chars_, cells_ > 0 ? ends_[cells_ - 1] : 0);
+        own_->ends.assign(ends_, ends_ + cells_);
+    }
+    while (int(own_->ends.size()) < cells)
+        own_->ends.push_back(own_->ends.empty() ? 0 : own_->ends.back());
+    chars_ = reinterpret_cast<const char16_t *>(own_->chars.constData());
+    ends_ = own_->ends.data();
+    cells_ = int(own_->ends.size());
+}
+
 void ListRow::setCell(int column, const QString &text)
 {
-    while (ends_.size() <= column)
-        ends_.append(ends_.isEmpty() ? 0 : ends_.back());
     if (column == ListView::kSortColumn) {
         setSortKey(text);
         return;
     }
-    if (!owned_) {
-        // The row's first own text: its cells leave the load's characters.
-        own_ = QString::fromUtf16(shared_, ends_.back());
-        owned_ = true;
-    }
-    const int begin = ends_[column - 1];
-    const int delta = int(text.size()) - (ends_[column] - begin);
-    own_.replace(begin, ends_[column] - begin, text);
-    for (qsizetype i = column; i < ends_.size(); ++i)
-        ends_[i] += delta;
+    ownCells(column + 1);
+    std::vector<int> &ends = own_->ends;
+    const int begin = ends[std::size_t(column - 1)];
+    const int delta = int(text.size()) - (ends[std::size_t(column)] - begin);
+    own_->chars.replace(begin, ends[std::size_t(column)] - begin, text);
+    for (std::size_t i = std::size_t(column); i < ends.size(); ++i)
+        ends[i] += delta;
+    chars_ = reinterpret_cast<const char16_t *>(own_->chars.constData());
 }
 
 void ListRow::setText(int column, const QString &text) { setData(column, Qt::DisplayRole, text); }
@@ -349,7 +410,7 @@ void ListRow::setText(int column, const QString &text) { setData(column, Qt::Dis
 QVariant ListRow::data(int column, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
-        if (column < 0 || column >= ends_.size())
+        if (column < 0 || column >= cells_)
             return {};
         return text(column);
     }
@@ -369,7 +430,7 @@ void ListRow::setData(int column, int role, const QVariant &value)
         return;
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         const QString text = value.toString();
-        if (column < ends_.size() && cell(column) == text)
+        if (column < cells_ && cell(column) == text)
             return;
         setCell(column, text);
         // The sort column is never shown: writing the keys of a sort
@@ -392,12 +453,8 @@ void ListRow::setData(int column, int role, const QVariant &value)
         model_->cellChanged(*this, column);
 }
 
-bool ListRow::less(const ListRow &row) const
+bool ListRow::lessFromPrefix(const ListRow &row) const
 {
-    if (prefix_[0] != row.prefix_[0])
-        return prefix_[0] < row.prefix_[0];
-    if (prefix_[1] != row.prefix_[1])
-        return prefix_[1] < row.prefix_[1];
     if (key_.size() <= 8 && row.key_.size() <= 8)
         return key_.size() < row.key_.size();
     return QStringView(key_).compare(QStringView(row.key_), Qt::CaseSensitive) < 0;
@@ -661,6 +718,8 @@ ListRow *ListView::findRowByKey(const QString &key) const
             return row(i);
     return nullptr;
 }
+
+void ListView::writeSortKeys(const std::function<QString(const ListRow &)> &key) { model_->writeSortKeys(key); }
 
 void ListView::sortRows(Qt::SortOrder order)
 {

@@ -12,7 +12,7 @@
 #include <QFont>
 #include <QItemSelectionModel>
 #include <QTreeView>
-#include <QVarLengthArray>
+#include <functional>
 
 #include <array>
 #include <memory>
@@ -45,7 +45,7 @@ public:
     void setText(int column, const QString &text);
     // Writes the sort column's text without telling the view.
     void setSortKey(const QString &text);
-    qsizetype cellCount() const { return ends_.size(); }
+    qsizetype cellCount() const { return cells_; }
 
     QVariant data(int column, int role) const;
     void setData(int column, int role, const QVariant &value);
@@ -69,19 +69,28 @@ private:
         QVariant value;
     };
 
-    // Makes the row a fresh one of the list's model, its cells in `chars`.
-    void start(ListModel *model, const char16_t *chars);
+    // The cells of a row once one of them is written.
+    struct Own {
+        QString chars;
+        std::vector<int> ends;
+    };
+
+    // Makes the row a fresh one of the list's model, its cells in `chars`
+    // and where they end in `ends`, both the list's.
+    void start(ListModel *model, const char16_t *chars, const int *ends, int cells);
     void reset();
-    const char16_t *chars() const { return owned_ ? reinterpret_cast<const char16_t *>(own_.constData()) : shared_; }
     void setCell(int column, const QString &text);
-    bool less(const ListRow &other) const;
+    // Gives the row cells of its own, at least `cells` of them.
+    void ownCells(int cells);
+    // The order of two rows whose keys' first code units are equal.
+    bool lessFromPrefix(const ListRow &other) const;
 
     ListModel *model_ = nullptr;
     int position_ = -1;                // in the list, -1 once removed
-    bool owned_ = false;               // whether own_ holds the cells
-    const char16_t *shared_ = nullptr; // the cells in the load's characters
-    QString own_;                      // the cells, once one is written
-    QVarLengthArray<int, 32> ends_;    // where each cell's text ends; the sort column's is empty
+    int cells_ = 0;
+    const char16_t *chars_ = nullptr;  // the cells' texts one after another
+    const int *ends_ = nullptr;        // where each cell's text ends; the sort column's is empty
+    std::unique_ptr<Own> own_;         // where chars_ and ends_ lie once a cell is written
     QString sortText_;                 // the sort column's text
     QString key_;                      // the sort text folded
     std::array<quint64, 2> prefix_{};  // key_'s first code units as numbers
@@ -124,6 +133,9 @@ public:
     // Orders the rows by the sort column's text in the given order; rows with
     // equal keys keep their order, the current row and the selection stay.
     void sortRows(Qt::SortOrder order);
+    // Writes every row's sort key as `key` makes it from the row; the rows
+    // are visited in the order they lie in memory, not as shown.
+    void writeSortKeys(const std::function<QString(const ListRow &)> &key);
     Qt::SortOrder rowOrder() const { return order_; }
 
     // The width in pixels that shows the column's caption and its widest

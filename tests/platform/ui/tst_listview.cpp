@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(ui::ListRow *)
+
 class TestListView : public QObject {
     Q_OBJECT
 private:
@@ -94,6 +96,40 @@ private Q_SLOTS:
             std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
                 const int c = ui::compareListText(keys.at(a), keys.at(b));
                 return order == Qt::AscendingOrder ? c < 0 : c > 0;
+            });
+            list.sortRows(order);
+            QList<int> shown;
+            for (int i = 0; i < list.rowCount(); ++i)
+                shown << list.row(i)->text(1).toInt();
+            QCOMPARE(shown, expected);
+        }
+    }
+
+    // Keys fold as the Unicode tables say, with "ё" as "е", whichever
+    // alphabet they are in; the usual letters take a shorter way there.
+    void foldingFollowsTheUnicodeTables()
+    {
+        QList<char16_t> units;
+        for (char16_t u = 0x20; u < 0x600; ++u)
+            units << u;
+        for (const char16_t u : {0x1E00, 0x1E9E, 0x1F08, 0x2160, 0x216F, 0x24B6, 0xFF21, 0xFF41, 0xFFFD})
+            units << u;
+        const auto reference = [](char16_t u) {
+            const char16_t lower = QChar(u).toLower().unicode();
+            return lower == u'ё' ? u'е' : lower;
+        };
+        for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+            ui::ListView list;
+            list.setColumns({QString(), QStringLiteral("№")});
+            QList<int> expected;
+            for (int i = 0; i < units.size(); ++i) {
+                list.addRow({QString(QChar(units.at(i))), QString::number(i)});
+                expected << i;
+            }
+            std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+                const char16_t x = reference(units.at(a));
+                const char16_t y = reference(units.at(b));
+                return order == Qt::AscendingOrder ? x < y : x > y;
             });
             list.sortRows(order);
             QList<int> shown;
@@ -233,6 +269,128 @@ private Q_SLOTS:
         list.sortRows(Qt::AscendingOrder);
         const bool first = ui::compareListText(cells.at(0), QStringLiteral("другой")) <= 0;
         QCOMPARE(list.row(first ? 0 : 1), row);
+    }
+
+    // A refresh fills the memory the rows it replaces held: the new rows
+    // show their own texts and keys, whether shorter, longer or larger than
+    // a block, and edited rows of the last load leave nothing behind.
+    void refillShowsOnlyTheNewRows_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::addColumn<int>("second");
+        QTest::addColumn<int>("length");
+        QTest::newRow("fewer, shorter") << 700 << 300 << 3;
+        QTest::newRow("more, longer") << 300 << 900 << 40;
+        QTest::newRow("one text larger than a block") << 5 << 3 << 70000;
+        QTest::newRow("to none") << 50 << 0 << 5;
+    }
+
+    void refillShowsOnlyTheNewRows()
+    {
+        QFETCH(int, first);
+        QFETCH(int, second);
+        QFETCH(int, length);
+        ui::ListView list;
+        list.setColumns({QString(), "a", "b", "c"});
+        const auto fillWith = [&](int rows, QChar letter) {
+            list.beginRows(rows);
+            for (int i = 0; i < rows; ++i) {
+                const QString key = QStringLiteral("%1").arg(rows - i, 6, 10, QLatin1Char('0'));
+                list.addRow({key, QString(length, letter) + QString::number(i), QString::number(i), key});
+            }
+            list.endRows();
+        };
+        fillWith(first, u'x');
+        for (int i = 0; i < first; i += 7)
+            list.row(i)->setText(2, QStringLiteral("изменено"));
+        list.sortRows(Qt::AscendingOrder);
+        list.clear();
+        QCOMPARE(list.rowCount(), 0);
+        fillWith(second, u'ж');
+        QCOMPARE(list.rowCount(), second);
+        for (int i = 0; i < second; ++i) {
+            QCOMPARE(list.row(i)->text(1), QString(length, u'ж') + QString::number(i));
+            QCOMPARE(list.row(i)->text(2), QString::number(i));
+            QCOMPARE(list.indexOfRow(list.row(i)), i);
+        }
+        // The keys are the new rows' own: ascending they reverse the rows.
+        list.sortRows(Qt::AscendingOrder);
+        for (int i = 0; i < second; ++i)
+            QCOMPARE(list.row(i)->text(2), QString::number(second - 1 - i));
+    }
+
+    // Rows added in one go reach the view as one insertion, after the rows
+    // it already shows.
+    void rowsAddedTogetherReachTheViewAtOnce()
+    {
+        ui::ListView list;
+        fill(list, {"а"});
+        QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+        list.beginRows(3);
+        for (const QString t : {"в", "б", "г"})
+            list.addRow({t, t});
+        QCOMPARE(list.rowCount(), 1);
+        list.endRows();
+        QCOMPARE(inserted.size(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 1);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 3);
+        QCOMPARE(column1(list), (QStringList{"а", "в", "б", "г"}));
+        list.endRows(); // nothing pending: nothing reaches the view
+        QCOMPARE(inserted.size(), 1);
+    }
+
+    // Removing a row moves the rows below up; the current row, the
+    // selection and the keys stay with their rows.
+    void removingARowKeepsTheOthers()
+    {
+        ui::ListView list;
+        list.setSelectionMode(QAbstractItemView::ExtendedSelection);
+        list.setColumns({QString(), "a", "id"});
+        list.setKeyColumn(2);
+        for (int i = 0; i < 5; ++i)
+            list.addRow({QString::number(i), QStringLiteral("строка %1").arg(i), QString::number(10 + i)});
+        ui::ListRow *removed = list.row(1);
+        list.setCurrentItem(list.row(3), 1);
+        list.row(4)->setSelected(true);
+        list.removeRow(1);
+        QCOMPARE(list.rowCount(), 4);
+        QCOMPARE(list.indexOfRow(removed), -1);
+        QVERIFY(!removed->isSelected());
+        QCOMPARE(column1(list), (QStringList{"строка 0", "строка 2", "строка 3", "строка 4"}));
+        for (int i = 0; i < list.rowCount(); ++i)
+            QCOMPARE(list.indexOfRow(list.row(i)), i);
+        QCOMPARE(list.currentItem()->text(1), QStringLiteral("строка 3"));
+        QCOMPARE(list.findRowByKey(QStringLiteral("14")), list.row(3));
+        QVERIFY(list.row(3)->isSelected());
+        QStringList selected;
+        for (const ui::ListRow *row : list.selectedItems())
+            selected << row->text(1);
+        QCOMPARE(selected, (QStringList{"строка 3", "строка 4"}));
+        list.removeRow(7); // no such row
+        QCOMPARE(list.rowCount(), 4);
+    }
+
+    // A click on a row reports that row and its column, as the windows
+    // take it.
+    void clicksReportTheRow()
+    {
+        ui::ListView list;
+        fill(list, {"а", "б", "в"});
+        list.resize(300, 200);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        QSignalSpy clicked(&list, &ui::ListView::itemClicked);
+        QSignalSpy doubleClicked(&list, &ui::ListView::itemDoubleClicked);
+        const QPoint at = list.visualItemRect(list.row(1)).center();
+        QCOMPARE(list.itemAt(at), list.row(1));
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.at(0).at(0).value<ui::ListRow *>(), list.row(1));
+        QCOMPARE(clicked.at(0).at(1).toInt(), 1);
+        QCOMPARE(list.currentItem(), list.row(1));
+        QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(doubleClicked.size(), 1);
+        QCOMPARE(doubleClicked.at(0).at(0).value<ui::ListRow *>(), list.row(1));
     }
 
     void otherRolesAreKept()
