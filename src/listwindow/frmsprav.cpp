@@ -1258,32 +1258,31 @@ void frmSprav::loadMainList()
     const int napr = kind_ == 53 ? rs->fieldIndex(QStringLiteral("date_napr")) : -1;
 
     Спр->beginRows(rs->recordCount());
-    QList<QString> texts;
+    // One text per column, each written over by the next row's.
+    QList<QString> texts(n + 1);
     QHash<double, QString> dateTexts;
     for (; !rs->eof(); rs->moveNext()) {
-        texts.clear();
-        texts << QString();
         for (int j = 1; j <= n; ++j) {
             const int f = fieldIndex[j];
             if (kind_ == 58 && j == 4) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
-                texts << (birth.isNull() ? QString() : core::AgeText(birth.toDate(), DTPicker2->date()));
+                texts[j] = (birth.isNull() ? QString() : core::AgeText(birth.toDate(), DTPicker2->date()));
             } else if (kind_ == 53 && j == 2) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
                 const jet::Value on = napr >= 0 ? rs->field(napr) : jet::Value();
-                texts << (birth.isNull() || on.isNull() ? QString() : core::AgeText(birth.toDate(), on.toDate()));
+                texts[j] = (birth.isNull() || on.isNull() ? QString() : core::AgeText(birth.toDate(), on.toDate()));
             } else if (kind_ == 66 && table_.ColumnFields.at(j).compare(QStringLiteral("mes"), Qt::CaseInsensitive) == 0) {
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
-                texts << (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
+                texts[j] = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
             } else if (const jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
                 // A list repeats its dates: each is written out once.
                 auto known = dateTexts.constFind(value.toDouble());
                 if (known == dateTexts.cend())
                     known = dateTexts.insert(value.toDouble(), cellText(value));
-                texts << *known;
+                texts[j] = *known;
             } else {
-                texts << cellText(value);
+                texts[j] = cellText(value);
             }
         }
         Спр->addRow(texts);
@@ -1355,11 +1354,10 @@ void frmSprav::FillDetailList(ui::ListRow *item)
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = rs->fieldIndex(table_.DetailColumnFields.value(j));
     Спр2->beginRows();
-    QList<QString> texts;
+    QList<QString> texts(n + 1);
     for (; !rs->eof(); rs->moveNext()) {
-        texts = {QString()};
         for (int j = 1; j <= n; ++j)
-            texts << (fieldIndex[j] >= 0 ? detailCellText(rs->field(fieldIndex[j])) : QString());
+            texts[j] = fieldIndex[j] >= 0 ? detailCellText(rs->field(fieldIndex[j])) : QString();
         Спр2->addRow(texts);
     }
     rs->close();

@@ -664,12 +664,18 @@ int ListView::contentWidth(int column, int maxRows) const
         }
         cells.push_back({plain ? int(std::ceil(sum)) : std::numeric_limits<int>::max(), i});
     }
-    std::sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) { return a.estimate > b.estimate; });
+    // Widest estimate first; only the first few are ever taken, so a heap
+    // hands them out without ordering the rest.
+    const auto narrower = [](const Cell &a, const Cell &b) { return a.estimate < b.estimate; };
+    std::make_heap(cells.begin(), cells.end(), narrower);
     int widest = 0;
     QSet<QString> measured;
     constexpr int kMeasuredAtMost = 8;
     constexpr int kKerningMargin = 2;
-    for (const Cell &cell : cells) {
+    while (!cells.empty()) {
+        std::pop_heap(cells.begin(), cells.end(), narrower);
+        const Cell cell = cells.back();
+        cells.pop_back();
         // The sum of the characters' own advances is the width of the
         // text but for kerning, which narrows it (a pixel or two of margin).
         const bool exact = cell.estimate == std::numeric_limits<int>::max();
