@@ -235,12 +235,15 @@ bool SqlRecordset::load(const Translation &t, Error *error)
         *error = connection->errorFrom(rc);
         sqlite3_reset(stmt);
         m_rows.reset(0);
+        m_open = false;
+        settle();
         return false;
     }
     sqlite3_reset(stmt);
     m_pos = 0;
     m_currentDeleted = false;
     m_open = true;
+    settle();
     return true;
 }
 
@@ -295,6 +298,7 @@ void SqlRecordset::close()
     m_slotTables.clear();
     m_visible = m_stride = 0;
     m_pos = 0;
+    settle();
 }
 
 bool SqlRecordset::hasCurrentRow() const
@@ -303,7 +307,7 @@ bool SqlRecordset::hasCurrentRow() const
 }
 
 bool SqlRecordset::bof() const { return !m_open || recordCount() == 0 || m_pos < 0; }
-bool SqlRecordset::eof() const { return !m_open || recordCount() == 0 || m_pos >= recordCount(); }
+bool SqlRecordset::eof() const { return !m_current && (!m_open || recordCount() == 0 || m_pos >= recordCount()); }
 
 int SqlRecordset::recordCount() const { return m_rows.rowCount(); }
 
@@ -314,6 +318,12 @@ void SqlRecordset::leaveEditing()
     m_mode = Mode::None;
     m_buffer.clear();
     m_dirty.clear();
+    settle();
+}
+
+void SqlRecordset::settle()
+{
+    m_current = m_mode == Mode::None && hasCurrentRow() ? m_rows.rowAt(m_pos) : nullptr;
 }
 
 void SqlRecordset::moveToEnd(bool last)
@@ -327,6 +337,7 @@ void SqlRecordset::moveToEnd(bool last)
         return;
     }
     m_pos = last ? recordCount() - 1 : 0;
+    settle();
 }
 
 void SqlRecordset::moveFirst() { moveToEnd(false); }
@@ -334,12 +345,19 @@ void SqlRecordset::moveLast() { moveToEnd(true); }
 
 void SqlRecordset::moveNext()
 {
+    // From a current row with nothing being changed (what a reading loop
+    // does), only the position moves.
+    if (m_current) [[likely]] {
+        m_current = ++m_pos < m_rows.rowCount() ? m_rows.rowAt(m_pos) : nullptr;
+        return;
+    }
     if (!checkOpen())
         return;
     leaveEditing();
     if (m_currentDeleted) {
         // The rows after a deleted one have moved up into its place.
         m_currentDeleted = false;
+        settle();
         return;
     }
     if (eof()) {
@@ -347,6 +365,7 @@ void SqlRecordset::moveNext()
         return;
     }
     ++m_pos;
+    settle();
 }
 
 void SqlRecordset::movePrevious()
@@ -360,6 +379,7 @@ void SqlRecordset::movePrevious()
         return;
     }
     m_pos = std::min(m_pos, recordCount()) - 1;
+    settle();
 }
 
 bool SqlRecordset::setAbsolutePosition(int row)
@@ -371,6 +391,7 @@ bool SqlRecordset::setAbsolutePosition(int row)
     leaveEditing();
     m_currentDeleted = false;
     m_pos = row;
+    settle();
     return true;
 }
 
@@ -414,13 +435,15 @@ int SqlRecordset::foldedFieldIndex(const QString &name) const
 Value SqlRecordset::field(int index) const
 {
     // A field of the current row of an open recordset, not being changed,
-    // is what nearly every call reads: it is checked first, in one go.
-    if (m_mode == Mode::None && uint(index) < uint(m_visible) && uint(m_pos) < uint(m_rows.rowCount())
-        && !m_currentDeleted && m_open) {
-        if (m_error.isError()) [[unlikely]]
-            m_error = Error();
-        return m_rows.value(m_pos, index);
-    }
+    // with no error to clear, is what nearly every call reads: it is
+    // checked in one go and read without anything else on the way.
+    if (m_current && uint(index) < uint(m_visible) && !m_error.isError()) [[likely]]
+        return m_rows.value(m_current, index);
+    return checkedField(index);
+}
+
+Value SqlRecordset::checkedField(int index) const
+{
     if (!checkOpen())
         return Value();
     if (index < 0 || index >= m_visible) {
@@ -480,6 +503,7 @@ bool SqlRecordset::addNew()
     m_buffer = buffer;
     m_dirty = QVector<bool>(m_visible, false);
     m_mode = Mode::Adding;
+    settle();
     m_error = Error();
     return true;
 }
@@ -496,6 +520,7 @@ bool SqlRecordset::edit()
     m_buffer = m_rows.row(m_pos);
     m_dirty = QVector<bool>(m_visible, false);
     m_mode = Mode::Editing;
+    settle();
     m_error = Error();
     return true;
 }
@@ -672,6 +697,7 @@ bool SqlRecordset::deleteRow()
     }
     m_rows.removeRow(m_pos);
     m_currentDeleted = true;
+    settle();
     m_error = Error();
     return true;
 }

@@ -66,10 +66,13 @@ private:
     bool load(const Translation &t, Error *error);
     void describeTargets(const Translation &t);
     bool hasCurrentRow() const;
+    // field() for every case but the common one, kept out of its line.
+    [[gnu::noinline]] Value checkedField(int index) const;
     int foldedFieldIndex(const QString &name) const;
     bool checkOpen() const;
     bool fail(int number, const QString &detail = QString()) const;
     void leaveEditing();
+    void settle();
     void moveToEnd(bool last);
     std::shared_ptr<Connection> liveConnection() const;
     bool writeRow(Connection &connection);
@@ -89,6 +92,10 @@ private:
     RowStore m_rows;
     int m_pos = 0;
     bool m_currentDeleted = false;
+    // The current row's cells while a field read can take it from there
+    // (open, a current row, nothing being changed), else null; settle()
+    // keeps it so after every change of any of these.
+    const RowStore::Cell *m_current = nullptr;
 
     Mode m_mode = Mode::None;
     QVector<Value> m_buffer;            // the row being added or edited

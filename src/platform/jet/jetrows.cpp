@@ -31,10 +31,11 @@ void RowStore::reset(int width)
     m_order.clear();
     m_reordered = false;
     m_blocks.clear();
+    m_blockData = nullptr;
     m_blockUsed = m_blockSize = 0;
 }
 
-void RowStore::startRow()
+void RowStore::startRowInNewPlace()
 {
     if (m_width == 0)
         return;   // a row of nothing holds nothing
@@ -54,6 +55,7 @@ void RowStore::storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizety
     if (m_blocks.empty() || m_blockSize - at < bytes) {
         m_blockSize = std::max(BlockBytes, bytes);
         m_blocks.emplace_back(new char[size_t(m_blockSize)]);
+        m_blockData = m_blocks.back().get();
         at = 0;
     }
     if (bytes > 0)
@@ -92,14 +94,6 @@ void RowStore::store(Cell &cell, const Value &value)
 }
 
 void RowStore::append(const Value &value) { store(*m_next++, value); }
-
-void RowStore::appendUtf8(const char *text, int bytes)
-{
-    Cell &c = *m_next++;
-    c.kindCode = quint8(Value::Kind::Text);
-    c.form = Text::Utf8;
-    storeBytes(c, text, bytes, 1);
-}
 
 Value RowStore::textOf(const Cell &c) const
 {

@@ -11,6 +11,7 @@
 #include "platform/jet/jetvalue.h"
 
 #include <QVector>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -18,37 +19,9 @@ namespace jet::detail {
 
 class RowStore {
 public:
-    // Empties the store for rows of `width` values each.
-    void reset(int width);
-    int width() const { return m_width; }
-    int rowCount() const { return m_reordered ? int(m_order.size()) : m_stored; }
-
-    // Filling row by row: startRow(), then exactly width() values, each
-    // given as a Value or, without making one, by kind.
-    void startRow();
-    void append(const Value &value);
-    void appendNull() { put(Value::Kind::Null).whole = 0; }
-    void appendBool(bool b) { put(Value::Kind::Bool).whole = b ? -1 : 0; }
-    void appendWhole(qint64 i) { put(Value::Kind::Int).whole = i; }
-    void appendReal(double d) { put(Value::Kind::Double).real = d; }
-    // serial must lie within Jet's years (isJetSerial).
-    void appendDate(double serial) { put(Value::Kind::Date).real = serial; }
-    // A text given as UTF-8 bytes; it reads back as QString::fromUtf8 reads them.
-    void appendUtf8(const char *text, int bytes);
-
-    // row is a position 0..rowCount()-1, column 0..width()-1.
-    Value value(int row, int column) const { return valueOf(cell(row, column)); }
-    bool isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
-    QVector<Value> row(int row) const;
-    // Replaces the values of a row, or adds one at the end.
-    void setRow(int row, const QVector<Value> &values);
-    void appendRow(const QVector<Value> &values);
-    // The rows after it move up one position.
-    void removeRow(int row);
-
-private:
     // How a cell's text is held.
     enum class Text : quint8 { Utf8, Utf16, NullString };
+    // One value as stored: only the store reads what it holds.
     struct Cell {
         union {
             qint64 whole;
@@ -65,6 +38,63 @@ private:
     };
     static_assert(sizeof(Cell) == 16, "a cell stays small");
 
+    // Empties the store for rows of `width` values each.
+    void reset(int width);
+    int width() const { return m_width; }
+    int rowCount() const { return m_reordered ? int(m_order.size()) : m_stored; }
+
+    // Filling row by row: startRow(), then exactly width() values, each
+    // given as a Value or, without making one, by kind.
+    void startRow()
+    {
+        // A row within the chunk of the row before it is found in line.
+        if ((m_stored & ((1 << m_chunkShift) - 1)) == 0 || m_reordered) [[unlikely]] {
+            startRowInNewPlace();
+            return;
+        }
+        m_next = rowCells(m_stored++);
+    }
+    void append(const Value &value);
+    void appendNull() { put(Value::Kind::Null).whole = 0; }
+    void appendBool(bool b) { put(Value::Kind::Bool).whole = b ? -1 : 0; }
+    void appendWhole(qint64 i) { put(Value::Kind::Int).whole = i; }
+    void appendReal(double d) { put(Value::Kind::Double).real = d; }
+    // serial must lie within Jet's years (isJetSerial).
+    void appendDate(double serial) { put(Value::Kind::Date).real = serial; }
+    // A text given as UTF-8 bytes; it reads back as QString::fromUtf8 reads them.
+    void appendUtf8(const char *text, int bytes)
+    {
+        Cell &c = *m_next++;
+        c.kindCode = quint8(Value::Kind::Text);
+        c.form = Text::Utf8;
+        // A text that fits in the last block is copied there in line.
+        if (m_blockData && bytes >= 0 && bytes <= m_blockSize - m_blockUsed) [[likely]] {
+            std::memcpy(m_blockData + m_blockUsed, text, size_t(bytes));
+            c.block = quint32(m_blocks.size() - 1);
+            c.text = {quint32(m_blockUsed), quint32(bytes)};
+            m_blockUsed += bytes;
+            return;
+        }
+        storeBytes(c, text, bytes, 1);
+    }
+
+    // row is a position 0..rowCount()-1, column 0..width()-1.
+    Value value(int row, int column) const { return valueOf(cell(row, column)); }
+    // The cells of the row at a position, for a reader that keeps to one
+    // row: they stay in place, holding that row's values as it is changed,
+    // until the store is reset; after a removal the position may name
+    // another row.
+    const Cell *rowAt(int row) const { return rowCells(storedRow(row)); }
+    Value value(const Cell *row, int column) const { return valueOf(row[column]); }
+    bool isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
+    QVector<Value> row(int row) const;
+    // Replaces the values of a row, or adds one at the end.
+    void setRow(int row, const QVector<Value> &values);
+    void appendRow(const QVector<Value> &values);
+    // The rows after it move up one position.
+    void removeRow(int row);
+
+private:
     // The first cell of a row in storage order.
     Cell *rowCells(int stored) const
     {
@@ -103,6 +133,7 @@ private:
         return textOf(c);
     }
     Value textOf(const Cell &c) const;
+    void startRowInNewPlace();
     void store(Cell &cell, const Value &value);
     void storeBytes(Cell &cell, const void *data, qsizetype bytes, qsizetype alignment);
 
@@ -114,6 +145,7 @@ private:
     bool m_reordered = false;                     // whether m_order maps positions
     QVector<int> m_order;                         // position -> storage row, once a row is removed
     std::vector<std::unique_ptr<char[]>> m_blocks;
+    char *m_blockData = nullptr;                  // the last block
     qsizetype m_blockUsed = 0;                    // of the last block
     qsizetype m_blockSize = 0;                    // of the last block
 };

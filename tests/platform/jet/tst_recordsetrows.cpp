@@ -117,6 +117,8 @@ class TestRecordsetRows : public QObject {
 private Q_SLOTS:
     void texts_data();
     void texts();
+    void textsAcrossBlocks_data();
+    void textsAcrossBlocks();
     void valuesOfEveryKind_data();
     void valuesOfEveryKind();
     void manyRows_data();
@@ -177,6 +179,65 @@ void TestRecordsetRows::texts()
                 }
             }
         }
+    }
+}
+
+// Texts lie side by side in blocks of 64 KiB: a run of texts read back
+// whole wherever it falls, an empty text where no block is begun yet or
+// where one is full, a text that fills a block to its last byte or is too
+// long for one, among Nulls and the rows' other values.
+void TestRecordsetRows::textsAcrossBlocks_data()
+{
+    QTest::addColumn<QList<int>>("lengths");   // bytes of each row's text; -1 Null
+    constexpr int Block = 64 * 1024;
+    QTest::newRow("empty first") << QList<int>{0, 0, 5};
+    QTest::newRow("null first, then empty") << QList<int>{-1, 0, -1, 3};
+    QTest::newRow("one block exactly, then empty and short") << QList<int>{Block, 0, 1, 0};
+    QTest::newRow("a byte short of a block, then two") << QList<int>{Block - 1, 1, 1, 2};
+    QTest::newRow("fills the first block to the byte") << QList<int>{1000, Block - 1000, 0, 7};
+    QTest::newRow("longer than a block among short ones") << QList<int>{10, Block + 5, 0, 10, 2 * Block, -1, 1};
+    QList<int> many;
+    for (int i = 0; i < 400; ++i)
+        many << (i % 17 == 0 ? -1 : (i * 997) % 1500);
+    QTest::newRow("many of mixed lengths") << many;
+}
+
+void TestRecordsetRows::textsAcrossBlocks()
+{
+    QFETCH(QList<int>, lengths);
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE m ([id] INTEGER, [memo] MEMO, [n] INTEGER);"}));
+    // A text of `bytes` UTF-8 bytes, different in every row: two-byte
+    // letters and, when the length is odd, one Latin letter.
+    const auto textOf = [](int row, int bytes) {
+        QString text(bytes / 2, QChar(0x0430 + row % 32));
+        if (bytes % 2)
+            text += QLatin1Char('a' + row % 26);
+        return text;
+    };
+    QVERIFY(t->beginTrans());
+    for (int row = 0; row < lengths.size(); ++row) {
+        const int bytes = lengths.at(row);
+        const QByteArray sql = QStringLiteral("INSERT INTO m VALUES (%1, %2, %3)")
+                                   .arg(row)
+                                   .arg(bytes < 0 ? QStringLiteral("NULL") : QStringLiteral("?1"))
+                                   .arg(-row)
+                                   .toUtf8();
+        const QList<QByteArray> texts = bytes < 0 ? QList<QByteArray>{} : QList<QByteArray>{textOf(row, bytes).toUtf8()};
+        QVERIFY(runRaw(t.db(), sql.constData(), texts));
+    }
+    QVERIFY(t->commitTrans());
+    for (RecordsetType type : {RecordsetType::Snapshot, RecordsetType::Dynaset}) {
+        auto rs = t->openRecordset("SELECT * FROM m ORDER BY id", type);
+        QVERIFY(rs);
+        QCOMPARE(rs->recordCount(), lengths.size());
+        for (int row = 0; row < lengths.size(); ++row, rs->moveNext()) {
+            const int bytes = lengths.at(row);
+            QCOMPARE(rs->field(0), Value(qint64(row)));
+            QCOMPARE(rs->field(1), bytes < 0 ? Value() : Value(textOf(row, bytes)));
+            QCOMPARE(rs->field(2), Value(qint64(-row)));
+        }
+        QVERIFY(rs->eof());
     }
 }
 
@@ -475,6 +536,13 @@ void TestRecordsetRows::fieldInEveryState_data()
     QTest::newRow("editing") << "editing" << 2 << Value(QStringLiteral("правка")) << int(ErrNone);
     QTest::newRow("adding") << "adding" << 2 << Value() << int(ErrNone);
     QTest::newRow("closed") << "closed" << 2 << Value() << detail::ErrObjectInvalid;
+    QTest::newRow("row after a deleted one") << "deleted, next" << 2 << generated(2, 1) << int(ErrNone);
+    QTest::newRow("edit cancelled") << "edit cancelled" << 2 << second << int(ErrNone);
+    QTest::newRow("edit written") << "edit written" << 2 << Value(QStringLiteral("правка")) << int(ErrNone);
+    QTest::newRow("added row written") << "added written" << 2 << Value(QStringLiteral("новая")) << int(ErrNone);
+    QTest::newRow("past the end and back") << "eof, previous" << 2 << generated(2, 1) << int(ErrNone);
+    QTest::newRow("next after an error") << "failed call, next" << 2 << generated(2, 1) << int(ErrNone);
+    QTest::newRow("moved while editing") << "editing, next" << 2 << generated(2, 1) << int(ErrNone);
 }
 
 void TestRecordsetRows::fieldInEveryState()
@@ -506,6 +574,34 @@ void TestRecordsetRows::fieldInEveryState()
         QVERIFY(rs->addNew());
     } else if (state == "closed") {
         rs->close();
+    } else if (state == "deleted, next") {
+        QVERIFY(rs->deleteRow());
+        rs->moveNext();
+    } else if (state == "edit cancelled") {
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setField(2, Value(QStringLiteral("правка"))));
+        rs->cancelUpdate();
+    } else if (state == "edit written") {
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setField(2, Value(QStringLiteral("правка"))));
+        QVERIFY(rs->update());
+    } else if (state == "added written") {
+        QVERIFY(rs->addNew());
+        QVERIFY(rs->setField(0, Value(qint64(7))));
+        QVERIFY(rs->setField(2, Value(QStringLiteral("новая"))));
+        QVERIFY(rs->update());
+    } else if (state == "eof, previous") {
+        rs->moveLast();
+        rs->moveNext();
+        QVERIFY(rs->eof());
+        rs->movePrevious();
+    } else if (state == "failed call, next") {
+        rs->field(7);
+        rs->moveNext();
+    } else if (state == "editing, next") {
+        QVERIFY(rs->edit());
+        QVERIFY(rs->setField(2, Value(QStringLiteral("правка"))));
+        rs->moveNext();
     }
     const Value got = rs->field(index);
     QCOMPARE(got, value);
