@@ -628,7 +628,9 @@ int ListView::contentWidth(int column, int maxRows) const
     std::vector<QFont> fonts;
     std::vector<int> fontOf(std::size_t(rows), 0);
     // Latin and Cyrillic advances in a table, others in a hash.
-    std::vector<qreal> commonAdvances(0x500, -1);
+    constexpr qreal kUnknown = -1;
+    constexpr qreal kMeasureWhole = -2; // a control character or a mark
+    std::vector<qreal> commonAdvances(0x500, kUnknown);
     QHash<char16_t, qreal> advances;
     const QFontMetrics metrics{QFont()};
     const QFontMetricsF exactMetrics{QFont()};
@@ -646,16 +648,20 @@ int ListView::contentWidth(int column, int maxRows) const
         qreal sum = 0;
         bool plain = true;
         for (const QChar c : text) {
-            if (c.unicode() < 0x20 || c.isSurrogate() || c.isMark()) {
-                plain = false;
-                break;
-            }
             if (c.unicode() < commonAdvances.size()) {
                 qreal &advance = commonAdvances[c.unicode()];
-                if (advance < 0)
-                    advance = exactMetrics.horizontalAdvance(c);
+                if (advance == kUnknown)
+                    advance = c.unicode() < 0x20 || c.isMark() ? kMeasureWhole : exactMetrics.horizontalAdvance(c);
+                if (advance == kMeasureWhole) {
+                    plain = false;
+                    break;
+                }
                 sum += advance;
                 continue;
+            }
+            if (c.isSurrogate() || c.isMark()) {
+                plain = false;
+                break;
             }
             auto it = advances.find(c.unicode());
             if (it == advances.end())
@@ -670,6 +676,7 @@ int ListView::contentWidth(int column, int maxRows) const
     std::make_heap(cells.begin(), cells.end(), narrower);
     int widest = 0;
     QSet<QString> measured;
+    QStringView last; // the cell taken last, for the runs of one text
     constexpr int kMeasuredAtMost = 8;
     constexpr int kKerningMargin = 2;
     while (!cells.empty()) {
@@ -689,6 +696,11 @@ int ListView::contentWidth(int column, int maxRows) const
         }
         const ListRow *item = row(cell.row);
         const int font = fontOf[std::size_t(cell.row)];
+        if (!exact && font == 0) {
+            if (!last.isNull() && item->cell(column) == last)
+                continue;
+            last = item->cell(column);
+        }
         const QString text = item->text(column);
         if (font > 0) {
             widest = std::max(widest, QFontMetrics(fonts[std::size_t(font - 1)]).horizontalAdvance(text));
