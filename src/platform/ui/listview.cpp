@@ -136,13 +136,24 @@ public:
                                : Qt::NoItemFlags;
     }
 
+    // The columns kept keep their widths and whether they are hidden.
     void setColumns(const QStringList &captions, const QList<int> &alignments)
     {
-        beginResetModel();
-        releaseRows();
+        clear();
+        const int before = int(captions_.size());
+        const int after = int(captions.size());
+        if (after > before)
+            beginInsertColumns({}, before, after - 1);
+        else if (after < before)
+            beginRemoveColumns({}, after, before - 1);
         captions_ = captions;
         alignments_ = alignments;
-        endResetModel();
+        if (after > before)
+            endInsertColumns();
+        else if (after < before)
+            endRemoveColumns();
+        if (after > 0)
+            Q_EMIT headerDataChanged(Qt::Horizontal, 0, after - 1);
     }
     const QStringList &captions() const { return captions_; }
     // The alignment every cell of the column reports unless its own is set.

@@ -199,6 +199,44 @@ private Q_SLOTS:
         QCOMPARE(list.columnCount(), 3);
     }
 
+    // New headers over the old ones: the columns that stay keep their
+    // widths; the captions and alignments are the new ones.
+    void setColumnsKeepsTheWidthsOfTheColumnsThatStay_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::newRow("as many") << 4;
+        QTest::newRow("more") << 6;
+        QTest::newRow("fewer") << 3;
+    }
+
+    void setColumnsKeepsTheWidthsOfTheColumnsThatStay()
+    {
+        QFETCH(int, columns);
+        ui::ListView list;
+        list.setColumns({QString(), "a", "b", "c"});
+        list.addRow({"", "1", "2", "3"});
+        list.setColumnWidth(1, 123);
+        list.setColumnWidth(2, 77);
+        QStringList captions{QString()};
+        QList<Qt::Alignment> alignments{Qt::AlignLeft};
+        for (int c = 1; c < columns; ++c) {
+            captions << QStringLiteral("Столбец %1").arg(c);
+            alignments << Qt::AlignRight;
+        }
+        list.setColumns(captions, alignments);
+        QCOMPARE(list.columnCount(), columns);
+        QCOMPARE(list.header()->count(), columns);
+        QCOMPARE(list.rowCount(), 0);
+        QCOMPARE(list.columnWidth(1), 123);
+        QCOMPARE(list.columnWidth(2), 77);
+        QVERIFY(list.isColumnHidden(0));
+        for (int c = 1; c < columns; ++c) {
+            QCOMPARE(list.headerText(c), captions.at(c));
+            QCOMPARE(list.model()->headerData(c, Qt::Horizontal).toString(), captions.at(c));
+            QVERIFY(list.headerAlignment(c) & Qt::AlignRight);
+        }
+    }
+
     void sortingKeepsCurrentAndSelectedRows()
     {
         ui::ListView list;
