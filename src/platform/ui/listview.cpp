@@ -39,21 +39,6 @@ int compareListText(const QString &a, const QString &b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-namespace {
-// Shares the text when folding changes nothing (digits, dates, lower case).
-QString foldedKey(const QString &text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && fold(text.at(i)) == text.at(i).unicode())
-        ++i;
-    if (i == text.size())
-        return text;
-    QString key = text;
-    for (; i < key.size(); ++i)
-        key[i] = QChar(fold(key.at(i)));
-    return key;
-}
-} // namespace
 
 
 // Memory handed out in large blocks and taken back all at once; the blocks
@@ -348,7 +333,6 @@ void ListRow::reset()
     ends_ = nullptr;
     own_.reset();
     sortText_ = QString();
-    key_ = QString();
     prefix_ = {0, 0};
     roles_.reset();
 }
@@ -358,12 +342,12 @@ void ListRow::setSortKey(const QString &text)
     if (cells_ <= ListView::kSortColumn)
         ownCells(ListView::kSortColumn + 1);
     sortText_ = text;
-    key_ = foldedKey(text);
-    // The first eight code units, packed so that the numbers order as the
-    // texts do: most comparisons of a sort end here, without the texts.
+    // The first eight code units folded, packed so that the numbers order
+    // as the texts do: most comparisons of a sort end here, and the rest
+    // fold the units they reach.
     prefix_ = {0, 0};
-    for (qsizetype i = 0; i < std::min<qsizetype>(key_.size(), 8); ++i)
-        prefix_[std::size_t(i / 4)] |= quint64(key_.at(i).unicode()) << (16 * (3 - i % 4));
+    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 8); ++i)
+        prefix_[std::size_t(i / 4)] |= quint64(fold(text.at(i))) << (16 * (3 - i % 4));
 }
 
 static_assert(ListView::kSortColumn == 0, "rows keep the sort column apart, before the others");
@@ -466,9 +450,15 @@ void ListRow::setData(int column, int role, const QVariant &value)
 
 bool ListRow::lessFromPrefix(const ListRow &row) const
 {
-    if (key_.size() <= 8 && row.key_.size() <= 8)
-        return key_.size() < row.key_.size();
-    return QStringView(key_).compare(QStringView(row.key_), Qt::CaseSensitive) < 0;
+    // Folding keeps a text's length: past the prefix, as compareListText.
+    const qsizetype n = std::min(sortText_.size(), row.sortText_.size());
+    for (qsizetype i = 8; i < n; ++i) {
+        const char16_t x = fold(sortText_.at(i));
+        const char16_t y = fold(row.sortText_.at(i));
+        if (x != y)
+            return x < y;
+    }
+    return sortText_.size() < row.sortText_.size();
 }
 
 bool ListRow::isSelected() const

@@ -29,9 +29,9 @@ int compareListText(const QString &a, const QString &b);
 
 // One row of a list. Its texts lie one after another in characters the list
 // shares among the rows of one load, until a cell of the row is written;
-// its sort key is folded once, when the key is written. Other roles (fonts,
-// colours, explicit alignments) are kept per cell. A row belongs to its
-// list: it lives until the list is cleared or the row removed.
+// the first units of its sort key are folded once, when the key is written.
+// Other roles (fonts, colours, explicit alignments) are kept per cell. A row
+// belongs to its list: it lives until the list is cleared or the row removed.
 class ListRow {
 public:
     ListRow() = default;
@@ -92,8 +92,7 @@ private:
     const int *ends_ = nullptr;        // where each cell's text ends; the sort column's is empty
     std::unique_ptr<Own> own_;         // where chars_ and ends_ lie once a cell is written
     QString sortText_;                 // the sort column's text
-    QString key_;                      // the sort text folded
-    std::array<quint64, 2> prefix_{};  // key_'s first code units as numbers
+    std::array<quint64, 2> prefix_{};  // the sort text's first code units folded, as numbers
     std::unique_ptr<std::vector<Role>> roles_;
 };
 
