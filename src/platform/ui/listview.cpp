@@ -98,13 +98,6 @@ public:
             return {};
         return order_[std::size_t(index.row())]->data(index.column(), role);
     }
-    bool setData(const QModelIndex &index, const QVariant &value, int role) override
-    {
-        if (!index.isValid() || index.row() >= int(order_.size()))
-            return false;
-        order_[std::size_t(index.row())]->setData(index.column(), role, value);
-        return true;
-    }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
         if (orientation != Qt::Horizontal || section < 0 || section >= captions_.size())
@@ -164,7 +157,7 @@ public:
         row->start(this, chars, ends, int(count));
         if (count > ListView::kSortColumn)
             row->setSortKey(texts[ListView::kSortColumn]);
-        if (batch_ >= 0) {
+        if (batching_) {
             pending_.push_back(row);
             return row;
         }
@@ -177,13 +170,12 @@ public:
     }
     void beginBatch(qsizetype expected)
     {
-        if (batch_ < 0)
-            batch_ = 0;
+        batching_ = true;
         pending_.reserve(std::size_t(expected));
     }
     void endBatch()
     {
-        batch_ = -1;
+        batching_ = false;
         if (pending_.empty())
             return;
         const int first = int(order_.size());
@@ -260,7 +252,7 @@ public:
     void writeSortKeys(const std::function<QString(const ListRow &)> &key)
     {
         for (std::size_t i = 0; i < used_; ++i) {
-            ListRow &row = chunks_[i / kChunkRows][i % kChunkRows];
+            ListRow &row = slot(i);
             if (row.position_ >= 0)
                 row.setSortKey(key(row));
         }
@@ -289,17 +281,18 @@ private:
             row->position_ = -1;
         pending_.clear();
         for (std::size_t i = 0; i < used_; ++i)
-            chunks_[i / kChunkRows][i % kChunkRows].reset();
+            slot(i).reset();
         used_ = 0;
         order_.clear();
         chars_.rewind();
         ends_.rewind();
     }
+    ListRow &slot(std::size_t i) const { return chunks_[i / kChunkRows][i % kChunkRows]; }
     ListRow *newRow()
     {
         if (used_ == chunks_.size() * kChunkRows)
             chunks_.push_back(std::make_unique<ListRow[]>(kChunkRows));
-        ListRow *row = &chunks_[used_ / kChunkRows][used_ % kChunkRows];
+        ListRow *row = &slot(used_);
         ++used_;
         return row;
     }
@@ -310,7 +303,7 @@ private:
     std::size_t used_ = 0;              // rows of the chunks in use
     std::vector<ListRow *> order_;      // the rows as shown
     std::vector<ListRow *> pending_;    // added in a batch, not yet shown
-    int batch_ = -1;
+    bool batching_ = false;
     Arena<char16_t> chars_;             // the cells' texts
     Arena<int> ends_;                   // where they end
 };
@@ -414,8 +407,10 @@ QVariant ListRow::data(int column, int role) const
             if (r.column == column && r.role == role)
                 return r.value;
     }
-    if (role == Qt::TextAlignmentRole && model_ && model_->alignment(column) != 0)
-        return model_->alignment(column);
+    if (role == Qt::TextAlignmentRole && model_) {
+        if (const int alignment = model_->alignment(column); alignment != 0)
+            return alignment;
+    }
     return {};
 }
 
