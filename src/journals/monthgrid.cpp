@@ -157,6 +157,12 @@ void MonthGrid::setCentered(int row, int col)
         it->setTextAlignment(Qt::AlignCenter);
 }
 
+void MonthGrid::setToolTip(int row, int col, const QString &text)
+{
+    if (QTableWidgetItem *it = cellItem(row, col))
+        it->setToolTip(text);
+}
+
 bool MonthGrid::isCentered(int row, int col) const
 {
     const QTableWidgetItem *it = item(row, col);

@@ -42,6 +42,7 @@ public:
     void setBold(int row, int col, bool bold);
     void setFontSize(int row, int col, double points);
     void setCentered(int row, int col);
+    void setToolTip(int row, int col, const QString &text);
     QFont cellFont(int row, int col) const;
     QColor foreColor(int row, int col) const;
     bool isCentered(int row, int col) const;
