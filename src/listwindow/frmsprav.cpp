@@ -80,9 +80,10 @@ qint32 leadingNumber(const QString &text)
 
 // A cell of the main list: the value's text on one line, one blank for an
 // empty value.
-QString cellText(const jet::Value &value)
+QString cellText(jet::Value &&value)
 {
-    QString text = value.isNull() ? QString() : value.toString();
+    // A text is taken over, not shared: no count to raise and lower per cell.
+    QString text = value.isNull() ? QString() : std::move(value).toString();
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return text.isEmpty() ? QStringLiteral(" ") : text;
@@ -1288,14 +1289,15 @@ void frmSprav::loadMainList()
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
                 texts[j] = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
-            } else if (const jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
+            } else if (jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
                 // A list repeats its dates: each is written out once.
-                auto known = dateTexts.constFind(value.toDouble());
+                const double serial = value.toDouble();
+                auto known = dateTexts.constFind(serial);
                 if (known == dateTexts.cend())
-                    known = dateTexts.insert(value.toDouble(), cellText(value));
+                    known = dateTexts.insert(serial, cellText(std::move(value)));
                 texts[j] = *known;
             } else {
-                texts[j] = cellText(value);
+                texts[j] = cellText(std::move(value));
             }
         }
         Спр->addRow(texts);
