@@ -130,6 +130,16 @@ QVector<bool> uprightCaptions(const ListContent &content, const QVector<int> &sh
         upright[i] = true;
         total -= word[i] - values[i];
     }
+    // Where captions turn upright, the header is as tall as the longest of
+    // them: the caption of a column empty in every row, no longer than that,
+    // turns too at no cost and leaves its width to the columns with text.
+    qsizetype tallest = 0;
+    for (int i = 0; i < shown.size(); ++i)
+        if (upright[i])
+            tallest = std::max(tallest, content.columns[shown[i]].caption.size());
+    for (int i = 0; i < shown.size(); ++i)
+        if (values[i] <= 1 && content.columns[shown[i]].caption.size() <= tallest)
+            upright[i] = true;
     return upright;
 }
 
