@@ -236,7 +236,7 @@ int holdChild(const QString &how, const QString &path)
                           ? (db = jet::Database::open(path)) != nullptr
                               && db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"второй экземпляр\")"))
                       : how == QLatin1String("layer-open")   // a damaged file takes no row
-                          ? (db = jet::Database::open(path)) != nullptr
+                          ? (db = jet::Database::open(path, nullptr, jet::CheckMode::Background)) != nullptr
                           : file.open(QIODevice::ReadWrite) && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
     std::cout << (held ? "ready" : "failed") << std::endl;
     std::string line;

@@ -212,7 +212,10 @@ private Q_SLOTS:
         const QString expected = place_(opening) + ui::fileProblemText(cause, role, place_(named)) + closing;
 
         const DbFileHost host;
-        ScriptedMessages boxes{ui::Button::Ok};
+        // A save shows no box of its own: its caller tells what it says.
+        ScriptedMessages boxes;
+        if (command != QLatin1String("save"))
+            boxes.answer(ui::Button::Ok);
         const DrivePick pick(drive);
         const FileChooser previous = setFileChooser([&target](const FileRequest &) { return target; });
         bool done = true;
