@@ -498,11 +498,19 @@ ListView::ListView(QWidget *parent) : QTreeView(parent), model_(new ListModel(th
     header()->setSectionsClickable(true); // the window sorts on header clicks
     header()->setSortIndicatorShown(false);
     // A section resized while the mouse is down on the header is the user's
-    // doing: a drag of its edge or a double click on it.
+    // doing: a drag of its edge or a double click on it. The last shown
+    // section only stretches to the list's edge after it.
     header()->viewport()->installEventFilter(this);
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (!headerPressed_ || column < 0 || width <= 0)
             return;
+        if (header()->stretchLastSection()) {
+            int last = header()->count() - 1;
+            while (last >= 0 && header()->isSectionHidden(last))
+                --last;
+            if (column == last)
+                return;
+        }
         if (std::size_t(column) >= setByUser_.size())
             setByUser_.resize(std::size_t(column) + 1, false);
         setByUser_[std::size_t(column)] = true;
