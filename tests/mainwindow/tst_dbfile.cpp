@@ -956,7 +956,8 @@ int main(int argc, char **argv)
         std::unique_ptr<jet::Database> db = jet::Database::open(QString::fromLocal8Bit(argv[2]), &e);
         if (db && db->isOpen())
             return kExitOpened;
-        return e.number == jet::ErrFileInUse ? kExitInUse : kExitOther;
+        // Held by the program (this test) or by another program: in use either way.
+        return e.number == jet::ErrOpenedElsewhere || e.number == jet::ErrFileInUse ? kExitInUse : kExitOther;
     }
     QApplication app(argc, argv);
     TestDbFile test;

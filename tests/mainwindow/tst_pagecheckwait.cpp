@@ -124,11 +124,12 @@ void TestPageCheckWait::commandsDuringTheCheck()
         boxes.answer(ui::Button::Yes).answer(ui::Button::Ok);   // the question, then what was done
     }
     window.runCommand(command);
-    // The rebuild waits for the answer, and says so; the replacement drops
-    // the check of the content it replaces and does not wait.
-    QCOMPARE(statusWhileWaiting, compact ? QStringList{QStringLiteral("Идет проверка файла базы данных...")} : QStringList{});
-    QCOMPARE(busyWhileWaiting, compact);
-    QCOMPARE(unchangedWhileWaiting, compact);
+    // The rebuild waits for the answer, and so does the replacement, whose
+    // archive of the content it replaces is named by that answer; both say so
+    // and change nothing while they wait.
+    QCOMPARE(statusWhileWaiting, QStringList{QStringLiteral("Идет проверка файла базы данных...")});
+    QVERIFY(busyWhileWaiting);
+    QVERIFY(unchangedWhileWaiting);
     QVERIFY(!QApplication::overrideCursor());
     PausedChecks::resume();
 
