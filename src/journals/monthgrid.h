@@ -73,8 +73,14 @@ protected:
 
 private:
     ui::KeyboardKeys keyboard_;
-    QTableWidgetItem *cellItem(int row, int col);
-    void applyFixedFlags();
+    // Runs `edit` on the cell's item, made first when the cell has none.
+    template <typename Edit>
+    void editCell(int row, int col, const Edit &edit);
+    // A cell of a fixed row or column is shown but cannot be selected.
+    Qt::ItemFlags flagsOf(int row, int col) const;
+    // Gives the cells of rows [firstRow, endRow) and columns [firstCol,
+    // endCol) the flags of their side.
+    void applyFixedFlags(int firstRow, int endRow, int firstCol, int endCol);
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;
