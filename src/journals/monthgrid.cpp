@@ -171,6 +171,16 @@ void MonthGrid::setCentered(int row, int col)
     editCell(row, col, [](QTableWidgetItem *it) { it->setTextAlignment(Qt::AlignCenter); });
 }
 
+void MonthGrid::setCenteredText(int row, int col, const QString &text, const QColor &foreColor, const QFont &font)
+{
+    editCell(row, col, [&](QTableWidgetItem *it) {
+        it->setText(text);
+        it->setForeground(foreColor);
+        it->setFont(font);
+        it->setTextAlignment(Qt::AlignCenter);
+    });
+}
+
 bool MonthGrid::isCentered(int row, int col) const
 {
     const QTableWidgetItem *it = item(row, col);

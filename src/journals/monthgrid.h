@@ -42,6 +42,8 @@ public:
     void setBold(int row, int col, bool bold);
     void setFontSize(int row, int col, double points);
     void setCentered(int row, int col);
+    // The text with its colour and font, centred: one change of the cell.
+    void setCenteredText(int row, int col, const QString &text, const QColor &foreColor, const QFont &font);
     QFont cellFont(int row, int col) const;
     QColor foreColor(int row, int col) const;
     bool isCentered(int row, int col) const;

@@ -127,6 +127,23 @@ private Q_SLOTS:
             QCOMPARE(grid.cellFont(1, c).pointSizeF(), 14.0);
             QVERIFY(grid.isCentered(1, c));
         }
+        // The same look at once, on a new cell and over one with a look of its own.
+        grid.setBackColor(0, 1, Qt::cyan);
+        grid.setFontSize(0, 1, 20);
+        for (int c : {0, 1}) {
+            QFont font = grid.cellFont(0, c);
+            font.setBold(true);
+            font.setPointSizeF(9);
+            grid.setCenteredText(0, c, QStringLiteral("НП"), QColor(Qt::black), font);
+            QCOMPARE(grid.text(0, c), QStringLiteral("НП"));
+            QCOMPARE(grid.foreColor(0, c), QColor(Qt::black));
+            QVERIFY(grid.cellFont(0, c).bold());
+            QCOMPARE(grid.cellFont(0, c).pointSizeF(), 9.0);
+            QVERIFY(grid.isCentered(0, c));
+            QVERIFY(grid.item(0, c)->flags() & Qt::ItemIsSelectable);
+        }
+        QCOMPARE(grid.backColor(0, 1), QColor(Qt::cyan));
+        QCOMPARE(grid.backColor(0, 0), QColor(Qt::white));
         // Cells outside the grid are no cells.
         grid.setText(2, 0, QStringLiteral("x"));
         grid.setBackColor(0, -1, Qt::red);
