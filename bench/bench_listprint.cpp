@@ -1,9 +1,13 @@
 // Prints the children list of one group (10,000 rows, or the count given as
-// the first argument) as the list window prints it: the pages it takes,
-// against the pages of the same form with every row one line high, and the
-// time of its PDF and of its preview, each against a bare painting of the
-// same cells (every text drawn once on one line, no layout) on the same
-// device, interleaved round by round.
+// the first argument) as the list window prints it, every column chosen,
+// twice: with every field filled, and as a kindergarten's list mostly is
+// (parents, an address and a phone; the documents, diagnoses and notes
+// empty). For each: the pages it takes, against the pages of the same form
+// with every row one line high; the time of its PDF against a bare painting
+// of the same cells (every text drawn once on one line, no layout) on the
+// same device, and of its preview (laid out, the first page shown) against
+// its PDF. Then the layout of large texts: one word of 99,000 characters,
+// and 50 columns of 1,000 rows, each PDF against its bare painting.
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "core/globals.h"
@@ -20,7 +24,6 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewWidget>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -64,6 +67,33 @@ bool fillChildren(jet::Database &db, int count)
     return db.commitTrans();
 }
 
+// Children as a list mostly holds them: names, dates, the parents, an
+// address and a phone; every other column empty.
+bool fillSparseChildren(jet::Database &db, int count)
+{
+    db.beginTrans();
+    if (!bench::AddGroup(db))
+        return false;
+    auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
+    for (int i = 0; i < count; ++i) {
+        c->addNew();
+        c->setField(QStringLiteral("fam"), QStringLiteral("Макарова%1").arg(i));
+        c->setField(QStringLiteral("name_sh"), QStringLiteral("Анастасия"));
+        c->setField(QStringLiteral("otch"), QStringLiteral("Романовна"));
+        c->setField(QStringLiteral("IDG"), 1);
+        c->setField(QStringLiteral("pol"), 1);
+        c->setField(QStringLiteral("status"), 0);
+        c->setField(QStringLiteral("date_ofbirth"), QDate(2019, 3, 1).addDays(i % 900));
+        c->setField(QStringLiteral("date_arrival"), QDate(2022, 9, 1));
+        c->setField(QStringLiteral("parents"), QStringLiteral("Макарова Анна Ивановна, Макаров Роман Петрович"));
+        c->setField(QStringLiteral("adress"), QStringLiteral("г. Самара, ул. Ново-Садовая, д. 12, кв. %1").arg(1 + i % 150));
+        c->setField(QStringLiteral("pfone"), QStringLiteral("8-927-%1").arg(1000000 + i));
+        if (!c->update())
+            return false;
+    }
+    return db.commitTrans();
+}
+
 // What painting the cells costs at least: every cell's text once on one line
 // at its column's place, as many rows to a page as one line each allows.
 // Returns the pages.
@@ -96,6 +126,135 @@ int paintBare(const reports::Document &d, QPagedPaintDevice *device)
     return pages;
 }
 
+int pagesOn600Dpi(const reports::Document &d, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    reports::SetupPage(d, &writer);
+    return reports::Render(d, &writer);
+}
+
+// One list: its pages, its PDF against the bare painting, its preview
+// against its PDF. False when a print failed.
+bool printList(QTextStream &out, const QString &name, const QTemporaryDir &dir,
+               const std::function<bool(jet::Database &, int)> &fill, int children)
+{
+    if (!bench::OpenFilledDatabase(dir, out, fill, children))
+        return false;
+    reports::Document document;
+    {
+        const auto list = bench::OpenChildrenList(children, out);
+        if (!list)
+            return false;
+        document = reports::BuildListDocument(listwindow::ListPrintContent(*list, list->Спр));
+    }
+    if (document.tables.isEmpty() || document.tables.first().body.size() != children) {
+        out << "the form does not hold the list's rows" << Qt::endl;
+        return false;
+    }
+    const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+    const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
+    int pdfPages = 0, barePdfPages = 0, previewPages = 0;
+    const auto writeBarePdf = [&] {
+        QPdfWriter writer(barePdf);
+        writer.setResolution(600);
+        reports::SetupPage(document, &writer);
+        barePdfPages = paintBare(document, &writer);
+    };
+    const auto writePdf = [&] { pdfPages = reports::WritePdf(document, pdf, nullptr) ? 1 : 0; };
+    // The preview as the window opens: the pages laid out, the first shown.
+    const auto preview = [&] {
+        reports::PreviewWindow window(document);
+        window.resize(1200, 800);
+        window.preview()->updatePreview();
+        previewPages = window.preview()->pageCount();
+        window.preview()->viewport()->grab();
+    };
+
+    out << name << ": children list print, " << children << " rows of " << document.tables.first().columnCount()
+        << " columns, " << (document.orientation == reports::Orientation::Landscape ? "landscape" : "portrait")
+        << Qt::endl;
+    bench::Compare(out, {QStringLiteral("bare PDF (every cell on one line, no layout)"), writeBarePdf},
+                   {{QStringLiteral("PDF"), writePdf}}, bench::Rounds(5));
+    bench::Compare(out, {QStringLiteral("PDF"), writePdf}, {{QStringLiteral("preview"), preview}}, bench::Rounds(5));
+    if (!pdfPages || !QFileInfo(pdf).size() || !previewPages || !barePdfPages) {
+        out << "a print failed" << Qt::endl;
+        return false;
+    }
+    pdfPages = pagesOn600Dpi(document, dir.filePath(QStringLiteral("count.pdf")));
+    // The least paper the form can take: the same header, columns and
+    // rows, every row one line high (its cells emptied).
+    reports::Document oneLine = document;
+    for (reports::Row &row : oneLine.tables.first().body)
+        for (reports::Cell &cell : row.cells)
+            cell.value = QVariant();
+    const int oneLinePages = pagesOn600Dpi(oneLine, dir.filePath(QStringLiteral("oneline.pdf")));
+    out << "  pages: PDF " << pdfPages << ", preview " << previewPages << "; the same form one line a row: "
+        << oneLinePages << " (" << QString::number(double(pdfPages) / std::max(1, oneLinePages), 'f', 2)
+        << " times its paper); bare painting: " << barePdfPages << " pages of one line a row" << Qt::endl;
+    core::Db.reset();
+    return pdfPages == previewPages && oneLinePages > 0;
+}
+
+// Tables of large texts, each PDF against its bare painting.
+void printLargeTexts(QTextStream &out, const QTemporaryDir &dir)
+{
+    const auto table = [](int columns) {
+        reports::Table t;
+        QVector<reports::Cell> header;
+        for (int c = 0; c < columns; ++c) {
+            t.columns.append(reports::Column{8});
+            header.append(QStringLiteral("Графа %1").arg(c + 1));
+        }
+        t.addHeader(header);
+        return t;
+    };
+    reports::Document word;
+    {
+        reports::Table t = table(2);
+        QString text;
+        for (int i = 0; text.size() < 99000; ++i)
+            text += QString::number(i);
+        t.addRow({QStringLiteral("1"), text.left(99000)});
+        word.tables = {t};
+    }
+    reports::Document grid;
+    {
+        reports::Table t = table(50);
+        const QStringList words = {QStringLiteral("слово"), QStringLiteral("запись"), QStringLiteral("строка"),
+                                   QStringLiteral("ряд")};
+        for (int r = 0; r < 1000; ++r) {
+            QVector<reports::Cell> cells;
+            for (int c = 0; c < 50; ++c) {
+                QString text;
+                for (int w = 0; w < 1 + (r * 7 + c * 3) % 6; ++w)
+                    text += words.at((r + c + w) % words.size()) + QLatin1Char(' ');
+                cells.append(text.trimmed());
+            }
+            t.addRow(cells);
+        }
+        grid.tables = {t};
+        grid.orientation = reports::Orientation::Landscape;
+    }
+    for (const auto &[name, d] : {std::pair{QStringLiteral("one word of 99,000 characters"), &word},
+                                  std::pair{QStringLiteral("50 columns x 1,000 rows"), &grid}}) {
+        int pages = 0;
+        out << name << Qt::endl;
+        bench::Compare(out,
+                       {QStringLiteral("bare PDF"),
+                        [&, d = d] {
+                            QPdfWriter writer(dir.filePath(QStringLiteral("bare.pdf")));
+                            writer.setResolution(600);
+                            reports::SetupPage(*d, &writer);
+                            paintBare(*d, &writer);
+                        }},
+                       {{QStringLiteral("PDF"),
+                         [&, d = d] { pages = pagesOn600Dpi(*d, dir.filePath(QStringLiteral("large.pdf"))); }}},
+                       bench::Rounds(3));
+        out << "  pages: " << pages << Qt::endl;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -103,76 +262,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     const int children = bench::CountArgument(argc, argv, 10000);
     QTextStream out(stdout);
-    QTemporaryDir dir;
-    if (!bench::OpenFilledDatabase(dir, out, fillChildren, children))
-        return 1;
-    const auto list = bench::OpenChildrenList(children, out);
-    if (!list)
-        return 1;
-    listwindow::frmSprav &window = *list;
-    const reports::Document document = reports::BuildListDocument(listwindow::ListPrintContent(window, window.Спр));
-    if (document.tables.isEmpty() || document.tables.first().body.size() != children) {
-        out << "the form does not hold the list's rows" << Qt::endl;
-        return 1;
-    }
-
-    const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
-    const QString barePdf = dir.filePath(QStringLiteral("bare.pdf"));
-    int pdfPages = 0, barePdfPages = 0, previewPages = 0, barePreviewPages = 0;
-    const auto writeBarePdf = [&] {
-        QPdfWriter writer(barePdf);
-        writer.setResolution(600);
-        reports::SetupPage(document, &writer);
-        barePdfPages = paintBare(document, &writer);
-    };
-    const auto writePdf = [&] {
-        pdfPages = reports::WritePdf(document, pdf, nullptr) ? 1 : 0;
-    };
-    // The preview as the window shows it: the pages painted and put on its scene.
-    const auto preview = [&](bool bare) {
-        reports::PreviewWindow window(document);
-        if (bare) {
-            QObject::disconnect(window.preview(), &QPrintPreviewWidget::paintRequested, nullptr, nullptr);
-            QObject::connect(window.preview(), &QPrintPreviewWidget::paintRequested,
-                             [&](QPrinter *printer) { barePreviewPages = paintBare(document, printer); });
-        }
-        window.preview()->updatePreview();
-        (bare ? barePreviewPages : previewPages) = window.preview()->pageCount();
-    };
-
-    out << "children list print, " << children << " rows of " << document.tables.first().columnCount()
-        << " columns, " << (document.orientation == reports::Orientation::Landscape ? "landscape" : "portrait")
-        << Qt::endl;
-    bench::Compare(out, {QStringLiteral("bare PDF (every cell on one line, no layout)"), writeBarePdf},
-                   {{QStringLiteral("PDF"), writePdf}}, bench::Rounds(5));
-    bench::Compare(out, {QStringLiteral("bare preview (every cell on one line, no layout)"), [&] { preview(true); }},
-                   {{QStringLiteral("preview"), [&] { preview(false); }}}, bench::Rounds(5));
-    if (!pdfPages || !QFileInfo(pdf).size() || !previewPages || !barePdfPages || !barePreviewPages) {
-        out << "a print failed" << Qt::endl;
-        return 1;
-    }
-    // The PDF's pages: what the preview counts is what the paper gets.
-    {
-        QPdfWriter writer(dir.filePath(QStringLiteral("count.pdf")));
-        writer.setResolution(600);
-        reports::SetupPage(document, &writer);
-        pdfPages = reports::Render(document, &writer);
-    }
-    // The least paper the form can take: the same header, columns and
-    // rows, every row one line high (its cells emptied).
-    int oneLinePages = 0;
-    {
-        reports::Document oneLine = document;
-        for (reports::Row &row : oneLine.tables.first().body)
-            for (reports::Cell &cell : row.cells)
-                cell.value = QVariant();
-        QPdfWriter writer(dir.filePath(QStringLiteral("oneline.pdf")));
-        writer.setResolution(600);
-        reports::SetupPage(oneLine, &writer);
-        oneLinePages = reports::Render(oneLine, &writer);
-    }
-    out << "pages: PDF " << pdfPages << ", preview " << previewPages << "; the same form one line a row: "
-        << oneLinePages << " (" << QString::number(double(pdfPages) / std::max(1, oneLinePages), 'f', 2)
-        << " times its paper); bare painting: " << barePdfPages << " pages of one line a row" << Qt::endl;
-    return pdfPages == previewPages && oneLinePages > 0 ? 0 : 1;
+    QTemporaryDir filled, sparse, large;
+    const bool printed = printList(out, QStringLiteral("every field filled"), filled, fillChildren, children)
+                         && printList(out, QStringLiteral("parents, address and phone"), sparse, fillSparseChildren,
+                                      children);
+    printLargeTexts(out, large);
+    return printed ? 0 : 1;
 }

@@ -1,11 +1,16 @@
 // Times the list window on a generated database: loading and sorting the
-// children of one group (10,000 rows of 24 columns, or the count given as the
-// first argument), against the bare query that delivers the same rows; and
-// that bare query through the layer against its SQL straight through SQLite.
+// children of one group (10,000 and 100,000 rows of 24 columns, or the count
+// given as the first argument), against the bare query that delivers the same
+// rows; and that bare query through the layer against its SQL straight
+// through SQLite. The file is filled here and timed by a new process of this
+// program, which opens it as the program does: the timing never meets what
+// the filling left in this process's memory.
 #include "benchsetup.h"
 #include "benchtiming.h"
+#include "core/dbaccess.h"
 #include "core/globals.h"
 #include "core/registry.h"
+#include "core/startup.h"
 #include "database/opencheck.h"
 #include "listwindow/frmsprav.h"
 #include "listwindow/kindtable.h"
@@ -16,8 +21,10 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <sqlite3.h>
@@ -102,14 +109,27 @@ bool fill(jet::Database &db, int children)
     return db.commitTrans();
 }
 
-// Fills a new database with `children` children and times their list
-// window; false when a step fails. The ratios of the load and of the load
-// with a header sort to the bare query go to `summary`.
-bool timeList(int children, QTextStream &out, QStringList &summary)
+const QString kTimeSwitch = QStringLiteral("--time");
+const QString kSummaryMark = QStringLiteral("summary: ");
+
+// Opens the filled file in `folder` as the program opens it, waits for the
+// check of its pages behind the work, and times the list window on it. The
+// ratios of the load and of the load with a header sort to the bare query
+// go out on a line of their own after kSummaryMark.
+bool timeReopened(const QString &folder, int children, QTextStream &out)
 {
-    QTemporaryDir dir;
-    if (!bench::OpenFilledDatabase(dir, out, fill, children))
+    QTemporaryDir settings;
+    ui::setSettingsFile(settings.filePath(QStringLiteral("settings.ini")));
+    ui::setMessageHandler([&out](const ui::Message &m) {
+        out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;
+    });
+    QString error;
+    if (!core::OpenSharedDatabase(QDir(folder).filePath(QStringLiteral("bench.mdb")), &error)) {
+        out << "cannot open the database: " << error << Qt::endl;
         return false;
+    }
+    core::Db->waitForPageCheck();
     const auto list = bench::OpenChildrenList(children, out);
     if (!list)
         return false;
@@ -135,30 +155,66 @@ bool timeList(int children, QTextStream &out, QStringList &summary)
     // Header 4 is "Имя" (text), header 5 "Дата рождения" (a date).
     const auto clickHeader = [&](int column) { window.Спр->header()->sectionClicked(column); };
 
-    out << "list window, " << children << " children (rows of " << fields.size() << " columns)" << Qt::endl;
+    out << "list window, " << children << " children (rows of " << fields.size() << " columns), reopened"
+        << Qt::endl;
     bench::Times bare, straight;
     const QVector<bench::Times> times = bench::Compare(
         out, {QStringLiteral("bare query (open, read every shown field)"), bareQuery},
         {{QStringLiteral("ref (query, fill, sort, select)"), [&] { window.ref(); }},
          {QStringLiteral("ref and one header sort (date)"), [&] { window.ref(); clickHeader(5); }},
          {QStringLiteral("two header sorts (text, date)"), [&] { clickHeader(4); clickHeader(5); }}},
-        bench::Rounds(5), &bare);
+        bench::Rounds(9), &bare);
     // The layer's own cost: the same query straight through SQLite.
     const QByteArray sqliteSql = TranslatedSql(*core::Db, sql).toUtf8();
     int straightRows = 0;
     const QVector<bench::Times> layer = bench::Compare(
         out, {QStringLiteral("the list's SQL straight through SQLite"),
               [&] { straightRows = ReadStraight(core::Db->handle(), sqliteSql); }},
-        {{QStringLiteral("bare query through the layer"), bareQuery}}, bench::Rounds(5), &straight);
+        {{QStringLiteral("bare query through the layer"), bareQuery}}, bench::Rounds(9), &straight);
     if (straightRows != rows || rows != children) {
         out << "SQLite itself read " << straightRows << " rows, the bare query " << rows << Qt::endl;
         return false;
     }
     out << "rows read by the bare query: " << rows << ", shown: " << window.Спр->rowCount() << Qt::endl;
-    summary << QStringLiteral("%1 rows: ref %2, ref and a header sort %3 of the bare query (the bare query %4 of SQLite)")
-                   .arg(children)
-                   .arg(bench::Ratio(times[0], bare), bench::Ratio(times[1], bare), bench::Ratio(layer[0], straight));
+    out << kSummaryMark
+        << QStringLiteral("%1 rows: ref %2, ref and a header sort %3 of the bare query (the bare query %4 of SQLite)")
+               .arg(children)
+               .arg(bench::Ratio(times[0], bare), bench::Ratio(times[1], bare), bench::Ratio(layer[0], straight))
+        << Qt::endl;
     return true;
+}
+
+// Fills a new database with `children` children, closes it and has a new
+// process of this program time their list window on it; false when a step
+// fails. The child's summary line goes to `summary`.
+bool fillAndTime(int children, QTextStream &out, QStringList &summary)
+{
+    QTemporaryDir dir;
+    if (!bench::OpenFilledDatabase(dir, out, fill, children))
+        return false;
+    core::CloseDatabase();
+    QProcess timing;
+    timing.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    timing.start(QCoreApplication::applicationFilePath(), {kTimeSwitch, dir.path(), QString::number(children)});
+    if (!timing.waitForStarted()) {
+        out << "cannot start the timing process" << Qt::endl;
+        return false;
+    }
+    QByteArray pending;
+    while (timing.state() != QProcess::NotRunning || timing.bytesAvailable() > 0) {
+        timing.waitForReadyRead(1000);
+        pending += timing.readAll();
+        qsizetype end;
+        while ((end = pending.indexOf('\n')) >= 0) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            pending.remove(0, end + 1);
+            if (line.startsWith(kSummaryMark))
+                summary << line.mid(kSummaryMark.size());
+            else
+                out << line << Qt::endl;
+        }
+    }
+    return timing.exitStatus() == QProcess::NormalExit && timing.exitCode() == 0;
 }
 
 } // namespace
@@ -167,13 +223,18 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QTextStream out(stdout);
+    const QStringList arguments = QCoreApplication::arguments();
+    if (arguments.size() == 4 && arguments.at(1) == kTimeSwitch) {
+        const bool ok = timeReopened(arguments.at(2), arguments.at(3).toInt(), out);
+        core::CloseDatabase();
+        jet::endPageChecks();
+        return ok ? 0 : 1;
+    }
     // 10,000 and 100,000 children, or the count given.
     const QList<int> sizes = argc > 1 ? QList<int>{bench::CountArgument(argc, argv, 0)} : QList<int>{10000, 100000};
     QStringList summary;
     for (const int children : sizes) {
-        const bool ok = timeList(children, out, summary);
-        core::Db.reset();
-        if (!ok)
+        if (!fillAndTime(children, out, summary))
             return 1;
     }
     out << "ratios, min / median:" << Qt::endl;

@@ -12,7 +12,8 @@
 namespace core {
 
 // The cause when the error is a condition of the file or the disk; nothing
-// for the errors of the data or the statement.
+// for the errors of the data or the statement. The cause the system gave
+// (the errno the error carries) stands before what the error's number says.
 std::optional<ui::FileCause> FileCauseOf(const jet::Error &error);
 
 // The cause and what to do, for a file or disk condition; otherwise the

@@ -49,9 +49,14 @@ QString dateKey(const QDate &date)
         for (qsizetype at = end - 1; value > 0; --at, value /= 10)
             key[at] = QChar(u'0' + value % 10);
     };
-    put(4, date.year());
-    put(6, date.month());
-    put(8, date.day());
+    // One calendar reckoning for the three parts.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
+    put(4, year);
+    put(6, month);
+    put(8, day);
     return key;
 }
 

@@ -70,6 +70,41 @@ QString captionOf(QWidget *window)
 
 } // namespace
 
+QMdiSubWindow *ShowChildWindow(QMdiArea *mdi, QWidget *window)
+{
+    // While the window in front is maximised the new one is too: it fills
+    // the work area as the one it covers does. It is first shown, sized and
+    // placed as a normal window, so that it has that place to go back to;
+    // Qt would otherwise maximise it as it shows, before its size is known,
+    // and the sizing after would leave it maximised in name only.
+    QMdiSubWindow *front = mdi->activeSubWindow();
+    const bool maximised = front && front->isMaximized();
+    const bool dontMaximise = mdi->testOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, true);
+    // A window sized by its own design keeps that size inside its frame;
+    // the frame would otherwise take the size hint of a window that places
+    // its controls itself, which is empty.
+    const QSize designSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
+    QMdiSubWindow *sub = mdi->addSubWindow(window);
+    sub->show();
+    if (designSize.isValid())
+        sub->resize(designSize + (sub->size() - window->size()));
+    // Qt puts a new window in the first free space, which may lie past the
+    // work area's right or bottom edge; such a window goes to the top left
+    // corner instead, stepped down-right for each window already open.
+    const QRect area = mdi->viewport()->rect();
+    if (area.isValid() && !area.contains(sub->geometry())) {
+        const int step = 24 * int((mdi->subWindowList().size() - 1) % 8);
+        sub->move(std::max(0, std::min(step, area.width() - sub->width())),
+                  std::max(0, std::min(step, area.height() - sub->height())));
+    }
+    mdi->setOption(QMdiArea::DontMaximizeSubWindowOnActivation, dontMaximise);
+    if (maximised)
+        sub->showMaximized();
+    mdi->setActiveSubWindow(sub);
+    return sub;
+}
+
 void registerWindowFactory(WindowClass windowClass, WindowFactory factory)
 {
     factories()[windowClass] = std::move(factory);
@@ -139,27 +174,8 @@ QWidget *OpenKindWindow()
         return nullptr;
     // A closed window goes away, so its caption no longer counts as open.
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (QMdiArea *mdi = area()) {
-        // A window sized by its own design keeps that size inside its frame;
-        // the frame would otherwise take the size hint of a window that
-        // places its controls itself, which is empty.
-        const QSize designSize = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
-        QMdiSubWindow *sub = mdi->addSubWindow(window);
-        sub->show();
-        if (designSize.isValid())
-            sub->resize(designSize + (sub->size() - window->size()));
-        // Qt puts a new window in the first free space, which may lie past the
-        // work area's right or bottom edge; such a window goes to the top left
-        // corner instead, stepped down-right for each window already open.
-        const QRect area = mdi->viewport()->rect();
-        if (area.isValid() && !area.contains(sub->geometry())) {
-            const int step = 24 * int((mdi->subWindowList().size() - 1) % 8);
-            sub->move(std::max(0, std::min(step, area.width() - sub->width())),
-                      std::max(0, std::min(step, area.height() - sub->height())));
-        }
-        mdi->setActiveSubWindow(sub);
-        return sub;
-    }
+    if (QMdiArea *mdi = area())
+        return ShowChildWindow(mdi, window);
     window->show();
     return window;
 }

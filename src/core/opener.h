@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMdiArea;
+class QMdiSubWindow;
 class QWidget;
 
 namespace core {
@@ -28,6 +29,11 @@ void registerWindowFactory(WindowClass windowClass, WindowFactory factory);
 // are then shown as top-level windows).
 void setMdiArea(QMdiArea *area);
 QMdiArea *mdiArea();
+
+// Puts the window into the MDI area as a child window and brings it to the
+// front: at its own size, within the work area, or maximised when the
+// window in front is maximised.
+QMdiSubWindow *ShowChildWindow(QMdiArea *mdi, QWidget *window);
 
 // Which class of window serves a kind.
 WindowClass WindowClassOfKind(int kind);

@@ -105,4 +105,14 @@ bool ChangeDirectory(const QString &path)
     return QDir::setCurrent(path);
 }
 
+QDate SchoolYearStart(const QDate &day, int firstMonth)
+{
+    if (!day.isValid())
+        return {};
+    if (firstMonth < 1)
+        return QDate(day.year(), 1, 1);
+    const int month = qMin(firstMonth, 12);
+    return QDate(day.month() >= month ? day.year() : day.year() - 1, month, 1);
+}
+
 } // namespace core

@@ -30,6 +30,11 @@ int ArrayUpperBound(const Container &array)
     return int(array.size()) - 1;
 }
 
+// The first day of the school year that holds the day, for a school year
+// that begins on the first of month firstMonth (INF.mes, 1 to 12; a larger
+// number counts as December); without a month (below 1) the calendar year.
+QDate SchoolYearStart(const QDate &day, int firstMonth);
+
 // Makes path the process's current folder; true on success, and for an
 // empty path (which changes nothing).
 bool ChangeDirectory(const QString &path);

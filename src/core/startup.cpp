@@ -22,10 +22,10 @@ bool openDatabase(const StartHooks &hooks, const QString &path)
     CloseDatabase();
     if (!hooks.openCheckUpgradeDatabase || !hooks.openCheckUpgradeDatabase(path, false))
         return false;
-    QString error;
-    if (OpenSharedDatabase(path, &error))
+    QString message;
+    if (OpenSharedDatabase(path, &message))
         return true;
-    ui::messageBox(QStringLiteral("Произошла непредвиденная ошибка. ") + error, ui::Buttons::Ok, ui::Icon::Critical);
+    ui::messageBox(message, ui::Buttons::Ok, ui::Icon::Critical);
     return false;
 }
 
@@ -79,7 +79,7 @@ QString DefaultDatabasePath()
     return ui::dataPath(QStringLiteral("kelmo") + QStringLiteral(".mdb"));
 }
 
-bool OpenSharedDatabase(const QString &path, QString *error)
+bool OpenSharedDatabase(const QString &path, QString *message)
 {
     CloseDatabase();
     jet::Error e;
@@ -87,9 +87,12 @@ bool OpenSharedDatabase(const QString &path, QString *error)
     Db = jet::Database::open(path, &e, jet::CheckMode::Background);
     if (!Db || !Db->isOpen()) {
         Db.reset();
-        if (error)
-            *error = QString::number(e.number) + QLatin1Char(' ')
-                     + (FileCauseOf(e) ? DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path) : e.description);
+        // A condition of the file or its disk (another copy of the program
+        // that got the file first among them) is nothing unexpected.
+        if (message)
+            *message = FileCauseOf(e) ? DatabaseFileProblem(e, ui::FileRole::WorkingDatabase, path)
+                                      : QStringLiteral("Произошла непредвиденная ошибка. ") + QString::number(e.number)
+                                            + QLatin1Char(' ') + e.description;
     }
     DatabaseOpenFlag = Db != nullptr;
     return DatabaseOpenFlag;

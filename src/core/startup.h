@@ -41,8 +41,10 @@ QString DefaultDatabasePath();
 bool StartProgram(const StartHooks &hooks, const QStringList &arguments);
 
 // Opens path as Db for exclusive use; true when it opened. On failure Db is
-// empty and error (if given) says why. The file's pages are checked
-// behind the work (Db->pageCheck()).
-bool OpenSharedDatabase(const QString &path, QString *error = nullptr);
+// empty and message (if given) is what to tell: a condition of the file or
+// its disk (in use by another copy of the program, a full disk, ...) in its
+// own words, anything else as an unexpected error with its number. The
+// file's pages are checked behind the work (Db->pageCheck()).
+bool OpenSharedDatabase(const QString &path, QString *message = nullptr);
 
 } // namespace core

@@ -353,7 +353,8 @@ bool openMode(const QString &path, bool *damaged)
             show(notADatabaseMessage(path), ui::Icon::Critical);
         else if (error.number == jet::ErrDatabaseDamaged)
             return refuse(UpgradeFailure{damagedMessage(path)}, true, damaged);
-        else if (const auto cause = core::FileCauseOf(error); cause && *cause != ui::FileCause::InUse)
+        else if (const auto cause = core::FileCauseOf(error);
+                 cause && *cause != ui::FileCause::InUse && *cause != ui::FileCause::InUseByProgram)
             show(unusableFileMessage(path, ui::diagnose(path, true, *cause)), ui::Icon::Exclamation);
         else
             show(exclusiveAccessMessage(path), ui::Icon::Exclamation);

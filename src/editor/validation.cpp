@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/listfill.h"
 #include "core/registry.h"
+#include "core/routines.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
@@ -512,12 +513,8 @@ bool frmSD1::morbidityRules()
     const auto m = ui::parseNumber(first.toString());
     if (!m || *m < 1)
         return true;
-    const int month = int(*m);
-    QDate limit;
-    if (month == 1)
-        limit = QDate(from.year() + 1, 1, 1);
-    else
-        limit = QDate(from.month() < month ? from.year() : from.year() + 1, qMin(month, 12), 1);
+    // The period ends within the school year it begins in.
+    const QDate limit = core::SchoolYearStart(from, int(*m)).addYears(1);
     if (to >= limit)
         return refuse(QStringLiteral("Значение правой границы периода болезни выходит за рамки учебного года. Измените введенное значение."), 4);
     return true;

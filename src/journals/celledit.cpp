@@ -72,14 +72,28 @@ bool storeChange(Work work)
     return false;
 }
 
-// Writes status (and statusUch when given) into the child's j_attend row of
-// the day, adding the row with the defaults of a new mark, in the child's
-// group of that day, when there is none.
+// The rows of the child's day in j_attend, whatever time of day they carry.
+QString dayRowsWhere(qint32 child, const QDate &day)
+{
+    return QStringLiteral(" where idch=") + QString::number(child) + QStringLiteral(" and jdate>=#") + JetDate(day)
+           + QStringLiteral("# and jdate<#") + JetDate(day.addDays(1)) + QStringLiteral("#");
+}
+
+// The row whose mark the day shows (reports::analytics::DayMarks): the
+// newest of a known status, first.
+QString dayMarkSql(qint32 child, const QDate &day)
+{
+    return QStringLiteral("select * from j_attend") + dayRowsWhere(child, day)
+           + QStringLiteral(" and status in (1, 2, 3) order by IDJA desc;");
+}
+
+// Writes status (and statusUch when given) into the child's j_attend row
+// whose mark the day shows, adding the row with the defaults of a new mark,
+// in the child's group of that day, when there is none.
 bool upsertAttendance(jet::Database &db, qint32 child, qint32 group, const QDate &day, int status,
                       const bool *statusUch, jet::Error *error)
 {
-    auto rs = db.openRecordset(QStringLiteral("select * from j_attend where IDCH=") + QString::number(child)
-                               + QStringLiteral(" and jdate=#") + JetDate(day) + QStringLiteral("#;"));
+    auto rs = db.openRecordset(dayMarkSql(child, day));
     if (!rs || !rs->isOpen()) {
         *error = db.lastError();
         return false;
@@ -238,11 +252,18 @@ void frmHPos::openEditor(int kind)
     LoadJournal();
 }
 
-qint32 frmHPos::groupOfCell(int row, int col) const
+reports::analytics::PlaceMonth::Day frmHPos::placeDay(int row, int col) const
 {
     const auto &rows = place_.rows();
     const int day = dayOfColumn(col);
-    return row >= 2 && row - 2 < int(rows.size()) && day > 0 ? rows[row - 2].days.value(day - 1).group : 0;
+    return row >= 2 && row - 2 < int(rows.size()) && day > 0 ? rows[row - 2].days.value(day - 1)
+                                                             : reports::analytics::PlaceMonth::Day();
+}
+
+qint32 frmHPos::groupOfCell(int row, int col) const
+{
+    const auto day = placeDay(row, col);
+    return day.kind != reports::analytics::DayKind::Away ? day.group : 0;
 }
 
 bool frmHPos::refuseAway(int row, int col)
@@ -263,12 +284,18 @@ bool frmHPos::refuseAway(int row, int col)
                                            + QStringLiteral(";"),
                                        QStringLiteral("pol"))
                          .toBool();
+    // With "Все группы" the child's group may be in the list and yet of
+    // another age group that day.
+    const bool otherAgeGroup = shownPlace().category != 0 && placeDay(row, col).group != 0;
     const QString text =
         early  ? (boy ? QStringLiteral(" ещё не зачислен в ДОО (см. дату поступления в справочнике \"Дети\")")
                       : QStringLiteral(" ещё не зачислена в ДОО (см. дату поступления в справочнике \"Дети\")"))
         : late ? (boy ? QStringLiteral(" выпущен из ДОО (см. дату выпуска в справочнике \"Дети\")")
                       : QStringLiteral(" выпущена из ДОО (см. дату выпуска в справочнике \"Дети\")"))
-               : QStringLiteral(" в этот день в другой группе (см. группу ребенка в справочнике \"Дети\")");
+        : otherAgeGroup
+            ? QStringLiteral(" в этот день в группе другой возрастной группы (см. возрастную группу группы в "
+                             "справочнике \"Группы\")")
+            : QStringLiteral(" в этот день в другой группе (см. группу ребенка в справочнике \"Дети\")");
     ui::messageBox(HF1->text(row, 1) + text, ui::Buttons::Ok, ui::Icon::Exclamation);
     return true;
 }
@@ -356,8 +383,7 @@ void frmHPos::клик1()
     Frame1->show();
     Frame2->hide();
     Text2->clear();
-    const QString sql = QStringLiteral("select * from j_attend where idch=") + QString::number(RowIds[size_t(r)])
-                        + QStringLiteral(" and jdate=#") + JetDate(day) + QStringLiteral("#;");
+    const QString sql = dayMarkSql(RowIds[size_t(r)], day);
     if (text == QStringLiteral("В")) {
         Frame1->hide();
         return;
@@ -408,10 +434,7 @@ void frmHPos::Command2_Click()
     const QDate day = cellDate(c);
     if (!day.isValid() || r < 2 || r >= int(RowIds.size()))
         return;
-    const jet::Value key = core::LookupValue(QStringLiteral("select * from j_attend where idch=")
-                                                 + QString::number(RowIds[size_t(r)]) + QStringLiteral(" and jdate=#")
-                                                 + JetDate(day) + QStringLiteral("#;"),
-                                             QStringLiteral("IDJA"));
+    const jet::Value key = core::LookupValue(dayMarkSql(RowIds[size_t(r)], day), QStringLiteral("IDJA"));
     // Without a stored row there is nothing to change; the editor never gets
     // the key of another record.
     if (key.toInt() <= 0)
@@ -491,8 +514,7 @@ void frmHPos::HF1_KeyDown(int keyCode)
         QString statement;
         switch (kind) {
         case core::KindAttendanceJournal:
-            statement = QStringLiteral("DELETE * from j_attend where idch=") + QString::number(entity)
-                        + QStringLiteral(" and jdate=#") + d + QStringLiteral("#;");
+            statement = QStringLiteral("DELETE * from j_attend") + dayRowsWhere(qint32(entity), day) + QLatin1Char(';');
             break;
         case core::KindStaffHygieneJournal:
             statement = QStringLiteral("DELETE * from  j_zdor_sotrud where idp=") + QString::number(entity)

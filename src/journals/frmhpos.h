@@ -41,6 +41,9 @@ class RazvMode;
 inline const QColor DayOffColor(255, 128, 128);       // light red: a day off (table vih)
 inline const QColor QuarantineColor(255, 255, 128);   // light yellow: a quarantine day
 inline const QColor DaysOffJournalColor(255, 0, 0);   // red: a day off in the days-off journal
+// The morbidity grid's mark of a case whose dates are wrong: shown so that it
+// can be opened and mended, counted nowhere.
+inline const QString MisdatedMark = QStringLiteral("?");
 
 // A table of per-cell values, indexed by grid row and column.
 template <typename T>
@@ -155,13 +158,14 @@ public:
     void ТабельЕжеднПосещФорма();
     // What those prints hand to the report builders: the grid as shown; the
     // sheets of form 0504608, one per group shown (each group of "Все группы"
-    // has its own); the daily sheet of the chosen day.
+    // has its own); the daily sheet of the chosen day. The sheets are false
+    // when their month cannot be read, which a message has said.
     reports::MonthJournalPrint gridPrint(const QString &title) const;
-    QVector<reports::AttendanceSheet> attendanceSheets() const;
-    reports::DailySheet dailySheet() const;
-    // The groups the children's grid shows: the chosen group, or for "Все
-    // группы" every group of the list.
-    QSet<qint32> shownGroups() const;
+    bool attendanceSheets(QVector<reports::AttendanceSheet> *sheets) const;
+    bool dailySheet(reports::DailySheet *sheet) const;
+    // What the children's grid shows: the chosen group; for "Все группы"
+    // the groups of the chosen age group on the days they are of it.
+    reports::analytics::Place shownPlace() const;
 
     // Cell editing.
     void HF1_DblClick();
@@ -244,9 +248,10 @@ private:
     {
         return reports::analytics::DayKind(CellDays.get(row, col));
     }
-    // The month of the groups shown, by the roll's rule.
-    bool readPlace(const QSet<qint32> &groups, reports::analytics::PlaceMonth::Marks marks,
-                   reports::analytics::PlaceMonth *place) const;
+    // The month of a place, by the roll's rule. A failed query is shown in
+    // a message that names what was being read (`what`: "журнала", ...).
+    bool readPlace(const reports::analytics::Place &shown, reports::analytics::PlaceMonth::Marks marks,
+                   reports::analytics::PlaceMonth *place, const QString &what) const;
     // The first grid row from firstRow on that shows the record; -1 for none.
     int rowOfRecord(qint64 id, int firstRow) const;
 
@@ -256,6 +261,8 @@ private:
     // belong to the groups shown: before its arrival, after its release day,
     // or in another group.
     bool refuseAway(int row, int col);
+    // The day of the row's child the cell shows, as the place's month has it.
+    reports::analytics::PlaceMonth::Day placeDay(int row, int col) const;
     // The group of the row's child on the cell's day; 0 when away.
     qint32 groupOfCell(int row, int col) const;
     void attendanceDoubleClick();
@@ -267,8 +274,9 @@ private:
 
     // Prints.
     void printGrid(const QString &title);
-    // The sheet of form 0504608 of one group's month.
-    reports::AttendanceSheet attendanceSheet(qint32 group, const QString &name) const;
+    // The sheet of form 0504608 of one group's month, within the age group
+    // `category` (0: the whole month). False when its month cannot be read.
+    bool attendanceSheet(qint32 group, qint32 category, reports::AttendanceSheet *sheet) const;
 
     bool closedAtLoad_ = false;
     bool inLoad_ = true;
@@ -277,8 +285,10 @@ private:
     // opening ends with one load, which its first activation need not repeat.
     bool opening_ = false;
     bool loadedAtOpening_ = false;
-    // The month of the children's grid while it loads.
+    // The month of the children's grid while it loads, and whether its
+    // reading failed.
     reports::analytics::PlaceMonth place_;
+    bool readFailed_ = false;
     int entryMode_ = 3;
     std::map<QString, QAction *> buttons_;
     std::vector<QAction *> positions_;

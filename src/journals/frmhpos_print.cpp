@@ -34,7 +34,9 @@ QStringList journalLegend(int kind)
                                "НП – пропуск по другим причинам (не учтённый); В – выходной день (затенён).")};
     case 9:
         return {QStringLiteral("В ячейках – сокращённые названия заболеваний по дням болезни; "
-                               "В – выходной день (затенён).")};
+                               "В – выходной день (затенён); ")
+                + MisdatedMark
+                + QStringLiteral(" – случай болезни с неверными датами (не учитывается, исправьте даты).")};
     case 47:
         return {QStringLiteral("В ячейках – температура в холодильном оборудовании, °C; затенены выходные дни.")};
     case 71:
@@ -139,12 +141,21 @@ void frmHPos::bPrint_Click()
     }
 }
 
-reports::AttendanceSheet frmHPos::attendanceSheet(qint32 group, const QString &name) const
+bool frmHPos::attendanceSheet(qint32 group, qint32 category, reports::AttendanceSheet *sheet) const
 {
-    reports::AttendanceSheet s;
+    // The group's children on the days they belonged to it (and it to the
+    // age group), by the roll's rule.
+    reports::analytics::PlaceMonth place;
+    reports::analytics::Place shown;
+    shown.groups.insert(group);
+    shown.category = category;
+    if (!readPlace(shown, reports::analytics::PlaceMonth::Marks::Attendance, &place, QStringLiteral("табеля")))
+        return false;
+    reports::AttendanceSheet &s = *sheet;
+    s = {};
     s.institution = institutionName();
     // The group has a line of its own; the institution records no units.
-    s.group = name;
+    s.group = place.groupName(group);
     s.paymentKind = QStringLiteral("родительская плата");
     s.year = int(yearValue());
     s.month = Cm1->itemKey(Cm1->currentIndex());
@@ -163,9 +174,6 @@ reports::AttendanceSheet frmHPos::attendanceSheet(qint32 group, const QString &n
             s.dailyRate = rs->field(QStringLiteral("sumF")).toDouble();
         core::CloseRecordset(rs);
     }
-    // The group's children on the days they belonged to it, by the roll's rule.
-    reports::analytics::PlaceMonth place;
-    readPlace({group}, reports::analytics::PlaceMonth::Marks::Attendance, &place);
     for (int k = 1; k <= place.daysInMonth(); ++k)
         if (place.isDayOff(k))
             s.daysOff.insert(k);
@@ -204,29 +212,38 @@ reports::AttendanceSheet frmHPos::attendanceSheet(qint32 group, const QString &n
     if (!otch.isEmpty())
         s.director += QLatin1Char(' ') + otch.left(1) + QLatin1Char('.');
     s.printedOn = ui::today();
-    return s;
+    return true;
 }
 
-QVector<reports::AttendanceSheet> frmHPos::attendanceSheets() const
+bool frmHPos::attendanceSheets(QVector<reports::AttendanceSheet> *result) const
 {
     // A табель is kept for one group: "Все группы" gives one sheet per group
-    // of the list that has children in the month, never one of mixed groups.
-    QVector<reports::AttendanceSheet> sheets;
-    const int chosen = List1->currentRow();
-    if (chosen < 0)
-        return sheets;
-    for (int i = chosen == 0 ? 1 : chosen; i < (chosen == 0 ? List1->count() : chosen + 1); ++i) {
-        const QListWidgetItem *item = List1->item(i);
-        reports::AttendanceSheet sheet = attendanceSheet(qint32(item->data(Qt::UserRole).toInt()), item->text());
-        if (chosen != 0 || !sheet.children.isEmpty())
-            sheets.append(sheet);
+    // that belonged to the age group on a day of the month, each with those
+    // days, never one of mixed groups.
+    QVector<reports::AttendanceSheet> &sheets = *result;
+    sheets.clear();
+    const reports::analytics::Place shown = shownPlace();
+    QVector<qint32> groups(shown.groups.cbegin(), shown.groups.cend());
+    if (shown.category != 0) {
+        reports::analytics::PlaceMonth month;
+        if (!readPlace(shown, reports::analytics::PlaceMonth::Marks::Attendance, &month, QStringLiteral("табеля")))
+            return false;
+        groups = month.groups();
     }
-    return sheets;
+    for (qint32 group : std::as_const(groups)) {
+        reports::AttendanceSheet sheet;
+        if (!attendanceSheet(group, shown.category, &sheet))
+            return false;
+        sheets.append(sheet);
+    }
+    return true;
 }
 
 void frmHPos::ТабельЕжеднПосещФорма()
 {
-    const QVector<reports::AttendanceSheet> sheets = attendanceSheets();
+    QVector<reports::AttendanceSheet> sheets;
+    if (!attendanceSheets(&sheets))
+        return;
     if (sheets.isEmpty()) {
         ui::messageBox(QStringLiteral("Нет данных для печати."), ui::Buttons::Ok, ui::Icon::Information);
         return;
@@ -235,9 +252,10 @@ void frmHPos::ТабельЕжеднПосещФорма()
         reports::Present(reports::BuildAttendanceSheet(sheet));
 }
 
-reports::DailySheet frmHPos::dailySheet() const
+bool frmHPos::dailySheet(reports::DailySheet *sheet) const
 {
-    reports::DailySheet s;
+    reports::DailySheet &s = *sheet;
+    s = {};
     s.institution = institutionName();
     // The chosen day is the current column's; outside the days, today within
     // the month, else its first day.
@@ -252,7 +270,9 @@ reports::DailySheet frmHPos::dailySheet() const
     // The children who belong to the groups shown on the day, each in its
     // group of that day, by the roll's rule.
     reports::analytics::PlaceMonth place;
-    readPlace(shownGroups(), reports::analytics::PlaceMonth::Marks::Attendance, &place);
+    if (!readPlace(shownPlace(), reports::analytics::PlaceMonth::Marks::Attendance, &place,
+                   QStringLiteral("табеля")))
+        return false;
     s.dayOff = place.daysInMonth() > 0 && place.isDayOff(day.day());
     for (const auto &row : place.rows()) {
         const auto &d = row.days.value(day.day() - 1);
@@ -261,12 +281,14 @@ reports::DailySheet frmHPos::dailySheet() const
     }
     std::stable_sort(s.children.begin(), s.children.end(),
                      [](const reports::DailyChild &a, const reports::DailyChild &b) { return a.group < b.group; });
-    return s;
+    return true;
 }
 
 void frmHPos::ТабельЕжеднПосещ()
 {
-    reports::Present(reports::BuildDailyAttendanceSheet(dailySheet()));
+    reports::DailySheet sheet;
+    if (dailySheet(&sheet))
+        reports::Present(reports::BuildDailyAttendanceSheet(sheet));
 }
 
 bool frmHPos::printCommand()

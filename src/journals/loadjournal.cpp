@@ -11,6 +11,7 @@
 #include "journals/razvmode.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/locale.h"
+#include "platform/ui/messagebox.h"
 #include "reports/analytics/analytics.h"
 
 #include <QHash>
@@ -58,6 +59,7 @@ void frmHPos::LoadJournal()
     const int month = Cm1->itemKey(Cm1->currentIndex());
     std::fill(RowIds.begin(), RowIds.end(), 0);
     CellIllnessIds.clear();
+    readFailed_ = false;
 
     loadRows(year, month);
     loadDayColumns(year, month);
@@ -82,7 +84,7 @@ void frmHPos::LoadJournal()
     }
     ApplyGridGeometry();
     HF1->setVisible(true);
-    frame::SetStatusText(QStringLiteral("Готово"));
+    frame::SetStatusText(readFailed_ ? QStringLiteral("Ошибка: журнал не прочитан.") : QStringLiteral("Готово"));
     Loading = false;
 }
 
@@ -181,10 +183,10 @@ void frmHPos::loadRows(int year, int month)
     if (isChildrenKind(kind)) {
         place_ = {};
         if (List1->currentRow() >= 0)
-            readPlace(shownGroups(),
+            readFailed_ = !readPlace(shownPlace(),
                       kind == core::KindAttendanceJournal ? reports::analytics::PlaceMonth::Marks::Attendance
                                                           : reports::analytics::PlaceMonth::Marks::Illness,
-                      &place_);
+                      &place_, QStringLiteral("журнала"));
         for (const auto &row : place_.rows()) {
             if (records.size() >= most)
                 break;
@@ -214,26 +216,32 @@ void frmHPos::loadRows(int year, int month)
     }
 }
 
-QSet<qint32> frmHPos::shownGroups() const
+reports::analytics::Place frmHPos::shownPlace() const
 {
-    QSet<qint32> groups;
+    reports::analytics::Place place;
     const int chosen = List1->currentRow();
-    if (chosen < 0)
-        return groups;
-    // The first entry, "Все группы", stands for the groups listed after it.
-    for (int i = chosen == 0 ? 1 : chosen; i < (chosen == 0 ? List1->count() : chosen + 1); ++i)
-        groups.insert(qint32(List1->item(i)->data(Qt::UserRole).toInt()));
-    return groups;
+    // The first entry, "Все группы", stands for the age group itself.
+    if (chosen == 0)
+        place.category = qint32(List1->item(0)->data(Qt::UserRole).toInt());
+    else if (chosen > 0)
+        place.groups.insert(qint32(List1->item(chosen)->data(Qt::UserRole).toInt()));
+    return place;
 }
 
-bool frmHPos::readPlace(const QSet<qint32> &groups, reports::analytics::PlaceMonth::Marks marks,
-                        reports::analytics::PlaceMonth *place) const
+bool frmHPos::readPlace(const reports::analytics::Place &shown, reports::analytics::PlaceMonth::Marks marks,
+                        reports::analytics::PlaceMonth *place, const QString &what) const
 {
     const int month = Cm1->currentIndex() >= 0 ? Cm1->itemKey(Cm1->currentIndex()) : 0;
     const int year = int(yearValue());
     if (!core::Db || month < 1 || month > 12 || year < 1950 || year > 2100)
         return false;
-    return place->load(*core::Db, groups, year, month, marks, nullptr);
+    QString error;
+    if (place->load(*core::Db, shown, year, month, marks, &error))
+        return true;
+    ui::messageBox(QStringLiteral("Не удалось прочитать данные ") + what + QStringLiteral(" за ") + Cm1->currentText().toLower()
+                       + QLatin1Char(' ') + QString::number(year) + QStringLiteral(". Ошибка: ") + error,
+                   ui::Buttons::Ok, ui::Icon::Exclamation);
+    return false;
 }
 
 void frmHPos::loadDayKinds()
@@ -272,11 +280,16 @@ void frmHPos::loadQuarantine(int year, int month)
     const QDate D1(year, month, 1);
     const QDate D2 = D1.addMonths(1);
     const bool oneGroup = List1->currentRow() > 0;
-    // The quarantines of the groups shown: the chosen one, or those of the
-    // list for "Все группы" (its groups as of the month's end).
+    // The quarantines of the groups shown: the chosen one, or for "Все
+    // группы" those of the age group on a day of the month.
     QStringList groups;
-    for (qint32 g : shownGroups())
-        groups << QString::number(g);
+    if (oneGroup) {
+        for (qint32 g : shownPlace().groups)
+            groups << QString::number(g);
+    } else {
+        for (qint32 g : place_.groups())
+            groups << QString::number(g);
+    }
     if (groups.isEmpty())
         return;
     const QString d1 = JetDate(D1);
@@ -481,7 +494,8 @@ void frmHPos::loadAttendanceMarks(int, int)
 
 void frmHPos::loadMorbidityMarks(int, int)
 {
-    // The illness cases on the days each child belonged to the groups shown.
+    // The illness cases on the days each child belonged to the groups shown;
+    // a case with wrong dates shows as MisdatedMark, to be opened and mended.
     const auto &rows = place_.rows();
     for (int r = 2; r <= lastChildRow() && r - 2 < int(rows.size()); ++r) {
         const auto &days = rows[r - 2].days;
@@ -489,8 +503,18 @@ void frmHPos::loadMorbidityMarks(int, int)
             const auto &day = days[d - 1];
             if (day.kind == reports::analytics::DayKind::Away || day.illness == 0)
                 continue;
-            if (!day.illnessName.isEmpty())
+            if (day.misdated) {
+                HF1->setText(r, d + 3, MisdatedMark);
+                HF1->setForeColor(r, d + 3, QColor(255, 0, 0));
+                HF1->setBold(r, d + 3, true);
+                HF1->setCentered(r, d + 3);
+                HF1->setToolTip(r, d + 3,
+                                QStringLiteral("Случай болезни «") + day.illnessName
+                                    + QStringLiteral("» с неверными датами не учитывается. Откройте его двойным "
+                                                     "щелчком и исправьте даты."));
+            } else if (!day.illnessName.isEmpty()) {
                 HF1->setText(r, d + 3, day.illnessName);
+            }
             HF1->setFontSize(r, d + 3, 8.25);
             CellIllnessIds.set(r, d + 3, day.illness);
         }
@@ -510,7 +534,8 @@ void frmHPos::loadMorbidityMarks(int, int)
 int frmHPos::cellStatus(int r, int c) const
 {
     if (JournalKind == core::KindMorbidityJournal)
-        return CellIllnessIds.get(r, c) != 0 ? reports::analytics::AbsentIll : reports::analytics::NoMark;
+        return CellIllnessIds.get(r, c) != 0 && !placeDay(r, c).misdated ? reports::analytics::AbsentIll
+                                                                         : reports::analytics::NoMark;
     return reports::analytics::StatusOfMark(HF1->text(r, c));
 }
 

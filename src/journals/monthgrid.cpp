@@ -181,6 +181,11 @@ void MonthGrid::setCenteredText(int row, int col, const QString &text, const QCo
     });
 }
 
+void MonthGrid::setToolTip(int row, int col, const QString &text)
+{
+    editCell(row, col, [&text](QTableWidgetItem *it) { it->setToolTip(text); });
+}
+
 bool MonthGrid::isCentered(int row, int col) const
 {
     const QTableWidgetItem *it = item(row, col);

@@ -44,6 +44,7 @@ public:
     void setCentered(int row, int col);
     // The text with its colour and font, centred: one change of the cell.
     void setCenteredText(int row, int col, const QString &text, const QColor &foreColor, const QFont &font);
+    void setToolTip(int row, int col, const QString &text);
     QFont cellFont(int row, int col) const;
     QColor foreColor(int row, int col) const;
     bool isCentered(int row, int col) const;

@@ -170,13 +170,10 @@ void SelectOnly(ui::ListView *list, ui::ListRow *row)
 {
     if (!list || !row)
         return;
-    const QAbstractItemView::SelectionMode mode = list->selectionMode();
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->clearSelection();
-    list->setCurrentItem(row, 1);
-    row->setSelected(true);
+    // One step: the row counter, which follows the selection, never sees a
+    // list without a selection or without its usual selection mode.
+    list->setCurrentItem(row, 1, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     list->scrollToItem(row);
-    list->setSelectionMode(mode);
 }
 
 qint32 FilterKey(const frmSprav &w, int i, qint32 fallback)

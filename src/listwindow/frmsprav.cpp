@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -79,9 +80,10 @@ qint32 leadingNumber(const QString &text)
 
 // A cell of the main list: the value's text on one line, one blank for an
 // empty value.
-QString cellText(const jet::Value &value)
+QString cellText(jet::Value &&value)
 {
-    QString text = value.isNull() ? QString() : value.toString();
+    // A text is taken over, not shared: no count to raise and lower per cell.
+    QString text = value.isNull() ? QString() : std::move(value).toString();
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
     return text.isEmpty() ? QStringLiteral(" ") : text;
@@ -116,7 +118,8 @@ QVariantList variants(const QVector<int> &list)
 }
 
 // The design widths are the least a column gets: a caption is never cut,
-// and a column widens to its widest value up to nearly half the list.
+// and a column widens to its widest value up to nearly half the list. A
+// width the user set stays.
 void applyWidths(ui::ListView *list, const QVector<double> &divisors, const QVector<int> &minimums, int columns)
 {
     const int listWidth = ui::pixelsToTwips(list->width());
@@ -124,11 +127,13 @@ void applyWidths(ui::ListView *list, const QVector<double> &divisors, const QVec
     for (int i = 0; i < columns; ++i) {
         const int design = ui::twipsToPixels(ColumnWidth(listWidth, divisors.value(i), minimums.value(i)));
         if (list->isColumnHidden(i)) {
-            list->setColumnWidth(i, design);
+            list->setAutomaticColumnWidth(i, design);
             continue;
         }
+        if (list->isColumnWidthSetByUser(i))
+            continue;
         const int content = std::min(list->contentWidth(i), std::max(design, cap));
-        list->setColumnWidth(i, std::max({design, list->captionWidth(i), content}));
+        list->setAutomaticColumnWidth(i, std::max({design, list->captionWidth(i), content}));
     }
 }
 
@@ -247,6 +252,13 @@ void frmSprav::buildControls()
         Спр_ItemClick(item);
     });
     connect(Спр2, &ui::ListView::itemClicked, this, [this] { ShowListStatus(Спр2); });
+    // Whatever selects a row (a command, a key, the mouse), the counter follows.
+    for (ui::ListView *list : {Спр, Спр2}) {
+        connect(list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this, list] { followRowCounter(list); });
+        connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this, list] { followRowCounter(list); });
+    }
     connect(Спр->header(), &QHeaderView::sectionClicked, this, [this](int i) { ListColumnClick(i + 1); });
     connect(Спр2->header(), &QHeaderView::sectionClicked, this, [this](int i) { DetailListColumnClick(i + 1); });
 
@@ -1218,15 +1230,17 @@ void frmSprav::ref()
                 core::PresetAgeGroupId = in.filters[0].key;
         }
     }
-    loadMainList();
-    ShowLoadedListStatus();
-    if (!HasDetailList(kind_))
-        return;
-    ui::ListRow *selected = Спр->currentItem();
-    if (selected)
-        FillDetailList(selected);
-    else
-        Спр2->clear();
+    {
+        const QScopedValueRollback loading(loadingLists_, loadingLists_ + 1);
+        loadMainList();
+        if (HasDetailList(kind_)) {
+            if (ui::ListRow *selected = Спр->currentItem())
+                FillDetailList(selected);
+            else
+                Спр2->clear();
+        }
+    }
+    followRowCounter(Спр);
 }
 
 void frmSprav::loadMainList()
@@ -1275,14 +1289,15 @@ void frmSprav::loadMainList()
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
                 texts[j] = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
-            } else if (const jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
+            } else if (jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
                 // A list repeats its dates: each is written out once.
-                auto known = dateTexts.constFind(value.toDouble());
+                const double serial = value.toDouble();
+                auto known = dateTexts.constFind(serial);
                 if (known == dateTexts.cend())
-                    known = dateTexts.insert(value.toDouble(), cellText(value));
+                    known = dateTexts.insert(serial, cellText(std::move(value)));
                 texts[j] = *known;
             } else {
-                texts[j] = cellText(value);
+                texts[j] = cellText(std::move(value));
             }
         }
         Спр->addRow(texts);
@@ -1292,7 +1307,6 @@ void frmSprav::loadMainList()
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();
-    applyWidths(Спр, table_.ColumnWidthDivisors, table_.ColumnMinWidths, int(table_.ColumnCaptions.size()));
     // The first visible column: the hidden sort column would scroll the list sideways.
     if (Спр->rowCount() > 0)
         Спр->setCurrentItem(Спр->row(0), 1);
@@ -1326,6 +1340,7 @@ void frmSprav::markMasterRow(qint32 masterKey)
 
 void frmSprav::FillDetailList(ui::ListRow *item)
 {
+    const QScopedValueRollback loading(loadingLists_, loadingLists_ + 1);
     detailError_ = {};
     Спр2->clear();
     if (!item || Спр->rowCount() == 0 || !HasDetailList(kind_))
@@ -1362,8 +1377,6 @@ void frmSprav::FillDetailList(ui::ListRow *item)
     }
     rs->close();
     Спр2->endRows();
-    applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
-                int(table_.DetailColumnCaptions.size()));
     core::SortListByColumn(Спр2, table_.DetailSortColumn, table_.DetailSortDescending,
                            table_.DetailColumnSortTypes.value(table_.DetailSortColumn - 1));
 }
@@ -1409,18 +1422,20 @@ void frmSprav::ShowListStatus(ui::ListView *list)
         status(text);
 }
 
-// A row counter on show would otherwise go on showing the old number of
-// rows after a load. Only the window in front writes it, only over a
-// counter (a command's own message stays), and an empty list says so.
-void frmSprav::ShowLoadedListStatus()
+// A row counter on show would otherwise go on showing an old row or an old
+// number of rows. Only the window in front writes it, only over a counter
+// (a command's own message stays), and an empty list says so.
+void frmSprav::followRowCounter(ui::ListView *list)
 {
+    if (loadingLists_ > 0)
+        return;
     if (subWindow_ && subWindow_->mdiArea() && subWindow_->mdiArea()->activeSubWindow() != subWindow_)
         return;
     const auto &shown = listWindowHost().statusText;
     if (!shown || !shown().startsWith(QStringLiteral("Строка: ")))
         return;
-    if (Спр->rowCount() > 0) {
-        ShowListStatus(Спр);
+    if (list->rowCount() > 0) {
+        ShowListStatus(list);
         return;
     }
     if (const auto &status = listWindowHost().setStatusText)
@@ -1436,6 +1451,8 @@ void frmSprav::ListColumnClick(int column)
     table_.SortColumn = qint16(column);
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
+    // The current row keeps its record, not its place.
+    followRowCounter(Спр);
 }
 
 void frmSprav::DetailListColumnClick(int column)
@@ -1447,6 +1464,7 @@ void frmSprav::DetailListColumnClick(int column)
     table_.DetailSortColumn = qint16(column);
     core::SortListByColumn(Спр2, table_.DetailSortColumn, table_.DetailSortDescending,
                            table_.DetailColumnSortTypes.value(table_.DetailSortColumn - 1));
+    followRowCounter(Спр2);
 }
 
 void frmSprav::storeFilterPositions()

@@ -137,7 +137,9 @@ private:
     void loadMainList();
     void markMasterRow(qint32 masterKey);
     void ShowListStatus(ui::ListView *list);
-    void ShowLoadedListStatus();
+    // The row counter after the program changed the list's rows, current
+    // row or selection.
+    void followRowCounter(ui::ListView *list);
     // key: the number from ui::windowsKeyCode.
     void HandleListKey(ui::ListView *list, int key, Qt::KeyboardModifiers modifiers, bool detail);
     void ListColumnClick(int column);
@@ -162,6 +164,7 @@ private:
     bool restoring_ = false;
     bool focusPending_ = true;
     bool settingDates_ = false;
+    int loadingLists_ = 0;   // a list is being filled: its counter follows at the end
     std::array<bool, 2> changeRan_{};
     QList<ui::ListRow *> markedRows_;
     QPointer<QMdiSubWindow> subWindow_;

@@ -18,6 +18,7 @@
 #include <QFontMetricsF>
 #include <QHeaderView>
 #include <QRadioButton>
+#include <memory>
 #include "platform/ui/listview.h"
 
 namespace listwindow {
@@ -38,17 +39,42 @@ reports::Align alignOf(int code)
     }
 }
 
-reports::ListValue typeOf(int sortType)
+// What the list's columns store, read from the list's source: a column's
+// first value that is not Null tells, whatever the list sorts it as (an
+// account number sorts as a number and is a text). A column the source does
+// not give, or that holds nothing, prints its texts as they stand.
+QVector<reports::ListValue> storedTypes(const QString &source, const QStringList &fields, const QVector<int> &columns)
 {
-    // The kind tables' sort types: 0 text, 1 number, 2 date.
-    switch (sortType) {
-    case 1:
-        return reports::ListValue::Number;
-    case 2:
-        return reports::ListValue::Date;
-    default:
-        return reports::ListValue::Text;
+    QVector<reports::ListValue> types(columns.size(), reports::ListValue::Text);
+    if (source.trimmed().isEmpty() || !core::Db || !core::Db->isOpen())
+        return types;
+    const std::unique_ptr<jet::Recordset> rs = core::Db->openRecordset(source, jet::RecordsetType::Snapshot);
+    if (!rs || !rs->isOpen())
+        return types;
+    QVector<int> field(columns.size(), -1);
+    int unknown = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        const QString name = fields.value(columns[i]);
+        field[i] = name.isEmpty() ? -1 : rs->fieldIndex(name);
+        unknown += field[i] >= 0 ? 1 : 0;
     }
+    for (; unknown > 0 && !rs->eof(); rs->moveNext()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            if (field[i] < 0)
+                continue;
+            const jet::Value v = rs->field(field[i]);
+            if (v.isNull())
+                continue;
+            if (v.isDate())
+                types[i] = reports::ListValue::Date;
+            else if (v.kind() == jet::Value::Kind::Int || v.kind() == jet::Value::Kind::Double)
+                types[i] = reports::ListValue::Number;
+            field[i] = -1;
+            --unknown;
+        }
+    }
+    rs->close();
+    return types;
 }
 
 // The dispensary journal's prints (kind 61). The window's group and year
@@ -141,7 +167,6 @@ reports::ListContent ListPrintContent(const frmSprav &w, const ui::ListView *lis
     const QVector<double> &divisors = detail ? t.DetailColumnWidthDivisors : t.ColumnWidthDivisors;
     const QVector<int> &minimums = detail ? t.DetailColumnMinWidths : t.ColumnMinWidths;
     const QVector<int> &alignments = detail ? t.DetailColumnAlignments : t.ColumnAlignments;
-    const QVector<int> &types = detail ? t.DetailColumnSortTypes : t.ColumnSortTypes;
     const double charWidth = std::max(1.0, QFontMetricsF(list->font()).averageCharWidth());
     QVector<int> shown;
     for (int c = 1; c < list->columnCount(); ++c) {
@@ -154,10 +179,13 @@ reports::ListContent ListPrintContent(const frmSprav &w, const ui::ListView *lis
         column.caption = list->headerText(c);
         column.width = std::max(3.0, list->columnWidth(c) / charWidth);
         column.align = alignOf(alignments.value(c));
-        column.type = IsMoneyColumn(w.kind(), detail, c) ? reports::ListValue::Money : typeOf(types.value(c));
         content.columns.append(column);
         shown.append(c);
     }
+    const QVector<reports::ListValue> types = storedTypes(detail ? w.detailRecordSource() : t.ListRecordSource,
+                                                          detail ? t.DetailColumnFields : t.ColumnFields, shown);
+    for (int i = 0; i < shown.size(); ++i)
+        content.columns[i].type = IsMoneyColumn(w.kind(), detail, shown[i]) ? reports::ListValue::Money : types[i];
     content.rows.reserve(list->rowCount());
     for (int r = 0; r < list->rowCount(); ++r) {
         const ui::ListRow *item = list->row(r);

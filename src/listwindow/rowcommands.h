@@ -102,8 +102,7 @@ ui::ListRow *SelectedRow(const ui::ListView *list);
 // The first row, from the top, whose key (or, with keyColumn, the text of
 // that column read as a number) equals key; nullptr when none does.
 ui::ListRow *FindRow(const ui::ListView *list, qint32 key, int keyColumn = -1);
-// Makes the row the only selected one, multiple selection being switched
-// off meanwhile.
+// Makes the row the current and only selected one, and scrolls to it.
 void SelectOnly(ui::ListView *list, ui::ListRow *row);
 
 // The key of the chosen entry of filter list i, or fallback when none is chosen.

@@ -45,6 +45,8 @@ namespace {
 const QString kSettings = QStringLiteral("Settings");
 const QString kArchiveFolder = QStringLiteral("Архив");
 const QString kItemPrefix = QStringLiteral("***/");
+// What the name of a copy of a damaged file says after its time.
+const QString kDamagedNote = QStringLiteral(" повреждён");
 
 FileChooser &chooser()
 {
@@ -251,23 +253,34 @@ bool offerRestore(const QString &path, const QStringList &archives,
         break;
     case Step::KeepAside:
         warn(QStringLiteral("Не удалось сохранить повреждённый файл под именем \"") + QFileInfo(aside).fileName()
-             + QStringLiteral("\": ") + failure.why + QStringLiteral(". База данных не восстановлена."));
+             + QStringLiteral("\". ") + failure.why + QStringLiteral(" База данных не восстановлена."));
         break;
     }
     return false;
 }
 
+// The file held for the offer; refusal set when another copy of the
+// program has it.
+std::unique_ptr<jet::DamagedFileRestore> holdForOffer(const QString &path, RestoreRefusal *refusal)
+{
+    jet::Error e;
+    std::unique_ptr<jet::DamagedFileRestore> restore = jet::DamagedFileRestore::begin(path, &e);
+    if (!restore && refusal && e.number == jet::ErrOpenedElsewhere)
+        *refusal = RestoreRefusal::TakenByAnotherCopy;
+    return restore;
+}
+
 } // namespace
 
-bool OfferArchiveRestore(const QString &path)
+bool OfferArchiveRestore(const QString &path, RestoreRefusal *refusal)
 {
     const QStringList archives = ArchiveFiles();
     if (archives.isEmpty() || !QFileInfo(path).isFile())
         return false;
-    return offerRestore(path, archives, jet::DamagedFileRestore::begin(path));
+    return offerRestore(path, archives, holdForOffer(path, refusal));
 }
 
-bool RestoreIfDamaged(const QString &path, bool inBackground)
+bool RestoreIfDamaged(const QString &path, bool inBackground, RestoreRefusal *refusal)
 {
     const QStringList archives = ArchiveFiles();
     if (archives.isEmpty())
@@ -276,13 +289,29 @@ bool RestoreIfDamaged(const QString &path, bool inBackground)
     // Opened with the check behind it, so that a file found damaged goes
     // from the probe to the restore without being let go.
     std::unique_ptr<jet::Database> probe = jet::Database::open(path, &e, jet::CheckMode::Background);
-    if (!probe)
-        return e.number == jet::ErrDatabaseDamaged && offerRestore(path, archives, jet::DamagedFileRestore::begin(path));
+    if (!probe) {
+        if (refusal && e.number == jet::ErrOpenedElsewhere)
+            *refusal = RestoreRefusal::TakenByAnotherCopy;
+        return e.number == jet::ErrDatabaseDamaged && offerRestore(path, archives, holdForOffer(path, refusal));
+    }
     if (inBackground || probe->waitForPageCheck() != jet::PageCheck::Damaged) {
+        // Sound now: another copy of the program may have restored it.
+        if (refusal && !inBackground && probe->pageCheck() == jet::PageCheck::Sound)
+            *refusal = RestoreRefusal::SoundNow;
         probe->close();
         return false;
     }
     return offerRestore(path, archives, jet::DamagedFileRestore::takeOver(*probe));
+}
+
+QString DamagedFileNotRestoredText(const QString &path, RestoreRefusal refusal)
+{
+    if (refusal != RestoreRefusal::TakenByAnotherCopy)
+        return database::damagedMessage(path);
+    return QStringLiteral("Файл базы данных ") + path
+           + QStringLiteral(" был повреждён, но, пока эта копия программы готовилась восстановить его из архива, файл "
+                            "открыла другая копия этой программы (возможно, она уже восстановила его). С одним файлом "
+                            "работает только одна копия программы: продолжайте работу в той копии.");
 }
 
 bool ReopenAfterDamage(const QString &path, std::unique_ptr<jet::DamagedFileRestore> held)
@@ -298,7 +327,7 @@ bool ReopenAfterDamage(const QString &path, std::unique_ptr<jet::DamagedFileRest
     QString error;
     if (core::OpenSharedDatabase(path, &error))
         return true;
-    warn(QStringLiteral("Произошла непредвиденная ошибка. ") + error);
+    warn(error);
     return false;
 }
 
@@ -536,13 +565,16 @@ bool CompactDatabase(const DbFileHost &host)
 
 namespace {
 
-// A new name "kelmo <yyyy-MM-dd HH-mm-ss>.<extension>" in a folder of the
-// data folder, made when missing; " (2)", " (3)" ... when the second is taken.
-QString newStampedCopyPath(const QString &folderName, const QString &extension = QStringLiteral("mdb"))
+// A new name "kelmo <yyyy-MM-dd HH-mm-ss><note>.<extension>" in a folder of
+// the data folder, made when missing; " (2)", " (3)" ... when the second is
+// taken.
+QString newStampedCopyPath(const QString &folderName, const QString &extension = QStringLiteral("mdb"),
+                           const QString &note = QString())
 {
     const QString folder = ui::dataPath(folderName);
     QDir().mkpath(folder);
-    const QString stem = QStringLiteral("kelmo ") + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
+    const QString stem =
+        QStringLiteral("kelmo ") + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss")) + note;
     QString path = QDir(folder).filePath(stem + QLatin1Char('.') + extension);
     for (int n = 2; QFileInfo::exists(path); ++n)
         path = QDir(folder).filePath(stem + QStringLiteral(" (%1).").arg(n) + extension);
@@ -580,8 +612,13 @@ QString ArchiveDatabase(const DbFileHost &host)
 {
     if (!core::Db || !core::Db->isOpen())
         return {};
-    const QString path = newStampedCopyPath(kArchiveFolder);
+    // A file known to be damaged is archived under a name that says so:
+    // such an archive is never taken for the newest sound copy (its name is
+    // not an archive's), so the start never offers it.
     status(host, QStringLiteral("Идет архивирование базы данных..."));
+    const bool damaged = core::Db->waitForPageCheck() == jet::PageCheck::Damaged;
+    const QString path =
+        newStampedCopyPath(kArchiveFolder, QStringLiteral("mdb"), damaged ? kDamagedNote : QString());
     jet::Error e;
     if (!jet::BackupDatabase(*core::Db, path, &e)) {
         warn(QStringLiteral("Не удалось сохранить базу данных в архив. ")

@@ -91,13 +91,26 @@ QStringList ArchiveFiles();
 // file is kept under another name). True when the archive now stands at path.
 // A file another process holds (a second start on it) is not offered, and
 // neither is one found sound when it is held for the restore.
-bool OfferArchiveRestore(const QString &path);
+// What kept a damaged file from the offer, beside a declined or failed one.
+enum class RestoreRefusal {
+    None,
+    SoundNow,             // the file is sound now (another copy of the program restored it)
+    TakenByAnotherCopy,   // another copy of the program holds the file
+};
+
+// refusal gets what kept the file from the offer, when something did.
+bool OfferArchiveRestore(const QString &path, RestoreRefusal *refusal = nullptr);
 
 // Runs before a file is checked and opened: when it fails to open as
 // damaged, OfferArchiveRestore. True when an archive was put in its place.
 // With inBackground a large file is not checked here but behind the work
 // after it opens (the check is handed on to the next opening).
-bool RestoreIfDamaged(const QString &path, bool inBackground = false);
+// refusal gets what kept the file from the offer, when something did.
+bool RestoreIfDamaged(const QString &path, bool inBackground = false, RestoreRefusal *refusal = nullptr);
+
+// What the start says of a file found damaged that was not restored: the
+// damage, or that another copy of the program took the file meanwhile.
+QString DamagedFileNotRestoredText(const QString &path, RestoreRefusal refusal);
 
 // When the check behind the work finds the working file damaged after the
 // start: the same offer as at the start, the newest archive in its place,

@@ -81,8 +81,13 @@ core::StartHooks StartHooks()
             return true;
         if (!damaged)
             return false;
-        if (!RestoreIfDamaged(path)) {
-            ui::messageBox(database::damagedMessage(path), ui::Buttons::Ok, ui::Icon::Critical);
+        RestoreRefusal refusal = RestoreRefusal::None;
+        if (!RestoreIfDamaged(path, false, &refusal)) {
+            // Sound now: another copy of the program restored it meanwhile
+            // and has let it go again.
+            if (refusal == RestoreRefusal::SoundNow)
+                return database::OpenCheckUpgradeDatabase(path, false);
+            ui::messageBox(DamagedFileNotRestoredText(path, refusal), ui::Buttons::Ok, ui::Icon::Critical);
             return false;
         }
         return database::OpenCheckUpgradeDatabase(path, false);

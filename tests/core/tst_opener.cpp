@@ -63,6 +63,8 @@ private slots:
     void closedWindowIsOpenedAgain();
     void windowKeepsItsDesignSize();
     void windowStaysInsideTheWorkArea();
+    void newWindowFollowsAMaximisedOne_data();
+    void newWindowFollowsAMaximisedOne();
 
 private:
     std::unique_ptr<TestEnv> env;
@@ -254,6 +256,53 @@ void TestOpener::windowStaysInsideTheWorkArea()
     const QRect work = area->viewport()->rect();
     for (QMdiSubWindow *sub : area->subWindowList())
         QVERIFY2(work.contains(sub->geometry()), qPrintable(sub->windowTitle()));
+}
+
+void TestOpener::newWindowFollowsAMaximisedOne_data()
+{
+    QTest::addColumn<bool>("frontMaximised");
+    QTest::newRow("from a maximised window") << true;
+    QTest::newRow("from a normal window") << false;
+}
+
+// Opened while the window in front is maximised, a window fills the work
+// area as a maximised one does, and goes back to its own size and to a
+// place inside the work area when restored; the other windows are left as
+// they were, none minimised. From a normal window it opens at its own size.
+void TestOpener::newWindowFollowsAMaximisedOne()
+{
+    QFETCH(bool, frontMaximised);
+    area->resize(1000, 700);
+    registerWindowFactory(WindowClass::List, [](RecordKind) {
+        auto *w = new QWidget;
+        w->setWindowTitle(KindCaptions(CurrentKind));
+        w->resize(600, 300);
+        return w;
+    });
+    CurrentKind = KindPositions;
+    QVERIFY(OpenKindWindow());
+    CurrentKind = KindChildren;
+    auto *front = qobject_cast<QMdiSubWindow *>(OpenKindWindow());
+    QVERIFY(front);
+    if (frontMaximised)
+        front->showMaximized();
+    CurrentKind = KindGroups;
+    auto *opened = qobject_cast<QMdiSubWindow *>(OpenKindWindow());
+    QVERIFY(opened);
+    QCoreApplication::processEvents();
+    QCOMPARE(area->activeSubWindow(), opened);
+    const QRect work = area->viewport()->rect();
+    QCOMPARE(opened->isMaximized(), frontMaximised);
+    if (frontMaximised)
+        QCOMPARE(opened->geometry(), work);
+    else
+        QCOMPARE(opened->widget()->size(), QSize(600, 300));
+    for (QMdiSubWindow *sub : area->subWindowList())
+        QVERIFY2(!sub->isMinimized(), qPrintable(sub->widget()->windowTitle()));
+
+    opened->showNormal();
+    QCOMPARE(opened->widget()->size(), QSize(600, 300));
+    QVERIFY(work.contains(opened->geometry()));
 }
 
 QTEST_MAIN(TestOpener)

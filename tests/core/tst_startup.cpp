@@ -6,11 +6,18 @@
 #include "platform/ui/folders.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
+#include "childprocess.h"
+#include "platform/ui/fileerrors.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QtTest>
+
+#include <iostream>
+#include <string>
+#include <sys/file.h>
 
 using namespace core;
 
@@ -93,6 +100,7 @@ private slots:
     void missingFileThenChooseAnother();
     void passwordGate_data();
     void passwordGate();
+    void exclusiveOpenRefused_data();
     void exclusiveOpenRefused();
     void exclusiveSwitch_data();
     void exclusiveSwitch();
@@ -207,21 +215,34 @@ void TestStartup::passwordGate()
     QCOMPARE(DatabaseOpenFlag, started);
 }
 
-// The file passes the check but another connection holds it: the start says
-// why, offers the alternatives, and the flag stays false.
+// The file passes the check but another process gets it first (another copy
+// of the program started at the same time, or another program): the start
+// says who has it, as nothing unexpected, offers the alternatives, and the
+// flag stays false.
+void TestStartup::exclusiveOpenRefused_data()
+{
+    QTest::addColumn<QString>("holder");
+    QTest::addColumn<ui::FileCause>("cause");
+    QTest::newRow("another copy of the program") << "layer" << ui::FileCause::InUseByProgram;
+    QTest::newRow("another program") << "flock" << ui::FileCause::InUse;
+}
+
 void TestStartup::exclusiveOpenRefused()
 {
+    QFETCH(QString, holder);
+    QFETCH(ui::FileCause, cause);
     TestEnv env;
     const QString path = env.path(QStringLiteral("сад.mdb"));
     makeDatabase(path);
     ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
-    auto holder = jet::Database::open(path);
-    QVERIFY(holder);
+    ChildProcess other;
+    QVERIFY(other.start({QStringLiteral("--hold"), holder, path}));
+    QCOMPARE(other.line(), QStringLiteral("ready"));
     ScriptedMessages messages;
     messages.answer(ui::Button::Ok).expect(offerText(path), ui::Button::Cancel);
     Recorder r;
     QVERIFY(!StartProgram(r.hooks(), {}));
-    QVERIFY(messages.shown().at(0).text.startsWith(QStringLiteral("Произошла непредвиденная ошибка. 3045 ")));
+    QCOMPARE(messages.shown().at(0).text, ui::fileProblemText(cause, ui::FileRole::WorkingDatabase, path));
     QCOMPARE(messages.shown().at(0).icon, ui::Icon::Critical);
     QVERIFY(!DatabaseOpenFlag);
     QVERIFY(!Db);
@@ -256,5 +277,28 @@ void TestStartup::exclusiveSwitch()
     QCOMPARE(e.number, int(jet::ErrFileInUse));
 }
 
-QTEST_MAIN(TestStartup)
+// The child of "--hold <how> <path>": holds the file as another copy of the
+// program ("layer") or another program ("flock") would, until a line comes.
+int holdChild(const QString &how, const QString &path)
+{
+    std::unique_ptr<jet::Database> db;
+    QFile file(path);
+    const bool held = how == QLatin1String("layer") ? (db = jet::Database::open(path)) != nullptr
+                                                     : file.open(QIODevice::ReadWrite)
+                                                           && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
+    std::cout << (held ? "ready" : "failed") << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList a = app.arguments();
+    if (a.size() == 4 && a.at(1) == QLatin1String("--hold"))
+        return holdChild(a.at(2), a.at(3));
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_startup.moc"

@@ -216,8 +216,9 @@ int startChild(const QStringList &a)
     return 0;
 }
 
-// The child of "--hold": holds path as another program would (an flock, or
-// the layer's own hold with "layer") until a line comes. With "flock-wait"
+// The child of "--hold": holds path as another program would (an flock), or
+// as another copy of the program ("layer", which saves a row; "layer-open")
+// until a line comes. With "flock-wait"
 // it prints "waiting" and queues for the flock, which it gets the moment
 // the file is let go.
 int holdChild(const QString &how, const QString &path)
@@ -234,6 +235,8 @@ int holdChild(const QString &how, const QString &path)
     const bool held = how == QLatin1String("layer")
                           ? (db = jet::Database::open(path)) != nullptr
                               && db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"второй экземпляр\")"))
+                      : how == QLatin1String("layer-open")   // a damaged file takes no row
+                          ? (db = jet::Database::open(path)) != nullptr
                           : file.open(QIODevice::ReadWrite) && ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0;
     std::cout << (held ? "ready" : "failed") << std::endl;
     std::string line;
@@ -307,11 +310,27 @@ public:
         core::ResetGlobals();
     }
 
+    // The program's mark taken out of a database's header, as a file another
+    // program made has none.
+    bool withoutTheProgramsMark(const QString &file)
+    {
+        sqlite3 *db = nullptr;
+        const bool ok = sqlite3_open(QFile::encodeName(file).constData(), &db) == SQLITE_OK
+                        && sqlite3_exec(db, "PRAGMA application_id=0", nullptr, nullptr, nullptr) == SQLITE_OK;
+        sqlite3_close(db);
+        copyDump = dumpFile(file);
+        return ok && contentOf(file).mid(68, 4) == QByteArray(4, '\0');
+    }
+
     // An archive of the working file, which is then closed and damaged.
     bool archiveAndDamage()
     {
-        if (ArchiveDatabase(DbFileHost()).isEmpty())
-            return false;
+        return !ArchiveDatabase(DbFileHost()).isEmpty() && damage();
+    }
+
+    // The working file closed and damaged.
+    bool damage()
+    {
         core::CloseDatabase();
         QFile file(path);
         return file.open(QIODevice::ReadWrite) && file.seek((file.size() / 4096 / 2) * 4096)
@@ -382,22 +401,35 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("step");
         QTest::addColumn<QString>("argument");   // a drive folder, or a file under the test folder
-        for (const char *step : {"restore-copied", "restore-upgraded", "backup-written", "restore-archived",
-                                 "replace-content"})
-            QTest::addRow("restore at %s", step) << "restore" << step << "usb";
-        QTest::newRow("save as, copy written") << "saveas" << "backup-written" << "saved.mdb";
-        QTest::newRow("copy to drive, copy written") << "copy" << "backup-written" << "usb";
-        QTest::newRow("copy to drive, copy checked") << "copy" << "copy-checked" << "usb";
-        QTest::newRow("compact, running") << "compact" << "compact-running" << "";
-        QTest::newRow("archive, copy written") << "archive" << "backup-written" << "";
-        QTest::newRow("mail copy, copy written") << "mail" << "backup-written" << "";
+        QTest::addColumn<bool>("foreign");       // the drive's copy was not made by the program
+        for (const bool foreign : {false, true})
+            for (const char *step : {"work-file-made", "bytes-copying", "restore-copied", "restore-upgraded",
+                                     "backup-midway", "backup-written", "restore-archived", "replace-content"})
+                QTest::addRow("restore at %s%s", step, foreign ? ", a copy the program did not make" : "")
+                    << "restore" << step << "usb" << foreign;
+        // Every copy route, from the work file's making to the copy's end.
+        const QList<std::pair<const char *, const char *>> copies{
+            {"save as", "saveas"}, {"copy to drive", "copy"}, {"archive", "archive"}, {"mail copy", "mail"}};
+        for (const auto &[name, command] : copies)
+            for (const char *step : {"work-file-opened", "work-file-made", "backup-midway", "backup-written"})
+                QTest::addRow("%s, %s", name, step)
+                    << command << step
+                    << (QLatin1String(command) == QLatin1String("saveas") ? "saved.mdb"
+                        : QLatin1String(command) == QLatin1String("copy") ? "usb"
+                                                                            : "")
+                    << false;
+        QTest::newRow("copy to drive, copy checked") << "copy" << "copy-checked" << "usb" << false;
+        QTest::newRow("compact, running") << "compact" << "compact-running" << "" << false;
     }
     void killedCommandLeavesTheDatabaseWhole()
     {
         QFETCH(QString, command);
         QFETCH(QString, step);
         QFETCH(QString, argument);
+        QFETCH(bool, foreign);
         SafetyFixture f;
+        if (foreign)
+            QVERIFY(f.withoutTheProgramsMark(f.copy));
         const QString copyBefore = crypto(f.copy);
         const QString target = argument.isEmpty() ? QString() : f.env.path(argument);
         QCOMPARE(f.runStopped(command, step, target), kStopped);
@@ -590,6 +622,90 @@ private Q_SLOTS:
         QVERIFY(!OfferArchiveRestore(f.path));
         QVERIFY(startProgramOn(f.path));
         QCOMPARE(dumpFile(f.path), f.before);
+    }
+
+    // A damaged file that another copy of the program took between this
+    // start's opening and its restore: this start says that, not that the
+    // file is damaged, and leaves it to that copy; a file found sound when
+    // held for the restore (restored meanwhile by the other copy) is said to
+    // be sound, so the start opens it.
+    void damagedFileTakenMeanwhile_data()
+    {
+        QTest::addColumn<bool>("stillHeld");
+        QTest::newRow("the other copy holds it") << true;
+        QTest::newRow("the other copy restored it and let it go") << false;
+    }
+    void damagedFileTakenMeanwhile()
+    {
+        QFETCH(bool, stillHeld);
+        SafetyFixture f;
+        QVERIFY(f.archiveAndDamage());
+        ChildProcess other;
+        if (stillHeld) {
+            QVERIFY(other.start({QStringLiteral("--hold"), QStringLiteral("layer-open"), f.path}));
+            QCOMPARE(other.line(), QStringLiteral("ready"));
+        } else {
+            QVERIFY(QFile::remove(f.path));
+            QVERIFY(QFile::copy(ArchiveFiles().constLast(), f.path));
+        }
+        const QByteArray content = contentOf(f.path);
+        ScriptedMessages none;
+        RestoreRefusal refusal = RestoreRefusal::None;
+        QVERIFY(!RestoreIfDamaged(f.path, false, &refusal));
+        QCOMPARE(none.shown().size(), 0);
+        QCOMPARE(refusal, stillHeld ? RestoreRefusal::TakenByAnotherCopy : RestoreRefusal::SoundNow);
+        if (stillHeld) {
+            const QString said = DamagedFileNotRestoredText(f.path, refusal);
+            QVERIFY2(said.contains(QStringLiteral("открыла другая копия этой программы")), qPrintable(said));
+            QVERIFY(said != database::damagedMessage(f.path));
+            other.release();
+            QCOMPARE(other.finish(), 0);
+        } else {
+            // What the start does then: it opens the sound file.
+            QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+            QCOMPARE(none.shown().size(), 0);
+            QCOMPARE(dumpFile(f.path), f.before);
+        }
+        if (stillHeld)
+            QCOMPARE(contentOf(f.path), content);
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
+    }
+
+    // A restore from the drive first keeps the working file's content as an
+    // archive; a working file known to be damaged is kept under a name that
+    // says so, which the start never offers as the newest sound archive.
+    void restoreOverADamagedFileNamesItsArchive_data()
+    {
+        QTest::addColumn<bool>("damaged");
+        QTest::newRow("sound working file") << false;
+        QTest::newRow("damaged working file") << true;
+    }
+    void restoreOverADamagedFileNamesItsArchive()
+    {
+        QFETCH(bool, damaged);
+        SafetyFixture f;
+        if (damaged) {
+            QVERIFY(f.damage());
+            QVERIFY(core::OpenSharedDatabase(f.path));
+            QCOMPARE(core::Db->waitForPageCheck(), jet::PageCheck::Damaged);
+        }
+        {
+            ScriptedMessages boxes;
+            boxes.answer(ui::Button::Yes).answer(ui::Button::Ok);
+            QVERIFY(runCommand(QStringLiteral("restore"), f.path, f.drive));
+        }
+        QCOMPARE(dump(*core::Db), f.copyDump);
+        const QDir folder(ui::dataPath(QStringLiteral("Архив")));
+        const QStringList made = folder.entryList({QStringLiteral("kelmo *")}, QDir::Files);
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(made.constFirst().endsWith(QStringLiteral(" повреждён.mdb")), damaged);
+        QCOMPARE(ArchiveFiles(), damaged ? QStringList() : QStringList{folder.filePath(made.constFirst())});
+        jet::Error e;
+        QCOMPARE(jet::CheckClosedFile(folder.filePath(made.constFirst()), &e), !damaged);
+        if (damaged)
+            QCOMPARE(e.number, int(jet::ErrDatabaseDamaged));
+        else
+            QCOMPARE(dumpFile(folder.filePath(made.constFirst())), f.before);
     }
 
     // Damage the check behind the work finds after the start: the window

@@ -8,6 +8,7 @@
 #include "testenv.h"
 
 #include "core/dbaccess.h"
+#include "core/filemessages.h"
 #include "core/globals.h"
 #include "core/startup.h"
 #include "database/opencheck.h"
@@ -24,6 +25,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/resource.h>
 
 using namespace mainwindow;
@@ -34,7 +36,33 @@ namespace {
 
 // Where the small disk is mounted for a case.
 enum class Place { Export, Archive, Drive, Target, Working };
-enum class Condition { Full, ReadOnly };
+// A full disk, a read-only one, or the limit the system puts on a file's
+// size (RLIMIT_FSIZE, as FAT32 limits a file on a drive).
+enum class Condition { Full, ReadOnly, SizeLimit };
+
+// The file size limit of this process for the life of the object: a write
+// past it is refused with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        const rlimit limit{bytes, previous_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousSignal_);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousSignal_)(int) = nullptr;
+};
 
 // A small working database (one table) made and opened as Db at path.
 bool openWorkingDatabase(const QString &path)
@@ -108,6 +136,28 @@ private Q_SLOTS:
         QTest::newRow("letter's attachment, its disk full")
             << "mail" << Place::Export << Condition::Full << "Не удалось сделать копию базы данных для письма. "
             << FileCause::NoSpace << FileRole::Target << "%E.mdb" << "";
+        // A write refused for the file's size is named as that on every route,
+        // whether the program or SQLite writes the file.
+        QTest::newRow("restore from a drive, size limit")
+            << "restore" << Place::Working << Condition::SizeLimit
+            << "Не удалось восстановить базу данных из копии %D/kelmo.mdb. " << FileCause::TooLarge
+            << FileRole::TargetFolder << "%W" << "";
+        QTest::newRow("save as, size limit")
+            << "saveas" << Place::Target << Condition::SizeLimit << "Не удалось сохранить базу данных в файл %T. "
+            << FileCause::TooLarge << FileRole::Target << "%T" << "";
+        QTest::newRow("copy to a drive, size limit")
+            << "copy" << Place::Drive << Condition::SizeLimit << "Не удалось скопировать базу данных в папку %D. "
+            << FileCause::TooLarge << FileRole::Target << "%D/kelmo.mdb"
+            << " Прежняя копия на диске, если она была, не изменена.";
+        QTest::newRow("archive, size limit")
+            << "archive" << Place::Archive << Condition::SizeLimit << "Не удалось сохранить базу данных в архив. "
+            << FileCause::TooLarge << FileRole::Target << "%A.mdb" << "";
+        QTest::newRow("letter's attachment, size limit")
+            << "mail" << Place::Export << Condition::SizeLimit << "Не удалось сделать копию базы данных для письма. "
+            << FileCause::TooLarge << FileRole::Target << "%E.mdb" << "";
+        QTest::newRow("a change saved in the working file, size limit")
+            << "save" << Place::Working << Condition::SizeLimit << "" << FileCause::TooLarge
+            << FileRole::WorkingDatabase << "%P" << "";
     }
     void commandNamesTheDiskAndTheCause()
     {
@@ -119,7 +169,8 @@ private Q_SLOTS:
         QFETCH(FileRole, role);
         QFETCH(QString, named);
         QFETCH(QString, closing);
-        if (!smalldisk::available())
+        const bool limit = condition == Condition::SizeLimit;
+        if (!limit && !smalldisk::available())
             QSKIP("no mount namespace here for a small disk");
         TestEnv env;
         jet::setDurableWrites(false);
@@ -133,14 +184,22 @@ private Q_SLOTS:
                                    : place == Place::Drive   ? drive
                                    : place == Place::Target  ? QFileInfo(target).path()
                                                              : working;
-        smalldisk::Disk disk(diskFolder, 512);
-        QVERIFY(disk.isMounted());
+        std::optional<smalldisk::Disk> disk;
+        if (!limit) {
+            disk.emplace(diskFolder, 512);
+            QVERIFY(disk->isMounted());
+        }
         const QString database = working + QStringLiteral("/kelmo.mdb");
         QVERIFY(openWorkingDatabase(database));
+        // Under the size limit the file is larger than the limit.
+        const QString naim = limit ? QString(40000, QChar(u'я')) : QStringLiteral("Детский сад");
+        if (limit)
+            QVERIFY(core::Db->execute(QStringLiteral("UPDATE INF SET Naim = \"") + naim + QStringLiteral("\"")));
         // A sound copy on the drive for the restore.
         if (command == QLatin1String("restore"))
             QVERIFY(jet::BackupDatabase(*core::Db, drive + QStringLiteral("/kelmo.mdb")));
-        QVERIFY(condition == Condition::Full ? disk.fill() : disk.setReadOnly(true));
+        if (!limit)
+            QVERIFY(condition == Condition::Full ? disk->fill() : disk->setReadOnly(true));
 
         const auto place_ = [&](QString text) {
             return text.replace(QStringLiteral("%E"), stamped(QStringLiteral("Экспорт"), {}).chopped(1))
@@ -157,7 +216,14 @@ private Q_SLOTS:
         const DrivePick pick(drive);
         const FileChooser previous = setFileChooser([&target](const FileRequest &) { return target; });
         bool done = true;
-        if (command == QLatin1String("export"))
+        std::optional<FileSizeLimit> sizeLimit;
+        if (limit)
+            sizeLimit.emplace(16 * 1024);
+        QString said;   // what a save is told, where no box shows it
+        if (command == QLatin1String("save")) {
+            done = core::Db->execute(QStringLiteral("UPDATE INF SET Naim = String(40000, \"ю\")"));
+            said = core::DatabaseFileProblem(core::Db->lastError(), FileRole::WorkingDatabase, database);
+        } else if (command == QLatin1String("export"))
             done = ExportDatabaseXml(host);
         else if (command == QLatin1String("compact"))
             done = CompactDatabase(host);
@@ -171,47 +237,20 @@ private Q_SLOTS:
             done = !ArchiveDatabase(host).isEmpty();
         else if (command == QLatin1String("mail"))
             done = MailDatabaseCopy(host);
+        sizeLimit.reset();
         setFileChooser(previous);
         QVERIFY(!done);
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown()[0].text, expected);
+        if (command == QLatin1String("save")) {
+            QCOMPARE(said, expected);
+        } else {
+            QCOMPARE(boxes.shown().size(), 1);
+            QCOMPARE(boxes.shown()[0].text, expected);
+        }
         // The working database is still the same and open.
         QCOMPARE(core::DatabasePath, database);
         QVERIFY(core::Db && core::Db->isOpen());
-        QCOMPARE(core::LookupValue(QStringLiteral("INF"), QStringLiteral("Naim")).toString(), QStringLiteral("Детский сад"));
+        QCOMPARE(core::LookupValue(QStringLiteral("INF"), QStringLiteral("Naim")).toString(), naim);
         core::CloseDatabase();
-    }
-
-    // A file larger than a file may be where it is written (a file-size
-    // limit, as on a FAT32 drive): the copy taken off a drive for a restore.
-    void fileTooLargeForItsDisk()
-    {
-        TestEnv env;
-        jet::setDurableWrites(false);
-        const QString working = env.path(QStringLiteral("work"));
-        const QString drive = env.path(QStringLiteral("drive"));
-        QVERIFY(QDir().mkpath(working) && QDir().mkpath(drive));
-        const QString database = working + QStringLiteral("/kelmo.mdb");
-        QVERIFY(openWorkingDatabase(database));
-        QVERIFY(core::Db->execute(QStringLiteral("UPDATE INF SET Naim = String(40000, \"я\")")));
-        QVERIFY(jet::BackupDatabase(*core::Db, drive + QStringLiteral("/kelmo.mdb")));
-        ScriptedMessages boxes{ui::Button::Ok};
-        const DrivePick pick(drive);
-        {
-            const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
-            rlimit previous{};
-            getrlimit(RLIMIT_FSIZE, &previous);
-            const rlimit limit{16 * 1024, previous.rlim_max};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            QVERIFY(!RestoreDatabaseFromDrive(DbFileHost()));
-            setrlimit(RLIMIT_FSIZE, &previous);
-            std::signal(SIGXFSZ, previousSignal);
-        }
-        QCOMPARE(boxes.shown().size(), 1);
-        QCOMPARE(boxes.shown()[0].text,
-                 QStringLiteral("Не удалось восстановить базу данных из копии ") + drive
-                     + QStringLiteral("/kelmo.mdb. Файл слишком велик: диск с папкой ") + working
-                     + QStringLiteral(" не принимает файлы такого размера. Выберите другой диск и повторите действие."));
     }
 
     // The start on a database whose disk is read-only says so, and that

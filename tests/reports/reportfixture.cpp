@@ -15,8 +15,38 @@ namespace {
 
 using Values = QList<QPair<QString, jet::Value>>;
 
-// Adds one row and answers its key (0 when refused).
-qint32 add(const QString &table, const QString &key, const Values &values)
+qint32 child(const QString &fam, const QString &name, const QDate &birth, qint32 group, const QDate &arrival)
+{
+    return AddRow(QStringLiteral("child"), QStringLiteral("IDCH"),
+               {{QStringLiteral("fam"), fam}, {QStringLiteral("name_sh"), name}, {QStringLiteral("otch"), QString()},
+                {QStringLiteral("date_ofbirth"), birth}, {QStringLiteral("IDG"), group},
+                {QStringLiteral("date_arrival"), arrival}, {QStringLiteral("status"), false}});
+}
+
+bool move(qint32 c, qint32 from, qint32 to, const QDate &day)
+{
+    return AddRow(QStringLiteral("j_gchild"), QStringLiteral("IDJGC"),
+               {{QStringLiteral("IDCH"), c}, {QStringLiteral("IDG1"), from}, {QStringLiteral("IDG2"), to},
+                {QStringLiteral("jgcdate"), day}})
+           != 0;
+}
+
+bool mark(qint32 c, qint32 group, const QDate &day, int status)
+{
+    return AddRow(QStringLiteral("j_attend"), QStringLiteral("IDJA"),
+               {{QStringLiteral("IDCH"), c}, {QStringLiteral("jdate"), day}, {QStringLiteral("status"), status},
+                {QStringLiteral("IDG"), group}, {QStringLiteral("statusUch"), true}})
+           != 0;
+}
+
+bool isDayOff(const QDate &d)
+{
+    return d.dayOfWeek() >= 6 || d == QDate(2023, 2, 23);
+}
+
+} // namespace
+
+qint32 AddRow(const QString &table, const QString &key, const QList<QPair<QString, jet::Value>> &values)
 {
     auto rs = core::Db->openRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"),
                                       jet::RecordsetType::Dynaset);
@@ -31,37 +61,6 @@ qint32 add(const QString &table, const QString &key, const Values &values)
     rs->close();
     return id;
 }
-
-qint32 child(const QString &fam, const QString &name, const QDate &birth, qint32 group, const QDate &arrival)
-{
-    return add(QStringLiteral("child"), QStringLiteral("IDCH"),
-               {{QStringLiteral("fam"), fam}, {QStringLiteral("name_sh"), name}, {QStringLiteral("otch"), QString()},
-                {QStringLiteral("date_ofbirth"), birth}, {QStringLiteral("IDG"), group},
-                {QStringLiteral("date_arrival"), arrival}, {QStringLiteral("status"), false}});
-}
-
-bool move(qint32 c, qint32 from, qint32 to, const QDate &day)
-{
-    return add(QStringLiteral("j_gchild"), QStringLiteral("IDJGC"),
-               {{QStringLiteral("IDCH"), c}, {QStringLiteral("IDG1"), from}, {QStringLiteral("IDG2"), to},
-                {QStringLiteral("jgcdate"), day}})
-           != 0;
-}
-
-bool mark(qint32 c, qint32 group, const QDate &day, int status)
-{
-    return add(QStringLiteral("j_attend"), QStringLiteral("IDJA"),
-               {{QStringLiteral("IDCH"), c}, {QStringLiteral("jdate"), day}, {QStringLiteral("status"), status},
-                {QStringLiteral("IDG"), group}, {QStringLiteral("statusUch"), true}})
-           != 0;
-}
-
-bool isDayOff(const QDate &d)
-{
-    return d.dayOfWeek() >= 6 || d == QDate(2023, 2, 23);
-}
-
-} // namespace
 
 QDateTime Now()
 {
@@ -87,17 +86,17 @@ bool Create(TestEnv &env, Keys *k)
         return false;
 
     for (QDate d(2023, 1, 1); d <= QDate(2023, 2, 28); d = d.addDays(1))
-        if (isDayOff(d) && !add(QStringLiteral("vih"), QStringLiteral("IDV"), {{QStringLiteral("vdate"), d}}))
+        if (isDayOff(d) && !AddRow(QStringLiteral("vih"), QStringLiteral("IDV"), {{QStringLiteral("vdate"), d}}))
             return false;
 
-    k->categoryA = add(QStringLiteral("type_group"), QStringLiteral("IDTG"), {{QStringLiteral("tgname"), "Ранний возраст"}});
-    k->categoryB = add(QStringLiteral("type_group"), QStringLiteral("IDTG"), {{QStringLiteral("tgname"), "Старший возраст"}});
-    k->g1 = add(QStringLiteral("groupp"), QStringLiteral("IDG"),
+    k->categoryA = AddRow(QStringLiteral("type_group"), QStringLiteral("IDTG"), {{QStringLiteral("tgname"), "Ранний возраст"}});
+    k->categoryB = AddRow(QStringLiteral("type_group"), QStringLiteral("IDTG"), {{QStringLiteral("tgname"), "Старший возраст"}});
+    k->g1 = AddRow(QStringLiteral("groupp"), QStringLiteral("IDG"),
                 {{QStringLiteral("gname"), "Звездочки"}, {QStringLiteral("IDTG"), k->categoryA}});
-    k->g2 = add(QStringLiteral("groupp"), QStringLiteral("IDG"),
+    k->g2 = AddRow(QStringLiteral("groupp"), QStringLiteral("IDG"),
                 {{QStringLiteral("gname"), "Солнышко"}, {QStringLiteral("IDTG"), k->categoryB}});
     const auto category = [&](qint32 g, qint32 from, qint32 to, const QDate &day) {
-        return add(QStringLiteral("j_tgroup"), QStringLiteral("IDJTGR"),
+        return AddRow(QStringLiteral("j_tgroup"), QStringLiteral("IDJTGR"),
                    {{QStringLiteral("IDG"), g}, {QStringLiteral("IDTG1"), from}, {QStringLiteral("IDTG2"), to},
                     {QStringLiteral("jtgdate"), day}})
                != 0;
@@ -155,14 +154,14 @@ bool Create(TestEnv &env, Keys *k)
             return false;
 
     // Illnesses and cases.
-    const qint32 infections = add(QStringLiteral("type_ill"), QStringLiteral("IDTI"), {{QStringLiteral("tiname"), "Инфекционные"}});
-    const qint32 injuries = add(QStringLiteral("type_ill"), QStringLiteral("IDTI"), {{QStringLiteral("tiname"), "Травмы"}});
-    const qint32 orvi = add(QStringLiteral("ill"), QStringLiteral("IDI"),
+    const qint32 infections = AddRow(QStringLiteral("type_ill"), QStringLiteral("IDTI"), {{QStringLiteral("tiname"), "Инфекционные"}});
+    const qint32 injuries = AddRow(QStringLiteral("type_ill"), QStringLiteral("IDTI"), {{QStringLiteral("tiname"), "Травмы"}});
+    const qint32 orvi = AddRow(QStringLiteral("ill"), QStringLiteral("IDI"),
                             {{QStringLiteral("iname"), "ОРВИ"}, {QStringLiteral("IDTI"), infections}});
-    const qint32 bruise = add(QStringLiteral("ill"), QStringLiteral("IDI"),
+    const qint32 bruise = AddRow(QStringLiteral("ill"), QStringLiteral("IDI"),
                               {{QStringLiteral("iname"), "Ушиб"}, {QStringLiteral("IDTI"), injuries}});
     const auto illCase = [&](qint32 c, qint32 ill, const QDate &a, const QDate &b) {
-        return add(QStringLiteral("j_ill"), QStringLiteral("IDJI"),
+        return AddRow(QStringLiteral("j_ill"), QStringLiteral("IDJI"),
                    {{QStringLiteral("IDCH"), c}, {QStringLiteral("IDI"), ill}, {QStringLiteral("date1"), a},
                     {QStringLiteral("date2"), b}})
                != 0;
@@ -175,12 +174,12 @@ bool Create(TestEnv &env, Keys *k)
         return false;
 
     // Vaccinations.
-    const qint32 measles = add(QStringLiteral("priviv"), QStringLiteral("IDPR"), {{QStringLiteral("pname"), "Корь"}});
-    const qint32 polio = add(QStringLiteral("priviv"), QStringLiteral("IDPR"), {{QStringLiteral("pname"), "Полиомиелит"}});
-    const qint32 vaccine = add(QStringLiteral("meds"), QStringLiteral("IDM"), {{QStringLiteral("mname"), "Вакцина коревая"}});
+    const qint32 measles = AddRow(QStringLiteral("priviv"), QStringLiteral("IDPR"), {{QStringLiteral("pname"), "Корь"}});
+    const qint32 polio = AddRow(QStringLiteral("priviv"), QStringLiteral("IDPR"), {{QStringLiteral("pname"), "Полиомиелит"}});
+    const qint32 vaccine = AddRow(QStringLiteral("meds"), QStringLiteral("IDM"), {{QStringLiteral("mname"), "Вакцина коревая"}});
     const auto vaccination = [&](qint32 c, qint32 pr, const jet::Value &plan, const jet::Value &fact, bool done,
                                  bool isPlan, const QString &exemption, bool revaccination, double dose) {
-        return add(QStringLiteral("j_priviv"), QStringLiteral("IDJPR"),
+        return AddRow(QStringLiteral("j_priviv"), QStringLiteral("IDJPR"),
                    {{QStringLiteral("IDCH"), c}, {QStringLiteral("IDPR"), pr}, {QStringLiteral("jpdate1"), plan},
                     {QStringLiteral("jpdate2"), fact}, {QStringLiteral("DONE"), done},
                     {QStringLiteral("isPlan"), isPlan},
@@ -204,25 +203,25 @@ bool Create(TestEnv &env, Keys *k)
         return false;
 
     // Development.
-    const qint32 formed = add(QStringLiteral("balls"), QStringLiteral("IDB"),
+    const qint32 formed = AddRow(QStringLiteral("balls"), QStringLiteral("IDB"),
                               {{QStringLiteral("bname"), "Сформирован"}, {QStringLiteral("shname"), "С"}});
-    const qint32 notFormed = add(QStringLiteral("balls"), QStringLiteral("IDB"),
+    const qint32 notFormed = AddRow(QStringLiteral("balls"), QStringLiteral("IDB"),
                                  {{QStringLiteral("bname"), "Не сформирован"}, {QStringLiteral("shname"), "Н"}});
-    const qint32 indicatorGroup = add(QStringLiteral("param"), QStringLiteral("IDPAR"),
+    const qint32 indicatorGroup = AddRow(QStringLiteral("param"), QStringLiteral("IDPAR"),
                                       {{QStringLiteral("PARNAME"), "Социально-коммуникативное развитие"},
                                        {QStringLiteral("IDTG"), k->categoryA}});
-    const qint32 plays = add(QStringLiteral("ozenka"), QStringLiteral("IDO"),
+    const qint32 plays = AddRow(QStringLiteral("ozenka"), QStringLiteral("IDO"),
                              {{QStringLiteral("IDPAR"), indicatorGroup}, {QStringLiteral("oname"), "Играет со сверстниками"}});
-    const qint32 rules = add(QStringLiteral("ozenka"), QStringLiteral("IDO"),
+    const qint32 rules = AddRow(QStringLiteral("ozenka"), QStringLiteral("IDO"),
                              {{QStringLiteral("IDPAR"), indicatorGroup}, {QStringLiteral("oname"), "Соблюдает правила"}});
-    const qint32 target = add(QStringLiteral("rez_osv"), QStringLiteral("IDREZ"),
+    const qint32 target = AddRow(QStringLiteral("rez_osv"), QStringLiteral("IDREZ"),
                               {{QStringLiteral("NAIM"), "Общается со сверстниками"}, {QStringLiteral("KRAT_NAIM"), "О"}});
-    k->period = add(QStringLiteral("period_ozenki"), QStringLiteral("IDPEROZ"),
+    k->period = AddRow(QStringLiteral("period_ozenki"), QStringLiteral("IDPEROZ"),
                     {{QStringLiteral("idg"), k->g1}, {QStringLiteral("mes"), 9}});
-    const qint32 journal1 = add(QStringLiteral("j_razw_det"), QStringLiteral("JRD"), {{QStringLiteral("idch"), k->c1}});
-    const qint32 journal2 = add(QStringLiteral("j_razw_det"), QStringLiteral("JRD"), {{QStringLiteral("idch"), k->c2}});
+    const qint32 journal1 = AddRow(QStringLiteral("j_razw_det"), QStringLiteral("JRD"), {{QStringLiteral("idch"), k->c1}});
+    const qint32 journal2 = AddRow(QStringLiteral("j_razw_det"), QStringLiteral("JRD"), {{QStringLiteral("idch"), k->c2}});
     const auto point = [&](qint32 journal, qint32 indicator, qint32 result, qint32 rez) {
-        return add(QStringLiteral("j_razw_det_point"), QStringLiteral("JRDP"),
+        return AddRow(QStringLiteral("j_razw_det_point"), QStringLiteral("JRDP"),
                    {{QStringLiteral("JRD"), journal}, {QStringLiteral("IDO"), indicator},
                     {QStringLiteral("IDPEROZ"), k->period}, {QStringLiteral("IDB"), result}, {QStringLiteral("IDREZ"), rez}})
                != 0;
@@ -232,13 +231,13 @@ bool Create(TestEnv &env, Keys *k)
         return false;
 
     // The observation card's other journals.
-    if (!add(QStringLiteral("j_anizm"), QStringLiteral("idjanizm"),
+    if (!AddRow(QStringLiteral("j_anizm"), QStringLiteral("idjanizm"),
              {{QStringLiteral("IDCH"), k->c1}, {QStringLiteral("jdate"), QDate(2023, 1, 10)},
               {QStringLiteral("rost"), 95.5}, {QStringLiteral("ves"), 14.0}, {QStringLiteral("ozenka"), "Норма"}})
-        || !add(QStringLiteral("j_priviv_reaction"), QStringLiteral("IDJPRR"),
+        || !AddRow(QStringLiteral("j_priviv_reaction"), QStringLiteral("IDJPRR"),
                 {{QStringLiteral("IDCH"), k->c1}, {QStringLiteral("date_pri"), QDate(2023, 1, 20)},
                  {QStringLiteral("IDPR"), measles}, {QStringLiteral("rezultat"), "отр."}})
-        || !add(QStringLiteral("J_DISP"), QStringLiteral("IDJD"),
+        || !AddRow(QStringLiteral("J_DISP"), QStringLiteral("IDJD"),
                 {{QStringLiteral("IDCH"), k->c1}, {QStringLiteral("IDI"), orvi},
                  {QStringLiteral("DateBeg"), QDate(2023, 1, 20)}, {QStringLiteral("NOTE"), "часто болеющий"}}))
         return false;

@@ -80,8 +80,12 @@
 //     lies after its release, and C2's of 07.03 is done.
 #pragma once
 
+#include "platform/jet/jet.h"
+
 #include <QDate>
 #include <QHash>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 class TestEnv;
@@ -94,6 +98,10 @@ struct Keys {
     qint32 c1 = 0, c2 = 0, c3 = 0, c4 = 0;
     qint32 period = 0;   // the assessment period of G1
 };
+
+// Adds one row to a table of core::Db and answers its key field (1 when
+// `key` is empty; 0 when refused).
+qint32 AddRow(const QString &table, const QString &key, const QList<QPair<QString, jet::Value>> &values);
 
 // The clock of the fixture.
 QDateTime Now();

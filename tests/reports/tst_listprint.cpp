@@ -2,6 +2,7 @@
 // window on the sample database, the column chooser in front of it, and the
 // preview of the children list.
 #include "pdftext.h"
+#include "workbookxml.h"
 #include "listwindow/listwindowfixture.h"
 
 #include "listwindow/commandsfixture.h"
@@ -204,6 +205,143 @@ private Q_SLOTS:
         QCOMPARE(t.body[0].cells[3].value, QVariant(qint64(12)));
         QVERIFY(t.body[1].cells[1].value.isNull());
         QCOMPARE(t.text(1, 2), QStringLiteral("нет"));
+    }
+
+    // A column's stored type decides what reaches the paper and the
+    // workbook, never how its texts look: a text column's texts exactly as
+    // the list shows them (leading zeros, no digit groups, stored as texts),
+    // a number column's numbers in one format for the whole column, dates
+    // and sums of money in theirs.
+    void columnKindsKeepTheirValues_data()
+    {
+        QTest::addColumn<int>("type");              // reports::ListValue
+        QTest::addColumn<QStringList>("shown");     // the list's texts
+        QTest::addColumn<QStringList>("printed");   // on paper
+        QTest::addColumn<QVariantList>("stored");   // in the workbook: texts, numbers or dates
+        QTest::addColumn<QString>("format");        // the number format of every cell of the column
+        const QString nb(QChar::Nbsp);
+        const auto text = [](const QStringList &texts) {
+            QVariantList v;
+            for (const QString &t : texts)
+                v << t;
+            return v;
+        };
+        const QStringList accounts{"00123", "28408", "56655", "2998"};
+        QTest::newRow("text: account numbers") << int(reports::ListValue::Text) << accounts << accounts
+                                               << text(accounts) << QStringLiteral("@");
+        const QStringList documents{"8-927-1234567", "6350000000000000", "12,5", "05.03.2024"};
+        QTest::newRow("text: phones, a policy, a number and a date as texts")
+            << int(reports::ListValue::Text) << documents << documents << text(documents) << QStringLiteral("@");
+        QTest::newRow("number: whole, some of five digits")
+            << int(reports::ListValue::Number) << QStringList{"2998", "28408", "5"}
+            << QStringList{"2" + nb + "998", "28" + nb + "408", "5"} << QVariantList{2998.0, 28408.0, 5.0}
+            << QStringLiteral("#,##0");
+        QTest::newRow("number: whole, short") << int(reports::ListValue::Number) << QStringList{"3", "1200"}
+                                              << QStringList{"3", "1200"} << QVariantList{3.0, 1200.0}
+                                              << QStringLiteral("General");
+        QTest::newRow("number: some with a fraction")
+            << int(reports::ListValue::Number) << QStringList{"12,5", "100", "7,25"}
+            << QStringList{"12,50", "100,00", "7,25"} << QVariantList{12.5, 100.0, 7.25} << QStringLiteral("0.00");
+        QTest::newRow("date") << int(reports::ListValue::Date) << QStringList{"05.03.2024", "31.12.2023"}
+                              << QStringList{"05.03.2024", "31.12.2023"}
+                              << QVariantList{QDate(2024, 3, 5), QDate(2023, 12, 31)} << QStringLiteral("dd.mm.yyyy");
+        QTest::newRow("money") << int(reports::ListValue::Money) << QStringList{"3200", "136935"}
+                               << QStringList{"3" + nb + "200,00", "136" + nb + "935,00"}
+                               << QVariantList{3200.0, 136935.0} << QStringLiteral("#,##0.00");
+    }
+    void columnKindsKeepTheirValues()
+    {
+        QFETCH(int, type);
+        QFETCH(QStringList, shown);
+        QFETCH(QStringList, printed);
+        QFETCH(QVariantList, stored);
+        QFETCH(QString, format);
+
+        reports::ListContent content;
+        content.title = QStringLiteral("Дети");
+        content.columns = {{QStringLiteral("Значение"), 12, reports::Align::Left, reports::ListValue(type)}};
+        for (const QString &text : shown)
+            content.rows.append({text});
+        const reports::Document d = reports::BuildListDocument(content);
+        for (int r = 0; r < printed.size(); ++r)
+            QCOMPARE(d.tables.first().text(r, 1), printed[r]);
+
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
+        QString error;
+        QVERIFY2(reports::WritePdf(d, pdf, &error), qPrintable(error));
+        const std::optional<QString> paper = PdfText(pdf);
+        QVERIFY(paper);
+        // The values stand in the column's cells, one a line: each line's last word.
+        QStringList onPaper;
+        for (const QString &line : paper->split(QLatin1Char('\n'))) {
+            static const QRegularExpression row(QStringLiteral("^\\s*(\\d+)\\s+(\\S.*\\S|\\S)\\s*$"));
+            const QRegularExpressionMatch m = row.match(line);
+            if (m.hasMatch() && m.captured(1).toInt() == onPaper.size() + 1)
+                onPaper << m.captured(2);
+        }
+        QStringList expectedOnPaper = printed;
+        for (QString &p : expectedOnPaper)
+            p.replace(QChar::Nbsp, QLatin1Char(' '));
+        for (QString &p : onPaper)
+            p.replace(QChar::Nbsp, QLatin1Char(' '));
+        QCOMPARE(onPaper, expectedOnPaper);
+
+        const QString book = dir.filePath(QStringLiteral("list.xlsx"));
+        QVERIFY2(reports::WriteWorkbook(d, book, &error), qPrintable(error));
+        const Sheet sheet = Sheet::read(book);
+        // The table's header is on the sheet's row under the title; the body follows.
+        int header = 0;
+        for (auto it = sheet.values.cbegin(); it != sheet.values.cend(); ++it)
+            if (it.value() == QStringLiteral("Значение"))
+                header = it.key().mid(1).toInt();
+        QVERIFY(header > 0);
+        for (int r = 0; r < stored.size(); ++r) {
+            const QString cell = QStringLiteral("B%1").arg(header + 1 + r);
+            const QVariant &want = stored[r];
+            QCOMPARE(sheet.formats.value(cell), format);
+            if (want.typeId() == QMetaType::QString) {
+                QVERIFY2(!sheet.numbers.contains(cell), qPrintable(cell));
+                QCOMPARE(sheet.values.value(cell), want.toString());
+            } else {
+                QVERIFY2(sheet.numbers.contains(cell), qPrintable(cell));
+                const double value = want.typeId() == QMetaType::QDate ? QDate(1899, 12, 30).daysTo(want.toDate())
+                                                                       : want.toDouble();
+                QCOMPARE(sheet.values.value(cell).toDouble(), value);
+            }
+        }
+    }
+
+    // The children list's own columns: what each field stores decides, not
+    // what the list sorts it as. An account number is a text, "00123" stays
+    // so; the share of the day's cost is a number.
+    void childrenListColumnsAreTheirFieldsTypes()
+    {
+        QVERIFY(core::Db->execute(QStringLiteral("UPDATE child SET Number_lc=\"00123\", proz=12.5")));
+        frmSprav *w = fx_->open(4);
+        QVERIFY(w);
+        const reports::ListContent content = listwindow::ListPrintContent(*w, w->Спр);
+        const auto column = [&](const QString &caption) {
+            for (int c = 0; c < content.columns.size(); ++c)
+                if (content.columns[c].caption == caption)
+                    return c;
+            return -1;
+        };
+        const int account = column(QStringLiteral("Номер л/с"));
+        const int share = column(QStringLiteral("Процент фиксированной стоимости дня"));
+        const int born = column(QStringLiteral("Дата рождения"));
+        const int surname = column(QStringLiteral("Фамилия"));
+        QVERIFY(account >= 0 && share >= 0 && born >= 0 && surname >= 0);
+        QCOMPARE(content.columns[account].type, reports::ListValue::Text);
+        QCOMPARE(content.columns[share].type, reports::ListValue::Number);
+        QCOMPARE(content.columns[born].type, reports::ListValue::Date);
+        QCOMPARE(content.columns[surname].type, reports::ListValue::Text);
+        const reports::Table t = reports::BuildListDocument(content).tables.first();
+        QVERIFY(!t.body.isEmpty());
+        for (int r = 0; r < t.body.size(); ++r) {
+            QCOMPARE(t.text(r, account + 1), QStringLiteral("00123"));
+            QCOMPARE(t.text(r, share + 1), QStringLiteral("12,5"));
+        }
     }
 
     // Every sum of a list prints (and goes into the workbook) in the money

@@ -31,7 +31,7 @@
 #include "scriptedmessages.h"
 
 #include "reports/analytics/analytics.h"
-#include "reports/engine/preview.h"
+#include "previews.h"
 
 #include <QtTest>
 
@@ -40,39 +40,6 @@ using namespace reports;
 namespace {
 
 const QString kTotal = QStringLiteral("Итого");
-
-// The documents a print command opens its previews with, in turn.
-template <typename F>
-QVector<Document> previewsOf(F command)
-{
-    QVector<Document> shown;
-    ui::ScopedModalHandler handler([&](QDialog *dialog) {
-        if (auto *w = qobject_cast<PreviewWindow *>(dialog))
-            shown.append(w->shownDocument());
-    });
-    command();
-    return shown;
-}
-
-int bodyRow(const Table &t, int column, const QString &text)
-{
-    for (int r = 0; r < t.body.size(); ++r)
-        if (t.text(r, column) == text)
-            return r;
-    return -1;
-}
-
-bool add(const QString &table, const QList<QPair<QString, jet::Value>> &values)
-{
-    auto rs = core::Db->openRecordset(QStringLiteral("SELECT * FROM ") + table + QStringLiteral(" WHERE 1=0"),
-                                      jet::RecordsetType::Dynaset);
-    if (!rs || !rs->addNew())
-        return false;
-    for (const auto &[field, value] : values)
-        if (!rs->setField(field, value))
-            return false;
-    return rs->update();
-}
 
 // The counts of one child (or of a group, on the total rows) by hand.
 struct Hand {
@@ -126,7 +93,7 @@ void TestMonthRules::initTestCase()
     fixture_ = std::make_unique<JournalFixture>(reportfixture::Now(),
                                                 [this](TestEnv &env) { return reportfixture::Create(env, &k_); });
     QVERIFY(fixture_->isValid());
-    QVERIFY(add(QStringLiteral("child"), {{QStringLiteral("fam"), QStringLiteral("Орлов")},
+    QVERIFY(reportfixture::AddRow(QStringLiteral("child"), {}, {{QStringLiteral("fam"), QStringLiteral("Орлов")},
                                           {QStringLiteral("name_sh"), QStringLiteral("Олег")},
                                           {QStringLiteral("date_ofbirth"), QDate(2020, 2, 2)},
                                           {QStringLiteral("IDG"), k_.g2},
@@ -136,21 +103,21 @@ void TestMonthRules::initTestCase()
                                                QStringLiteral("IDCH"))
                                  .toInt());
     QVERIFY(c5 > 0);
-    QVERIFY(add(QStringLiteral("j_gchild"), {{QStringLiteral("IDCH"), c5}, {QStringLiteral("IDG1"), 0},
+    QVERIFY(reportfixture::AddRow(QStringLiteral("j_gchild"), {}, {{QStringLiteral("IDCH"), c5}, {QStringLiteral("IDG1"), 0},
                                              {QStringLiteral("IDG2"), k_.g1}, {QStringLiteral("jgcdate"), QDate(2023, 1, 2)}}));
-    QVERIFY(add(QStringLiteral("j_gchild"), {{QStringLiteral("IDCH"), c5}, {QStringLiteral("IDG1"), k_.g1},
+    QVERIFY(reportfixture::AddRow(QStringLiteral("j_gchild"), {}, {{QStringLiteral("IDCH"), c5}, {QStringLiteral("IDG1"), k_.g1},
                                              {QStringLiteral("IDG2"), k_.g2}, {QStringLiteral("jgcdate"), QDate(2023, 1, 28)}}));
     for (QDate d(2023, 1, 2); d <= QDate(2023, 2, 28); d = d.addDays(1)) {
         if (d.dayOfWeek() >= 6 || d == QDate(2023, 2, 23))
             continue;
         const int status = d == QDate(2023, 1, 27) ? 3 : d == QDate(2023, 1, 30) ? 2 : 1;
-        QVERIFY(add(QStringLiteral("j_attend"), {{QStringLiteral("IDCH"), c5}, {QStringLiteral("jdate"), d},
+        QVERIFY(reportfixture::AddRow(QStringLiteral("j_attend"), {}, {{QStringLiteral("IDCH"), c5}, {QStringLiteral("jdate"), d},
                                                  {QStringLiteral("status"), status},
                                                  {QStringLiteral("statusUch"), status != 3}}));
     }
     const qint32 orvi = qint32(
         core::LookupValue(QStringLiteral("SELECT IDI FROM ill WHERE iname = 'ОРВИ'"), QStringLiteral("IDI")).toInt());
-    QVERIFY(add(QStringLiteral("j_ill"), {{QStringLiteral("IDCH"), c5}, {QStringLiteral("IDI"), orvi},
+    QVERIFY(reportfixture::AddRow(QStringLiteral("j_ill"), {}, {{QStringLiteral("IDCH"), c5}, {QStringLiteral("IDI"), orvi},
                                           {QStringLiteral("date1"), QDate(2023, 1, 30)},
                                           {QStringLiteral("date2"), QDate(2023, 1, 30)}}));
     // The morbidity grid shows the illness's short name.
@@ -278,11 +245,11 @@ void TestMonthRules::everyCountAgrees()
         QCOMPARE(absentSum, hand.missed());
 
     // Form 0504608 of the group: the same figures, day by day as the grid.
-    const QVector<Document> sheets = previewsOf([w] { w->ТабельЕжеднПосещФорма(); });
+    const QVector<Document> sheets = previews::Of([w] { w->ТабельЕжеднПосещФорма(); });
     QCOMPARE(sheets.size(), 1);
     const Table &t = sheets[0].tables.value(1);
     const int missedCol = 4 + days;
-    const int tr = total ? bodyRow(t, 0, QStringLiteral("Всего отсутствует детей")) : bodyRow(t, 1, child);
+    const int tr = total ? previews::BodyRow(t, 0, QStringLiteral("Всего отсутствует детей")) : previews::BodyRow(t, 1, child);
     QVERIFY(tr >= 0);
     QCOMPARE(t.text(tr, missedCol), QString::number(hand.missed()));
     QCOMPARE(t.text(tr, missedCol + 1), QString::number(hand.accounted));
@@ -326,10 +293,10 @@ void TestMonthRules::everyCountAgrees()
         const int day = entry.section(QLatin1Char(':'), 0, 0).toInt();
         const QString expected = entry.section(QLatin1Char(':'), 1);
         w->HF1->setCell(2, day + 3);
-        const QVector<Document> sheet = previewsOf([w] { w->ТабельЕжеднПосещ(); });
+        const QVector<Document> sheet = previews::Of([w] { w->ТабельЕжеднПосещ(); });
         QCOMPARE(sheet.size(), 1);
         const Table &dt = sheet[0].tables.value(0);
-        const int r = bodyRow(dt, 1, child);
+        const int r = previews::BodyRow(dt, 1, child);
         if (expected == QStringLiteral("выходной")) {
             QVERIFY(sheet[0].parameterLines.value(0).endsWith(QStringLiteral("(выходной день)")));
             QCOMPARE(r, -1);
@@ -352,7 +319,7 @@ void TestMonthRules::sheetPerGroupForAllGroups()
     w->Cm1->setCurrentIndex(0);
     JournalFixture::chooseGroup(w, k_.categoryA);
     QCOMPARE(w->List1->currentItem()->text(), QStringLiteral("Все группы"));
-    const QVector<Document> sheets = previewsOf([w] { w->ТабельЕжеднПосещФорма(); });
+    const QVector<Document> sheets = previews::Of([w] { w->ТабельЕжеднПосещФорма(); });
     QCOMPARE(sheets.size(), 2);
     const QMap<QString, QStringList> children{
         {QStringLiteral("Звездочки"), {QStringLiteral("Иванов Иван"), QStringLiteral("Орлов Олег"), QStringLiteral("Петрова Мария")}},
@@ -360,7 +327,7 @@ void TestMonthRules::sheetPerGroupForAllGroups()
     QStringList groups;
     for (const Document &d : sheets) {
         const Table &head = d.tables.value(0);
-        const int line = bodyRow(head, 0, QStringLiteral("Группа"));
+        const int line = previews::BodyRow(head, 0, QStringLiteral("Группа"));
         QVERIFY(line >= 0);
         const QString group = head.text(line, 2);
         groups << group;
@@ -370,8 +337,8 @@ void TestMonthRules::sheetPerGroupForAllGroups()
             if (body.body[r].kind == RowKind::Body)
                 names << body.text(r, 1);
         QCOMPARE(names, children.value(group));
-        QVERIFY(bodyRow(body, 0, QStringLiteral("Всего присутствует детей")) >= 0);
-        QVERIFY(bodyRow(d.tables.value(2), 0, QStringLiteral("Руководитель")) >= 0);
+        QVERIFY(previews::BodyRow(body, 0, QStringLiteral("Всего присутствует детей")) >= 0);
+        QVERIFY(previews::BodyRow(d.tables.value(2), 0, QStringLiteral("Руководитель")) >= 0);
     }
     QCOMPARE(groups, (QStringList{QStringLiteral("Звездочки"), QStringLiteral("Солнышко")}));
 }

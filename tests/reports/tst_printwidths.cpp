@@ -19,11 +19,13 @@ const QStringList kFamilies = {QStringLiteral("DejaVu Sans"), QStringLiteral("Li
 // A column of a case: the width the form declares (characters) and the width
 // of its texts as shares of the page's width: `usual` on most rows, `other`
 // on every `every`-th row from the first (0: a short number; < 0: empty).
+// A column with a caption of its own is a list's column, sized by its texts.
 struct ColumnCase {
     double declared = 10;
     double usual = 0;
     double other = 0;
     int every = 0;
+    const char *caption = nullptr;
 };
 using Columns = QVector<ColumnCase>;
 
@@ -77,6 +79,16 @@ private Q_SLOTS:
             {"a long text on every seventh row", {{6, 0}, {30, 0.5}, {30, -1, 0.6, 7}}, {1, 2, 7}},
             // One text longer than the page among short ones widens no column for the rest.
             {"one long text among short ones", {{5, 0}, {30, 0.3, 4.0, 1000}}, {1, 6, 1000}},
+            // A list's columns empty in every row take their captions' room, no more.
+            {"texts beside a list's wide empty columns",
+             {{4, 0},
+              {10, 0.25},
+              {10, 0.25},
+              {20, -1, 0, 0, "СНИЛС"},
+              {20, -1, 0, 0, "Полис"},
+              {20, -1, 0, 0, "Диагноз1"},
+              {20, -1, 0, 0, "Диагноз2"}},
+             {1, 1, 0}},
         };
         for (const QString &family : kFamilies)
             for (const Row &c : cases)
@@ -114,8 +126,10 @@ private Q_SLOTS:
         reports::Table t;
         QVector<reports::Cell> header;
         for (int c = 0; c < columns.size(); ++c) {
-            t.columns.append(reports::Column{columns[c].declared});
-            header.append(QString(QChar(u'А' + c)));
+            reports::Column column{columns[c].declared};
+            column.sizedByText = columns[c].caption != nullptr;
+            t.columns.append(column);
+            header.append(column.sizedByText ? QString::fromUtf8(columns[c].caption) : QString(QChar(u'А' + c)));
         }
         t.addHeader(header);
         const double page = device_->width();

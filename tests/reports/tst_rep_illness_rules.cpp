@@ -359,8 +359,8 @@ private Q_SLOTS:
 
     // The misdated cases count nowhere: of the February cases only the good
     // one is in the register, and only it counts in the analysis. A case
-    // whose last day was left empty (day zero) is open: it counts, and its
-    // days missed run to the period's end.
+    // whose last day was left empty (day zero) is open: it counts, and with
+    // no day marked present after it its days missed run to the period's end.
     void onlyPlacedCasesCount()
     {
         const qint32 child = addChild(scenarios().first(), false);

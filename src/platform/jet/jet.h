@@ -34,6 +34,7 @@ enum ErrorNumber : int {
     ErrDiskFull = 3026,         // not enough space on disk
     ErrDiskIO = 3043,           // disk or network error
     ErrFileInUse = 3045,        // could not use; file already in use
+    ErrOpenedElsewhere = 3356,  // opened exclusively by another copy of the program
     // Could not lock file: the open file is no longer the one its name leads
     // to (deleted, renamed or replaced meanwhile), so nothing reaches it.
     ErrFileMoved = 3050,
@@ -56,6 +57,9 @@ enum ErrorNumber : int {
 struct Error {
     int number = ErrNone;
     QString description;
+    // The system's own cause (an errno value) when a call to the system
+    // failed; 0 when none did or it is not known.
+    int systemError = 0;
     bool isError() const { return number != ErrNone; }
 };
 

@@ -20,6 +20,9 @@ using namespace detail;
 
 namespace {
 
+// The pages an online backup copies per step.
+constexpr int kPagesPerStep = 64;
+
 bool failWith(Error *out, const Error &error)
 {
     if (out)
@@ -27,14 +30,16 @@ bool failWith(Error *out, const Error &error)
     return false;
 }
 
-// A failure to write the copy, by the system's cause: the number DAO gives
-// a full disk or a disk error, the text naming the copy's disk.
-Error writeError(ui::FileCause cause, const QString &targetPath)
+// A failure to write the copy, by the system's cause (err, an errno
+// value): the number DAO gives a full disk or a disk error, the text naming
+// the copy's disk.
+Error writeError(int err, const QString &targetPath)
 {
+    const ui::FileCause cause = ui::causeOfErrno(err);
     const int number = cause == ui::FileCause::NoSpace     ? int(ErrDiskFull)
                        : cause == ui::FileCause::DiskError ? int(ErrDiskIO)
                                                            : ErrCannotOpen;
-    return Error{number, ui::fileProblem(ui::FileRole::Target, targetPath, cause)};
+    return Error{number, ui::fileProblem(ui::FileRole::Target, targetPath, cause), err};
 }
 
 // A copy is taken of an open connection outside a transaction only: inside
@@ -66,7 +71,7 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
     if (target.exists()) {
         Error e;
         targetLock = FileLock::acquire(targetPath, false, &e);
-        if (!targetLock && e.number == ErrFileInUse)
+        if (!targetLock && (e.number == ErrFileInUse || e.number == ErrOpenedElsewhere))
             return failWith(error, e);
     }
     const std::unique_ptr<WorkFile> work = WorkFileBeside(targetPath, WorkPurpose::Copy, error);
@@ -83,7 +88,7 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
     }
     if (::rename(QFile::encodeName(work->path()).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
         != 0)
-        return failWith(error, writeError(ui::causeOfErrno(errno), targetPath));
+        return failWith(error, writeError(errno, targetPath));
     // The new name is kept only once the folder's entry is on the disk too.
     SyncFolder(target.absolutePath());
     return true;
@@ -128,13 +133,21 @@ bool WriteCopy(Database &db, const WorkFile &work, Error *error)
     sqlite3_backup *backup = sqlite3_backup_init(handle, "main", source, "main");
     if (!backup)
         return failWith(error, copy.errorFrom(sqlite3_errcode(handle)));
-    rc = sqlite3_backup_step(backup, -1);
+    // A step at a time: the first page is written only at the end, so a
+    // copy cut short in between holds no database header (its work file is
+    // known as the program's by its record).
+    bool first = true;
+    while ((rc = sqlite3_backup_step(backup, kPagesPerStep)) == SQLITE_OK) {
+        if (first)
+            ui::StopPoint("backup-midway");
+        first = false;
+    }
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         return failWith(error, copy.errorFrom(sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errcode(handle) : rc));
     copy.close();
     if (::fsync(work.descriptor()) != 0)
-        return failWith(error, writeError(ui::causeOfErrno(errno), work.path()));
+        return failWith(error, writeError(errno, work.path()));
     ui::StopPoint("backup-written");
     return true;
 }

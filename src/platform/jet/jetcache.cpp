@@ -77,6 +77,9 @@ QString descriptionOf(int number)
     case ErrFileInUse:
         return QStringLiteral("Не удается использовать файл; он уже используется. Закройте другую программу "
                               "или окно, где открыт этот файл, и повторите действие.");
+    case ErrOpenedElsewhere:
+        return QStringLiteral("Файл базы данных уже открыт в другой копии программы; с одним файлом работает только "
+                              "одна копия программы.");
     case ErrFileMoved:
         return QStringLiteral("Файл базы данных удалён, переименован или заменён другим файлом, пока программа "
                               "работала с ним: изменения в него больше не записываются.");
@@ -212,10 +215,21 @@ Error Connection::errorFrom(int rc) const
     // add nothing.
     const char *file = m_db ? sqlite3_db_filename(m_db, "main") : nullptr;
     const QString path = file && *file ? QFile::decodeName(file) : QString();
-    const auto fileError = [&path](int number, ui::FileCause cause) {
-        if (path.isEmpty())
-            return makeError(number);
-        return Error{number, ui::fileProblemText(ui::diagnose(path, true, cause), ui::FileRole::WorkingDatabase, path)};
+    // The errno of the failed call, for the causes SQLite reports it with:
+    // its code says only which step failed (a write refused for the file's
+    // size is an I/O error to it).
+    const int primaryCode = rc & 0xff;
+    const int systemError =
+        m_db && (primaryCode == SQLITE_IOERR || primaryCode == SQLITE_CANTOPEN) ? sqlite3_system_errno(m_db) : 0;
+    const auto fileError = [&path, systemError](int number, ui::FileCause cause) {
+        if (const ui::FileCause given = ui::causeOfErrno(systemError);
+            number != ErrFileMoved && systemError != 0 && given != ui::FileCause::Unknown)
+            cause = given;
+        Error e = makeError(number);
+        if (!path.isEmpty())
+            e.description = ui::fileProblemText(ui::diagnose(path, true, cause), ui::FileRole::WorkingDatabase, path);
+        e.systemError = systemError;
+        return e;
     };
     // SQLite refuses to write a file deleted, renamed or replaced under the
     // connection; that is said, not a missing right or a disk fault.

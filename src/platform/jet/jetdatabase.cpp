@@ -4,6 +4,7 @@
 #include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetfunctions.h"
 #include "platform/jet/jetpagecheck.h"
+#include "platform/jet/jetwritehold.h"
 #include "platform/jet/jetrecordset.h"
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"

@@ -47,7 +47,20 @@ FileId idOf(const struct stat &st)
     return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
-Error openError(int err, const QString &path, bool create)
+// The byte whose lock is the program's mark on a file in use.
+constexpr off_t kInUseByte = off_t(1) << 62;
+
+struct flock markLock()
+{
+    struct flock lock {};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kInUseByte;
+    lock.l_len = 1;
+    return lock;
+}
+
+Error openErrorOf(int err, const QString &path, bool create)
 {
     switch (err) {
     case ENOENT: return makeError(create ? ErrInvalidPath : int(ErrFileNotFound), path);
@@ -61,6 +74,14 @@ Error openError(int err, const QString &path, bool create)
     default:
         return Error{ErrCannotOpen, ui::fileProblem(ui::FileRole::WorkingDatabase, path, ui::causeOfErrno(err))};
     }
+}
+
+// The error of a failed open, with the system's cause.
+Error openError(int err, const QString &path, bool create)
+{
+    Error e = openErrorOf(err, path, create);
+    e.systemError = err;
+    return e;
 }
 
 // Whether a record lock of another owner would keep a write lock on the
@@ -111,6 +132,18 @@ void OpenHere::remove(const FileId &id)
         working().erase(it);
 }
 
+bool MarkInUse(int fd)
+{
+    struct flock lock = markLock();
+    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool MarkedElsewhere(int fd)
+{
+    struct flock probe = markLock();
+    return ::fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
 bool AnyLockHeld(int fd)
 {
     // POSIX locks of every process (this one's included) and the
@@ -158,9 +191,12 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString &path, bool create, Er
         return fail(openError(err, path, create));
     }
     if (held().contains(*id) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool otherCopy = !held().contains(*id) && MarkedElsewhere(fd);
         ::close(fd);
-        return fail(makeError(ErrFileInUse, path));
+        return fail(makeError(otherCopy ? int(ErrOpenedElsewhere) : int(ErrFileInUse), path));
     }
+    // Marked, so that a copy of the program refused the file knows who has it.
+    MarkInUse(fd);
     held().insert(*id);
     return std::unique_ptr<FileLock>(new FileLock(fd, *id));
 }

@@ -36,17 +36,30 @@ struct FileId {
 std::optional<FileId> IdOfPath(const QString &path, bool followLinks = true);
 std::optional<FileId> IdOfDescriptor(int fd);
 
+// The program's mark on a file it has open (a database it holds, a work file
+// it writes): an open-file-description lock on a byte far past the bytes
+// SQLite locks (at 1 GiB), so SQLite and the mark never meet. It belongs to
+// fd's open file description and goes with it, however the process ends.
+bool MarkInUse(int fd);
+// Whether a descriptor other than fd's (another copy of the program) holds
+// the mark on the file open at fd.
+bool MarkedElsewhere(int fd);
+
 class FileLock {
 public:
     // Opens the file (makes it, failing when something is at the path, when
-    // create) and takes its exclusive lock. Null with ErrFileInUse when this
-    // or another process holds it, or with the reason the file cannot be
-    // opened for writing.
+    // create) and takes its exclusive lock, with the program's mark. Null
+    // with ErrOpenedElsewhere when another copy of the program holds it,
+    // with ErrFileInUse when this process or another program does, or with
+    // the reason the file cannot be opened for writing.
     static std::unique_ptr<FileLock> acquire(const QString &path, bool create, Error *error);
     ~FileLock();
     FileLock(const FileLock &) = delete;
     FileLock &operator=(const FileLock &) = delete;
 
+    // Takes the program's mark (MarkInUse) when the file had another's at
+    // acquire: the mark of the work file it was until then.
+    void markInUse() const { MarkInUse(m_fd); }
     // The first bytes of the file, read through the lock's own descriptor.
     QByteArray head(int size) const;
     FileId id() const { return m_id; }

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
@@ -73,17 +74,19 @@ bool copyBytes(int in, const QString &source, int out, const QString &target, QS
             done += w;
         }
         offset += n;
+        ui::StopPoint("bytes-copying");
     }
     return syncDescriptor(out) || writeFailed(errno);
 }
 
-// A work file beside target; the message looks at target's disk for the
-// cause when none can be made.
+// A work file beside target; the message names the folder and the cause
+// the system gave when none can be made.
 std::unique_ptr<WorkFile> workFileFor(const QString &target, WorkPurpose purpose, QString *why)
 {
-    std::unique_ptr<WorkFile> work = WorkFileBeside(target, purpose);
+    Error e;
+    std::unique_ptr<WorkFile> work = WorkFileBeside(target, purpose, &e);
     if (!work)
-        fail(why, ui::fileProblem(ui::FileRole::Target, target));
+        fail(why, e.description);
     return work;
 }
 
@@ -131,6 +134,33 @@ bool ReplaceFile(const QString &source, const QString &target, QString *why)
         return fail(why, ui::fileProblem(ui::FileRole::TargetFolder, folder, ui::causeOfErrno(errno)));
     // The new name is kept only once the folder's entry is on the disk too.
     SyncFolder(folder);
+    return true;
+}
+
+bool RenameAsNew(const QString &source, const QString &target, QString *why)
+{
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(target);
+    int err = 0;
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
+        err = errno;
+        // A file system that cannot refuse a taken name in the rename itself:
+        // the name is looked at right before.
+        if (err == EINVAL || err == ENOSYS) {
+            struct stat st {};
+            if (::lstat(to.constData(), &st) == 0)
+                err = EEXIST;
+            else if (errno != ENOENT)
+                err = errno;
+            else
+                err = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+        }
+    }
+    if (err != 0)
+        return fail(why, ui::fileProblem(err == EEXIST ? ui::FileRole::Target : ui::FileRole::TargetFolder,
+                                         err == EEXIST ? target : QFileInfo(target).absolutePath(),
+                                         ui::causeOfErrno(err)));
+    SyncFolder(QFileInfo(target).absolutePath());
     return true;
 }
 
@@ -225,7 +255,7 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     const QString folder = QFileInfo(m_path).absolutePath();
     QString why;
     Error e;
-    const std::unique_ptr<WorkFile> work = CopyBeside(archive, m_path, WorkPurpose::Restore, &why);
+    std::unique_ptr<WorkFile> work = CopyBeside(archive, m_path, WorkPurpose::Restore, &why);
     if (!work)
         return failAt(Failure::Step::Copy, why);
     if (!CheckClosedFile(work->path(), &e))
@@ -256,7 +286,8 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
         if (!copy || !copyBytes(m_hold->descriptor(), m_path, copy->descriptor(), copy->path(), &why))
             return failAt(Failure::Step::KeepAside, why);
         kept = IdOfDescriptor(copy->descriptor());
-        if (!ReplaceFile(copy->path(), aside, &why))
+        // A file made at that name while the question was open stays.
+        if (!RenameAsNew(copy->path(), aside, &why))
             return failAt(Failure::Step::KeepAside, why);
     }
     SyncFolder(folder);
@@ -268,6 +299,9 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
             ::unlink(asideName.constData());
         return failAt(Failure::Step::Replace, why);
     }
+    // The work file's own mark goes with it; the hold's takes its place.
+    work.reset();
+    m_restored->markInUse();
     return true;
 }
 

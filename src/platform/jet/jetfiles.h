@@ -33,6 +33,11 @@ bool SyncFolder(const QString &folder);
 // flushes the folder; true on success.
 bool ReplaceFile(const QString &source, const QString &target, QString *why = nullptr);
 
+// Renames source to target when nothing is at target, in one step that
+// refuses a name taken meanwhile; flushes the folder. False with why (the
+// name taken, or the system's cause) otherwise.
+bool RenameAsNew(const QString &source, const QString &target, QString *why = nullptr);
+
 // A work file in the folder of target, once what killed runs left in that
 // folder is gone; null (with the error) when the folder takes none.
 std::unique_ptr<WorkFile> WorkFileBeside(const QString &target, WorkPurpose purpose, Error *error = nullptr);

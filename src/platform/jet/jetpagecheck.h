@@ -4,20 +4,16 @@
 // The check's connection takes no locks (the working connection holds the
 // file exclusively). That is sound because nothing reaches the file before
 // the answer is in: the working connection reaches its file through the
-// layer's own file system (OpenHeld), whose file holds every write and
-// truncation until the check has answered, whatever route the write takes:
-// a commit, VACUUM, an online backup into the connection, a spilled cache,
-// a change of the journal mode. A write that waits tells the wait notifier
+// layer's own file system (jetwritehold.h), whose file holds every write
+// and truncation until the check has answered, whatever route the write
+// takes. A write that waits tells the wait notifier
 // (setPageCheckWaitNotifier), so the program can say why it waits.
 #pragma once
 
 #include "platform/jet/jet.h"
 
-#include <QByteArray>
 #include <QString>
-#include <atomic>
 #include <memory>
-#include <mutex>
 
 struct sqlite3;
 
@@ -59,29 +55,5 @@ void TellWait(bool waiting);
 // found damage, or the file could not be read), or Unchecked when the check
 // could not run (no memory, interrupted).
 PageCheck QuickCheck(sqlite3 *db);
-
-// What every write of a working connection to its file passes: the check
-// the write waits for, and a count of the writes, so a verdict is acted on
-// only while the file is as the check found it.
-class WriteHold {
-public:
-    // The check the file's writes wait for from now on (null: none).
-    void setCheck(std::shared_ptr<PageChecker> checker);
-    std::shared_ptr<PageChecker> check() const;
-    // Called before each write or truncation of the file: waits for the
-    // check's answer, then counts the write.
-    void beforeWrite();
-    // Writes and truncations of the file so far.
-    quint64 writes() const { return m_writes; }
-
-private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<PageChecker> m_check;
-    std::atomic<quint64> m_writes{0};
-};
-
-// Opens a working connection (sqlite3_open_v2 with these flags) through the
-// layer's file system: its database file passes hold before every write.
-int OpenHeld(const QByteArray &path, sqlite3 **db, int flags, std::shared_ptr<WriteHold> hold);
 
 } // namespace jet::detail

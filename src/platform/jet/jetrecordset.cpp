@@ -236,14 +236,14 @@ bool SqlRecordset::load(const Translation &t, Error *error)
         sqlite3_reset(stmt);
         m_rows.reset(0);
         m_open = false;
-        settle();
+        refreshCurrentRowCache();
         return false;
     }
     sqlite3_reset(stmt);
     m_pos = 0;
     m_currentDeleted = false;
     m_open = true;
-    settle();
+    refreshCurrentRowCache();
     return true;
 }
 
@@ -298,7 +298,7 @@ void SqlRecordset::close()
     m_slotTables.clear();
     m_visible = m_stride = 0;
     m_pos = 0;
-    settle();
+    refreshCurrentRowCache();
 }
 
 bool SqlRecordset::hasCurrentRow() const
@@ -318,10 +318,10 @@ void SqlRecordset::leaveEditing()
     m_mode = Mode::None;
     m_buffer.clear();
     m_dirty.clear();
-    settle();
+    refreshCurrentRowCache();
 }
 
-void SqlRecordset::settle()
+void SqlRecordset::refreshCurrentRowCache()
 {
     m_current = m_mode == Mode::None && hasCurrentRow() ? m_rows.rowAt(m_pos) : nullptr;
 }
@@ -337,7 +337,7 @@ void SqlRecordset::moveToEnd(bool last)
         return;
     }
     m_pos = last ? recordCount() - 1 : 0;
-    settle();
+    refreshCurrentRowCache();
 }
 
 void SqlRecordset::moveFirst() { moveToEnd(false); }
@@ -357,7 +357,7 @@ void SqlRecordset::moveNext()
     if (m_currentDeleted) {
         // The rows after a deleted one have moved up into its place.
         m_currentDeleted = false;
-        settle();
+        refreshCurrentRowCache();
         return;
     }
     if (eof()) {
@@ -365,7 +365,7 @@ void SqlRecordset::moveNext()
         return;
     }
     ++m_pos;
-    settle();
+    refreshCurrentRowCache();
 }
 
 void SqlRecordset::movePrevious()
@@ -379,7 +379,7 @@ void SqlRecordset::movePrevious()
         return;
     }
     m_pos = std::min(m_pos, recordCount()) - 1;
-    settle();
+    refreshCurrentRowCache();
 }
 
 bool SqlRecordset::setAbsolutePosition(int row)
@@ -391,7 +391,7 @@ bool SqlRecordset::setAbsolutePosition(int row)
     leaveEditing();
     m_currentDeleted = false;
     m_pos = row;
-    settle();
+    refreshCurrentRowCache();
     return true;
 }
 
@@ -503,7 +503,7 @@ bool SqlRecordset::addNew()
     m_buffer = buffer;
     m_dirty = QVector<bool>(m_visible, false);
     m_mode = Mode::Adding;
-    settle();
+    refreshCurrentRowCache();
     m_error = Error();
     return true;
 }
@@ -520,7 +520,7 @@ bool SqlRecordset::edit()
     m_buffer = m_rows.row(m_pos);
     m_dirty = QVector<bool>(m_visible, false);
     m_mode = Mode::Editing;
-    settle();
+    refreshCurrentRowCache();
     m_error = Error();
     return true;
 }
@@ -697,7 +697,7 @@ bool SqlRecordset::deleteRow()
     }
     m_rows.removeRow(m_pos);
     m_currentDeleted = true;
-    settle();
+    refreshCurrentRowCache();
     m_error = Error();
     return true;
 }

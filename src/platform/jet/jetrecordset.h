@@ -72,7 +72,7 @@ private:
     bool checkOpen() const;
     bool fail(int number, const QString &detail = QString()) const;
     void leaveEditing();
-    void settle();
+    void refreshCurrentRowCache();
     void moveToEnd(bool last);
     std::shared_ptr<Connection> liveConnection() const;
     bool writeRow(Connection &connection);
@@ -93,8 +93,8 @@ private:
     int m_pos = 0;
     bool m_currentDeleted = false;
     // The current row's cells while a field read can take it from there
-    // (open, a current row, nothing being changed), else null; settle()
-    // keeps it so after every change of any of these.
+    // (open, a current row, nothing being changed), else null;
+    // refreshCurrentRowCache() keeps it so after every change of any of these.
     const RowStore::Cell *m_current = nullptr;
 
     Mode m_mode = Mode::None;

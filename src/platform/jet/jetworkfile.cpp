@@ -2,6 +2,7 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/ui/fileerrors.h"
+#include "platform/ui/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,12 +21,9 @@ using namespace detail;
 
 namespace {
 
-// The byte whose lock marks a work file as in use: far past the bytes
-// SQLite locks (at 1 GiB), so SQLite and the marker never meet.
-constexpr off_t kInUseByte = off_t(1) << 62;
-
 const QString kPrefix = QStringLiteral("~divo-work-");
 const QString kJournal = QStringLiteral("-journal");
+const QString kRecord = QStringLiteral("-own");
 
 QString purposeName(WorkPurpose purpose)
 {
@@ -38,26 +36,17 @@ QString purposeName(WorkPurpose purpose)
 
 const QRegularExpression &workName()
 {
-    static const QRegularExpression name(QStringLiteral("^%1(?:%2|%3)-\\d{1,10}-[0-9a-z]{1,13}(%4)?$")
+    static const QRegularExpression name(QStringLiteral("^%1(?:%2|%3)-\\d{1,10}-[0-9a-z]{1,13}(%4|%5)?$")
                                              .arg(QRegularExpression::escape(kPrefix), purposeName(WorkPurpose::Copy),
-                                                  purposeName(WorkPurpose::Restore), kJournal));
+                                                  purposeName(WorkPurpose::Restore), kJournal, kRecord));
     return name;
 }
 
-bool markInUse(int fd)
-{
-    struct flock lock {};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = kInUseByte;
-    lock.l_len = 1;
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
 // Whether the file open at fd holds only what the program writes into a
-// work file: nothing yet, or a database with the program's mark in its
-// header; into a work file's journal: SQLite's journal header, whose magic
-// stays zero until the journal is first synced.
+// work file without its record (as an earlier version made them): nothing
+// yet, or a database with the program's mark in its header; into a work
+// file's journal: SQLite's journal header, whose magic stays zero until the
+// journal is first synced.
 bool holdsOwnContent(int fd, qint64 size, bool journal)
 {
     if (size == 0)
@@ -73,42 +62,134 @@ bool holdsOwnContent(int fd, qint64 size, bool journal)
            && qFromBigEndian<quint32>(head.constData() + 68) == quint32(ApplicationId);
 }
 
-// Removes the file at path when it is proven to be a work file (journal: a
-// work file's journal) of a process that is gone; whether it went.
-bool removeIfStale(const QString &path, bool journal, const std::optional<FileId> &keep)
+// What the record of the work file at workPath holds: a line of the
+// program's own and the work file's name.
+QByteArray recordText(const QString &workPath)
+{
+    return QByteArrayLiteral("divo work file\n") + QFile::encodeName(QFileInfo(workPath).fileName()) + '\n';
+}
+
+// Whether the file open at fd holds the record of the work file at workPath,
+// or the part of it written when its writer was killed.
+bool holdsRecord(int fd, qint64 size, const QString &workPath)
+{
+    const QByteArray text = recordText(workPath);
+    if (size > text.size())
+        return false;
+    QByteArray head(qsizetype(size), '\0');
+    return ::pread(fd, head.data(), size_t(size), 0) == ssize_t(size) && text.startsWith(head);
+}
+
+enum class Kind { Work, Journal, Record };
+
+QString workPathOf(const QString &path, Kind kind)
+{
+    switch (kind) {
+    case Kind::Work: return path;
+    case Kind::Journal: return path.chopped(kJournal.size());
+    case Kind::Record: return path.chopped(kRecord.size());
+    }
+    return path;
+}
+
+// Opens the file at path for reading when it is a plain file of this user
+// with no second name, this process does not have it open and it is not
+// keep; -1 otherwise. Called while table is held.
+int openCandidate(const QString &path, const std::optional<FileId> &keep, const OpenHere &table, FileId *id)
 {
     const QByteArray name = QFile::encodeName(path);
-    OpenHere table;   // nothing is opened or let go here meanwhile
     struct stat named {};
     if (::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_nlink != 1
         || named.st_uid != ::geteuid())
-        return false;
-    const FileId id{quint64(named.st_dev), quint64(named.st_ino)};
-    if ((keep && *keep == id) || table.contains(id))
-        return false;
+        return -1;
+    *id = FileId{quint64(named.st_dev), quint64(named.st_ino)};
+    if ((keep && *keep == *id) || table.contains(*id))
+        return -1;
     // Opened only now that this process is known not to have it open:
     // closing a second descriptor of a file drops the record locks the
     // process holds on it.
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0 && IdOfDescriptor(fd) != *id) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Whether the record beside the work file at workPath proves the program
+// made that file.
+bool recordedAsOwn(const QString &workPath, const OpenHere &table)
+{
+    FileId id;
+    const int fd = openCandidate(workPath + kRecord, std::nullopt, table, &id);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool own = ::fstat(fd, &st) == 0 && holdsRecord(fd, qint64(st.st_size), workPath);
+    ::close(fd);
+    return own;
+}
+
+// Removes the file at path when it is proven to be a work file of a process
+// that is gone, or a journal or record of one; whether it went.
+bool removeIfStale(const QString &path, Kind kind, const std::optional<FileId> &keep)
+{
+    OpenHere table;   // nothing is opened or let go here meanwhile
+    FileId id;
+    const int fd = openCandidate(path, keep, table, &id);
     if (fd < 0)
         return false;
     struct stat opened {};
-    bool stale = ::fstat(fd, &opened) == 0 && opened.st_dev == named.st_dev && opened.st_ino == named.st_ino
-                 && holdsOwnContent(fd, qint64(opened.st_size), journal) && !AnyLockHeld(fd);
+    bool stale = ::fstat(fd, &opened) == 0;
+    if (stale) {
+        const qint64 size = qint64(opened.st_size);
+        switch (kind) {
+        case Kind::Work: stale = holdsOwnContent(fd, size, false) || recordedAsOwn(path, table); break;
+        case Kind::Journal: stale = holdsOwnContent(fd, size, true); break;
+        case Kind::Record: stale = holdsRecord(fd, size, workPathOf(path, kind)); break;
+        }
+    }
+    stale = stale && !AnyLockHeld(fd);
     // The name still leads to the very file looked at (whose flock fd now
     // holds) right before it goes.
-    stale = stale && IdOfPath(path, false) == id && ::unlink(name.constData()) == 0;
+    stale = stale && IdOfPath(path, false) == id && ::unlink(QFile::encodeName(path).constData()) == 0;
     ::close(fd);
     return stale;
 }
 
-// A journal left beside a work file's name once nothing is at that name.
-bool removeOrphanJournal(const QString &workPath, const std::optional<FileId> &keep)
+// A journal or record left beside a work file's name once nothing is at
+// that name.
+bool removeOrphan(const QString &workPath, Kind kind, const std::optional<FileId> &keep)
 {
     struct stat st {};
     if (::lstat(QFile::encodeName(workPath).constData(), &st) == 0 || errno != ENOENT)
         return false;
-    return removeIfStale(workPath + kJournal, true, keep);
+    return removeIfStale(workPath + (kind == Kind::Journal ? kJournal : kRecord), kind, keep);
+}
+
+// Makes the record of the work file at workPath, written whole before
+// anything is written into the work file; its identity, or nothing with
+// errno set.
+std::optional<FileId> writeRecord(const QString &workPath)
+{
+    const QByteArray name = QFile::encodeName(workPath + kRecord);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::nullopt;
+    const QByteArray text = recordText(workPath);
+    const std::optional<FileId> id = IdOfDescriptor(fd);
+    ssize_t written = 0;
+    while ((written = ::write(fd, text.constData(), size_t(text.size()))) < 0 && errno == EINTR) {
+    }
+    int err = written < 0 ? errno : ENOSPC;
+    const bool whole = id && written == ssize_t(text.size());
+    ::close(fd);
+    if (whole)
+        return id;
+    if (id && IdOfPath(workPath + kRecord, false) == id)
+        ::unlink(name.constData());
+    errno = err;
+    return std::nullopt;
 }
 
 } // namespace
@@ -129,18 +210,32 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
                 continue;
             break;
         }
+        ui::StopPoint("work-file-opened");
         // A clean-up in another process may have removed the file between
         // its making and its mark: then it is made again.
         const std::optional<FileId> id = IdOfDescriptor(fd);
-        if (markInUse(fd) && id && IdOfPath(path, false) == id) {
-            table.add(*id);
-            return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, path));
+        if (!MarkInUse(fd) || !id || IdOfPath(path, false) != id) {
+            err = errno;
+            ::close(fd);
+            continue;
         }
-        err = errno;
-        ::close(fd);
+        // The record comes before any content, so whatever the file holds
+        // when its writer is killed is known as the program's.
+        const std::optional<FileId> record = writeRecord(path);
+        if (!record) {
+            err = errno;
+            ::unlink(QFile::encodeName(path).constData());   // still marked: nobody else removes it
+            ::close(fd);
+            if (err == EEXIST)
+                continue;
+            break;
+        }
+        ui::StopPoint("work-file-made");
+        table.add(*id);
+        return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, *record, path));
     }
     if (error)
-        *error = Error{ErrCannotOpen, ui::fileProblem(ui::FileRole::TargetFolder, folder, ui::causeOfErrno(err))};
+        *error = Error{ErrCannotOpen, ui::fileProblem(ui::FileRole::TargetFolder, folder, ui::causeOfErrno(err)), err};
     return nullptr;
 }
 
@@ -152,9 +247,12 @@ WorkFile::~WorkFile()
         // very file: renamed away, the name is no longer its.
         if (IdOfPath(m_path, false) == m_id)
             ::unlink(QFile::encodeName(m_path).constData());
+        // The record goes after the file it speaks for.
+        if (IdOfPath(m_path + kRecord, false) == m_recordId)
+            ::unlink(QFile::encodeName(m_path + kRecord).constData());
         table.remove(m_id);
     }
-    removeOrphanJournal(m_path, std::nullopt);
+    removeOrphan(m_path, Kind::Journal, std::nullopt);
     ::close(m_fd);
 }
 
@@ -170,18 +268,26 @@ int RemoveStaleWorkFiles(const QString &folder, const QString &keep)
         return 0;
     const std::optional<FileId> kept = keep.isEmpty() ? std::nullopt : IdOfPath(keep);
     QStringList files;
-    QStringList journals;
+    QList<std::pair<QString, Kind>> besides;   // journals and records, by their work file's path
     for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
         const QRegularExpressionMatch m = workName().match(entry);
-        if (m.hasMatch())
-            (m.captured(1).isEmpty() ? files : journals) << dir.filePath(entry);
+        if (!m.hasMatch())
+            continue;
+        const QString path = dir.filePath(entry);
+        if (m.captured(1).isEmpty())
+            files << path;
+        else if (m.captured(1) == kJournal)
+            besides.append({workPathOf(path, Kind::Journal), Kind::Journal});
+        else
+            besides.append({workPathOf(path, Kind::Record), Kind::Record});
     }
     int removed = 0;
-    // The work files first: a journal goes once its work file is gone.
+    // The work files first: a journal or record goes once its work file is
+    // gone (a record is the proof its work file is the program's).
     for (const QString &file : std::as_const(files))
-        removed += removeIfStale(file, false, kept) ? 1 : 0;
-    for (const QString &journal : std::as_const(journals))
-        removed += removeOrphanJournal(journal.chopped(kJournal.size()), kept) ? 1 : 0;
+        removed += removeIfStale(file, Kind::Work, kept) ? 1 : 0;
+    for (const auto &[workPath, kind] : std::as_const(besides))
+        removed += removeOrphan(workPath, kind, kept) ? 1 : 0;
     return removed;
 }
 

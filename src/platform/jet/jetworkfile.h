@@ -3,18 +3,25 @@
 //
 // A work file is named "~divo-work-<purpose>-<pid>-<random>" in the folder
 // of its target: a name of the program's own that no user gives a file, with
-// one of a few known purposes. While its object lives the file is counted as
-// open in this process and marked as in use by an open-file-description lock
-// on a byte far past any byte SQLite locks; the kernel drops the mark when
-// the process ends, however it ends.
+// one of a few known purposes. Before anything is written into it, a record
+// of the program's own is made beside it ("<name>-own", holding the work
+// file's name), so the work file is known as the program's whatever it
+// holds: a copy cut short (SQLite's online backup writes its first page
+// last), or bytes of a file the program did not make. While its object
+// lives the file is counted as open in this process and marked as in use by
+// an open-file-description lock on a byte far past any byte SQLite locks;
+// the kernel drops the mark when the process ends, however it ends.
 //
 // A work file left by a process that was killed is removed by the next run
 // of a command in that folder, or by the next start. Only what is proven to
 // be such a file goes: the name has the program's form and a known purpose,
-// the file is a plain file of this user with no second name, it holds what
-// the program writes there (nothing yet, or a database with the program's
-// mark in its header; a journal: SQLite's journal header), nobody holds a
-// lock of any kind on it, and this process does not have it open.
+// the file is a plain file of this user with no second name, the program
+// made it (its record beside it holds its name, or it holds what the
+// program writes there: nothing yet, or a database with the program's mark
+// in its header; a journal: SQLite's journal header), nobody holds a lock of
+// any kind on it, and this process does not have it open. A record goes
+// with its work file, or alone once its work file is gone and it holds
+// nothing but what the program writes into it.
 #pragma once
 
 #include "platform/jet/jet.h"
@@ -46,19 +53,24 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
-    WorkFile(int fd, detail::FileId id, QString path) : m_fd(fd), m_id(id), m_path(std::move(path)) {}
+    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path)
+        : m_fd(fd), m_id(id), m_recordId(recordId), m_path(std::move(path))
+    {
+    }
     int m_fd;
     detail::FileId m_id;
+    detail::FileId m_recordId;
     QString m_path;
 };
 
-// Whether name has the form of a work file's name or of its journal's.
+// Whether name has the form of a work file's name, or of its journal's or
+// its record's.
 bool IsWorkFileName(const QString &name);
 
-// Removes from folder the work files (with their journals) left by processes
-// that are gone, and journals whose work file is gone, except the file at
-// keep (a database about to be opened, whatever its name); how many files
-// went.
+// Removes from folder the work files (with their journals and records) left
+// by processes that are gone, and journals and records whose work file is
+// gone, except the file at keep (a database about to be opened, whatever its
+// name); how many files went.
 int RemoveStaleWorkFiles(const QString &folder, const QString &keep = QString());
 
 } // namespace jet

@@ -56,8 +56,10 @@ bool accessible(const QString &path, int mode)
 }
 
 // The errno values whose system text is recognised, in the order tried.
-constexpr int kKnownErrors[] = {ENOSPC, EDQUOT, EROFS, EACCES, EPERM, EFBIG, ENOENT, ENOTDIR, ENODEV, ENXIO,
-                                ENOMEDIUM, EBUSY, ETXTBSY, EIO};
+constexpr int kKnownErrors[] = {ENOSPC,   EDQUOT,    EROFS,     EACCES,       EPERM,     EFBIG,    ENOENT,
+                                ENOTDIR,  ENODEV,    ENXIO,     ENOMEDIUM,    EBUSY,     ETXTBSY,  EIO,
+                                EEXIST,   ENAMETOOLONG, EMFILE, ENFILE,       ENOMEM,    ESTALE,   ETIMEDOUT,
+                                EHOSTDOWN, EHOSTUNREACH, ENOTCONN, ECONNRESET, ENETDOWN, ENETUNREACH, EREMOTEIO};
 
 // How the disk and the file are named in each role; the message texts are
 // built of these so that every cause names the same thing the same way.
@@ -73,21 +75,21 @@ QString diskName(FileRole role, const QString &path)
     return {};
 }
 
-// The file in the accusative ("найти ...", "использует ...") or, with
-// "к", the dative ("нет доступа к ...").
-enum class Case { Accusative, Dative };
+// The file in the accusative ("найти ..."), or with "к" the dative ("нет
+// доступа к ..."), or the instrumental ("работать с ...").
+enum class Case { Accusative, Dative, Instrumental };
 QString fileName(FileRole role, const QString &path, Case c = Case::Accusative)
 {
-    const bool dative = c == Case::Dative;
     const QString p = QDir::toNativeSeparators(path);
-    const QString file = dative ? QStringLiteral("к файлу ") : QStringLiteral("файл ");
-    switch (role) {
-    case FileRole::WorkingDatabase: return file + QStringLiteral("рабочей базы данных ") + p;
-    case FileRole::Source:
-    case FileRole::Target: return file + p;
-    case FileRole::TargetFolder: return (dative ? QStringLiteral("к папке ") : QStringLiteral("папку ")) + p;
-    }
-    return {};
+    if (role == FileRole::TargetFolder)
+        return (c == Case::Dative         ? QStringLiteral("к папке ")
+                : c == Case::Instrumental ? QStringLiteral("папкой ")
+                                          : QStringLiteral("папку "))
+               + p;
+    const QString file = c == Case::Dative         ? QStringLiteral("к файлу ")
+                         : c == Case::Instrumental ? QStringLiteral("файлом ")
+                                                   : QStringLiteral("файл ");
+    return role == FileRole::WorkingDatabase ? file + QStringLiteral("рабочей базы данных ") + p : file + p;
 }
 
 QString capitalised(QString text)
@@ -117,6 +119,20 @@ FileCause causeOfErrno(int error)
     case ETXTBSY:
     case EWOULDBLOCK: return FileCause::InUse;
     case EIO: return FileCause::DiskError;
+    case EEXIST: return FileCause::Exists;
+    case ENAMETOOLONG: return FileCause::NameTooLong;
+    case EMFILE:
+    case ENFILE:
+    case ENOMEM: return FileCause::NoResources;
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENOTCONN:
+    case ECONNRESET:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EREMOTEIO: return FileCause::Network;
     default: return FileCause::Unknown;
     }
 }
@@ -134,7 +150,8 @@ FileCause causeOfSqlite(int code)
     case SQLITE_NOTADB: return FileCause::Damaged;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: return FileCause::InUse;
-    case SQLITE_IOERR: return FileCause::DiskError;
+    case SQLITE_IOERR: return code == SQLITE_IOERR_NOMEM ? FileCause::NoResources : FileCause::DiskError;
+    case SQLITE_NOMEM: return FileCause::NoResources;
     case SQLITE_CANTOPEN: return FileCause::Unknown;   // the look at the disk tells why
     default: return FileCause::Unknown;
     }
@@ -167,9 +184,14 @@ FileCause diagnose(const QString &path, bool writing, FileCause reported)
         return QFileInfo::exists(path) ? FileCause::Replaced : FileCause::Removed;
     case FileCause::Damaged:
     case FileCause::InUse:
+    case FileCause::InUseByProgram:
     case FileCause::TooLarge:
     case FileCause::NoSpace:
     case FileCause::ReadOnlyDisk:
+    case FileCause::Exists:
+    case FileCause::NameTooLong:
+    case FileCause::NoResources:
+    case FileCause::Network:
         return reported;
     default:
         break;
@@ -225,6 +247,25 @@ QString fileProblemText(FileCause cause, FileRole role, const QString &path)
     case FileCause::InUse:
         return QStringLiteral("Другая программа использует ") + file
                + QStringLiteral(". Закройте эту программу (или окно, где открыт файл) и повторите действие.");
+    case FileCause::InUseByProgram:
+        return capitalised(file)
+               + QStringLiteral(" открыт в другой копии этой программы (в другом ее окне или у другого пользователя "
+                                "компьютера): с одним файлом работает только одна копия программы. Продолжайте работу в "
+                                "той копии программы или закройте ее и повторите действие.");
+    case FileCause::Exists:
+        return capitalised(file)
+               + QStringLiteral(" уже существует, а существующий файл не заменяется. Выберите другое имя и повторите "
+                                "действие.");
+    case FileCause::NameTooLong:
+        return QStringLiteral("Слишком длинное имя: ") + disk
+               + QStringLiteral(" не принимает такой длинный путь к файлу. Выберите папку ближе к началу диска или "
+                                "более короткое имя и повторите действие.");
+    case FileCause::NoResources:
+        return QStringLiteral("Не хватило памяти или открытых файлов, чтобы работать с ") + fileName(role, path, Case::Instrumental)
+               + QStringLiteral(". Закройте другие программы и повторите действие.");
+    case FileCause::Network:
+        return QStringLiteral("Нет связи с сетевым диском: ") + disk
+               + QStringLiteral(" не отвечает по сети. Проверьте сетевое подключение и повторите действие.");
     case FileCause::Damaged:
         return QStringLiteral("Не удается прочитать ") + file + QStringLiteral(": файл повреждён. ")
                + (role == FileRole::WorkingDatabase ? QStringLiteral("Восстановите базу данных из архивной копии.")

@@ -18,6 +18,11 @@ enum class FileCause {
     TooLarge,       // larger than a file may be there
     NotFound,       // the file or its folder is not there (a disk taken out)
     InUse,          // another program holds the file
+    InUseByProgram, // another copy of this program holds the file
+    Exists,         // a file is already at the name
+    NameTooLong,    // the name or the path is longer than the disk takes
+    NoResources,    // no memory or no file descriptor left
+    Network,        // the network disk does not answer
     Damaged,        // the file is there but its content cannot be read
     DiskError,      // the disk failed to read or write
     // The open file is no longer the one its name leads to: nothing is at
@@ -34,6 +39,7 @@ enum class FileRole {
     TargetFolder,      // a folder written into, named when the file has no name of its own yet
 };
 
+// The one mapping of the system's errno values to causes.
 FileCause causeOfErrno(int error);
 // A primary or extended result code; Unknown for the codes that are no
 // condition of a file or disk.

@@ -25,21 +25,51 @@ char16_t fold(QChar c)
     const char16_t lower = c.toLower().unicode();
     return lower == u'ё' ? u'е' : lower;
 }
-} // namespace
 
-int compareListText(const QString &a, const QString &b)
+
+// The lists' text order, written once: texts compare unit by unit, each
+// folded, and a text comes before a longer one it begins. A key keeps its
+// first units folded and packed into numbers that order as those units do
+// (a shorter text's missing units as 0, below every folded unit but 0
+// itself, whose tie the lengths then decide): most comparisons of a sort
+// end on the numbers, and the rest fold the units they reach past them.
+constexpr qsizetype kPackedUnits = 8;
+using PackedUnits = std::array<quint64, 2>;
+
+PackedUnits packFolded(QStringView text)
+{
+    PackedUnits packed{0, 0};
+    const qsizetype n = std::min(text.size(), kPackedUnits);
+    for (qsizetype i = 0; i < n; ++i)
+        packed[std::size_t(i / 4)] |= quint64(fold(text[i])) << (16 * (3 - i % 4));
+    return packed;
+}
+
+// The order of two texts whose packed units are equal.
+int compareFoldedTail(QStringView a, QStringView b)
 {
     const qsizetype n = std::min(a.size(), b.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t x = fold(a.at(i));
-        const char16_t y = fold(b.at(i));
+    for (qsizetype i = kPackedUnits; i < n; ++i) {
+        const char16_t x = fold(a[i]);
+        const char16_t y = fold(b[i]);
         if (x != y)
             return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+int compareKeys(const PackedUnits &packedA, QStringView a, const PackedUnits &packedB, QStringView b)
+{
+    if (packedA != packedB)
+        return packedA < packedB ? -1 : 1;
+    return compareFoldedTail(a, b);
+}
+} // namespace
 
+int compareListText(const QString &a, const QString &b)
+{
+    return compareKeys(packFolded(a), a, packFolded(b), b);
+}
 
 // Memory handed out in large blocks and taken back all at once; the blocks
 // stay for the next filling.
@@ -223,7 +253,7 @@ public:
         // The keys' first code units side by side: most comparisons end
         // there, without reaching the rows.
         struct Entry {
-            std::array<quint64, 2> prefix;
+            PackedUnits prefix;
             ListRow *row;
         };
         std::vector<Entry> entries;
@@ -231,7 +261,7 @@ public:
         for (ListRow *row : order_)
             entries.push_back({row->prefix_, row});
         const auto less = [](const Entry &a, const Entry &b) {
-            return a.prefix != b.prefix ? a.prefix < b.prefix : a.row->lessFromPrefix(*b.row);
+            return compareKeys(a.prefix, a.row->sortText_, b.prefix, b.row->sortText_) < 0;
         };
         if (order == Qt::AscendingOrder)
             std::stable_sort(entries.begin(), entries.end(), less);
@@ -335,12 +365,7 @@ void ListRow::setSortKey(const QString &text)
     if (cells_ <= ListView::kSortColumn)
         ownCells(ListView::kSortColumn + 1);
     sortText_ = text;
-    // The first eight code units folded, packed so that the numbers order
-    // as the texts do: most comparisons of a sort end here, and the rest
-    // fold the units they reach.
-    prefix_ = {0, 0};
-    for (qsizetype i = 0; i < std::min<qsizetype>(text.size(), 8); ++i)
-        prefix_[std::size_t(i / 4)] |= quint64(fold(text.at(i))) << (16 * (3 - i % 4));
+    prefix_ = packFolded(text);
 }
 
 static_assert(ListView::kSortColumn == 0, "rows keep the sort column apart, before the others");
@@ -443,19 +468,6 @@ void ListRow::setData(int column, int role, const QVariant &value)
         model_->cellChanged(*this, column);
 }
 
-bool ListRow::lessFromPrefix(const ListRow &row) const
-{
-    // Folding keeps a text's length: past the prefix, as compareListText.
-    const qsizetype n = std::min(sortText_.size(), row.sortText_.size());
-    for (qsizetype i = 8; i < n; ++i) {
-        const char16_t x = fold(sortText_.at(i));
-        const char16_t y = fold(row.sortText_.at(i));
-        if (x != y)
-            return x < y;
-    }
-    return sortText_.size() < row.sortText_.size();
-}
-
 bool ListRow::isSelected() const
 {
     if (!model_ || position_ < 0 || !model_->view()->selectionModel())
@@ -485,6 +497,16 @@ ListView::ListView(QWidget *parent) : QTreeView(parent), model_(new ListModel(th
     header()->setSectionsMovable(false);
     header()->setSectionsClickable(true); // the window sorts on header clicks
     header()->setSortIndicatorShown(false);
+    // A section resized while the mouse is down on the header is the user's
+    // doing: a drag of its edge or a double click on it.
+    header()->viewport()->installEventFilter(this);
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!headerPressed_ || column < 0 || width <= 0)
+            return;
+        if (std::size_t(column) >= setByUser_.size())
+            setByUser_.resize(std::size_t(column) + 1, false);
+        setByUser_[std::size_t(column)] = true;
+    });
     connect(this, &QAbstractItemView::clicked, this,
             [this](const QModelIndex &index) { Q_EMIT itemClicked(row(index.row()), index.column()); });
     connect(this, &QAbstractItemView::doubleClicked, this,
@@ -501,7 +523,40 @@ void ListView::setColumns(const QStringList &captions, const QList<Qt::Alignment
         columnAlignments.append(int(a | Qt::AlignVCenter));
     }
     model_->setColumns(captions, columnAlignments);
+    if (setByUser_.size() > std::size_t(captions.size()))
+        setByUser_.resize(std::size_t(captions.size()));
     hideSortAndKeyColumns();
+}
+
+bool ListView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == header()->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            headerPressed_ = true;
+            break;
+        case QEvent::MouseButtonRelease:
+            // A drag ends here; what a click on a caption then runs is no
+            // width of the user's.
+            headerPressed_ = false;
+            break;
+        default:
+            break;
+        }
+    }
+    return QTreeView::eventFilter(watched, event);
+}
+
+void ListView::setAutomaticColumnWidth(int column, int width)
+{
+    if (!isColumnWidthSetByUser(column))
+        setColumnWidth(column, width);
+}
+
+bool ListView::isColumnWidthSetByUser(int column) const
+{
+    return column >= 0 && std::size_t(column) < setByUser_.size() && setByUser_[std::size_t(column)];
 }
 
 int ListView::columnCount() const { return model_->columnCount(); }

@@ -82,8 +82,6 @@ private:
     void setCell(int column, const QString &text);
     // Gives the row cells of its own, at least `cells` of them.
     void ownCells(int cells);
-    // The order of two rows whose keys' first code units are equal.
-    bool lessFromPrefix(const ListRow &other) const;
 
     ListModel *model_ = nullptr;
     int position_ = -1;                // in the list, -1 once removed
@@ -92,7 +90,7 @@ private:
     const int *ends_ = nullptr;        // where each cell's text ends; the sort column's is empty
     std::unique_ptr<Own> own_;         // where chars_ and ends_ lie once a cell is written
     QString sortText_;                 // the sort column's text
-    std::array<quint64, 2> prefix_{};  // the sort text's first code units folded, as numbers
+    std::array<quint64, 2> prefix_{};  // the sort text's first units folded and packed, as the order keeps them
     std::unique_ptr<std::vector<Role>> roles_;
 };
 
@@ -137,6 +135,12 @@ public:
     void writeSortKeys(const std::function<QString(const ListRow &)> &key);
     Qt::SortOrder rowOrder() const { return order_; }
 
+    // A width the program works out: a column whose width the user set
+    // (dragging or double-clicking its edge) keeps the user's width for as
+    // long as the list lives.
+    void setAutomaticColumnWidth(int column, int width);
+    bool isColumnWidthSetByUser(int column) const;
+
     // The width in pixels that shows the column's caption and its widest
     // cell (of the first maxRows rows) whole, in the list's fonts.
     int contentWidth(int column, int maxRows = 500) const;
@@ -159,11 +163,16 @@ Q_SIGNALS:
     void itemClicked(ui::ListRow *row, int column);
     void itemDoubleClicked(ui::ListRow *row, int column);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void hideSortAndKeyColumns();
 
     ListModel *model_;
     int keyColumn_ = -1;
+    bool headerPressed_ = false;        // a mouse button is down on the header
+    std::vector<bool> setByUser_;       // by column
     Qt::SortOrder order_ = Qt::AscendingOrder;
 };
 

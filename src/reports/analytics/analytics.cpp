@@ -236,24 +236,6 @@ qint32 Population::categoryOn(qint32 group, const QDate &day) const
     return category != 0 ? category : m_groupCategory.value(group);
 }
 
-bool Population::steady(qint32 child, const QDate &from, const QDate &to, bool categoryToo) const
-{
-    const auto inside = [&](const QDate &d) { return d.isValid() && d > from && d <= to; };
-    const auto c = m_children.constFind(child);
-    // The roll changes on the arrival and on the day after the release.
-    if (c == m_children.cend() || inside(c->arrival) || (c->leaving.isValid() && inside(c->leaving.addDays(1))))
-        return false;
-    for (const Move &m : m_childMoves.value(child))
-        if (inside(m.day))
-            return false;
-    if (categoryToo) {
-        for (const Move &m : m_groupCategories.value(groupOn(child, from)))
-            if (inside(m.day))
-                return false;
-    }
-    return true;
-}
-
 QVector<QDate> Population::categoryChanges(qint32 group, const QDate &from, const QDate &to) const
 {
     QVector<QDate> days;
@@ -398,6 +380,98 @@ bool Misdated(const QDate &first, const QDate &last)
     return !first.isValid() || (last.isValid() && last < first);
 }
 
+qint64 DayKey(qint32 child, const QDate &day)
+{
+    return (qint64(child) << 32) | qint64(quint32(day.toJulianDay()));
+}
+
+void DayMarks::add(qint32 id, qint32 child, const QDate &day, int status, bool accounted)
+{
+    if (!day.isValid() || status < 1 || status > 3)
+        return;
+    DayMark &m = m_marks[DayKey(child, day)];
+    if (m.status != 0 && m.id > id)
+        return;
+    m = {id, child, day, status, accounted};
+}
+
+const DayMark *DayMarks::on(qint32 child, const QDate &day) const
+{
+    const auto it = m_marks.constFind(DayKey(child, day));
+    return it == m_marks.cend() ? nullptr : &*it;
+}
+
+bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
+                  QString *error)
+{
+    auto rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status, statusUch FROM j_attend WHERE jdate >= ")
+                           + Literal(from) + QStringLiteral(" AND jdate < ") + Literal(to.addDays(1))
+                           + QStringLiteral(" AND status IN (1, 2, 3)")
+                           + (children.isEmpty() ? QString() : QStringLiteral(" AND IDCH IN (") + children + QLatin1Char(')')),
+                   error);
+    if (!rs)
+        return false;
+    for (; !rs->eof(); rs->moveNext())
+        marks->add(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), intOf(rs->field(3)),
+                   rs->field(4).toBool());
+    rs->close();
+    return true;
+}
+
+QDate CaseEnd(const QDate &last, const QDate &nextPresent)
+{
+    if (last.isValid())
+        return last;
+    return nextPresent.isValid() ? nextPresent.addDays(-1) : ui::today();
+}
+
+QString OpenCaseSql()
+{
+    return QStringLiteral("(IsNull(ji.date2) OR ji.date2 < ") + Literal(ui::dayZero().addDays(1)) + QLatin1Char(')');
+}
+
+bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, QHash<qint32, QDate> *nextPresent,
+                     QString *error)
+{
+    nextPresent->clear();
+    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.date1, a.IDJA, a.jdate, a.status FROM j_ill AS ji INNER JOIN "
+                                      "j_attend AS a ON a.IDCH = ji.IDCH WHERE ")
+                           + OpenCaseSql() + QStringLiteral(" AND ji.date1 >= ") + Literal(ui::dayZero().addDays(1))
+                           + QStringLiteral(" AND a.jdate >= ji.date1 AND a.jdate < ") + Literal(to.addDays(1))
+                           + QStringLiteral(" AND a.status IN (1, 2, 3)")
+                           + (where.isEmpty() ? QString() : QStringLiteral(" AND (") + where + QLatin1Char(')')),
+                   error);
+    if (!rs)
+        return false;
+    // Each case's marks after its first day, one a day; the case's key
+    // stands for the child.
+    QHash<qint32, DayMarks> marks;
+    for (; !rs->eof(); rs->moveNext()) {
+        const qint32 id = intOf(rs->field(0));
+        const QDate first = dateOf(rs->field(1));
+        const QDate day = dateOf(rs->field(3));
+        if (!first.isValid() || !day.isValid() || day <= first)
+            continue;
+        marks[id].add(intOf(rs->field(2)), id, day, intOf(rs->field(4)), false);
+    }
+    rs->close();
+    for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        QDate present;
+        for (const DayMark &m : it->all())
+            if (m.status == 1 && (!present.isValid() || m.day < present))
+                present = m.day;
+        if (present.isValid())
+            nextPresent->insert(it.key(), present);
+    }
+    return true;
+}
+
+void CaseDays::claim(qint32 caseId, qint32 child, const QDate &day)
+{
+    qint32 &holder = m_holder[DayKey(child, day)];
+    holder = qMax(holder, caseId);
+}
+
 bool ReadCases(jet::Database &db, const Population &population, Calendar *calendar, const QDate &from,
                const QDate &to, QVector<IllnessCase> *cases, QString *error, bool missedDays,
                QVector<IllnessCase> *earlier)
@@ -406,17 +480,19 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
     if (earlier)
         earlier->clear();
     // Every case that meets the period: one begun before it counts in it when
-    // the child came onto the roll inside it. A last day left empty (Null or
-    // day zero) leaves the case open.
-    const QString open = QStringLiteral("(IsNull(ji.date2) OR ji.date2 < ") + Literal(ui::dayZero().addDays(1))
-                         + QLatin1Char(')');
+    // the child came onto the roll inside it.
     const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1)) + QStringLiteral(" AND (ji.date2 >= ")
-                          + Literal(from) + QStringLiteral(" OR ") + open + QLatin1Char(')');
+                          + Literal(from) + QStringLiteral(" OR ") + OpenCaseSql() + QLatin1Char(')');
+    QHash<qint32, QDate> nextPresent;
+    if (!ReadNextPresent(db, meets, to, &nextPresent, error))
+        return false;
     auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ")
                            + meets + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
                    error);
     if (!rs)
         return false;
+    // The cases counted before the period that still run in it.
+    QVector<IllnessCase> running;
     for (; !rs->eof(); rs->moveNext()) {
         IllnessCase c;
         c.id = intOf(rs->field(0));
@@ -426,55 +502,63 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
         c.last = dateOf(rs->field(4));
         if (Misdated(began, c.last))
             continue;
+        c.end = CaseEnd(c.last, nextPresent.value(c.id));
         // The first day on the roll, looked for up to the period's end: a
         // case counts where that day lies, and nowhere when there is none.
-        c.first = population.firstDayOnRoll(c.child, began, c.last.isValid() ? qMin(c.last, to) : to);
+        c.first = population.firstDayOnRoll(c.child, began, qMin(c.end, to));
         if (!c.first.isValid())
             continue;
         c.group = population.groupOn(c.child, c.first);
         if (c.first >= from)
             cases->append(c);
-        else if (earlier && (!c.last.isValid() || c.last >= from))
-            earlier->append(c);
+        else if (c.end >= from)
+            running.append(c);
     }
     rs->close();
     std::stable_sort(cases->begin(), cases->end(), [](const IllnessCase &a, const IllnessCase &b) {
         return a.first != b.first ? a.first < b.first : a.id < b.id;
     });
+    if (earlier)
+        *earlier = running;
     if (cases->isEmpty() || !missedDays)
         return true;
 
-    // The days missed: the illness-absence marks of each case from its first
-    // day on the roll to its last (an open case: to the end of the period),
-    // on working days on the roll. The calendar is read for all those days.
-    QHash<qint32, int> index;
+    // The days missed: the days of each case from its first day on the roll
+    // to its end (an open case: within the period) that it holds, whose mark
+    // is an illness absence, on working days on the roll. The calendar is
+    // read for all those days.
+    const auto lastOf = [&](const IllnessCase &c) { return c.last.isValid() ? c.end : qMin(c.end, to); };
+    CaseDays holders;
     QDate spanFrom = cases->first().first;
     QDate spanTo = spanFrom;
-    for (int i = 0; i < cases->size(); ++i) {
-        const IllnessCase &c = cases->at(i);
-        index.insert(c.id, i);
-        spanFrom = qMin(spanFrom, c.first);
-        spanTo = qMax(spanTo, c.last.isValid() ? c.last : to);
+    QSet<qint32> children;
+    const QVector<IllnessCase> &listed = *cases;
+    for (const QVector<IllnessCase> *list : {&std::as_const(running), &listed}) {
+        for (const IllnessCase &c : *list) {
+            for (QDate d = qMax(c.first, from); d <= lastOf(c); d = d.addDays(1))
+                holders.claim(c.id, c.child, d);
+        }
+    }
+    for (const IllnessCase &c : std::as_const(*cases)) {
+        spanTo = qMax(spanTo, lastOf(c));
+        children.insert(c.child);
     }
     if (!calendar->cover(db, spanFrom, spanTo, error))
         return false;
-    rs = Open(db, QStringLiteral("SELECT ji.IDJI, a.jdate FROM j_ill AS ji INNER JOIN j_attend AS a ON a.IDCH = ji.IDCH "
-                                 "WHERE ")
-                      + meets + QStringLiteral(" AND a.status = 2 AND a.jdate >= ji.date1 AND a.jdate <= iif(") + open
-                      + QStringLiteral(", ") + Literal(to) + QStringLiteral(", ji.date2) GROUP BY ji.IDJI, a.jdate"),
-              error);
-    if (!rs)
+    QStringList keys;
+    for (qint32 child : std::as_const(children))
+        keys << QString::number(child);
+    DayMarks marks;
+    if (!ReadDayMarks(db, spanFrom, spanTo, keys.join(QLatin1Char(',')), &marks, error))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
-        const auto it = index.constFind(intOf(rs->field(0)));
-        if (it == index.cend())
-            continue;
-        IllnessCase &c = (*cases)[*it];
-        const QDate day = dateOf(rs->field(1));
-        if (day.isValid() && day >= c.first && calendar->isWorkingDay(day) && population.groupOn(c.child, day) != 0)
-            c.missedDays += 1;
+    for (IllnessCase &c : *cases) {
+        for (QDate d = c.first; d <= lastOf(c); d = d.addDays(1)) {
+            const DayMark *m = marks.on(c.child, d);
+            if (m && m->status == 2 && calendar->isWorkingDay(d) && population.groupOn(c.child, d) != 0
+                && holders.holder(c.child, d) == c.id)
+                c.missedDays += 1;
+        }
     }
-    rs->close();
     return true;
 }
 
@@ -624,10 +708,8 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         }
     }
 
-    // The marks of working days, counted per child, month and status. A
-    // child-month in which nothing changes (group, category, roll) goes whole
-    // to its group; the few others are read again day by day.
-    const bool categoryToo = split == Split::Category;
+    // The marks of working days on the roll, one a child-day, read month by
+    // month so that no more than a month's marks are held at once.
     const auto count = [&](qint32 child, qint32 group, const QDate &day, int status, qint64 n) {
         const int b = bucketOf(day);
         if (group == 0 || b < 0)
@@ -637,69 +719,13 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         if (status == 2)
             illOn(child, group, day);
     };
-    // Read month by month, each query on the working days of its month
-    // named one by one: through the index leading with the date it reads
-    // the marks of those days alone, whatever else the file holds, and days
-    // off need no test per mark. Empty when the stretch has no working day.
-    const auto marksOn = [&](const QDate &first, const QDate &last) {
-        QStringList days;
-        for (QDate d = first; d <= last; d = d.addDays(1))
-            if (m_calendar.isWorkingDay(d))
-                days.append(Literal(d));
-        if (days.isEmpty())
-            return QString();
-        return QStringLiteral("jdate IN (") + days.join(QStringLiteral(", ")) + QStringLiteral(") AND status IN (1, 2, 3)");
-    };
-    struct UnsteadyMonth {
-        QDate first;
-        QDate last;
-        QStringList children;
-    };
-    QVector<UnsteadyMonth> unsteady;
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
-        const QDate first = qMax(month, from);
-        const QDate last = qMin(month.addMonths(1).addDays(-1), to);
-        const QString marks = marksOn(first, last);
-        if (marks.isEmpty())
-            continue;
-        auto rs = Open(db, QStringLiteral("SELECT IDCH, status, Count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status "
-                                          "FROM j_attend WHERE ")
-                               + marks + QStringLiteral(") AS d GROUP BY IDCH, status"),
-                       error);
-        if (!rs)
+        DayMarks marks;
+        if (!ReadDayMarks(db, qMax(month, from), qMin(month.addMonths(1).addDays(-1), to), QString(), &marks, error))
             return false;
-        UnsteadyMonth changing{first, last, {}};
-        QSet<qint32> seen;
-        for (; !rs->eof(); rs->moveNext()) {
-            const qint32 child = intOf(rs->field(0));
-            if (m_population.steady(child, first, last, categoryToo))
-                count(child, m_population.groupOn(child, first), first, intOf(rs->field(1)), rs->field(2).toInt());
-            else if (!seen.contains(child)) {
-                seen.insert(child);
-                changing.children.append(QString::number(child));
-            }
-        }
-        rs->close();
-        if (!changing.children.isEmpty())
-            unsteady.append(changing);
-    }
-    for (const UnsteadyMonth &month : std::as_const(unsteady)) {
-        // A range of days: a list of days and one of children would seek
-        // every pair of them.
-        auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + Literal(month.first)
-                               + QStringLiteral(" AND jdate < ") + Literal(month.last.addDays(1))
-                               + QStringLiteral(" AND status IN (1, 2, 3) AND IDCH IN (") + month.children.join(QStringLiteral(", "))
-                               + QStringLiteral(") GROUP BY IDCH, jdate, status"),
-                       error);
-        if (!rs)
-            return false;
-        for (; !rs->eof(); rs->moveNext()) {
-            const QDate d = dateOf(rs->field(1));
-            const qint32 child = intOf(rs->field(0));
-            if (d.isValid() && m_calendar.isWorkingDay(d))
-                count(child, m_population.groupOn(child, d), d, intOf(rs->field(2)), 1);
-        }
-        rs->close();
+        for (const DayMark &m : marks.all())
+            if (m_calendar.isWorkingDay(m.day))
+                count(m.child, m_population.groupOn(m.child, m.day), m.day, m.status, 1);
     }
 
     // The cases, on their first day on the roll and in the group of that
@@ -717,7 +743,7 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     }
     for (const QVector<IllnessCase> *list : {&m_cases, &earlier}) {
         for (const IllnessCase &c : *list) {
-            const QDate last = c.last.isValid() ? qMin(c.last, to) : to;
+            const QDate last = qMin(c.end, to);
             for (QDate d = qMax(c.first, from); d <= last; d = d.addDays(1))
                 if (m_calendar.isWorkingDay(d))
                     illOn(c.child, m_population.groupOn(c.child, d), d);

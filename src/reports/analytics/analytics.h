@@ -13,12 +13,20 @@
 // - Working days. A working day is a day the calendar of days off (vih) does
 //   not hold. Days missed are counted on working days only, and the calendar
 //   is read for every day a figure covers, also past the period asked for.
+// - Marks. A child-day has one mark (DayMarks): a stored row counts by its
+//   day, whatever time it carries, and the newest row of a day is its mark.
+// - Categories. A group's age category on a day is the one its history
+//   gives for that day (Population::categoryOn), in the reports by category
+//   and the journals of an age group alike.
 // - Cases. An illness case counts once, on its first day on the roll (its
 //   first day, or the arrival when it began before), in the group of that
 //   day; its days off the roll count nowhere, and a case that never meets
 //   the roll counts nowhere. A case whose last day lies before its first,
 //   or that has no first day, cannot be placed: it counts nowhere and is
-//   listed under the report so that its dates can be mended.
+//   listed under the report so that its dates can be mended (the morbidity
+//   journal shows it on the days between its dates, to be opened there). A
+//   case left open runs as CaseEnd says; where a child's cases overlap, each
+//   day counts once, with the newest case (CaseDays).
 // - Ill children. A child is ill in a group (or category) and a period when
 //   a case of it counts there, or when it has an illness day there: a
 //   working day on the roll of that group within one of its cases (begun
@@ -107,10 +115,6 @@ public:
     // changed from, or the group's present category when it has none.
     qint32 categoryOn(qint32 group, const QDate &day) const;
 
-    // Whether the child's group (and, when asked, that group's category) and
-    // its place on the roll stay the same on every day of [from, to].
-    bool steady(qint32 child, const QDate &from, const QDate &to, bool categoryToo) const;
-
     // The stays of every child, cut to [from, to].
     QVector<Stay> stays(const QDate &from, const QDate &to) const;
     // The days of (from, to] on which the group's category may change: the
@@ -192,6 +196,66 @@ struct Figures {
     std::optional<double> attendancePercent() const;
 };
 
+// --- Marks and cases as every view counts them -------------------------------------
+
+// A child's day as one key.
+qint64 DayKey(qint32 child, const QDate &day);
+
+// The attendance mark of a child's day. A stored row counts by its day,
+// whatever time of day it carries, and of several rows of one day the
+// newest (the greatest key) of a known status (1, 2 or 3) is the day's mark:
+// the journals, the sheets and the reports see one mark a day, the same one.
+struct DayMark {
+    qint32 id = 0;         // j_attend.IDJA
+    qint32 child = 0;
+    QDate day;
+    int status = 0;
+    bool accounted = false;
+};
+class DayMarks {
+public:
+    void add(qint32 id, qint32 child, const QDate &day, int status, bool accounted);
+    // The day's mark; null when the day has none.
+    const DayMark *on(qint32 child, const QDate &day) const;
+    const QHash<qint64, DayMark> &all() const { return m_marks; }
+
+private:
+    QHash<qint64, DayMark> m_marks;
+};
+// Reads the marks of [from, to] in one query: of the children in `children`
+// (keys joined by commas), or of everybody when it is empty.
+bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
+                  QString *error);
+
+// The last day an illness case runs through: its last day. A case left open
+// (no last day) runs until the child is next marked present after its first
+// day, a day marked present being no day of illness; while the child is not,
+// it runs through today. `nextPresent` is that day (ReadNextPresent), null
+// when there is none.
+QDate CaseEnd(const QDate &last, const QDate &nextPresent);
+// The condition on j_ill AS ji that its case is open: its last day is left
+// empty (Null or day zero).
+QString OpenCaseSql();
+// For the open cases of j_ill AS ji that `where` selects (empty: all), the
+// child's first day after the case's first day, up to `to`, whose mark (by
+// the one-mark-a-day rule) is "present", by case key; a case without such a
+// day is left out.
+bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, QHash<qint32, QDate> *nextPresent,
+                     QString *error);
+// Where a child's cases overlap, the newest case (the greatest key) holds
+// the shared days: a day of illness counts once, with one case.
+class CaseDays {
+public:
+    void claim(qint32 caseId, qint32 child, const QDate &day);
+    // The case holding the child's day; 0 for none.
+    qint32 holder(qint32 child, const QDate &day) const { return m_holder.value(DayKey(child, day)); }
+    // The holders by child-day (DayKey).
+    const QHash<qint64, qint32> &all() const { return m_holder; }
+
+private:
+    QHash<qint64, qint32> m_holder;
+};
+
 // One illness case of j_ill, as it counts.
 struct IllnessCase {
     qint32 id = 0;
@@ -199,8 +263,11 @@ struct IllnessCase {
     qint32 illness = 0;
     QDate first;               // the first day on the roll within the case: the day it counts on
     QDate last;                // null while the case is open
+    QDate end;                 // the last day it runs through (CaseEnd)
     qint32 group = 0;          // the child's group on the first day
-    int missedDays = 0;        // the child's status 2 marks on working days on the roll from first to last
+    // The working days on the roll from first to end marked absent through
+    // illness that the case holds (CaseDays).
+    int missedDays = 0;
 };
 
 // The attendance and illness figures over a span of days, summed by key and bucket.
@@ -243,7 +310,7 @@ bool Misdated(const QDate &first, const QDate &last);
 
 // Reads the illness cases that count in [from, to] (their first day on the
 // roll lies in it), in order of that day, with the group and the days missed
-// of each; an open case runs to the end of the period. The calendar is read
+// of each; an open case runs as CaseEnd says, within the period. The calendar is read
 // further for every day a case covers. Without `missedDays` the days missed
 // stay 0 (one query less). `earlier`, when given, receives the cases that
 // counted before the period and still run in it (their days missed stay 0).

@@ -1,5 +1,6 @@
 #include "reports/analytics/month_roll.h"
 
+#include "core/routines.h"
 #include "platform/ui/locale.h"
 
 namespace reports::analytics {
@@ -17,19 +18,14 @@ qint32 intOf(const jet::Value &v)
     return v.isNull() ? 0 : qint32(v.toInt());
 }
 
-// A child's day as one key.
-qint64 dayKey(qint32 child, const QDate &day)
-{
-    return (qint64(child) << 32) | qint64(quint32(day.toJulianDay()));
-}
-
 } // namespace
 
 DayKind KindOfDay(const Population &population, const Calendar &calendar, qint32 child, const QDate &day,
-                  const QSet<qint32> &groups)
+                  const Place &place)
 {
     const qint32 group = population.groupOn(child, day);
-    if (group == 0 || (!groups.isEmpty() && !groups.contains(group)))
+    if (group == 0 || (!place.groups.isEmpty() && !place.groups.contains(group))
+        || (place.category != 0 && population.categoryOn(group, day) != place.category))
         return DayKind::Away;
     return calendar.isWorkingDay(day) ? DayKind::Working : DayKind::DayOff;
 }
@@ -96,7 +92,17 @@ DayTally &DayTally::operator+=(const DayTally &o)
 
 // --- PlaceMonth ---------------------------------------------------------------------
 
-bool PlaceMonth::load(jet::Database &db, const QSet<qint32> &groups, int year, int month, Marks marks, QString *error)
+bool PlaceMonth::yearStart(jet::Database &db, QDate *from, QString *error) const
+{
+    auto rs = Open(db, QStringLiteral("SELECT mes FROM INF"), error);
+    if (!rs)
+        return false;
+    *from = core::SchoolYearStart(first_, rs->eof() ? 0 : intOf(rs->field(0)));
+    rs->close();
+    return true;
+}
+
+bool PlaceMonth::load(jet::Database &db, const Place &place, int year, int month, Marks marks, QString *error)
 {
     rows_.clear();
     marks_ = marks;
@@ -104,17 +110,17 @@ bool PlaceMonth::load(jet::Database &db, const QSet<qint32> &groups, int year, i
     if (!first_.isValid())
         return true;
     const QDate last = first_.addDays(first_.daysInMonth() - 1);
-    const QDate yearStart(year, 1, 1);
-    if (!population_.load(db, yearStart, last, error) || !calendar_.load(db, yearStart, last, error))
+    QDate from;
+    if (!yearStart(db, &from, error) || !population_.load(db, from, last, error) || !calendar_.load(db, from, last, error))
         return false;
-    if (groups.isEmpty())
+    if (place.isEmpty())
         return true;
 
     // The children who belong to the place on a day of the month.
     QStringList keys;
     for (auto c = population_.children().cbegin(); c != population_.children().cend(); ++c) {
         for (QDate d = first_; d <= last; d = d.addDays(1)) {
-            if (KindOfDay(population_, calendar_, c.key(), d, groups) != DayKind::Away) {
+            if (KindOfDay(population_, calendar_, c.key(), d, place) != DayKind::Away) {
                 keys << QString::number(c.key());
                 break;
             }
@@ -125,8 +131,8 @@ bool PlaceMonth::load(jet::Database &db, const QSet<qint32> &groups, int year, i
     const QString children = keys.join(QLatin1Char(','));
 
     QHash<qint64, Day> shown;
-    if (!(marks == Marks::Attendance ? readMarks(db, children, yearStart, &shown, error)
-                                     : readIllness(db, children, yearStart, &shown, error)))
+    if (!(marks == Marks::Attendance ? readMarks(db, children, from, &shown, error)
+                                     : readIllness(db, children, from, &shown, error)))
         return false;
 
     auto rs = Open(db, QStringLiteral("SELECT IDCH, fam & \" \" & name_sh AS naim FROM child WHERE IDCH IN (") + children
@@ -139,13 +145,12 @@ bool PlaceMonth::load(jet::Database &db, const QSet<qint32> &groups, int year, i
         row.child = intOf(rs->field(0));
         row.name = rs->field(1).toString().trimmed();
         row.days.reserve(first_.daysInMonth());
-        for (QDate d = yearStart; d <= last; d = d.addDays(1)) {
-            Day day = shown.value(dayKey(row.child, d));
-            day.kind = KindOfDay(population_, calendar_, row.child, d, groups);
+        for (QDate d = from; d <= last; d = d.addDays(1)) {
+            Day day = shown.value(DayKey(row.child, d));
+            day.kind = KindOfDay(population_, calendar_, row.child, d, place);
             if (day.kind == DayKind::Away)
                 day = Day();
-            else
-                day.group = population_.groupOn(row.child, d);
+            day.group = population_.groupOn(row.child, d);
             (d < first_ ? row.before : row.month).add(day.kind, statusOf(day), day.accounted);
             if (d >= first_)
                 row.days.append(day);
@@ -156,59 +161,99 @@ bool PlaceMonth::load(jet::Database &db, const QSet<qint32> &groups, int year, i
     return true;
 }
 
-// The marks of the children from `from` to the month's end; of two rows of
-// one day the later read replaces the earlier, and a row of no known status
-// leaves it.
+QVector<qint32> PlaceMonth::groups() const
+{
+    QSet<qint32> in;
+    for (const Row &row : rows_)
+        for (const Day &day : row.days)
+            if (day.kind != DayKind::Away)
+                in.insert(day.group);
+    QVector<qint32> ordered;
+    for (qint32 group : population_.groupsByName())
+        if (in.contains(group))
+            ordered.append(group);
+    return ordered;
+}
+
+// The marks of the children from `from` to the month's end, one a day.
 bool PlaceMonth::readMarks(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
                            QString *error) const
 {
-    auto rs = Open(db, QStringLiteral("SELECT IDCH, jdate, status, statusUch FROM j_attend WHERE IDCH IN (") + children
-                           + QStringLiteral(") AND jdate >= ") + Literal(from) + QStringLiteral(" AND jdate < ")
-                           + Literal(first_.addMonths(1)) + QStringLiteral(" ORDER BY IDJA"),
-                   error);
-    if (!rs)
+    DayMarks read;
+    if (!ReadDayMarks(db, from, first_.addMonths(1).addDays(-1), children, &read, error))
         return false;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QDate day = dayOf(rs->field(1));
-        const int status = intOf(rs->field(2));
-        if (!day.isValid() || MarkText(status, true).isEmpty())
-            continue;
-        Day &d = (*marks)[dayKey(intOf(rs->field(0)), day)];
-        d.status = status;
-        d.accounted = rs->field(3).toBool();
+    for (auto it = read.all().cbegin(); it != read.all().cend(); ++it) {
+        Day &d = (*marks)[it.key()];
+        d.status = it->status;
+        d.accounted = it->accounted;
     }
-    rs->close();
     return true;
 }
 
-// The illness cases of the children that meet the span, each drawn on its
-// days within it; a later case replaces an earlier one on their common days.
-// A case without its last day, or ending before it begins, draws nothing.
+// The illness cases of the children that meet the span, each drawn on the
+// days it runs within it (CaseEnd), the newest case on the days two share
+// (CaseDays). A case with wrong dates is drawn on the month's days between
+// them where no other case is, marked so.
 bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
                              QString *error) const
 {
     const QDate last = first_.addDays(first_.daysInMonth() - 1);
-    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.date1, ji.date2, i.siname FROM j_ill AS ji INNER JOIN "
-                                      "ill AS i ON ji.IDI = i.IDI WHERE ji.IDCH IN (")
-                           + children + QStringLiteral(") AND ji.date1 < ") + Literal(last.addDays(1))
-                           + QStringLiteral(" AND ji.date2 >= ") + Literal(from) + QStringLiteral(" ORDER BY ji.IDJI"),
+    const QString mine = QStringLiteral("ji.IDCH IN (") + children + QLatin1Char(')');
+    QHash<qint32, QDate> nextPresent;
+    if (!ReadNextPresent(db, mine + QStringLiteral(" AND ji.date1 < ") + Literal(last.addDays(1)), last, &nextPresent,
+                         error))
+        return false;
+    const QString end = Literal(last.addDays(1));
+    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.date1, ji.date2, i.siname FROM j_ill AS ji LEFT JOIN "
+                                      "ill AS i ON ji.IDI = i.IDI WHERE ")
+                           + mine + QStringLiteral(" AND ((ji.date1 < ") + end + QStringLiteral(" AND (ji.date2 >= ")
+                           + Literal(from) + QStringLiteral(" OR ") + OpenCaseSql() + QStringLiteral(")) OR (ji.date2 < ")
+                           + end + QStringLiteral(" AND (ji.date2 >= ") + Literal(first_)
+                           + QStringLiteral(" OR (ji.date2 < ji.date1 AND ji.date1 >= ") + Literal(first_)
+                           + QStringLiteral("))))"),
                    error);
     if (!rs)
         return false;
+    struct Misdated {
+        qint32 id;
+        qint32 child;
+        QDate from;
+        QDate to;
+    };
+    QVector<Misdated> misdated;
+    CaseDays holders;
+    QHash<qint32, QString> names;
     for (; !rs->eof(); rs->moveNext()) {
-        const QDate begin = dayOf(rs->field(2));
-        const QDate end = dayOf(rs->field(3));
-        if (!begin.isValid() || !end.isValid())
-            continue;
+        const qint32 id = intOf(rs->field(0));
         const qint32 child = intOf(rs->field(1));
-        const QString name = rs->field(4).toString();
-        for (QDate d = qMax(begin, from); d <= qMin(end, last); d = d.addDays(1)) {
-            Day &day = (*marks)[dayKey(child, d)];
-            day.illness = intOf(rs->field(0));
-            day.illnessName = name;
+        const QDate begin = dayOf(rs->field(2));
+        const QDate stored = dayOf(rs->field(3));
+        names.insert(id, rs->field(4).toString());
+        if (analytics::Misdated(begin, stored)) {
+            // Without a last day either, there is no day to show it on.
+            if (stored.isValid())
+                misdated.append({id, child, qMax(stored, first_), qMin(begin.isValid() ? begin : stored, last)});
+            continue;
         }
+        for (QDate d = qMax(begin, from); d <= qMin(CaseEnd(stored, nextPresent.value(id)), last); d = d.addDays(1))
+            holders.claim(id, child, d);
     }
     rs->close();
+    for (auto it = holders.all().cbegin(); it != holders.all().cend(); ++it) {
+        Day &day = (*marks)[it.key()];
+        day.illness = it.value();
+        day.illnessName = names.value(it.value());
+    }
+    for (const Misdated &m : std::as_const(misdated)) {
+        for (QDate d = m.from; d <= m.to; d = d.addDays(1)) {
+            Day &day = (*marks)[DayKey(m.child, d)];
+            if (day.illness != 0 && !day.misdated)
+                continue;
+            day.illness = m.id;
+            day.illnessName = names.value(m.id);
+            day.misdated = true;
+        }
+    }
     return true;
 }
 
@@ -216,7 +261,7 @@ int PlaceMonth::statusOf(const Day &day) const
 {
     if (marks_ == Marks::Attendance)
         return day.status;
-    return day.illness != 0 ? int(AbsentIll) : int(NoMark);
+    return day.illness != 0 && !day.misdated ? int(AbsentIll) : int(NoMark);
 }
 
 DayTally PlaceMonth::dayTotal(int day) const

@@ -28,10 +28,19 @@ enum class DayKind : quint8 { Away, DayOff, Working };
 // The statuses of table j_attend.
 enum MarkStatus : int { NoMark = 0, Present = 1, AbsentIll = 2, AbsentOther = 3 };
 
-// The kind of the child's day in the place: the groups of the place, or
-// every group when `groups` is empty.
+// A place a month is shown for: some groups, whatever their age category;
+// or the groups of an age category on the days they are of it (a group's
+// category on a day is Population::categoryOn, as the reports by category
+// split it), of those groups alone when some are named.
+struct Place {
+    QSet<qint32> groups;     // empty: every group (of the category)
+    qint32 category = 0;     // 0: any category
+    bool isEmpty() const { return groups.isEmpty() && category == 0; }
+};
+
+// The kind of the child's day in the place.
 DayKind KindOfDay(const Population &population, const Calendar &calendar, qint32 child, const QDate &day,
-                  const QSet<qint32> &groups = {});
+                  const Place &place);
 
 // What a stored mark counts as on a day of the kind.
 enum class Counted { Nothing, Attended, MissedIll, MissedOther };
@@ -62,8 +71,9 @@ struct DayTally {
 // One month of a place by the rule. Its rows are the children who belong to
 // the place on at least one day of the month, by name; each day of a row
 // carries its kind, the child's group that day and the mark shown, and each
-// row its figures of the month and of the year before the month, so that a
-// month opens where the month before closed (the year's first month opens
+// row its figures of the month and of the school year before the month
+// (the school year begins with the month INF.mes names), so that a month
+// opens where the month before closed (the school year's first month opens
 // at zero).
 class PlaceMonth {
 public:
@@ -73,28 +83,34 @@ public:
 
     struct Day {
         DayKind kind = DayKind::Away;
-        qint32 group = 0;        // the child's group that day; 0 when away
-        int status = NoMark;     // the mark stored for the day (attendance)
+        qint32 group = 0;        // the child's group that day, in the place or not; 0 off the roll
+        int status = NoMark;     // the day's mark (attendance)
         bool accounted = false;
         qint32 illness = 0;      // the case shown on the day (j_ill.IDJI), 0 for none
         QString illnessName;     // the illness's short name
+        // The case shown has wrong dates (Misdated): it is shown on the days
+        // between its two dates (without a first day, on its last) so that
+        // it can be opened and mended, and counts nowhere.
+        bool misdated = false;
     };
     struct Row {
         qint32 child = 0;
         QString name;            // surname and first name
         QVector<Day> days;       // day d at index d - 1
         DayTally month;
-        DayTally before;         // from 1 January up to the month
+        DayTally before;         // from the school year's first day up to the month
     };
 
     // Reads the month; false with the error text when a query fails, and no rows.
-    bool load(jet::Database &db, const QSet<qint32> &groups, int year, int month, Marks marks, QString *error);
+    bool load(jet::Database &db, const Place &place, int year, int month, Marks marks, QString *error);
 
     const QVector<Row> &rows() const { return rows_; }
     const QDate &first() const { return first_; }
     int daysInMonth() const { return first_.isValid() ? first_.daysInMonth() : 0; }
     bool isDayOff(int day) const { return !calendar_.isWorkingDay(dateOf(day)); }
     QString groupName(qint32 group) const { return population_.groupName(group); }
+    // The groups the rows belong to in the place on a day of the month, by name.
+    QVector<qint32> groups() const;
     // The counts of one day over every row.
     DayTally dayTotal(int day) const;
 
@@ -106,6 +122,8 @@ private:
                    QString *error) const;
     bool readIllness(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
                      QString *error) const;
+    // The first day of the running totals: that of the school year holding the month.
+    bool yearStart(jet::Database &db, QDate *from, QString *error) const;
 
     Population population_;
     Calendar calendar_;

@@ -3,6 +3,7 @@
 #include "platform/ui/locale.h"
 
 #include <cmath>
+#include <limits>
 
 namespace reports {
 
@@ -37,8 +38,26 @@ QString MoneyText(double value)
     return grouped(s == QLatin1String("-0,00") ? s.mid(1) : s, 4);
 }
 
+namespace {
+
+int fewestGrouped(Groups groups)
+{
+    switch (groups) {
+    case Groups::Always:
+        return 4;
+    case Groups::Never:
+        return std::numeric_limits<int>::max();
+    case Groups::FromFive:
+        break;
+    }
+    return 5;
+}
+
+} // namespace
+
 QString Cell::text() const
 {
+    const int fewest = fewestGrouped(groups);
     if (value.isNull() || !value.isValid())
         return {};
     if (money) {
@@ -54,17 +73,17 @@ QString Cell::text() const
     case QMetaType::Float: {
         const double d = value.toDouble();
         if (decimals >= 0)
-            return GroupDigits(QString::number(d, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(',')));
+            return grouped(QString::number(d, 'f', decimals).replace(QLatin1Char('.'), QLatin1Char(',')), fewest);
         if (std::floor(d) == d && std::fabs(d) < 1e15)
-            return GroupDigits(QString::number(qint64(d)));
+            return grouped(QString::number(qint64(d)), fewest);
         const QString general = QString::number(d, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','));
-        return general.contains(QLatin1Char('e')) ? general : GroupDigits(general);
+        return general.contains(QLatin1Char('e')) ? general : grouped(general, fewest);
     }
     case QMetaType::Int:
     case QMetaType::UInt:
     case QMetaType::LongLong:
     case QMetaType::ULongLong:
-        return GroupDigits(value.toString());
+        return grouped(value.toString(), fewest);
     default:
         return value.toString();
     }

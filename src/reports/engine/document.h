@@ -17,6 +17,11 @@ enum class Align { Left, Center, Right };
 // the line under it (a line to fill in or sign on, a form's boxed code).
 enum class Frame { Box, None, Underline };
 enum class Orientation { Portrait, Landscape };
+// The digit groups of a number's whole part: from five digits on, as
+// Russian texts write them (a year stays together); always, as in a column
+// that has numbers of five digits and more, so that its numbers line up and
+// share one format; or never.
+enum class Groups { FromFive, Always, Never };
 
 // One cell. The value keeps its type (QString, qint64, double, QDate) so the
 // workbook stores numbers as numbers; a null QVariant is an empty cell.
@@ -30,6 +35,7 @@ struct Cell {
     bool shaded = false;      // grey background (days off, marked cells)
     int decimals = -1;        // digits after the comma for a double; -1: as it is
     bool money = false;       // a sum of money: always with kopecks and digit groups ("3 200,00")
+    Groups groups = Groups::FromFive;   // of a number that is not money
     Frame frame = Frame::Box;
 
     Cell() = default;
@@ -39,9 +45,9 @@ struct Cell {
 
     // The text a reader sees: dates as dd.MM.yyyy (day zero as no date),
     // doubles with `decimals` digits and a decimal comma, whole numbers
-    // without a fraction; numbers of five digits and more in groups of three
-    // ("136 935,00"), as Russian texts and the workbook's format write them;
-    // a sum of money as MoneyText writes it.
+    // without a fraction, in digit groups as `groups` says ("136 935,00"),
+    // as the workbook's format writes them too; a sum of money as MoneyText
+    // writes it; a text as it is.
     QString text() const;
 };
 
@@ -67,6 +73,13 @@ struct Row {
 struct Column {
     double width = 10;        // in characters of the body font (workbook units)
     Align align = Align::Left;
+    // Empty in every row, the column takes no more room than its caption
+    // needs (a list's column of data); otherwise an empty column keeps its
+    // declared share, to be written in by hand.
+    bool sizedByText = false;
+    // Its cells are texts as they stand: the workbook stores them so, never
+    // as the numbers or dates they may look like (an account number "00123").
+    bool asText = false;
 };
 
 // A table: header rows repeated at the top of every page, then the body.

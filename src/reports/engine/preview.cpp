@@ -13,10 +13,15 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace reports {
 
@@ -36,7 +41,197 @@ QAction *toolAction(QToolBar *bar, const QString &icon, const QString &text, con
     return a;
 }
 
+constexpr int kGap = 12;          // screen pixels round and between the pages
+constexpr double kZoomStep = 1.25;
+
 } // namespace
+
+PageView::PageView(const Document *document, QPrinter *printer, QWidget *parent)
+    : QAbstractScrollArea(parent), document_(document), printer_(printer)
+{
+    viewport()->setBackgroundRole(QPalette::Dark);
+    viewport()->setAutoFillBackground(true);
+    // Pages of about A4 at the screen's zoom: enough kept for a few screens.
+    images_.setMaxCost(64 * 1024 * 1024);
+}
+
+PageView::~PageView() = default;
+
+void PageView::updatePreview()
+{
+    images_.clear();
+    layout_ = std::make_unique<PageLayout>(*document_, printer_);
+    refit();
+    emit previewChanged();
+}
+
+int PageView::pageCount() const
+{
+    return layout_ ? layout_->pageCount() : 0;
+}
+
+QSizeF PageView::pagePoints() const
+{
+    return printer_->pageLayout().fullRect(QPageLayout::Point).size();
+}
+
+QSize PageView::pageSize() const
+{
+    const QSizeF points = pagePoints();
+    return QSize(std::max(1, int(std::lround(points.width() * zoom_))),
+                 std::max(1, int(std::lround(points.height() * zoom_))));
+}
+
+int PageView::currentPage() const
+{
+    const int count = pageCount();
+    if (count == 0)
+        return 0;
+    const int step = pageSize().height() + kGap;
+    const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
+    return std::clamp(middle / step + 1, 1, count);
+}
+
+void PageView::setCurrentPage(int page)
+{
+    if (pageCount() == 0)
+        return;
+    page = std::clamp(page, 1, pageCount());
+    verticalScrollBar()->setValue((page - 1) * (pageSize().height() + kGap));
+    emit previewChanged();
+}
+
+void PageView::zoomIn()
+{
+    setZoom(zoom_ * kZoomStep, Fit::None);
+}
+
+void PageView::zoomOut()
+{
+    setZoom(zoom_ / kZoomStep, Fit::None);
+}
+
+void PageView::fitToWidth()
+{
+    fit_ = Fit::Width;
+    refit();
+}
+
+void PageView::fitInView()
+{
+    fit_ = Fit::Page;
+    refit();
+}
+
+void PageView::setOrientation(QPageLayout::Orientation orientation)
+{
+    printer_->setPageOrientation(orientation);
+    updatePreview();
+}
+
+void PageView::setZoom(double zoom, Fit fit)
+{
+    // The page at the middle of the view stays there.
+    const int page = currentPage();
+    fit_ = fit;
+    zoom_ = std::clamp(zoom, 0.05, 20.0);
+    images_.clear();
+    updateScrollBars();
+    if (page > 0)
+        verticalScrollBar()->setValue((page - 1) * (pageSize().height() + kGap));
+    viewport()->update();
+}
+
+void PageView::refit()
+{
+    const QSizeF points = pagePoints();
+    if (fit_ == Fit::None || points.isEmpty()) {
+        setZoom(zoom_, fit_);
+        return;
+    }
+    const double across = (viewport()->width() - 2.0 * kGap) / points.width();
+    const double down = (viewport()->height() - 2.0 * kGap) / points.height();
+    setZoom(std::max(0.05, fit_ == Fit::Width ? across : std::min(across, down)), fit_);
+}
+
+void PageView::updateScrollBars()
+{
+    const QSize page = pageSize();
+    const int count = pageCount();
+    const int height = count * (page.height() + kGap) + kGap;
+    const int width = page.width() + 2 * kGap;
+    verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(std::max(1, page.height() / 20));
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+// A page painted on white paper at the zoom: the layout's texts and lines
+// in the printer's resolution, scaled down to the screen's pixels.
+const QImage &PageView::pageImage(int index) const
+{
+    if (const QImage *kept = images_.object(index))
+        return *kept;
+    const QSize size = pageSize();
+    auto *image = new QImage(size, QImage::Format_RGB32);
+    image->fill(Qt::white);
+    // Fonts take their sizes from the printer's resolution, as when laid out.
+    const double resolution = printer_->resolution();
+    image->setDotsPerMeterX(int(std::lround(resolution / 0.0254)));
+    image->setDotsPerMeterY(int(std::lround(resolution / 0.0254)));
+    QPainter p(image);
+    p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QPageLayout page = printer_->pageLayout();
+    const double scale = size.width() / (page.fullRect(QPageLayout::Point).width() * resolution / 72);
+    p.scale(scale, scale);
+    const QRectF paint = page.paintRect(QPageLayout::Point);
+    p.translate(paint.left() * resolution / 72, paint.top() * resolution / 72);
+    layout_->paintPage(p, index);
+    p.end();
+    images_.insert(index, image, int(std::min<qint64>(image->sizeInBytes(), 1 << 30)));
+    return *images_.object(index);
+}
+
+void PageView::paintEvent(QPaintEvent *event)
+{
+    QPainter p(viewport());
+    const int count = pageCount();
+    if (count == 0)
+        return;
+    const QSize page = pageSize();
+    const int step = page.height() + kGap;
+    const int top = verticalScrollBar()->value();
+    const int left = std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
+    const QRect shown = event->rect();
+    const int first = std::max(0, (top + shown.top() - kGap) / step);
+    const int last = std::min(count - 1, (top + shown.bottom()) / step);
+    for (int i = first; i <= last; ++i) {
+        const QPoint at(left, kGap + i * step - top);
+        p.drawImage(at, pageImage(i));
+        p.setPen(Qt::black);
+        p.drawRect(QRect(at, page).adjusted(-1, -1, 0, 0));
+    }
+}
+
+void PageView::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    refit();
+}
+
+void PageView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (!layout_)
+        updatePreview();
+}
+
+void PageView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    emit previewChanged();
+}
 
 PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     : QDialog(parent), document_(document), printer_(QPrinter::HighResolution)
@@ -78,10 +273,8 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     bar->addSeparator();
     QAction *closeAction = toolAction(bar, QStringLiteral("window-close"), QStringLiteral("Закрыть"));
 
-    preview_ = new QPrintPreviewWidget(&printer_, this);
-    connect(preview_, &QPrintPreviewWidget::paintRequested, this,
-            [this](QPrinter *printer) { Render(document_, printer); });
-    connect(preview_, &QPrintPreviewWidget::previewChanged, this, &PreviewWindow::updatePageLabel);
+    preview_ = new PageView(&document_, &printer_, this);
+    connect(preview_, &PageView::previewChanged, this, &PreviewWindow::updatePageLabel);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -94,10 +287,12 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     connect(workbookAction, &QAction::triggered, this, &PreviewWindow::saveWorkbook);
     connect(zoomInAction, &QAction::triggered, preview_, [this] { preview_->zoomIn(); });
     connect(zoomOutAction, &QAction::triggered, preview_, [this] { preview_->zoomOut(); });
-    connect(fitWidthAction, &QAction::triggered, preview_, &QPrintPreviewWidget::fitToWidth);
-    connect(fitPageAction, &QAction::triggered, preview_, &QPrintPreviewWidget::fitInView);
-    connect(portraitAction, &QAction::triggered, preview_, &QPrintPreviewWidget::setPortraitOrientation);
-    connect(landscapeAction, &QAction::triggered, preview_, &QPrintPreviewWidget::setLandscapeOrientation);
+    connect(fitWidthAction, &QAction::triggered, preview_, &PageView::fitToWidth);
+    connect(fitPageAction, &QAction::triggered, preview_, &PageView::fitInView);
+    connect(portraitAction, &QAction::triggered, preview_,
+            [this] { preview_->setOrientation(QPageLayout::Portrait); });
+    connect(landscapeAction, &QAction::triggered, preview_,
+            [this] { preview_->setOrientation(QPageLayout::Landscape); });
     connect(previousAction, &QAction::triggered, this, [this] {
         preview_->setCurrentPage(preview_->currentPage() - 1);
         updatePageLabel();
@@ -136,7 +331,7 @@ void PreviewWindow::printDocument()
     QPrintDialog dialog(&printer_, this);
     dialog.setWindowTitle(QStringLiteral("Печать"));
     if (ui::execModal(&dialog) == QDialog::Accepted)
-        preview_->print();
+        Render(document_, &printer_);
 }
 
 void PreviewWindow::savePdf()

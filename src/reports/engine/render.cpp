@@ -1,5 +1,7 @@
 #include "reports/engine/render.h"
 
+#include "reports/engine/columnfit.h"
+
 #include <cmath>
 
 #include <QFontMetricsF>
@@ -19,7 +21,8 @@ namespace {
 // Every length below is in device pixels; printed sizes are given in points.
 constexpr double kBodyPoints = 9;
 constexpr double kMinBodyPoints = 6;
-constexpr double kCellPadPoints = 2;
+constexpr double kCellPadPoints = 2;     // at each side of a cell's text
+constexpr double kSparePoints = 1;       // laid-out text is a little wider than its advances
 constexpr double kGridPoints = 0.5;
 const QColor kHeaderShade(0xE4, 0xE4, 0xE4);
 const QColor kCellShade(0xC8, 0xC8, 0xC8);
@@ -40,6 +43,21 @@ QFont makeFont(double points, bool bold)
     f.setBold(bold);
     return f;
 }
+
+// The room between a cell's lines and its text: kCellPadPoints at either
+// side, half as much above and below. Every measure of a cell goes through it.
+struct CellPadding {
+    double side = 0;
+    double spare = 0;
+
+    explicit CellPadding(double dpi) : side(kCellPadPoints * dpi / 72), spare(kSparePoints * dpi / 72) {}
+    double across() const { return 2 * side; }   // both sides
+    double down() const { return side; }         // above and below together
+    // What a column takes beyond the text it holds.
+    double column() const { return across() + spare; }
+    // Where the text of a cell goes.
+    QRectF room(const QRectF &cell) const { return cell.adjusted(side, down() / 2, -side, -down() / 2); }
+};
 
 Qt::Alignment horizontal(Align a)
 {
@@ -149,20 +167,32 @@ private:
             if (!breaksHere(p[i]) && (i + 1 == p.size() || breaksHere(p[i + 1])))
                 ends.append(i + 1);
         qsizetype start = 0;
+        const auto fits = [&](qsizetype end) { return advance(p.mid(start, end - start)) <= width; };
         auto next = ends.cbegin();   // the first word end after start
         while (next != ends.cend()) {
-            // As many words as fit: a line's advance grows with its words.
-            const auto fit = std::partition_point(
-                next, ends.cend(), [&](qsizetype end) { return advance(p.mid(start, end - start)) <= width; });
-            if (fit == next) {
-                // The next word alone is too wide: it breaks where the width ends.
-                const qsizetype end = start + breakWord(p.mid(start, *next - start), width);
-                out.append(p.mid(start, end - start).toString());
-                start = end;
-                if (end < *next)
+            if (!fits(*next)) {
+                // The next word alone is too wide: it breaks where the width
+                // ends, line after line; its last part begins the next line.
+                start += breakWord(p.mid(start, *next - start), width, out);
+                if (start < *next)
                     continue;
                 ++next;
             } else {
+                // As many words as fit: a line's advance grows with its
+                // words. The probes step ahead two, four, eight words... so
+                // that none measures much more than a line.
+                auto good = next;
+                auto bad = ends.cend();
+                for (qsizetype step = 1; step < bad - good;) {
+                    const auto probe = good + step;
+                    if (!fits(*probe)) {
+                        bad = probe;
+                        break;
+                    }
+                    good = probe;
+                    step *= 2;
+                }
+                const auto fit = std::partition_point(good + 1, bad, fits);
                 const qsizetype end = *(fit - 1);
                 out.append(p.mid(start, end - start).toString());
                 start = end;
@@ -173,17 +203,54 @@ private:
         }
     }
 
-    // How much of a word too wide for the width goes on a line: as many
-    // whole characters as fit, at least one.
-    qsizetype breakWord(QStringView word, double width) const
+    // The lines of a word too wide for the width: as many whole characters
+    // as fit on each, at least one. Appends every full line and returns how
+    // much of the word they hold; the rest, which fits, begins the next line
+    // (nothing is left when the last character alone fills a line). Each
+    // character is measured once and each line once more whole, so a word
+    // of any length costs its length.
+    qsizetype breakWord(QStringView word, double width, QStringList &out) const
     {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, word.toString());
-        QVector<qsizetype> bounds;
-        for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary())
+        const QString text = word.toString();
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        QVector<qsizetype> bounds;   // the ends of the current line's characters
+        qsizetype lineStart = 0;
+        const auto endLine = [&] {
+            // Measured whole, a line may be a little wider than its
+            // characters' sum: it gives characters back until it fits.
+            qsizetype keep = bounds.size();
+            while (keep > 1 && advance(QStringView(text).mid(lineStart, bounds[keep - 1] - lineStart)) > width)
+                --keep;
+            const qsizetype end = bounds[keep - 1];
+            out.append(text.mid(lineStart, end - lineStart));
+            lineStart = end;
+            bounds.remove(0, keep);   // what was given back begins the next line
+        };
+        double run = 0;
+        qsizetype previous = 0;
+        for (qsizetype b = graphemes.toNextBoundary(); b > 0; b = graphemes.toNextBoundary()) {
+            const QStringView g = QStringView(text).mid(previous, b - previous);
+            const double w = g.size() == 1 ? metrics.horizontalAdvance(g.front()) : advance(g);
+            if (run + w > width && !bounds.isEmpty()) {
+                // The characters' sum is no more than an estimate: kerned
+                // together they may still fit.
+                const double whole = advance(QStringView(text).mid(lineStart, b - lineStart));
+                if (whole <= width) {
+                    run = whole;
+                    bounds.append(b);
+                    previous = b;
+                    continue;
+                }
+                endLine();
+                run = bounds.isEmpty() ? 0 : advance(QStringView(text).mid(lineStart, previous - lineStart));
+            }
+            run += w;
             bounds.append(b);
-        auto fit = std::partition_point(bounds.cbegin(), bounds.cend(),
-                                        [&](qsizetype b) { return advance(word.left(b)) <= width; });
-        return fit == bounds.cbegin() ? bounds.value(0, word.size()) : *(fit - 1);
+            previous = b;
+        }
+        while (!bounds.isEmpty() && advance(QStringView(text).mid(lineStart)) > width)
+            endLine();
+        return lineStart;
     }
 };
 
@@ -205,69 +272,6 @@ double longestWord(const Face &f, const QString &text)
     }
     return w;
 }
-
-// A body's texts measured once in their faces: each cell's words with the
-// blanks before them, the widest of its own lines unbroken and its longest
-// word. The column widths weigh the lines a width costs from these, and the
-// rows take their heights from them, without measuring a text again.
-struct BodyTexts {
-    struct Piece {
-        float gap = 0;            // the blanks before the word (none at a line's start)
-        float width = -1;         // the word; < 0: a line end of the text's own
-    };
-    int columns = 0;
-    QVector<Piece> pieces;
-    QVector<int> first;           // cell (row * columns + column): pieces [first[i], first[i + 1])
-    QVector<double> natural;      // the widest own line of a cell; < 0: no text that a column weighs
-    QVector<double> longest;      // its longest word
-    QVector<int> ownLines;        // per row: the most own lines a cell of it has
-
-    int cell(int row, int column) const { return row * columns + column; }
-    int rows() const { return columns > 0 ? int(ownLines.size()) : 0; }
-    bool counts(int i) const { return natural[i] >= 0; }
-
-    // The lines cell i takes in the width, its words laid as the printed
-    // lines lay them (a word alone wider than the width counts one line).
-    int linesAt(int i, double width) const
-    {
-        int lines = 1;
-        double run = -1;
-        for (int k = first[i]; k < first[i + 1]; ++k) {
-            const Piece &p = pieces[k];
-            if (p.width < 0) {
-                ++lines;
-                run = -1;
-            } else if (run < 0) {
-                run = p.gap + p.width;
-            } else if (run + p.gap + p.width <= width) {
-                run += p.gap + p.width;
-            } else {
-                ++lines;
-                run = p.width;
-            }
-        }
-        return lines;
-    }
-
-    // The least width in which cell i takes no more than `lines` lines.
-    double widthFor(int i, int lines) const
-    {
-        double lo = longest[i];
-        if (linesAt(i, lo) <= lines)
-            return lo;
-        // Every paragraph on a line of its own, at most.
-        double hi = lo;
-        for (int k = first[i]; k < first[i + 1]; ++k)
-            hi += pieces[k].gap + std::max(0.0f, pieces[k].width);
-        // A width found within half a device pixel: the greedy lines grow
-        // no fewer as the width shrinks.
-        while (hi - lo > 0.5) {
-            const double mid = (lo + hi) / 2;
-            (linesAt(i, mid) <= lines ? hi : lo) = mid;
-        }
-        return hi;
-    }
-};
 
 // A cell's text as it prints in its room. It breaks between words only:
 // where its longest word is wider than the room, the cell takes a smaller
@@ -312,7 +316,7 @@ struct TableGeometry {
     QVector<int> bodyGroupEnd;    // rows [r, end) that merged cells bind together
     QVector<CellText> headerTexts; // cell (row * columnCount + column); upright and empty cells have none
     QVector<CellText> bodyTexts;
-    BodyTexts measured;           // the body's texts, measured for the widths and heights
+    MeasuredBody measured;        // the body's texts, measured for the widths and heights
     double headerHeight = 0;
     double overflow = 1;          // the columns' least widths over the page width
 };
@@ -326,13 +330,25 @@ struct TextItem {
     Qt::Alignment align = Qt::AlignLeft;
 };
 
-// A run of body rows of one table under its repeated header.
+// A part of a row taller than a page: each cell's lines [from, to).
+struct RowPart {
+    int row = -1;                 // < 0: none
+    QVector<int> from, to;        // per column
+    double height = 0;
+    bool ends = false;            // the row's last part
+};
+
+// A run of body rows of one table under its repeated header: a row begun on
+// an earlier page going on (lead), whole rows, a row begun here (tail).
 struct TablePiece {
     int table = 0;
     double y = 0;
     bool withHeader = true;
     int first = 0;
-    int last = -1;                // inclusive; last < first: the header only
+    int last = -1;                // inclusive; last < first: no whole row
+    RowPart lead;
+    RowPart tail;
+    bool empty() const { return last < first && lead.row < 0 && tail.row < 0; }
 };
 
 struct Page {
@@ -342,36 +358,38 @@ struct Page {
 
 class Layout {
 public:
-    Layout(const Document &d, QPagedPaintDevice *device);
-    int paint(QPainter &p, QPagedPaintDevice *device) const;
+    Layout(const Document &d, const QPagedPaintDevice *device);
+    int pageCount() const { return int(pages_.size()); }
+    void paintPage(QPainter &p, int index) const;
 
 private:
     double pt(double points) const { return points * dpi_ / 72.0; }
     static double bodyPointsFor(const Document &d, double width, const QPaintDevice *device);
     TableGeometry measureWidths(const Table &t) const;
     void measureRows(const Table &t, TableGeometry &g) const;
-    BodyTexts measureBody(const Table &t) const;
-    QVector<double> columnEdges(const Table &t, const BodyTexts &m, double *overflow) const;
-    QVector<double> fitColumns(const BodyTexts &m, const QVector<double> &least, const QVector<double> &want,
-                               double pad) const;
-    QVector<double> byDeclaredWidths(const QVector<double> &natural, const QVector<double> &want) const;
+    MeasuredBody measureBody(const Table &t) const;
+    QVector<double> columnEdges(const Table &t, const MeasuredBody &m, double *overflow) const;
     QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x,
-                               const BodyTexts *measured, QVector<CellText> &texts) const;
+                               const MeasuredBody *measured, QVector<CellText> &texts) const;
     double uprightLength(const Face &f, const QString &text) const;
     const Face &faceOf(const Cell &c, RowKind kind, bool header) const;
 
     void newPage();
     void addText(const QString &text, const Face &face, Qt::Alignment align, double spaceBefore = 0);
     void addTable(int index);
+    RowPart partOf(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room,
+                   bool atTop) const;
 
     void paintTable(QPainter &p, const TablePiece &piece) const;
     void paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights, int first,
                    int last, double y, bool header) const;
     void paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
-                   const CellText &laid) const;
+                   const CellText &laid, int from = 0, int to = -1) const;
+    void paintPart(QPainter &p, const Table &t, const RowPart &part, double y) const;
 
     const Document &doc_;
     double dpi_ = 72;
+    CellPadding padding_;
     double width_ = 0;
     double height_ = 0;           // the page without the foot line
     double pageHeight_ = 0;
@@ -387,7 +405,7 @@ double Layout::bodyPointsFor(const Document &d, double width, const QPaintDevice
     // would not fit at the normal size the whole form prints smaller.
     const Face probe(makeFont(kBodyPoints, false), device);
     const double charWidth = probe.metrics.horizontalAdvance(QLatin1Char('0'));
-    const double pad = 2 * kCellPadPoints * device->logicalDpiX() / 72.0;
+    const double pad = CellPadding(device->logicalDpiX()).across();
     double natural = 0;
     for (const Table &t : d.tables) {
         double w = 0;
@@ -400,9 +418,10 @@ double Layout::bodyPointsFor(const Document &d, double width, const QPaintDevice
     return std::max(kMinBodyPoints, kBodyPoints * width / natural);
 }
 
-Layout::Layout(const Document &d, QPagedPaintDevice *device)
+Layout::Layout(const Document &d, const QPagedPaintDevice *device)
     : doc_(d),
       dpi_(device->logicalDpiY()),
+      padding_(dpi_),
       width_(device->width()),
       pageHeight_(device->height()),
       faces_{Face(makeFont(kBodyPoints, false), device), Face(makeFont(kBodyPoints, true), device),
@@ -465,11 +484,10 @@ double Layout::uprightLength(const Face &f, const QString &text) const
 // and kept in `texts` for the painting; `measured`, when given, has the
 // rows' texts measured before.
 QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x,
-                                   const BodyTexts *measured, QVector<CellText> &texts) const
+                                   const MeasuredBody *measured, QVector<CellText> &texts) const
 {
     const int n = t.columnCount();
-    const double pad = pt(kCellPadPoints);
-    QVector<double> h(rows.size(), faces_.body.lineHeight() + pad);
+    QVector<double> h(rows.size(), faces_.body.lineHeight() + padding_.down());
     texts = QVector<CellText>(rows.size() * n);
     struct Span {
         int row, rows;
@@ -488,14 +506,14 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
             const QString text = cell.text();
             double need = 0;
             if (cell.vertical) {
-                need = uprightLength(f, text) + 2 * pad;
+                need = uprightLength(f, text) + padding_.across();
             } else {
                 const int i = r * n + c;
                 const bool known = measured && measured->counts(i);
                 CellText &laid = texts[i];
-                laid = CellText(f, text, x[last] - x[c] - 2 * pad, known ? measured->natural[i] : -1,
+                laid = CellText(f, text, x[last] - x[c] - padding_.across(), known ? measured->natural[i] : -1,
                                 known ? measured->longest[i] : -1);
-                need = laid.height(f) + pad;
+                need = laid.height(f) + padding_.down();
             }
             const int span = std::min(int(rows.size()) - r, std::max(1, cell.rowSpan));
             if (span == 1)
@@ -517,9 +535,9 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
 // The body's texts of a table, measured once in the faces they print in.
 // Merged and upright cells are left to the rows' own measuring: they ask
 // no width of a column.
-BodyTexts Layout::measureBody(const Table &t) const
+MeasuredBody Layout::measureBody(const Table &t) const
 {
-    BodyTexts m;
+    MeasuredBody m;
     const int n = t.columnCount();
     const int rows = int(t.body.size());
     m.columns = n;
@@ -580,215 +598,12 @@ BodyTexts Layout::measureBody(const Table &t) const
     return m;
 }
 
-// Widths of at least `least` that fill the page when the texts fit on their
-// own lines side by side (`natural`): every column its natural width, the
-// page's rest shared by the declared widths, so that a column keeps its
-// declared share wherever that costs no line.
-QVector<double> Layout::byDeclaredWidths(const QVector<double> &natural, const QVector<double> &want) const
-{
-    // The smallest k with the columns max(natural, k * want) as wide as the page.
-    double lo = 0, hi = 0;
-    for (int c = 0; c < natural.size(); ++c)
-        hi = std::max(hi, width_ / want[c]);
-    const auto widthsAt = [&](double k) {
-        QVector<double> w(natural.size());
-        double sum = 0;
-        for (int c = 0; c < natural.size(); ++c)
-            sum += w[c] = std::max(natural[c], k * want[c]);
-        for (double &v : w)
-            v *= width_ / std::max(sum, 1e-9);
-        return std::pair{w, sum};
-    };
-    for (int step = 0; step < 60; ++step) {
-        const double mid = (lo + hi) / 2;
-        (widthsAt(mid).second > width_ ? hi : lo) = mid;
-    }
-    return widthsAt(lo).first;
-}
-
-// The widths of the columns when their least widths fit on the page. When
-// every text fits on its own lines at its natural width, so it prints;
-// otherwise the columns narrow from their natural widths step by step, each
-// step the one that adds the fewest lines for the width it gives back, until
-// they fit; width left over then goes back where it saves lines, and the
-// rest to the columns as they lack of their natural widths.
-QVector<double> Layout::fitColumns(const BodyTexts &m, const QVector<double> &least, const QVector<double> &want,
-                                   double pad) const
-{
-    const int n = int(least.size());
-    const int rows = m.rows();
-    QVector<double> natural = least;
-    QVector<bool> blank(n, rows > 0);
-    QVector<int> pieces(n, 1);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < n; ++c) {
-            const int i = m.cell(r, c);
-            if (!m.counts(i))
-                continue;
-            blank[c] = false;
-            natural[c] = std::max(natural[c], std::min(m.natural[i] + pad, width_));
-            pieces[c] = std::max(pieces[c], m.first[i + 1] - m.first[i]);
-        }
-    }
-    // A column no body cell writes in is there to be written in by hand (a
-    // signature, a mark), or a part of a form's grid: it keeps its declared
-    // share where the other columns still get their least widths.
-    QVector<double> floor = least;
-    double totalWant = 0, floorSum = 0;
-    for (double w : want)
-        totalWant += w;
-    for (int c = 0; c < n; ++c)
-        floorSum += floor[c] = blank[c] ? std::max(least[c], width_ * want[c] / totalWant) : least[c];
-    if (floorSum > width_)
-        floor = least;
-    double sum = 0;
-    for (int c = 0; c < n; ++c)
-        sum += natural[c] = std::max(natural[c], floor[c]);
-    if (sum <= width_)
-        return byDeclaredWidths(natural, want);
-
-    // Each column's widths to try, widest first: for one line a cell, two,
-    // three..., the width in which all its cells take no more lines than
-    // that (or than their row's own line ends take), and the widths in
-    // which most of them do, so that one long text among many short ones
-    // does not hold a column wide for its one row.
-    constexpr double kShares[] = {1.0, 0.99, 0.95, 0.9, 0.75, 0.5};
-    QVector<QVector<double>> steps(n);
-    QVector<double> need(rows);
-    for (int c = 0; c < n; ++c) {
-        QVector<double> &s = steps[c];
-        s = {natural[c]};
-        if (natural[c] <= floor[c])
-            continue;
-        for (int lines = 1;; lines = lines < 8 ? lines + 1 : lines * 3 / 2) {
-            for (int r = 0; r < rows; ++r) {
-                const int i = m.cell(r, c);
-                need[r] = m.counts(i) ? std::min(m.widthFor(i, std::max(lines, m.ownLines[r])) + pad, width_) : 0;
-            }
-            std::sort(need.begin(), need.end());
-            for (double share : kShares)
-                s.append(std::max(floor[c], need[std::clamp(int(std::ceil(share * rows)) - 1, 0, rows - 1)]));
-            if (need.last() <= floor[c] || lines >= pieces[c])
-                break;
-        }
-        s.append(floor[c]);
-        std::sort(s.begin(), s.end(), std::greater<>());
-        s.erase(std::unique(s.begin(), s.end(), [](double a, double b) { return a - b < 0.5; }), s.end());
-        s.last() = floor[c];
-    }
-
-    // The lines of every cell at its column's width, and for each row its
-    // fullest cell and the fullest of the others.
-    QVector<int> step(n, 0);
-    const auto linesOf = [&](int c, double width) {
-        QVector<int> out(rows, 0);
-        for (int r = 0; r < rows; ++r) {
-            const int i = m.cell(r, c);
-            if (m.counts(i))
-                out[r] = m.linesAt(i, width - pad);
-        }
-        return out;
-    };
-    QVector<QVector<int>> lines(n), narrower(n);
-    for (int c = 0; c < n; ++c) {
-        lines[c] = linesOf(c, steps[c][0]);
-        if (steps[c].size() > 1)
-            narrower[c] = linesOf(c, steps[c][1]);
-    }
-    QVector<int> top(rows), topColumn(rows), second(rows);
-    qint64 total = 0;
-    const auto rank = [&] {
-        total = 0;
-        for (int r = 0; r < rows; ++r) {
-            top[r] = second[r] = m.ownLines[r];
-            topColumn[r] = -1;
-            for (int c = 0; c < n; ++c) {
-                const int v = lines[c][r];
-                if (v > top[r]) {
-                    second[r] = top[r];
-                    top[r] = v;
-                    topColumn[r] = c;
-                } else if (v > second[r]) {
-                    second[r] = v;
-                }
-            }
-            total += top[r];
-        }
-    };
-    // The body's lines were column c's cells to take `columnLines`.
-    const auto totalWith = [&](int c, const QVector<int> &columnLines) {
-        qint64 t = 0;
-        for (int r = 0; r < rows; ++r)
-            t += std::max(topColumn[r] == c ? second[r] : top[r], columnLines[r]);
-        return t;
-    };
-    rank();
-    while (sum > width_) {
-        int pick = -1;
-        double fewest = std::numeric_limits<double>::max(), saved = 0;
-        for (int c = 0; c < n; ++c) {
-            if (step[c] + 1 >= steps[c].size())
-                continue;
-            const double saving = steps[c][step[c]] - steps[c][step[c] + 1];
-            const double cost = double(totalWith(c, narrower[c]) - total) / saving;
-            if (cost < fewest || (cost == fewest && saving > saved)) {
-                pick = c;
-                fewest = cost;
-                saved = saving;
-            }
-        }
-        if (pick < 0)
-            break;   // every column at its least width, which fits
-        sum -= saved;
-        ++step[pick];
-        lines[pick] = narrower[pick];
-        if (step[pick] + 1 < steps[pick].size())
-            narrower[pick] = linesOf(pick, steps[pick][step[pick] + 1]);
-        rank();
-    }
-    for (bool widened = true; widened;) {
-        widened = false;
-        int pick = -1;
-        double most = 0;
-        QVector<int> pickLines;
-        for (int c = 0; c < n; ++c) {
-            if (step[c] == 0 || sum + steps[c][step[c] - 1] - steps[c][step[c]] > width_)
-                continue;
-            QVector<int> wider = linesOf(c, steps[c][step[c] - 1]);
-            const double gain = double(total - totalWith(c, wider)) / (steps[c][step[c] - 1] - steps[c][step[c]]);
-            if (gain > most) {
-                most = gain;
-                pick = c;
-                pickLines = std::move(wider);
-            }
-        }
-        if (pick >= 0) {
-            sum += steps[pick][step[pick] - 1] - steps[pick][step[pick]];
-            narrower[pick] = std::move(lines[pick]);
-            lines[pick] = std::move(pickLines);
-            --step[pick];
-            rank();
-            widened = true;
-        }
-    }
-
-    QVector<double> w(n);
-    double lack = 0;
-    for (int c = 0; c < n; ++c)
-        lack += natural[c] - (w[c] = steps[c][step[c]]);
-    for (int c = 0; c < n; ++c)
-        w[c] += lack > 0 ? (width_ - sum) * (natural[c] - w[c]) / lack : 0;
-    return w;
-}
-
 // The edges of the columns: no column narrower than the longest word it has
 // to show, and the rest of the page where it saves the most lines.
-QVector<double> Layout::columnEdges(const Table &t, const BodyTexts &m, double *overflow) const
+QVector<double> Layout::columnEdges(const Table &t, const MeasuredBody &m, double *overflow) const
 {
     const int n = t.columnCount();
-    // The padding of both sides and a point to spare: laid-out text is a
-    // little wider than the sum of its advances.
-    const double pad = 2 * pt(kCellPadPoints) + pt(1);
+    const double pad = padding_.column();
     QVector<double> want(n), share(n), headerNeed(n, 0), bodyNeed(n, 0);
     double total = 0;
     for (int c = 0; c < n; ++c)
@@ -838,7 +653,10 @@ QVector<double> Layout::columnEdges(const Table &t, const BodyTexts &m, double *
     for (double v : need)
         least += v;
     if (n > 0 && least <= width_) {
-        share = fitColumns(m, need, want, pad);
+        ColumnAsk ask{need, want, {}, pad, width_};
+        for (const Column &column : t.columns)
+            ask.byText.append(column.sizedByText);
+        share = FitColumns(m, ask);
     } else {
         // Even the smallest font does not fit: every column in proportion.
         double sum = 0;
@@ -873,7 +691,7 @@ void Layout::measureRows(const Table &t, TableGeometry &g) const
     for (double h : g.headerHeights)
         g.headerHeight += h;
     g.bodyHeights = rowHeights(t, t.body, g.x, &g.measured, g.bodyTexts);
-    g.measured = BodyTexts();
+    g.measured = MeasuredBody();
 
     // Merged body cells keep their rows on one page; so does a sub-heading
     // with the row after it.
@@ -917,7 +735,11 @@ void Layout::addTable(int index)
     const TableGeometry &g = geometry_[index];
     if (t.columnCount() == 0)
         return;
-    const double firstRow = t.body.isEmpty() ? 0 : g.bodyHeights[0];
+    double firstRow = t.body.isEmpty() ? 0 : g.bodyHeights[0];
+    // A first row taller than a page goes on over pages anyway: its first
+    // lines stay with the header.
+    if (firstRow > height_ - g.headerHeight)
+        firstRow = faces_.body.lineHeight() + padding_.down();
     double captionHeight = 0;
     const QStringList captionLines = faces_.caption.lines(t.caption, width_);
     if (!t.caption.isEmpty())
@@ -934,31 +756,65 @@ void Layout::addTable(int index)
 
     TablePiece piece{index, y_, true, 0, -1};
     y_ += g.headerHeight;
+    const double pageRoom = height_ - g.headerHeight;   // the body's room on a page of its own
+    const auto nextPage = [&](int first) {
+        pages_.last().pieces.append(piece);
+        newPage();
+        piece = TablePiece{index, 0, true, first, first - 1};
+        y_ = g.headerHeight;
+    };
+    // A row taller than a page begins where it is and goes on page after
+    // page, each cell's lines where the last page left them.
+    const auto placeTall = [&](int row) {
+        QVector<int> from(t.columnCount(), 0);
+        for (bool begun = false;;) {
+            const RowPart part = partOf(t, g, row, from, height_ - y_, piece.empty() && piece.y <= 0);
+            if (part.row < 0) {
+                nextPage(row);   // not a line of every cell fits below the rows here
+                continue;
+            }
+            y_ += part.height;
+            if (!begun && part.ends) {
+                // It fits after all: a whole row.
+                if (piece.last < piece.first)
+                    piece.first = row;
+                piece.last = row;
+                return;
+            }
+            (begun ? piece.lead : piece.tail) = part;
+            if (part.ends)
+                return;
+            nextPage(row + 1);
+            from = part.to;
+            begun = true;
+        }
+    };
     for (int r = 0; r < t.body.size();) {
         const int end = g.bodyGroupEnd[r];
         double groupHeight = 0;
         for (int k = r; k < end; ++k)
             groupHeight += g.bodyHeights[k];
+        if (end - r == 1 && groupHeight > pageRoom) {
+            placeTall(r);
+            r = end;
+            continue;
+        }
         if (y_ + groupHeight > height_) {
-            const bool pageHasRows = piece.last >= piece.first;
             // A header already at the top of a page gains nothing from a new page.
-            if (pageHasRows || piece.y > 0) {
-                if (pageHasRows)
-                    pages_.last().pieces.append(piece);
-                newPage();
-                piece = TablePiece{index, 0, true, r, r - 1};
-                y_ = g.headerHeight;
-            }
+            if (!piece.empty() || piece.y > 0)
+                nextPage(r);
         }
         if (y_ + groupHeight > height_ && end - r > 1) {
             // A group taller than a page: its rows go one by one.
             for (int k = r; k < end; ++k) {
-                if (y_ + g.bodyHeights[k] > height_ && piece.last >= piece.first) {
-                    pages_.last().pieces.append(piece);
-                    newPage();
-                    piece = TablePiece{index, 0, true, k, k - 1};
-                    y_ = g.headerHeight;
+                if (g.bodyHeights[k] > pageRoom) {
+                    placeTall(k);
+                    continue;
                 }
+                if (y_ + g.bodyHeights[k] > height_ && !piece.empty())
+                    nextPage(k);
+                if (piece.last < piece.first)
+                    piece.first = k;
                 piece.last = k;
                 y_ += g.bodyHeights[k];
             }
@@ -973,8 +829,37 @@ void Layout::addTable(int index)
     pages_.last().pieces.append(piece);
 }
 
+// The part of a row taller than a page that goes into `room`: each cell's
+// lines from `from` on, as many as the room holds. None when a cell with
+// lines left would get none, unless the part is at the top of a page,
+// where every such cell takes at least one.
+RowPart Layout::partOf(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room,
+                       bool atTop) const
+{
+    const int n = t.columnCount();
+    const Row &cells = t.body[row];
+    RowPart part{row, from, from, 0, true};
+    for (int c = 0; c < n && c < cells.cells.size(); ++c) {
+        const CellText &laid = g.bodyTexts[row * n + c];
+        const int count = int(laid.lines.size());
+        if (from[c] >= count)
+            continue;
+        const double line = laid.face(faceOf(cells.cells[c], cells.kind, false)).lineHeight();
+        int fit = int((room - padding_.down()) / line);
+        if (fit < 1) {
+            if (!atTop)
+                return RowPart();
+            fit = 1;
+        }
+        part.to[c] = std::min(count, from[c] + fit);
+        part.height = std::max(part.height, (part.to[c] - from[c]) * line + padding_.down());
+        part.ends = part.ends && part.to[c] == count;
+    }
+    return part;
+}
+
 void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
-                       const CellText &laid) const
+                       const CellText &laid, int from, int to) const
 {
     QColor fill;
     if (c.shaded)
@@ -991,7 +876,6 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
         p.drawLine(r.bottomLeft(), r.bottomRight());
 
     const Face &f = faceOf(c, kind, header);
-    const double pad = pt(kCellPadPoints);
     if (c.vertical) {
         const QString text = c.text();
         if (text.isEmpty())
@@ -999,15 +883,36 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
         p.save();
         p.translate(r.left(), r.bottom());
         p.rotate(-90);
-        const QRectF room(pad, pad, r.height() - 2 * pad, r.width() - 2 * pad);
+        const QRectF room = padding_.room(QRectF(0, 0, r.height(), r.width()));
         f.draw(p, room, f.lines(text, room.width()), Qt::AlignCenter);
         p.restore();
         return;
     }
     if (laid.lines.isEmpty() || (laid.lines.size() == 1 && laid.lines.first().isEmpty()))
         return;
-    const QRectF room = r.adjusted(pad, pad / 2, -pad, -pad / 2);
-    laid.face(f).draw(p, room, laid.lines, horizontal(align) | Qt::AlignVCenter, &laid.widths);
+    const QRectF room = padding_.room(r);
+    if (to < 0) {
+        laid.face(f).draw(p, room, laid.lines, horizontal(align) | Qt::AlignVCenter, &laid.widths);
+    } else if (to > from) {
+        // A part of a row taller than a page: its lines from the top.
+        const QVector<double> widths = laid.widths.mid(from, to - from);
+        laid.face(f).draw(p, room, laid.lines.mid(from, to - from), horizontal(align) | Qt::AlignTop, &widths);
+    }
+}
+
+void Layout::paintPart(QPainter &p, const Table &t, const RowPart &part, double y) const
+{
+    const TableGeometry &g = geometry_[int(&t - doc_.tables.constData())];
+    const int n = t.columnCount();
+    const Row &row = t.body[part.row];
+    for (int c = 0; c < n && c < row.cells.size();) {
+        const Cell &cell = row.cells[c];
+        const int lastCol = std::min(n - 1, c + std::max(1, cell.colSpan) - 1);
+        const QRectF rect(QPointF(g.x[c], y), QPointF(g.x[lastCol + 1], y + part.height));
+        paintCell(p, cell, rect, row.kind, false, EffectiveAlign(cell, t.columns[c], false),
+                  g.bodyTexts[part.row * n + c], part.from[c], part.to[c]);
+        c = lastCol + 1;
+    }
 }
 
 void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights,
@@ -1047,30 +952,35 @@ void Layout::paintTable(QPainter &p, const TablePiece &piece) const
         paintRows(p, t, t.header, g.headerHeights, 0, int(t.header.size()) - 1, y, true);
         y += g.headerHeight;
     }
-    if (piece.last >= piece.first)
+    if (piece.lead.row >= 0) {
+        paintPart(p, t, piece.lead, y);
+        y += piece.lead.height;
+    }
+    if (piece.last >= piece.first) {
         paintRows(p, t, t.body, g.bodyHeights, piece.first, piece.last, y, false);
+        for (int r = piece.first; r <= piece.last; ++r)
+            y += g.bodyHeights[r];
+    }
+    if (piece.tail.row >= 0)
+        paintPart(p, t, piece.tail, y);
 }
 
-int Layout::paint(QPainter &p, QPagedPaintDevice *device) const
+void Layout::paintPage(QPainter &p, int index) const
 {
+    if (index < 0 || index >= pages_.size())
+        return;
     QPen grid(Qt::black);
     grid.setWidthF(pt(kGridPoints));
-    const int count = int(pages_.size());
-    for (int i = 0; i < count; ++i) {
-        if (i > 0 && !device->newPage())
-            return i;
-        const Page &page = pages_[i];
-        p.setPen(grid);
-        p.setBrush(Qt::NoBrush);
-        for (const TablePiece &piece : page.pieces)
-            paintTable(p, piece);
-        for (const TextItem &item : page.texts)
-            item.face->draw(p, QRectF(0, item.y, width_, item.height), item.lines, item.align | Qt::AlignTop);
-        const QString foot = QStringLiteral("Стр. %1 из %2").arg(i + 1).arg(count);
-        faces_.small.draw(p, QRectF(0, pageHeight_ - faces_.small.lineHeight(), width_, faces_.small.lineHeight()),
-                          {foot}, Qt::AlignHCenter);
-    }
-    return count;
+    const Page &page = pages_[index];
+    p.setPen(grid);
+    p.setBrush(Qt::NoBrush);
+    for (const TablePiece &piece : page.pieces)
+        paintTable(p, piece);
+    for (const TextItem &item : page.texts)
+        item.face->draw(p, QRectF(0, item.y, width_, item.height), item.lines, item.align | Qt::AlignTop);
+    const QString foot = QStringLiteral("Стр. %1 из %2").arg(index + 1).arg(pages_.size());
+    faces_.small.draw(p, QRectF(0, pageHeight_ - faces_.small.lineHeight(), width_, faces_.small.lineHeight()),
+                      {foot}, Qt::AlignHCenter);
 }
 
 } // namespace
@@ -1109,18 +1019,48 @@ void SetupPage(const Document &document, QPagedPaintDevice *device)
     device->setPageLayout(QPageLayout(QPageSize(QPageSize::A4), o, QMarginsF(15, 10, 10, 10), QPageLayout::Millimeter));
 }
 
+// Built in place: the layout's texts point at its own faces.
+struct PageLayout::Laid {
+    Laid(const Document &document, const QPagedPaintDevice *device) : layout(document, device) {}
+    Layout layout;
+};
+
+PageLayout::PageLayout(const Document &document, const QPagedPaintDevice *device)
+    : laid_(std::make_unique<Laid>(document, device))
+{
+}
+
+PageLayout::~PageLayout() = default;
+
+int PageLayout::pageCount() const
+{
+    return laid_->layout.pageCount();
+}
+
+void PageLayout::paintPage(QPainter &painter, int index) const
+{
+    laid_->layout.paintPage(painter, index);
+}
+
 int Render(const Document &document, QPagedPaintDevice *device)
 {
     if (!device)
         return 0;
-    const Layout layout(document, device);
+    const PageLayout layout(document, device);
     QPainter p;
     if (!p.begin(device))
         return 0;
     p.setRenderHint(QPainter::Antialiasing, false);
-    const int pages = layout.paint(p, device);
+    const int count = layout.pageCount();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0 && !device->newPage()) {
+            p.end();
+            return i;
+        }
+        layout.paintPage(p, i);
+    }
     p.end();
-    return pages;
+    return count;
 }
 
 } // namespace reports

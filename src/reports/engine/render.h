@@ -7,8 +7,11 @@
 
 #include <QStringList>
 
+#include <memory>
+
 class QFont;
 class QPaintDevice;
+class QPainter;
 class QPagedPaintDevice;
 
 namespace reports {
@@ -35,9 +38,28 @@ void SetupPage(const Document &document, QPagedPaintDevice *device);
 // column's alignment, a header cell is centred; a merged body cell keeps its own.
 Align EffectiveAlign(const Cell &cell, const Column &column, bool header);
 
+// A document laid out once on a device's current page: its pages, each
+// painted on its own and in any order (the preview paints those it shows),
+// "Стр. N из M" at the foot of each. The document must outlive the layout.
+class PageLayout {
+public:
+    PageLayout(const Document &document, const QPagedPaintDevice *device);
+    ~PageLayout();
+    PageLayout(const PageLayout &) = delete;
+    PageLayout &operator=(const PageLayout &) = delete;
+
+    int pageCount() const;
+    // Paints page `index` (from 0) with the painter's origin at the page's
+    // printable area, on a device of the laid-out device's resolution.
+    void paintPage(QPainter &painter, int index) const;
+
+private:
+    struct Laid;
+    std::unique_ptr<Laid> laid_;
+};
+
 // Lays the document out on the device's current page size and paints every
-// page, "Стр. N из M" at the foot of each. Returns the number of pages, 0
-// when the device could not be painted on.
+// page. Returns the number of pages, 0 when the device could not be painted on.
 int Render(const Document &document, QPagedPaintDevice *device);
 
 } // namespace reports

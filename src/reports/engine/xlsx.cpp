@@ -61,10 +61,10 @@ bool isNumberType(int type)
 }
 
 // What a table cell stores: its number or date with the format that shows it
-// as the printed form does, a text only where the cell holds no number or
-// date (numbers the builders hand over as texts, like a journal's "36,6",
-// are numbers too).
-Stored StoredValue(const Cell &c)
+// as the printed form does; a text column's text as it stands; any other
+// text where the cell holds no number or date (numbers the builders hand
+// over as texts, like a journal's "36,6", are numbers too).
+Stored StoredValue(const Cell &c, const Column &column)
 {
     const QVariant &v = c.value;
     if (!v.isValid() || v.isNull())
@@ -73,12 +73,18 @@ Stored StoredValue(const Cell &c)
         return ui::isEmptyDate(v.toDate()) ? Stored{} : Stored{v, kDateFormat};
     if (c.money && isNumberType(v.typeId()))
         return {v.toDouble(), kMoneyFormat};
-    // The printed text tells the digits after the comma and the groups.
     const QString printed = c.text();
     if (isNumberType(v.typeId())) {
+        // The number's own format: a column that groups or never groups its
+        // digits has one format for all its numbers; otherwise the printed
+        // text tells the digits after the comma and the groups.
         const std::optional<NumberText> n = ReadNumberText(printed);
-        return {v.toDouble(), n ? NumberFormat(n->decimals, n->grouped) : QByteArray()};
+        const int decimals = c.decimals >= 0 ? c.decimals : n ? n->decimals : 0;
+        const bool groups = c.groups == Groups::Always || (c.groups == Groups::FromFive && n && n->grouped);
+        return {v.toDouble(), NumberFormat(decimals, groups)};
     }
+    if (column.asText)
+        return printed.isEmpty() ? Stored{} : Stored{printed, kTextFormat};
     return StoredText(printed);
 }
 
@@ -186,7 +192,7 @@ void SheetWriter::rows(const Table &t, const QVector<Row> &rows, bool header)
                 s.fill = kHeaderShade;
             else if (row.kind == RowKind::Heading)
                 s.fill = kHeadingShade;
-            const Stored value = StoredValue(cell);
+            const Stored value = StoredValue(cell, header ? Column() : t.columns[c]);
             s.numberFormat = value.format;
             lxw_format *f = format(s);
 

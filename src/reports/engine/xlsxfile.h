@@ -43,6 +43,8 @@ std::optional<QDate> ReadDateText(const QString &text);
 // number without groups (the sheet's general format).
 QByteArray NumberFormat(int decimals, bool grouped);
 inline constexpr const char *kDateFormat = "dd.mm.yyyy";
+// A text kept as a text, whatever it looks like.
+inline constexpr const char *kTextFormat = "@";
 // Every sum of money: kopecks and digit groups, as MoneyText prints it.
 inline constexpr const char *kMoneyFormat = "#,##0.00";
 

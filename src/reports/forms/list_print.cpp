@@ -4,36 +4,83 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
+#include <optional>
+#include <utility>
 
 namespace reports {
 
 namespace {
 
-QVariant typed(const QString &text, ListValue type)
+// A list's number as the list shows it ("12,5", "-3", "1 200"), and the
+// digits it shows after the comma; nothing for any other text.
+std::optional<std::pair<double, int>> listNumber(const QString &text)
+{
+    QString t = text.trimmed();
+    t.remove(QChar::Nbsp).remove(QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(','));
+    bool ok = false;
+    const double d = QLocale(QLocale::Russian).toDouble(t, &ok);
+    if (!ok || t.isEmpty())
+        return std::nullopt;
+    const qsizetype comma = t.lastIndexOf(QLatin1Char(','));
+    return std::pair{d, comma >= 0 ? int(t.size() - comma - 1) : 0};
+}
+
+// How a number column prints and what the workbook holds of it: one format
+// for the whole column, the most digits after the comma any of its numbers
+// shows, and digit groups for all of them where one has five digits or more.
+struct NumberColumn {
+    int decimals = 0;
+    Groups groups = Groups::Never;
+};
+
+NumberColumn numberColumn(const ListContent &content, int column)
+{
+    NumberColumn n;
+    for (const QStringList &row : content.rows) {
+        if (const auto number = listNumber(row.value(column))) {
+            n.decimals = std::max(n.decimals, number->second);
+            if (std::fabs(number->first) >= 10000)
+                n.groups = Groups::Always;
+        }
+    }
+    return n;
+}
+
+// A cell of the column as its field stores it: a text column's text exactly
+// as the list shows it (an account number "00123" stays so); numbers and
+// dates as such, a text that is neither kept as a text.
+Cell typedCell(const QString &text, const ListColumn &column, const NumberColumn &number)
 {
     const QString t = text.trimmed();
     if (t.isEmpty())
-        return {};
-    switch (type) {
+        return Cell();
+    Cell cell(text);
+    switch (column.type) {
     case ListValue::Number:
-    case ListValue::Money: {
-        bool ok = false;
-        const double d = QLocale(QLocale::Russian).toDouble(QString(t).replace(QLatin1Char('.'), QLatin1Char(',')), &ok);
-        if (!ok)
-            return text;
-        if (d == double(qint64(d)) && !t.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('.')))
-            return qint64(d);
-        return d;
-    }
-    case ListValue::Date: {
-        const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
-        return d.isValid() ? QVariant(d) : QVariant(text);
-    }
+    case ListValue::Money:
+        if (const auto n = listNumber(t)) {
+            if (column.type == ListValue::Money) {
+                cell.value = n->first;
+                cell.money = true;
+            } else if (number.decimals > 0 || n->first != double(qint64(n->first))) {
+                cell.value = n->first;
+                cell.decimals = number.decimals;
+            } else {
+                cell.value = qint64(n->first);
+            }
+            cell.groups = number.groups;
+        }
+        break;
+    case ListValue::Date:
+        if (const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy")); d.isValid())
+            cell.value = d;
+        break;
     case ListValue::Text:
         break;
     }
-    return text;
+    return cell;
 }
 
 // The length (characters) of the longest word of a text.
@@ -104,13 +151,18 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
 
     Table t;
     t.columns.append(Column{4, Align::Right});
+    t.columns.first().sizedByText = true;
     QVector<Cell> header{Cell(QStringLiteral("№"))};
     double width = 4;
     const QVector<bool> upright = uprightCaptions(content, shown);
     for (int i = 0; i < shown.size(); ++i) {
         const ListColumn &col = content.columns[shown[i]];
         const double columnWidth = upright[i] ? col.width : std::max(col.width, captionWordWidth(col.caption));
-        t.columns.append(Column{columnWidth, col.align});
+        Column column{columnWidth, col.align};
+        // Only what the list holds sizes a column: an empty one takes its caption's room.
+        column.sizedByText = true;
+        column.asText = col.type == ListValue::Text;
+        t.columns.append(column);
         Cell caption(col.caption);
         caption.vertical = upright[i];
         header.append(caption);
@@ -120,6 +172,10 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
         h.align = Align::Center;
     t.addHeader(header);
 
+    QVector<NumberColumn> numbers(content.columns.size());
+    for (int c : shown)
+        if (content.columns[c].type == ListValue::Number)
+            numbers[c] = numberColumn(content, c);
     t.body.reserve(content.rows.size());
     for (int r = 0; r < content.rows.size(); ++r) {
         const QStringList &row = content.rows[r];
@@ -127,18 +183,11 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
         cells.reserve(shown.size() + 1);
         Cell number(qint64(r + 1));
         number.align = Align::Right;
+        number.groups = content.rows.size() >= 10000 ? Groups::Always : Groups::Never;
         cells.append(number);
         for (int c : shown) {
             const ListColumn &col = content.columns[c];
-            Cell cell(typed(row.value(c), col.type));
-            if (col.type == ListValue::Money) {
-                cell.money = true;
-            } else if (cell.value.typeId() == QMetaType::Double) {
-                // As the list shows it: the digits it has after the comma.
-                const QString text = row.value(c).trimmed();
-                const qsizetype comma = std::max(text.lastIndexOf(QLatin1Char(',')), text.lastIndexOf(QLatin1Char('.')));
-                cell.decimals = comma >= 0 ? int(text.size() - comma - 1) : -1;
-            }
+            Cell cell = typedCell(row.value(c), col, numbers[c]);
             cell.align = col.align;
             cells.append(cell);
         }

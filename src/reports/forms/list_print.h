@@ -11,6 +11,8 @@
 
 namespace reports {
 
+// What a list's column stores: its field's type decides how it prints and
+// what the workbook holds, never how its texts look.
 enum class ListValue { Text, Number, Date, Money };
 
 struct ListColumn {
@@ -34,7 +36,8 @@ inline constexpr double kListLandscapeWidth = 100;
 
 // The form: the title, the parameters, a table of "№" and the chosen columns
 // (all when `chosen` is shorter than the columns) and the row count under it.
-// Numbers and dates of typed columns are stored as such for the workbook.
+// A text column prints and goes into the workbook exactly as the list shows
+// it; a number column's numbers share one format; dates are stored as such.
 Document BuildListDocument(const ListContent &content, const QVector<bool> &chosen = {});
 
 } // namespace reports

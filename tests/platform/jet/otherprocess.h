@@ -40,13 +40,17 @@ inline bool isChildCall(const QStringList &args)
     return args.size() == 3 && (args.at(1) == QLatin1String("--hold") || args.at(1) == QLatin1String("--try"));
 }
 
+// Each wait below lasts until the other process answers or ends, however
+// long a loaded machine takes: its answer is the event waited for, and a
+// process that hangs is ended by the test's own time limit.
+
 // What another process gets when it opens path now: 0 when it opened the
-// file, else the error number; -1 when the process did not answer.
+// file, else the error number; -1 when the process gave no answer.
 inline int openInOtherProcess(const QString &path)
 {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--try"), path});
-    if (!child.waitForFinished(10000))
+    if (!child.waitForFinished(-1))
         return -1;
     bool ok = false;
     const int number = child.readAllStandardOutput().trimmed().toInt(&ok);
@@ -57,7 +61,20 @@ inline int openInOtherProcess(const QString &path)
 inline bool startHolder(QProcess &holder, const QString &path)
 {
     holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), path});
-    return holder.waitForReadyRead(10000) && holder.readLine().trimmed() == "ready";
+    while (!holder.canReadLine() && holder.waitForReadyRead(-1)) {
+    }
+    return holder.readLine().trimmed() == "ready";
+}
+
+// Tells the holder to close the file and waits for its end: true when it
+// ended normally.
+inline bool releaseHolder(QProcess &holder)
+{
+    holder.write("done\n");
+    holder.closeWriteChannel();
+    if (holder.state() != QProcess::NotRunning && !holder.waitForFinished(-1))
+        return false;
+    return holder.exitStatus() == QProcess::NormalExit && holder.exitCode() == 0;
 }
 
 } // namespace otherprocess

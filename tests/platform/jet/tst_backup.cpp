@@ -146,7 +146,7 @@ void TestBackup::sourceStaysLockedAfterCopy()
     QTemporaryDir out;
     for (int i = 0; i < 2; ++i)
         QVERIFY(BackupDatabase(t.db(), out.filePath("copy.mdb")));
-    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrOpenedElsewhere));
     // The copy is a file of its own, free for another process.
     QCOMPARE(otherprocess::openInOtherProcess(out.filePath("copy.mdb")), 0);
     t.close();
@@ -167,10 +167,8 @@ void TestBackup::targetInUseIsNotReplaced()
     QProcess holder;
     QVERIFY(otherprocess::startHolder(holder, other.path()));
     QVERIFY(!BackupDatabase(t.db(), other.path(), &error));
-    QCOMPARE(error.number, int(ErrFileInUse));
-    holder.write("done\n");
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
+    QCOMPARE(error.number, int(ErrOpenedElsewhere));
+    QVERIFY(otherprocess::releaseHolder(holder));
     QVERIFY(other.reopen());
     QCOMPARE(other.column("SELECT v FROM s ORDER BY v"), (QStringList{"2", "7"}));
     QCOMPARE(entries(other.folder()), QStringList{"other.mdb"});

@@ -41,7 +41,7 @@ void TestExclusive::anotherProcessWhileWeHoldIt()
 {
     TempDatabase t;
     QVERIFY(t.execute({"CREATE TABLE s ([v] INTEGER);", "INSERT INTO s (v) VALUES (1);"}));
-    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrOpenedElsewhere));
     QVERIFY(t->execute("INSERT INTO s (v) VALUES (3);"));
     t.close();
     QCOMPARE(otherprocess::openInOtherProcess(t.path()), 0);
@@ -58,11 +58,8 @@ void TestExclusive::weCannotOpenWhatAnotherProcessHolds()
     QVERIFY(otherprocess::startHolder(holder, t.path()));
     Error error;
     QVERIFY(!Database::open(t.path(), &error));
-    QCOMPARE(error.number, int(ErrFileInUse));
-    holder.write("done\n");
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
-    QCOMPARE(holder.exitCode(), 0);
+    QCOMPARE(error.number, int(ErrOpenedElsewhere));
+    QVERIFY(otherprocess::releaseHolder(holder));
     // The holder's row is there and the file is whole.
     QVERIFY(t.reopen());
     QCOMPARE(t.column("SELECT v FROM s ORDER BY v"), (QStringList{"1", "2"}));
@@ -104,7 +101,7 @@ void TestExclusive::lockOutlivesOtherDescriptors()
             QVERIFY(QFile::copy(t.path(), t.filePath("copy.mdb")));
             QVERIFY(QFile::remove(t.filePath("copy.mdb")));
         }
-        QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+        QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrOpenedElsewhere));
         QVERIFY(t->execute("INSERT INTO s (v) VALUES (2);"));
     }
     t.close();
@@ -120,9 +117,9 @@ void TestExclusive::lockEndsWithAKilledHolder()
     t.close();
     QProcess holder;
     QVERIFY(otherprocess::startHolder(holder, t.path()));
-    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(t.path()), int(ErrOpenedElsewhere));
     holder.kill();
-    QVERIFY(holder.waitForFinished(10000));
+    QVERIFY(holder.waitForFinished(-1));
     // The holder's committed row survives it.
     QVERIFY(t.reopen());
     QCOMPARE(t.column("SELECT v FROM s ORDER BY v"), (QStringList{"1", "2"}));

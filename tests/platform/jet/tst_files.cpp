@@ -86,6 +86,15 @@ bool damage(const QString &path)
     return file.write(QByteArray(4096, '\x5a')) == 4096;
 }
 
+// A damaged copy of database at path and a sound archive of 150 rows; the
+// damaged file's bytes, empty when they could not be made.
+QByteArray damagedWithArchive(const QString &database, const QString &path, const QString &archive)
+{
+    if (!makeDatabase(archive, 150) || !QFile::copy(database, path) || !damage(path))
+        return {};
+    return contentOf(path);
+}
+
 int rowCount(const QString &path)
 {
     std::unique_ptr<Database> db = Database::open(path);
@@ -152,8 +161,9 @@ int lockChild(const QString &kind, const QString &path)
 }
 
 // "--leave <what> <folder> <source>": makes a work file in folder (empty, a
-// copy of source, or a copy in the middle of a transaction, with its
-// journal), prints its path and waits to be killed.
+// copy of source, which may be a file the program did not make, or a copy in
+// the middle of a transaction, with its journal), prints its path and waits
+// to be killed.
 int leaveChild(const QString &what, const QString &folder, const QString &source)
 {
     const QString target = QDir(folder).filePath(QStringLiteral("target.mdb"));
@@ -226,6 +236,8 @@ private Q_SLOTS:
     void restoreHoldRefusesEveryOtherHolder();
     void restoreActsOnlyOnADamagedFile();
     void restorePutsTheArchiveInPlace();
+    void restoreWithoutLinksNeverReplacesTheSecondName_data();
+    void restoreWithoutLinksNeverReplacesTheSecondName();
     void takeOverNeverLetsTheFileGo_data();
     void takeOverNeverLetsTheFileGo();
     void movedWorkingFileIsNamedInTheError_data();
@@ -258,6 +270,11 @@ void TestFiles::cleanUpKeepsWhatIsNotProvenOurs_data()
     QTest::newRow("name form, file with a second name") << work << "second-name" << false;
     QTest::newRow("name form, link to a database") << work << "symlink" << false;
     QTest::newRow("journal form, other content") << work + "-journal" << "text" << false;
+    // A record beside the name that proves nothing, or a file named as one.
+    QTest::newRow("name form, other content, record of another name") << work << "text, record of another" << false;
+    QTest::newRow("name form, other content, record with more in it") << work << "text, record and more" << false;
+    QTest::newRow("record form, other content") << work + "-own" << "text" << false;
+    QTest::newRow("record form, a record's text and more") << work + "-own" << "record and more" << false;
     QTest::newRow("journal of the database about to open") << work + "-journal" << "journal-beside" << false;
     QTest::newRow("name form, the database about to open") << work << "kept" << false;
     QTest::newRow("name form, open in this process") << work << "open-here" << false;
@@ -277,8 +294,17 @@ void TestFiles::cleanUpKeepsWhatIsNotProvenOurs()
     QString keep;
     std::unique_ptr<Database> openHere;
     ChildProcess holder;
+    // What the program writes into the record of the work file named name.
+    const auto recordOf = [](const QString &name) { return QByteArray("divo work file\n") + name.toUtf8() + '\n'; };
     if (make == QLatin1String("text")) {
         QVERIFY(writeFile(path, "данные пользователя\n"));
+    } else if (make.startsWith(QLatin1String("text, record"))) {
+        QVERIFY(writeFile(path, "данные пользователя\n"));
+        QVERIFY(writeFile(path + QStringLiteral("-own"), make.endsWith(QLatin1String("another"))
+                                                            ? recordOf(QStringLiteral("~divo-work-copy-4242-abd"))
+                                                            : recordOf(name) + "и ещё"));
+    } else if (make == QLatin1String("record and more")) {
+        QVERIFY(writeFile(path, recordOf(name.chopped(4)) + "и ещё"));
     } else if (make == QLatin1String("plain-sqlite")) {
         QVERIFY(makePlainSqlite(path));
     } else if (make == QLatin1String("journal") || make == QLatin1String("journal-beside")) {
@@ -334,12 +360,16 @@ void TestFiles::cleanUpRemovesWhatKilledRunsLeft_data()
 {
     QTest::addColumn<QString>("command");   // "--leave" what, or "--stop" command
     QTest::addColumn<QByteArray>("step");   // the stop point; none: killed while it waits
-    for (const char *what : {"empty", "copy", "journal"})
+    for (const char *what : {"empty", "copy", "journal", "foreign"})
         QTest::addRow("killed holding a work file (%s)", what) << what << QByteArray();
-    QTest::newRow("copy of the open database, written") << "backup" << QByteArray("backup-written");
+    // Each copy route, killed from the work file's making to its end.
+    for (const char *command : {"backup", "checked"}) {
+        for (const char *step : {"work-file-opened", "work-file-made", "backup-midway", "backup-written"})
+            QTest::addRow("%s copy of the open database, %s", command, step) << command << QByteArray(step);
+    }
     QTest::newRow("checked copy, checked") << "checked" << QByteArray("copy-checked");
-    QTest::newRow("start's restore, archive checked") << "restore" << QByteArray("archive-restore-checked");
-    QTest::newRow("start's restore, damaged file kept") << "restore" << QByteArray("archive-restore-kept");
+    for (const char *step : {"work-file-made", "bytes-copying", "archive-restore-checked", "archive-restore-kept"})
+        QTest::addRow("start's restore, %s", step) << "restore" << QByteArray(step);
     QTest::newRow("journal without its work file") << "orphan" << QByteArray();
 }
 
@@ -358,7 +388,12 @@ void TestFiles::cleanUpRemovesWhatKilledRunsLeft()
         QVERIFY(writeFile(dir.filePath(QStringLiteral("~divo-work-restore-4242-x1-journal")),
                           QByteArray(8, '\0') + QByteArray(504, '\1')));
     } else if (step.isEmpty()) {
-        QVERIFY(child.start({QStringLiteral("--leave"), command, dir.path(), working}));
+        // A file the program did not make, copied as a restore copies it.
+        const QString foreign = dir.filePath(QStringLiteral("foreign.db"));
+        if (command == QLatin1String("foreign"))
+            QVERIFY(makePlainSqlite(foreign));
+        QVERIFY(child.start(
+            {QStringLiteral("--leave"), command, dir.path(), command == QLatin1String("foreign") ? foreign : working}));
         const QString made = child.line();
         QVERIFY2(IsWorkFileName(QFileInfo(made).fileName()), qPrintable(made));
         // A live work file of another process stays.
@@ -374,6 +409,13 @@ void TestFiles::cleanUpRemovesWhatKilledRunsLeft()
     }
     const QStringList left = workFiles(dir.path());
     QVERIFY(!left.isEmpty());
+    // Cut short, the online backup's copy has no header yet (its first page
+    // is written last): only its record tells it is the program's.
+    if (step == "backup-midway") {
+        const QStringList copies = left.filter(QRegularExpression(QStringLiteral("^~divo-work-[a-z]+-\\d+-[0-9a-z]+$")));
+        QCOMPARE(copies.size(), 1);
+        QVERIFY(!contentOf(dir.filePath(copies.constFirst())).startsWith("SQLite format 3"));
+    }
     QStringList others = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString &name : left)
         others.removeOne(name);
@@ -398,7 +440,8 @@ void TestFiles::liveWorkFileGoesWithItsObjectOnly()
     QCOMPARE(QFileInfo(work->path()).permissions() & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
     QCOMPARE(contentOf(work->path()), contentOf(m_database));
     QCOMPARE(RemoveStaleWorkFiles(dir.path()), 0);
-    QCOMPARE(workFiles(dir.path()).size(), 1);
+    QCOMPARE(workFiles(dir.path()), (QStringList{QFileInfo(work->path()).fileName(),
+                                                 QFileInfo(work->path()).fileName() + QStringLiteral("-own")}));
     // Renamed away, its name is no longer its: whatever comes to that name
     // stays when the object goes.
     const QString name = work->path();
@@ -409,11 +452,11 @@ void TestFiles::liveWorkFileGoesWithItsObjectOnly()
     QCOMPARE(contentOf(name), QByteArray("пришло на это имя позже"));
     QCOMPARE(contentOf(renamed), contentOf(m_database));
     QVERIFY(QFile::remove(name));
+    QVERIFY(workFiles(dir.path()).isEmpty());   // its record went with it
     work = WorkFileBeside(dir.filePath(QStringLiteral("kelmo.mdb")), WorkPurpose::Restore);
     QVERIFY(work);
-    const QString path = work->path();
     work.reset();
-    QVERIFY(!QFileInfo::exists(path));
+    QVERIFY(workFiles(dir.path()).isEmpty());
 }
 
 // --- The start's restore holds the working name ------------------------------
@@ -421,17 +464,20 @@ void TestFiles::liveWorkFileGoesWithItsObjectOnly()
 void TestFiles::restoreHoldRefusesEveryOtherHolder_data()
 {
     QTest::addColumn<QString>("holder");
-    QTest::newRow("the start's restore in another process") << "restore";
-    QTest::newRow("an flock of another process") << "flock";
-    QTest::newRow("the start's restore in this process") << "restore-here";
+    QTest::addColumn<int>("refusedWith");   // another copy of the program, or another holder
+    QTest::newRow("the start's restore in another process") << "restore" << int(ErrOpenedElsewhere);
+    QTest::newRow("an flock of another process") << "flock" << int(ErrFileInUse);
+    QTest::newRow("the start's restore in this process") << "restore-here" << int(ErrFileInUse);
 }
 
 // Whoever holds the damaged file, the restore is refused exactly as an open
 // of any file in use; and while the restore holds it, another process's
-// open and restore are refused the same way.
+// open and restore are refused the same way, as by another copy of the
+// program.
 void TestFiles::restoreHoldRefusesEveryOtherHolder()
 {
     QFETCH(QString, holder);
+    QFETCH(int, refusedWith);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
     QVERIFY(QFile::copy(m_database, path));
@@ -447,7 +493,7 @@ void TestFiles::restoreHoldRefusesEveryOtherHolder()
         QVERIFY(other.start({QStringLiteral("--lock"), holder, path}) && other.line() == QLatin1String("ready"));
     Error refused;
     QVERIFY(!DamagedFileRestore::begin(path, &refused));
-    QCOMPARE(refused.number, int(ErrFileInUse));
+    QCOMPARE(refused.number, refusedWith);
     Error opened;
     QVERIFY(!Database::open(path, &opened));
     QCOMPARE(refused.description, opened.description);
@@ -458,10 +504,10 @@ void TestFiles::restoreHoldRefusesEveryOtherHolder()
     other.finish();
     // Held here now: another process is refused in turn, by both routes.
     QVERIFY(first = DamagedFileRestore::begin(path));
-    QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrOpenedElsewhere));
     ChildProcess second;
     QVERIFY(second.start({QStringLiteral("--restore-hold"), path}));
-    QCOMPARE(second.line(), QString::number(ErrFileInUse));
+    QCOMPARE(second.line(), QString::number(ErrOpenedElsewhere));
     second.release();
     first.reset();
     QCOMPARE(contentOf(path), damaged);
@@ -494,16 +540,14 @@ void TestFiles::restorePutsTheArchiveInPlace()
     const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
     const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
     const QString aside = dir.filePath(QStringLiteral("kelmo повреждён.mdb"));
-    QVERIFY(makeDatabase(archive, 150));
-    QVERIFY(QFile::copy(m_database, path));
-    QVERIFY(damage(path));
-    const QByteArray damaged = contentOf(path);
+    const QByteArray damaged = damagedWithArchive(m_database, path, archive);
+    QVERIFY(!damaged.isEmpty());
     std::unique_ptr<DamagedFileRestore> restore = DamagedFileRestore::begin(path);
     QVERIFY(restore);
     DamagedFileRestore::Failure failure;
     QVERIFY2(restore->restoreFrom(archive, aside, &failure), qPrintable(failure.why + failure.error.description));
     // The restored file holds the name until the restore is done with.
-    QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+    QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrOpenedElsewhere));
     restore.reset();
     QCOMPARE(rowCount(path), 150);
     QCOMPARE(contentOf(aside), damaged);
@@ -525,6 +569,50 @@ void TestFiles::restorePutsTheArchiveInPlace()
     QCOMPARE(contentOf(path), again);
     QVERIFY(!QFileInfo::exists(second));
     QVERIFY(workFiles(dir.path()).isEmpty());
+}
+
+// The damaged file's second name on a disk where it cannot be a link (here:
+// another file system, as a copy on a disk without links is made): its copy
+// takes the name only while nothing is there; a file made at that name in
+// the meantime stays as it is, and so does the damaged working file.
+void TestFiles::restoreWithoutLinksNeverReplacesTheSecondName_data()
+{
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("name free") << false;
+    QTest::newRow("name taken meanwhile") << true;
+}
+
+void TestFiles::restoreWithoutLinksNeverReplacesTheSecondName()
+{
+    QFETCH(bool, taken);
+    QTemporaryDir dir;
+    QTemporaryDir other(QStringLiteral("/dev/shm/divo-aside-XXXXXX"));
+    if (!other.isValid() || detail::IdOfPath(other.path())->device == detail::IdOfPath(dir.path())->device)
+        QSKIP("no second file system here for the second name");
+    const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
+    const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
+    const QString aside = other.filePath(QStringLiteral("kelmo повреждён.mdb"));
+    const QByteArray damaged = damagedWithArchive(m_database, path, archive);
+    QVERIFY(!damaged.isEmpty());
+    std::unique_ptr<DamagedFileRestore> restore = DamagedFileRestore::begin(path);
+    QVERIFY(restore);
+    if (taken)
+        QVERIFY(writeFile(aside, "файл, сделанный под этим именем, пока шёл вопрос"));
+    DamagedFileRestore::Failure failure;
+    const bool restored = restore->restoreFrom(archive, aside, &failure);
+    restore.reset();
+    QCOMPARE(restored, !taken);
+    if (taken) {
+        QCOMPARE(failure.step, DamagedFileRestore::Failure::Step::KeepAside);
+        QVERIFY2(failure.why.contains(QStringLiteral("уже существует")), qPrintable(failure.why));
+        QCOMPARE(contentOf(aside), QByteArray("файл, сделанный под этим именем, пока шёл вопрос"));
+        QCOMPARE(contentOf(path), damaged);
+    } else {
+        QCOMPARE(contentOf(aside), damaged);
+        QCOMPARE(rowCount(path), 150);
+    }
+    QVERIFY(workFiles(dir.path()).isEmpty());
+    QVERIFY(workFiles(other.path()).isEmpty());
 }
 
 // The working file a connection found damaged behind the work goes from the
@@ -571,11 +659,11 @@ void TestFiles::takeOverNeverLetsTheFileGo()
     } else {
         QVERIFY(restore);
         QCOMPARE(waiter.line(300), QString());
-        QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+        QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrOpenedElsewhere));
         if (restored) {
             QVERIFY(restore->restoreFrom(archive, aside));
             QCOMPARE(waiter.line(300), QString());
-            QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrFileInUse));
+            QCOMPARE(otherprocess::openInOtherProcess(path), int(ErrOpenedElsewhere));
         }
         restore.reset();
         QCOMPARE(waiter.line(), QStringLiteral("got"));

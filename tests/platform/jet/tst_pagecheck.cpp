@@ -207,15 +207,19 @@ void TestPageCheck::writeRoutesWaitForTheAnswer()
 
     // The check is held before it reads, so the route surely meets it
     // pending; a route that waits for it is told after a moment, and the
-    // file must be as it was then.
+    // file must be as it was then. Only the route's own waits count: the
+    // wait for the verdict below may be told too, for a check of the
+    // content the route put in place, which is slow on a loaded machine.
     PausedChecks paused;
+    bool routeRunning = true;
     bool told = false;
     bool unchangedWhenTold = false;
     setPageCheckWaitNotifier([&](bool waiting) {
-        if (!waiting)
+        if (!waiting || !routeRunning)
             return;
+        if (!told)
+            unchangedWhenTold = readAll(t.path()) == before;
         told = true;
-        unchangedWhenTold = readAll(t.path()) == before;
         PausedChecks::resume();
     });
     const auto unset = qScopeGuard([] { setPageCheckWaitNotifier({}); });
@@ -225,6 +229,7 @@ void TestPageCheck::writeRoutesWaitForTheAnswer()
     QCOMPARE(db->pageCheck(), PageCheck::Pending);
 
     const bool done = r.run(*db, source.path());
+    routeRunning = false;
     const bool stillPending = !told;
     const QByteArray afterwards = readAll(t.path());
     PausedChecks::resume();

@@ -36,6 +36,16 @@ private Q_SLOTS:
         QTest::newRow("disk error") << EIO << SQLITE_IOERR_WRITE << FileCause::DiskError;
         QTest::newRow("damaged") << -1 << SQLITE_CORRUPT << FileCause::Damaged;
         QTest::newRow("not a database") << -1 << SQLITE_NOTADB << FileCause::Damaged;
+        QTest::newRow("name taken") << EEXIST << -1 << FileCause::Exists;
+        QTest::newRow("name too long") << ENAMETOOLONG << -1 << FileCause::NameTooLong;
+        QTest::newRow("no descriptor left") << EMFILE << -1 << FileCause::NoResources;
+        QTest::newRow("no descriptor left in the system") << ENFILE << -1 << FileCause::NoResources;
+        QTest::newRow("no memory") << ENOMEM << SQLITE_NOMEM << FileCause::NoResources;
+        QTest::newRow("no memory for a read") << -1 << SQLITE_IOERR_NOMEM << FileCause::NoResources;
+        QTest::newRow("network file gone stale") << ESTALE << -1 << FileCause::Network;
+        QTest::newRow("network timed out") << ETIMEDOUT << -1 << FileCause::Network;
+        QTest::newRow("network host down") << EHOSTDOWN << -1 << FileCause::Network;
+        QTest::newRow("network not connected") << ENOTCONN << -1 << FileCause::Network;
         QTest::newRow("anything else") << EINVAL << SQLITE_ERROR << FileCause::Unknown;
     }
     void causes()
@@ -68,9 +78,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<FileCause>("cause");
         QTest::addColumn<FileRole>("role");
-        for (const FileCause cause : {FileCause::Unknown, FileCause::NoSpace, FileCause::ReadOnlyDisk,
-                                      FileCause::NoAccess, FileCause::TooLarge, FileCause::NotFound, FileCause::InUse,
-                                      FileCause::Damaged, FileCause::DiskError})
+        for (const FileCause cause :
+             {FileCause::Unknown, FileCause::NoSpace, FileCause::ReadOnlyDisk, FileCause::NoAccess, FileCause::TooLarge,
+              FileCause::NotFound, FileCause::InUse, FileCause::InUseByProgram, FileCause::Exists,
+              FileCause::NameTooLong, FileCause::NoResources, FileCause::Network, FileCause::Damaged,
+              FileCause::DiskError, FileCause::Removed, FileCause::Replaced})
             for (const FileRole role : {FileRole::WorkingDatabase, FileRole::Source, FileRole::Target,
                                         FileRole::TargetFolder})
                 QTest::addRow("cause %d, role %d", int(cause), int(role)) << cause << role;
@@ -115,6 +127,19 @@ private Q_SLOTS:
             << FileCause::InUse << FileRole::WorkingDatabase
             << "Другая программа использует файл рабочей базы данных /d/kelmo.mdb. Закройте эту программу (или окно, "
                "где открыт файл) и повторите действие.";
+        QTest::newRow("in use by another copy of the program")
+            << FileCause::InUseByProgram << FileRole::WorkingDatabase
+            << "Файл рабочей базы данных /d/kelmo.mdb открыт в другой копии этой программы (в другом ее окне или у "
+               "другого пользователя компьютера): с одним файлом работает только одна копия программы. Продолжайте "
+               "работу в той копии программы или закройте ее и повторите действие.";
+        QTest::newRow("too large for the disk")
+            << FileCause::TooLarge << FileRole::Target
+            << "Файл слишком велик: диск, на который записывается файл /d/kelmo.mdb, не принимает файлы такого "
+               "размера. Выберите другой диск и повторите действие.";
+        QTest::newRow("no descriptors")
+            << FileCause::NoResources << FileRole::Source
+            << "Не хватило памяти или открытых файлов, чтобы работать с файлом /d/kelmo.mdb. Закройте другие "
+               "программы и повторите действие.";
     }
     void textsOfTheCases()
     {
@@ -134,6 +159,10 @@ private Q_SLOTS:
         // A reported cause that needs no look is kept.
         QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), true, FileCause::NoSpace), FileCause::NoSpace);
         QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), false, FileCause::Damaged), FileCause::Damaged);
+        // So is every cause the system named, whatever the disk shows.
+        for (const FileCause named : {FileCause::TooLarge, FileCause::InUseByProgram, FileCause::Exists,
+                                      FileCause::NameTooLong, FileCause::NoResources, FileCause::Network})
+            QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), true, named), named);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "platform/ui/listview.h"
 
+#include "columnedge.h"
+
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QtTest>
@@ -42,6 +44,10 @@ private Q_SLOTS:
         QTest::newRow("number keys") << "000000099999999995,000" << "000000100000000000,000" << -1;
         QTest::newRow("ya is the greatest letter") << "яяяя" << "Юрий" << 1;
         QTest::newRow("empty first") << "" << "а" << -1;
+        QTest::newRow("past eight units, case and yo") << "Петровская Ёлка" << "ПЕТРОВСКАЯ елки" << -1;
+        QTest::newRow("past eight units, equal") << "Петровская Ёлка" << "петровская елка" << 0;
+        QTest::newRow("nul before the end") << QString(QStringLiteral("a")) + QChar(0) << "a" << 1;
+        QTest::newRow("nul before a letter") << QString(QStringLiteral("a")) + QChar(0) + QStringLiteral("c") << "ab" << -1;
     }
 
     void compareIgnoresCaseAndYo()
@@ -53,6 +59,57 @@ private Q_SLOTS:
         QCOMPARE((c > 0) - (c < 0), sign);
         const int r = ui::compareListText(b, a);
         QCOMPARE((r > 0) - (r < 0), -sign);
+    }
+
+    // A width the user gives a column (dragging its edge or double-clicking
+    // it) stays whatever width the program works out for it later; widths
+    // the program set itself, and the other columns, do not count as his.
+    void userWidthsOutlastAutomaticWidths_data()
+    {
+        QTest::addColumn<int>("dx");
+        QTest::newRow("edge dragged wider") << 60;
+        QTest::newRow("edge dragged narrower") << -30;
+        QTest::newRow("edge double-clicked") << 0;
+    }
+
+    void userWidthsOutlastAutomaticWidths()
+    {
+        QFETCH(int, dx);
+        ui::ListView list;
+        // The last column stretches to the list's edge: it is not one of those looked at.
+        list.setColumns({QString(), QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Код"),
+                         QStringLiteral("Ключ")});
+        for (int i = 0; i < 20; ++i)
+            list.addRow({QString(), QStringLiteral("Фамилия очень длинная %1").arg(i), QStringLiteral("Имя"),
+                         QString::number(i), QString::number(i)});
+        list.resize(700, 300);
+        list.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&list));
+        list.setColumnWidth(1, 100);
+        list.setColumnWidth(2, 120);
+        QVERIFY(!list.isColumnWidthSetByUser(1));
+        QVERIFY(!list.isColumnWidthSetByUser(2));
+
+        columnedge::handle(list, 1, dx);
+        const int userWidth = list.columnWidth(1);
+        QVERIFY2(userWidth != 100, "the edge should have moved");
+        QVERIFY(list.isColumnWidthSetByUser(1));
+        QVERIFY(!list.isColumnWidthSetByUser(2));
+
+        list.setAutomaticColumnWidth(1, 333);
+        list.setAutomaticColumnWidth(2, 222);
+        QCOMPARE(list.columnWidth(1), userWidth);
+        QCOMPARE(list.columnWidth(2), 222);
+        // A new load of the rows leaves it too.
+        list.clear();
+        list.addRow({QString(), QStringLiteral("Б"), QStringLiteral("В"), QStringLiteral("1"), QStringLiteral("1")});
+        list.setAutomaticColumnWidth(1, 50);
+        QCOMPARE(list.columnWidth(1), userWidth);
+        // Once the mouse is let go, what the program sets is its own.
+        list.setColumnWidth(3, 90);
+        QVERIFY(!list.isColumnWidthSetByUser(3));
+        list.setAutomaticColumnWidth(3, 95);
+        QCOMPARE(list.columnWidth(3), 95);
     }
 
     void sortsMixedCaseAndYo()
