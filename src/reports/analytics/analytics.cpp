@@ -427,7 +427,10 @@ QDate CaseEnd(const QDate &last, const QDate &nextPresent)
 
 QString OpenCaseSql()
 {
-    return QStringLiteral("(IsNull(ji.date2) OR ji.date2 < ") + Literal(ui::dayZero().addDays(1)) + QLatin1Char(')');
+    // "Is Null" rather than IsNull(): the database then finds the open cases
+    // and those of the period by the index on the last day instead of
+    // reading every case the file holds.
+    return QStringLiteral("(ji.date2 Is Null OR ji.date2 < ") + Literal(ui::dayZero().addDays(1)) + QLatin1Char(')');
 }
 
 bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, QHash<qint32, QDate> *nextPresent,
