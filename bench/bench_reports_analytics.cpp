@@ -13,7 +13,8 @@
 // and file, so that two builds run on the same data show whether their
 // reports agree.
 //
-// Each file is filled, closed and opened again as the program opens it. With
+// Each file is filled by a process of its own and opened here as the program
+// opens it. With
 // DIVO_BENCH_DATA set to a folder, the filled files are kept there and used
 // again by later runs (the same data for two builds compared).
 #include "benchsetup.h"
@@ -28,6 +29,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -193,6 +196,31 @@ struct History {
     std::unique_ptr<jet::Database> db;
 };
 
+// Makes and fills the file at `path` (a process of its own, so that the
+// timed process meets the file as a user's program does: opened, not made).
+int FillOnly(const QString &path, int children, int years)
+{
+    QTextStream out(stdout);
+    QTemporaryDir settings;
+    ui::setSettingsFile(settings.filePath(QStringLiteral("settings.ini")));
+    ui::setMessageHandler([&out](const ui::Message &m) {
+        out << "message: " << m.text << Qt::endl;
+        return ui::Button::Ok;
+    });
+    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false)) {
+        out << "cannot create " << path << Qt::endl;
+        return 1;
+    }
+    auto db = jet::Database::open(path);
+    qint64 marks = 0;
+    if (!db || !fill(*db, children, kLastYear - years + 1, &marks)) {
+        out << "cannot fill " << path << Qt::endl;
+        return 1;
+    }
+    out << "filled " << QFileInfo(path).fileName() << ": " << marks << " attendance marks" << Qt::endl;
+    return 0;
+}
+
 // Fills the file of `years` in `dir` (or takes the one kept in DIVO_BENCH_DATA)
 // and opens it again; an empty database on failure.
 std::unique_ptr<jet::Database> OpenHistory(const QTemporaryDir &dir, int children, int years, QTextStream &out)
@@ -202,17 +230,11 @@ std::unique_ptr<jet::Database> OpenHistory(const QTemporaryDir &dir, int childre
     const QString keptPath = kept.isEmpty() ? QString() : QDir(kept).filePath(name);
     const QString path = keptPath.isEmpty() ? dir.filePath(name) : keptPath;
     if (keptPath.isEmpty() || !QFile::exists(keptPath)) {
-        if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false)) {
-            out << "cannot create " << path << Qt::endl;
+        out.flush();
+        if (QProcess::execute(QCoreApplication::applicationFilePath(),
+                              {QStringLiteral("--fill"), path, QString::number(children), QString::number(years)})
+            != 0)
             return nullptr;
-        }
-        auto db = jet::Database::open(path);
-        qint64 marks = 0;
-        if (!db || !fill(*db, children, kLastYear - years + 1, &marks)) {
-            out << "cannot fill " << path << Qt::endl;
-            return nullptr;
-        }
-        out << "filled " << name << ": " << marks << " attendance marks" << Qt::endl;
     }
     if (!database::OpenCheckUpgradeDatabase(path, false))
         return nullptr;
@@ -265,11 +287,14 @@ QVector<QVector<bench::Times>> CompareBlocks(QTextStream &out, const QVector<Blo
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    jet::setDurableWrites(false);
+    if (argc == 5 && QString::fromLatin1(argv[1]) == QLatin1String("--fill"))
+        return FillOnly(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
+                        QString::fromLocal8Bit(argv[4]).toInt());
     const int children = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 150;
     const int years = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
     QTextStream out(stdout);
     QTemporaryDir dir;
-    jet::setDurableWrites(false);
     ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     ui::setMessageHandler([&out](const ui::Message &m) {
         out << "message: " << m.text << Qt::endl;

@@ -469,15 +469,10 @@ void frmHPos::loadOtherMarks(int year, int month)
 void frmHPos::writeAttendanceMark(int row, int col, const QString &mark)
 {
     const bool sick = mark == QStringLiteral("Б") || mark == QStringLiteral("НБ");
-    HF1->setText(row, col, mark);
-    HF1->setForeColor(row, col, sick ? QColor(255, 0, 0) : QColor(Qt::black));
-    // Bold and size in one change of the cell's font.
     QFont font = HF1->cellFont(row, col);
     font.setBold(true);
     font.setPointSizeF(mark == QLatin1String("+") ? 14 : 9);
-    if (QTableWidgetItem *item = HF1->item(row, col))
-        item->setFont(font);
-    HF1->setCentered(row, col);
+    HF1->setCenteredText(row, col, mark, sick ? QColor(255, 0, 0) : QColor(Qt::black), font);
     CellSickFlags.set(row, col, sick ? -1 : 0);
 }
 

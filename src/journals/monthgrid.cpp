@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 namespace journals {
 namespace {
@@ -46,27 +47,45 @@ MonthGrid::MonthGrid(QWidget *parent) : QTableWidget(parent)
 
 void MonthGrid::setFixedRows(int rows)
 {
+    const int old = fixedRows_;
     fixedRows_ = rows;
-    applyFixedFlags();
+    // Only the rows that change sides take new flags.
+    applyFixedFlags(std::min(old, rows), std::max(old, rows), 0, columnCount());
 }
 
 void MonthGrid::setFixedCols(int cols)
 {
+    const int old = fixedCols_;
     fixedCols_ = cols;
-    applyFixedFlags();
+    applyFixedFlags(0, rowCount(), std::min(old, cols), std::max(old, cols));
 }
 
-void MonthGrid::applyFixedFlags()
+Qt::ItemFlags MonthGrid::flagsOf(int row, int col) const
 {
-    for (int r = 0; r < rowCount(); ++r) {
-        for (int c = 0; c < columnCount(); ++c) {
-            if (QTableWidgetItem *it = item(r, c)) {
-                const bool fixed = r < fixedRows_ || c < fixedCols_;
-                it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-            }
+    const bool fixed = row < fixedRows_ || col < fixedCols_;
+    return fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+void MonthGrid::applyFixedFlags(int firstRow, int endRow, int firstCol, int endCol)
+{
+    endRow = std::min(endRow, rowCount());
+    endCol = std::min(endCol, columnCount());
+    bool changed = false;
+    for (int r = firstRow; r < endRow; ++r) {
+        for (int c = firstCol; c < endCol; ++c) {
+            QTableWidgetItem *it = item(r, c);
+            if (!it || it->flags() == flagsOf(r, c))
+                continue;
+            // Taken out and put back by its place: a flag changed in the
+            // table would make it look the cell up among all cells.
+            takeItem(r, c);
+            it->setFlags(flagsOf(r, c));
+            setItem(r, c, it);
+            changed = true;
         }
     }
-    viewport()->update();
+    if (changed)
+        viewport()->update();
 }
 
 void MonthGrid::clearCells()
@@ -74,18 +93,21 @@ void MonthGrid::clearCells()
     QTableWidget::clearContents();
 }
 
-QTableWidgetItem *MonthGrid::cellItem(int row, int col)
+template <typename Edit>
+void MonthGrid::editCell(int row, int col, const Edit &edit)
 {
     if (row < 0 || col < 0 || row >= rowCount() || col >= columnCount())
-        return nullptr;
-    QTableWidgetItem *it = item(row, col);
-    if (!it) {
-        it = new QTableWidgetItem;
-        const bool fixed = row < fixedRows_ || col < fixedCols_;
-        it->setFlags(fixed ? Qt::ItemIsEnabled : Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        setItem(row, col, it);
+        return;
+    if (QTableWidgetItem *it = item(row, col)) {
+        edit(it);
+        return;
     }
-    return it;
+    // A new cell is made whole before it joins the table: one change to
+    // show instead of one per property.
+    auto *it = new QTableWidgetItem;
+    it->setFlags(flagsOf(row, col));
+    edit(it);
+    setItem(row, col, it);
 }
 
 QString MonthGrid::text(int row, int col) const
@@ -96,8 +118,7 @@ QString MonthGrid::text(int row, int col) const
 
 void MonthGrid::setText(int row, int col, const QString &text)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setText(text);
+    editCell(row, col, [&text](QTableWidgetItem *it) { it->setText(text); });
 }
 
 QColor MonthGrid::backColor(int row, int col) const
@@ -109,14 +130,12 @@ QColor MonthGrid::backColor(int row, int col) const
 
 void MonthGrid::setBackColor(int row, int col, const QColor &color)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setBackground(color);
+    editCell(row, col, [&color](QTableWidgetItem *it) { it->setBackground(color); });
 }
 
 void MonthGrid::setForeColor(int row, int col, const QColor &color)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setForeground(color);
+    editCell(row, col, [&color](QTableWidgetItem *it) { it->setForeground(color); });
 }
 
 QColor MonthGrid::foreColor(int row, int col) const
@@ -128,20 +147,16 @@ QColor MonthGrid::foreColor(int row, int col) const
 
 void MonthGrid::setBold(int row, int col, bool bold)
 {
-    if (QTableWidgetItem *it = cellItem(row, col)) {
-        QFont f = cellFont(row, col);
-        f.setBold(bold);
-        it->setFont(f);
-    }
+    QFont f = cellFont(row, col);
+    f.setBold(bold);
+    editCell(row, col, [&f](QTableWidgetItem *it) { it->setFont(f); });
 }
 
 void MonthGrid::setFontSize(int row, int col, double points)
 {
-    if (QTableWidgetItem *it = cellItem(row, col)) {
-        QFont f = cellFont(row, col);
-        f.setPointSizeF(points);
-        it->setFont(f);
-    }
+    QFont f = cellFont(row, col);
+    f.setPointSizeF(points);
+    editCell(row, col, [&f](QTableWidgetItem *it) { it->setFont(f); });
 }
 
 QFont MonthGrid::cellFont(int row, int col) const
@@ -153,14 +168,22 @@ QFont MonthGrid::cellFont(int row, int col) const
 
 void MonthGrid::setCentered(int row, int col)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
+    editCell(row, col, [](QTableWidgetItem *it) { it->setTextAlignment(Qt::AlignCenter); });
+}
+
+void MonthGrid::setCenteredText(int row, int col, const QString &text, const QColor &foreColor, const QFont &font)
+{
+    editCell(row, col, [&](QTableWidgetItem *it) {
+        it->setText(text);
+        it->setForeground(foreColor);
+        it->setFont(font);
         it->setTextAlignment(Qt::AlignCenter);
+    });
 }
 
 void MonthGrid::setToolTip(int row, int col, const QString &text)
 {
-    if (QTableWidgetItem *it = cellItem(row, col))
-        it->setToolTip(text);
+    editCell(row, col, [&text](QTableWidgetItem *it) { it->setToolTip(text); });
 }
 
 bool MonthGrid::isCentered(int row, int col) const

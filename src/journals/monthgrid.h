@@ -42,6 +42,8 @@ public:
     void setBold(int row, int col, bool bold);
     void setFontSize(int row, int col, double points);
     void setCentered(int row, int col);
+    // The text with its colour and font, centred: one change of the cell.
+    void setCenteredText(int row, int col, const QString &text, const QColor &foreColor, const QFont &font);
     void setToolTip(int row, int col, const QString &text);
     QFont cellFont(int row, int col) const;
     QColor foreColor(int row, int col) const;
@@ -74,8 +76,14 @@ protected:
 
 private:
     ui::KeyboardKeys keyboard_;
-    QTableWidgetItem *cellItem(int row, int col);
-    void applyFixedFlags();
+    // Runs `edit` on the cell's item, made first when the cell has none.
+    template <typename Edit>
+    void editCell(int row, int col, const Edit &edit);
+    // A cell of a fixed row or column is shown but cannot be selected.
+    Qt::ItemFlags flagsOf(int row, int col) const;
+    // Gives the cells of rows [firstRow, endRow) and columns [firstCol,
+    // endCol) the flags of their side.
+    void applyFixedFlags(int firstRow, int endRow, int firstCol, int endCol);
 
     int fixedRows_ = 0;
     int fixedCols_ = 0;

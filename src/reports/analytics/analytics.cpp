@@ -427,32 +427,59 @@ QDate CaseEnd(const QDate &last, const QDate &nextPresent)
 
 QString OpenCaseSql()
 {
-    return QStringLiteral("(IsNull(ji.date2) OR ji.date2 < ") + Literal(ui::dayZero().addDays(1)) + QLatin1Char(')');
+    // "Is Null" rather than IsNull(): the database then finds the open cases
+    // and those of the period by the index on the last day instead of
+    // reading every case the file holds.
+    return QStringLiteral("(ji.date2 Is Null OR ji.date2 < ") + Literal(ui::dayZero().addDays(1)) + QLatin1Char(')');
 }
 
 bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, QHash<qint32, QDate> *nextPresent,
                      QString *error)
 {
     nextPresent->clear();
-    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.date1, a.IDJA, a.jdate, a.status FROM j_ill AS ji INNER JOIN "
-                                      "j_attend AS a ON a.IDCH = ji.IDCH WHERE ")
-                           + OpenCaseSql() + QStringLiteral(" AND ji.date1 >= ") + Literal(ui::dayZero().addDays(1))
-                           + QStringLiteral(" AND a.jdate >= ji.date1 AND a.jdate < ") + Literal(to.addDays(1))
-                           + QStringLiteral(" AND a.status IN (1, 2, 3)")
+    // The open cases first, then the marks of their children alone: asked
+    // in one join, the database would walk every mark the file holds.
+    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.date1 FROM j_ill AS ji WHERE ") + OpenCaseSql()
+                           + QStringLiteral(" AND ji.date1 >= ") + Literal(ui::dayZero().addDays(1))
                            + (where.isEmpty() ? QString() : QStringLiteral(" AND (") + where + QLatin1Char(')')),
                    error);
+    if (!rs)
+        return false;
+    struct OpenCase {
+        qint32 id;
+        QDate first;
+    };
+    QHash<qint32, QVector<OpenCase>> byChild;
+    QDate earliest;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QDate first = dateOf(rs->field(2));
+        if (!first.isValid())
+            continue;
+        byChild[intOf(rs->field(1))].append({intOf(rs->field(0)), first});
+        earliest = earliest.isValid() ? qMin(earliest, first) : first;
+    }
+    rs->close();
+    if (byChild.isEmpty())
+        return true;
+    QStringList keys;
+    for (auto it = byChild.cbegin(); it != byChild.cend(); ++it)
+        keys << QString::number(it.key());
+    rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status FROM j_attend WHERE IDCH IN (") + keys.join(QLatin1Char(','))
+                      + QStringLiteral(") AND jdate >= ") + Literal(earliest) + QStringLiteral(" AND jdate < ")
+                      + Literal(to.addDays(1)) + QStringLiteral(" AND status IN (1, 2, 3)"),
+              error);
     if (!rs)
         return false;
     // Each case's marks after its first day, one a day; the case's key
     // stands for the child.
     QHash<qint32, DayMarks> marks;
     for (; !rs->eof(); rs->moveNext()) {
-        const qint32 id = intOf(rs->field(0));
-        const QDate first = dateOf(rs->field(1));
-        const QDate day = dateOf(rs->field(3));
-        if (!first.isValid() || !day.isValid() || day <= first)
+        const QDate day = dateOf(rs->field(2));
+        if (!day.isValid())
             continue;
-        marks[id].add(intOf(rs->field(2)), id, day, intOf(rs->field(4)), false);
+        for (const OpenCase &c : std::as_const(byChild[intOf(rs->field(1))]))
+            if (day > c.first)
+                marks[c.id].add(intOf(rs->field(0)), c.id, day, intOf(rs->field(3)), false);
     }
     rs->close();
     for (auto it = marks.cbegin(); it != marks.cend(); ++it) {

@@ -20,14 +20,24 @@ qint32 intOf(const jet::Value &v)
 
 } // namespace
 
-DayKind KindOfDay(const Population &population, const Calendar &calendar, qint32 child, const QDate &day,
-                  const Place &place)
+namespace {
+
+// The kind of the day of a child who is in `group` that day (0: off the roll).
+DayKind KindInGroup(const Population &population, const Calendar &calendar, qint32 group, const QDate &day,
+                    const Place &place)
 {
-    const qint32 group = population.groupOn(child, day);
     if (group == 0 || (!place.groups.isEmpty() && !place.groups.contains(group))
         || (place.category != 0 && population.categoryOn(group, day) != place.category))
         return DayKind::Away;
     return calendar.isWorkingDay(day) ? DayKind::Working : DayKind::DayOff;
+}
+
+} // namespace
+
+DayKind KindOfDay(const Population &population, const Calendar &calendar, qint32 child, const QDate &day,
+                  const Place &place)
+{
+    return KindInGroup(population, calendar, population.groupOn(child, day), day, place);
 }
 
 Counted CountMark(DayKind kind, int status)
@@ -147,10 +157,11 @@ bool PlaceMonth::load(jet::Database &db, const Place &place, int year, int month
         row.days.reserve(first_.daysInMonth());
         for (QDate d = from; d <= last; d = d.addDays(1)) {
             Day day = shown.value(DayKey(row.child, d));
-            day.kind = KindOfDay(population_, calendar_, row.child, d, place);
+            const qint32 group = population_.groupOn(row.child, d);
+            day.kind = KindInGroup(population_, calendar_, group, d, place);
             if (day.kind == DayKind::Away)
                 day = Day();
-            day.group = population_.groupOn(row.child, d);
+            day.group = group;
             (d < first_ ? row.before : row.month).add(day.kind, statusOf(day), day.accounted);
             if (d >= first_)
                 row.days.append(day);
@@ -182,6 +193,7 @@ bool PlaceMonth::readMarks(jet::Database &db, const QString &children, const QDa
     DayMarks read;
     if (!ReadDayMarks(db, from, first_.addMonths(1).addDays(-1), children, &read, error))
         return false;
+    marks->reserve(read.all().size());
     for (auto it = read.all().cbegin(); it != read.all().cend(); ++it) {
         Day &d = (*marks)[it.key()];
         d.status = it->status;
