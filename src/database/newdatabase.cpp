@@ -5,12 +5,14 @@
 #include "database/opencheck.h"
 #include "database/programmeimport.h"
 #include "database/sampledata.h"
+#include "platform/jet/jetfiles.h"
+#include "platform/jet/jetworkfile.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/stoppoint.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <cmath>
 
 namespace database {
@@ -89,24 +91,6 @@ std::optional<jet::Value> textAs(const QString &text, jet::FieldType type)
             return jet::Value(false);
     }
     return std::nullopt;
-}
-
-QString temporaryPathBeside(const QString &path)
-{
-    const QFileInfo target(path);
-    QString candidate;
-    do {
-        candidate = target.absoluteDir().filePath(
-            target.fileName() + QStringLiteral("~") + QString::number(QRandomGenerator::global()->generate(), 16)
-            + QStringLiteral(".tmp"));
-    } while (QFileInfo::exists(candidate));
-    return candidate;
-}
-
-void removeDatabaseFiles(const QString &path)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(path + QLatin1String(suffix));
 }
 
 void showCreationError(const jet::Error &error)
@@ -319,22 +303,28 @@ bool CreateNewDatabase(const QString &path, bool referenceOnly, const FirstRunQu
         return false;
     }
 
+    // The new file is built in a work file beside path and takes its name
+    // only when complete: a creation that fails or is killed leaves nothing
+    // at path, and what it leaves beside is known as the program's.
     WorkingDatabaseSwap working;
-    const QString building = temporaryPathBeside(path);
-    auto abandon = [&](const std::optional<jet::Error> &error) {
+    jet::Error error;
+    std::unique_ptr<jet::WorkFile> work = jet::WorkFileBeside(path, jet::WorkPurpose::New, &error);
+    auto abandon = [&](const std::optional<jet::Error> &failure) {
         core::CloseDatabase();
-        removeDatabaseFiles(building);
+        work.reset();
         working.restore();
-        if (error)
-            showCreationError(*error);
+        if (failure)
+            showCreationError(*failure);
         return false;
     };
+    if (!work)
+        return abandon(error);
 
-    if (!OpenCheckUpgradeDatabase(building, true) || !OpenCheckUpgradeDatabase(building, false))
+    if (!CreateDatabaseIn(*work, path) || !OpenCheckUpgradeDatabase(work->path(), false))
         return abandon(openerFailed);
+    ui::StopPoint("new-database-built");
 
-    jet::Error error;
-    core::Db = jet::Database::open(building, &error);
+    core::Db = jet::Database::open(work->path(), &error);
     if (!core::Db)
         return abandon(error);
     core::DatabaseOpenFlag = true;
@@ -350,14 +340,21 @@ bool CreateNewDatabase(const QString &path, bool referenceOnly, const FirstRunQu
     if (!readAnswers(*core::Db, &error) || !fillNewDatabase(*core::Db, referenceOnly, &error))
         return abandon(error);
 
-    // The complete file takes its name; only then is the previous working
-    // database given up.
+    ui::StopPoint("new-database-filled");
+    // The complete file takes its name, never one taken meanwhile; only
+    // then is the previous working database given up.
     core::CloseDatabase();
-    if (!QFile::rename(building, path))
-        return abandon(jet::Error{jet::ErrFileExists, QStringLiteral("Не удалось сохранить файл ") + path});
+    QString why;
+    if (!jet::RenameAsNew(work->path(), path, &why))
+        return abandon(jet::Error{jet::ErrFileExists, why});
+    // The work file lets go of it first: the file is marked as the open
+    // database of this copy only once nothing else marks it.
+    const bool madeHere = work->isAt(path);
+    work.reset();
     core::Db = jet::Database::open(path, &error);
     if (!core::Db) {
-        QFile::remove(path);
+        if (madeHere)
+            QFile::remove(path);
         return abandon(error);
     }
     core::DatabaseOpenFlag = true;

@@ -5,11 +5,11 @@
 #include "database/upgradefields.h"
 #include "database/upgradetables.h"
 #include "platform/jet/jetcompare.h"
+#include "platform/jet/jetfiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 namespace database {
 
@@ -79,26 +79,6 @@ QString unexpectedCheckFailureMessage()
 
 // ---- create mode -----------------------------------------------------------
 
-// A free name beside path for building the new file, so that a creation that
-// fails half-way leaves nothing at path.
-QString buildingPath(const QString &path)
-{
-    const QFileInfo target(path);
-    for (;;) {
-        const QString candidate = target.dir().filePath(
-            QLatin1Char('.') + target.fileName() + QStringLiteral(".new-")
-            + QString::number(QRandomGenerator::global()->generate(), 16));
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-}
-
-void removeBuildingFile(const QString &file)
-{
-    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
-        QFile::remove(file + QLatin1String(suffix));
-}
-
 // The base tables with their indexes, the keyed tables and the one INF row.
 StepResult buildNewFile(jet::Database &db)
 {
@@ -129,6 +109,9 @@ StepResult buildNewFile(jet::Database &db)
     });
 }
 
+// The new file is built in a work file beside path, so that a creation that
+// fails half-way or is killed leaves nothing at path, and what it leaves
+// beside is known as the program's.
 bool createMode(const QString &path)
 {
     if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
@@ -136,23 +119,17 @@ bool createMode(const QString &path)
              ui::Icon::Critical);
         return false;
     }
-    const QString building = buildingPath(path);
     jet::Error error;
-    std::unique_ptr<jet::Database> db = jet::Database::create(building, &error);
-    if (!db) {
-        removeBuildingFile(building);
+    const std::unique_ptr<jet::WorkFile> work = jet::WorkFileBeside(path, jet::WorkPurpose::New, &error);
+    if (!work) {
         show(creationFailedMessage(error, path), ui::Icon::Critical);
         return false;
     }
-    StepResult failure = buildNewFile(*db);
-    db->close();
-    db.reset();
-    if (!failure && !QFile::rename(building, path))
-        failure = UpgradeFailure{creationFailedMessage(
-            {jet::ErrGeneric, QStringLiteral("Не удалось записать файл ") + path}, path)};
-    if (failure) {
-        removeBuildingFile(building);
-        show(*failure);
+    if (!CreateDatabaseIn(*work, path))
+        return false;
+    QString why;
+    if (!jet::RenameAsNew(work->path(), path, &why)) {
+        show(UpgradeFailure{creationFailedMessage({jet::ErrFileExists, why}, path)});
         return false;
     }
     return true;
@@ -445,6 +422,24 @@ QString UniqueIndicatorCode(jet::Database &db, const QString &paramName, qint32 
             return candidate;
     }
     return QString();
+}
+
+bool CreateDatabaseIn(const jet::WorkFile &work, const QString &target)
+{
+    jet::Error error;
+    std::unique_ptr<jet::Database> db = jet::Database::create(work, &error);
+    if (!db) {
+        show(creationFailedMessage(error, target), ui::Icon::Critical);
+        return false;
+    }
+    const StepResult failure = buildNewFile(*db);
+    db->close();
+    db.reset();
+    if (failure) {
+        show(*failure);
+        return false;
+    }
+    return true;
 }
 
 bool OpenCheckUpgradeDatabase(const QString &path, bool create, bool *damaged)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/jet/jetworkfile.h"
 #include "platform/ui/messagebox.h"
 
 #include <QString>
@@ -23,6 +24,11 @@ constexpr int AppRevision = 8;
 // answer. When damaged is given, a file found damaged meanwhile is told
 // there instead of by the message, for the caller's own offer.
 bool OpenCheckUpgradeDatabase(const QString &path, bool create, bool *damaged = nullptr);
+
+// Create mode's work done in the empty work file made for a new database at
+// target (which the caller renames when it is complete); messages name
+// target. False, with the message shown, when the file cannot be built.
+bool CreateDatabaseIn(const jet::WorkFile &work, const QString &target);
 
 // A code for an indicator group (PARAM) not yet used by another indicator
 // group of the same programme group and age group (letter case ignored),

@@ -239,6 +239,8 @@ void TestNewDatabase::previousDatabaseKept_data()
                                                             "Произошла ошибка при создании файла базы данных. Ошибка: 0 ."};
     QTest::newRow("questions abandon") << "abandon" << QStringList{};
     QTest::newRow("fill refused") << "fill" << QStringList{"Произошла ошибка при создании файла базы данных. Ошибка: "};
+    QTest::newRow("name taken meanwhile")
+        << "taken" << QStringList{"Произошла ошибка при создании файла базы данных. Ошибка: "};
 }
 
 void TestNewDatabase::previousDatabaseKept()
@@ -261,6 +263,13 @@ void TestNewDatabase::previousDatabaseKept()
         questions = [] { core::DialogResultFlag = true; };
     if (failure == QLatin1String("fill"))
         questions = [] { QVERIFY(core::Db->deleteTable(QStringLiteral("work"))); };
+    // Another program makes a file at the name while the new one is built.
+    if (failure == QLatin1String("taken"))
+        questions = [&] {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::NewOnly));
+            f.write(existing);
+        };
 
     ScriptedMessages shown;
     for (int i = 0; i < messages.size(); ++i)
@@ -274,13 +283,13 @@ void TestNewDatabase::previousDatabaseKept()
     QVERIFY(core::Db->isOpen());
     QCOMPARE(rowCount("work"), 3);
     QStringList expectedFiles{QStringLiteral("old.mdb")};
-    if (failure == QLatin1String("exists")) {
+    if (failure == QLatin1String("exists") || failure == QLatin1String("taken")) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), existing);
         expectedFiles.append(QStringLiteral("new.mdb"));
     }
-    QStringList files = QDir(env.path()).entryList(QDir::Files, QDir::Name);
+    QStringList files = QDir(env.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     files.removeAll(QFileInfo(env.settingsFile()).fileName());
     expectedFiles.sort();
     QCOMPARE(files, expectedFiles);

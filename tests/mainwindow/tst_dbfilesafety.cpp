@@ -20,6 +20,7 @@
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/userfile.h"
+#include "database/newdatabase.h"
 #include "database/opencheck.h"
 #include "database/programmeimport.h"
 #include "mainwindow/dbfile.h"
@@ -110,6 +111,8 @@ bool runCommand(const QString &command, const QString &path, const QString &argu
         ok = !ArchiveDatabase(host).isEmpty();
     else if (command == QLatin1String("mail"))
         ok = MailDatabaseCopy(host);
+    else if (command == QLatin1String("create"))
+        ok = database::CreateNewDatabase(argument, true);
     setFileChooser(previous);
     return ok;
 }
@@ -419,6 +422,8 @@ private Q_SLOTS:
                                                                             : "")
                     << false;
         QTest::newRow("copy to drive, copy checked") << "copy" << "copy-checked" << "usb" << false;
+        for (const char *step : {"work-file-opened", "work-file-made", "new-database-built", "new-database-filled"})
+            QTest::addRow("new database, %s", step) << "create" << step << "created.mdb" << false;
         QTest::newRow("compact, running") << "compact" << "compact-running" << "" << false;
     }
     void killedCommandLeavesTheDatabaseWhole()
@@ -432,15 +437,21 @@ private Q_SLOTS:
             QVERIFY(f.withoutTheProgramsMark(f.copy));
         const QString copyBefore = crypto(f.copy);
         const QString target = argument.isEmpty() ? QString() : f.env.path(argument);
+        const QDir folderOfTheFile = QFileInfo(f.path).absoluteDir();
+        const QStringList filesBefore = folderOfTheFile.entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(f.runStopped(command, step, target), kStopped);
         // The next start: what the run left goes, the working file opens whole.
         RemoveLeftoverFiles(f.path);
+        QStringList filesAfter = folderOfTheFile.entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        // A journal the cut-short write left stays for SQLite to roll back at the next opening.
+        filesAfter.removeOne(QFileInfo(f.path).fileName() + QStringLiteral("-journal"));
+        QCOMPARE(filesAfter, filesBefore);
         for (const QString &folder : {QFileInfo(f.path).absolutePath(), ui::dataPath(QStringLiteral("Архив")),
                                       ui::dataPath(QStringLiteral("Экспорт"))})
             QVERIFY2(workFiles(folder).isEmpty(), qPrintable(workFiles(folder).join(QLatin1Char(' '))));
         QCOMPARE(dumpFile(f.path), f.before);
         QCOMPARE(crypto(f.copy), copyBefore);   // the drive's copy is still the old one
-        if (command == QLatin1String("saveas"))
+        if (command == QLatin1String("saveas") || command == QLatin1String("create"))
             QVERIFY(!QFileInfo::exists(target));
         // The next restore from the good copy succeeds.
         QVERIFY(core::OpenSharedDatabase(f.path));

@@ -95,6 +95,7 @@ struct TableDef {
 
 class Database;
 class DamagedFileRestore;
+class WorkFile;
 namespace detail {
 class FileLock;
 }
@@ -188,6 +189,10 @@ public:
     // Creates a new empty file; fails with ErrFileExists (file left untouched)
     // when something is already at the path.
     static std::unique_ptr<Database> create(const QString &path, Error *error = nullptr);
+    // Creates a new database in the empty work file made for it, which
+    // keeps its name of a work file until the caller renames it; fails with
+    // ErrFileExists when the file holds anything or its name leads elsewhere.
+    static std::unique_ptr<Database> create(const WorkFile &work, Error *error = nullptr);
     // Opens an existing file for exclusive use. A file held by another
     // connection or process fails with ErrFileInUse; a file that is not a
     // database fails with ErrNotADatabase and is never written to.

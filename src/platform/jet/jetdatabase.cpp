@@ -5,6 +5,7 @@
 #include "platform/jet/jetfunctions.h"
 #include "platform/jet/jetpagecheck.h"
 #include "platform/jet/jetwritehold.h"
+#include "platform/jet/jetworkfile.h"
 #include "platform/jet/jetrecordset.h"
 #include "platform/jet/jetschema.h"
 #include "platform/jet/jetstorage.h"
@@ -422,6 +423,24 @@ std::unique_ptr<Database> Database::create(const QString &path, Error *error)
         QFile::remove(path);
         return nullptr;
     }
+    return std::unique_ptr<Database>(new Database(std::move(impl)));
+}
+
+std::unique_ptr<Database> Database::create(const WorkFile &work, Error *error)
+{
+    struct stat st {};
+    if (::fstat(work.descriptor(), &st) != 0 || st.st_size != 0 || !work.isAt(work.path()))
+        return none(error, makeError(ErrFileExists, work.path()));
+    std::unique_ptr<FileLock> lock = FileLock::acquire(work.path(), false, error);
+    if (!lock)
+        return nullptr;
+    // The lock must be on the very file made for this: the name may have
+    // been taken over between the look and the opening.
+    if (IdOfDescriptor(work.descriptor()) != lock->id())
+        return none(error, makeError(ErrFileExists, work.path()));
+    std::unique_ptr<Impl> impl = openConnection(std::move(lock), work.path(), true, CheckMode::Now, error);
+    if (!impl)
+        return nullptr;   // the work file goes with its object
     return std::unique_ptr<Database>(new Database(std::move(impl)));
 }
 

@@ -30,15 +30,17 @@ QString purposeName(WorkPurpose purpose)
     switch (purpose) {
     case WorkPurpose::Copy: return QStringLiteral("copy");
     case WorkPurpose::Restore: return QStringLiteral("restore");
+    case WorkPurpose::New: return QStringLiteral("new");
     }
     return {};
 }
 
 const QRegularExpression &workName()
 {
-    static const QRegularExpression name(QStringLiteral("^%1(?:%2|%3)-\\d{1,10}-[0-9a-z]{1,13}(%4|%5)?$")
-                                             .arg(QRegularExpression::escape(kPrefix), purposeName(WorkPurpose::Copy),
-                                                  purposeName(WorkPurpose::Restore), kJournal, kRecord));
+    static const QRegularExpression name(
+        QStringLiteral("^%1(?:%2|%3|%4)-\\d{1,10}-[0-9a-z]{1,13}(%5|%6)?$")
+            .arg(QRegularExpression::escape(kPrefix), purposeName(WorkPurpose::Copy),
+                 purposeName(WorkPurpose::Restore), purposeName(WorkPurpose::New), kJournal, kRecord));
     return name;
 }
 
@@ -254,6 +256,11 @@ WorkFile::~WorkFile()
     }
     removeOrphan(m_path, Kind::Journal, std::nullopt);
     ::close(m_fd);
+}
+
+bool WorkFile::isAt(const QString &path) const
+{
+    return IdOfPath(path, false) == m_id;
 }
 
 bool IsWorkFileName(const QString &name)

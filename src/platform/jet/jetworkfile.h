@@ -35,6 +35,7 @@ namespace jet {
 enum class WorkPurpose {
     Copy,      // a copy of a database, before it replaces its target
     Restore,   // a copy that is to replace the working database
+    New,       // a new database, built before it takes its name
 };
 
 class WorkFile {
@@ -48,6 +49,8 @@ public:
     WorkFile &operator=(const WorkFile &) = delete;
 
     QString path() const { return m_path; }
+    // Whether the name at path leads to this very file (it was renamed there).
+    bool isAt(const QString &path) const;
     // The file's own descriptor, open for reading and writing: what is
     // written through it reaches this file whatever its name is meanwhile.
     int descriptor() const { return m_fd; }
