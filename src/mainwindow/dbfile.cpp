@@ -178,7 +178,8 @@ FileChooser setFileChooser(FileChooser c)
 
 void RemoveLeftoverFiles(const QString &path)
 {
-    QStringList folders{ui::dataFolder(), ui::dataPath(kArchiveFolder), ui::dataPath(QStringLiteral("Экспорт"))};
+    QStringList folders{ui::dataFolder(), ui::dataPath(kArchiveFolder), ui::dataPath(QStringLiteral("Экспорт")),
+                        ui::dataPath(QStringLiteral("Документы"))};
     if (!path.isEmpty())
         folders << QFileInfo(path).absolutePath();
     folders.removeDuplicates();

@@ -31,6 +31,7 @@
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetfiles.h"
 #include "platform/ui/folders.h"
+#include "reports/engine/output.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
@@ -91,6 +92,21 @@ QString probeFromAnotherProcess(const QString &path)
 // "compact", "archive", "mail" (argument: the drive folder or the target),
 // or "offer" (the start's offer of the newest archive for path). True when
 // the command succeeded.
+// A printed form of a few rows, for the commands that write documents.
+reports::Document smallForm()
+{
+    reports::Document d;
+    d.formName = QStringLiteral("Список детей");
+    d.titleLines = {QStringLiteral("Список детей")};
+    reports::Table t;
+    t.columns = {{4, reports::Align::Right}, {30, reports::Align::Left}};
+    t.addHeader({reports::Cell(QStringLiteral("№")), reports::Cell(QStringLiteral("Фамилия, имя"))});
+    for (int i = 1; i <= 3; ++i)
+        t.addRow({reports::Cell(QString::number(i)), reports::Cell(QStringLiteral("Иванова Мария"))});
+    d.tables.append(t);
+    return d;
+}
+
 bool runCommand(const QString &command, const QString &path, const QString &argument)
 {
     if (command == QLatin1String("offer"))
@@ -113,6 +129,9 @@ bool runCommand(const QString &command, const QString &path, const QString &argu
         ok = MailDatabaseCopy(host);
     else if (command == QLatin1String("create"))
         ok = database::CreateNewDatabase(argument, true);
+    else if (command == QLatin1String("pdf") || command == QLatin1String("workbook"))
+        ok = command == QLatin1String("pdf") ? reports::WritePdf(smallForm(), argument, nullptr)
+                                             : reports::WriteWorkbook(smallForm(), argument, nullptr);
     setFileChooser(previous);
     return ok;
 }
@@ -424,6 +443,11 @@ private Q_SLOTS:
         QTest::newRow("copy to drive, copy checked") << "copy" << "copy-checked" << "usb" << false;
         for (const char *step : {"work-file-opened", "work-file-made", "new-database-built", "new-database-filled"})
             QTest::addRow("new database, %s", step) << "create" << step << "created.mdb" << false;
+        // A printed form replaces the file the user chose; a workbook takes a free name.
+        for (const char *step : {"work-file-opened", "work-file-made", "document-written"}) {
+            QTest::addRow("pdf over a file, %s", step) << "pdf" << step << "form.pdf" << false;
+            QTest::addRow("workbook, %s", step) << "workbook" << step << "form.xlsx" << false;
+        }
         QTest::newRow("compact, running") << "compact" << "compact-running" << "" << false;
     }
     void killedCommandLeavesTheDatabaseWhole()
@@ -436,7 +460,18 @@ private Q_SLOTS:
         if (foreign)
             QVERIFY(f.withoutTheProgramsMark(f.copy));
         const QString copyBefore = crypto(f.copy);
-        const QString target = argument.isEmpty() ? QString() : f.env.path(argument);
+        const bool document = command == QLatin1String("pdf") || command == QLatin1String("workbook");
+        const QString target = argument.isEmpty() ? QString()
+                               : document     ? QDir(ui::dataPath(QStringLiteral("Документы"))).filePath(argument)
+                                              : f.env.path(argument);
+        if (document)
+            QVERIFY(QDir().mkpath(QFileInfo(target).absolutePath()));
+        const QByteArray earlierPdf("the form printed before");
+        if (command == QLatin1String("pdf")) {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write(earlierPdf);
+        }
         const QDir folderOfTheFile = QFileInfo(f.path).absoluteDir();
         const QStringList filesBefore = folderOfTheFile.entryList(QDir::Files | QDir::Hidden, QDir::Name);
         QCOMPARE(f.runStopped(command, step, target), kStopped);
@@ -447,8 +482,12 @@ private Q_SLOTS:
         filesAfter.removeOne(QFileInfo(f.path).fileName() + QStringLiteral("-journal"));
         QCOMPARE(filesAfter, filesBefore);
         for (const QString &folder : {QFileInfo(f.path).absolutePath(), ui::dataPath(QStringLiteral("Архив")),
-                                      ui::dataPath(QStringLiteral("Экспорт"))})
+                                      ui::dataPath(QStringLiteral("Экспорт")), ui::dataPath(QStringLiteral("Документы"))})
             QVERIFY2(workFiles(folder).isEmpty(), qPrintable(workFiles(folder).join(QLatin1Char(' '))));
+        if (command == QLatin1String("pdf"))
+            QCOMPARE(contentOf(target), earlierPdf);
+        if (command == QLatin1String("workbook"))
+            QVERIFY(!QFileInfo::exists(target));
         QCOMPARE(dumpFile(f.path), f.before);
         QCOMPARE(crypto(f.copy), copyBefore);   // the drive's copy is still the old one
         if (command == QLatin1String("saveas") || command == QLatin1String("create"))

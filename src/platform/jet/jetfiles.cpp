@@ -164,6 +164,21 @@ bool RenameAsNew(const QString &source, const QString &target, QString *why)
     return true;
 }
 
+bool WriteWhole(const QString &target, bool replace,
+                const std::function<bool(const QString &workPath, QString *why)> &write, QString *why)
+{
+    Error e;
+    const std::unique_ptr<WorkFile> work = WorkFileBeside(target, WorkPurpose::Document, &e);
+    if (!work)
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(e.systemError)));
+    if (!write(work->path(), why))
+        return false;
+    ui::StopPoint("document-written");
+    if (!syncDescriptor(work->descriptor()))
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
+    return replace ? ReplaceFile(work->path(), target, why) : RenameAsNew(work->path(), target, why);
+}
+
 std::unique_ptr<WorkFile> WorkFileBeside(const QString &target, WorkPurpose purpose, Error *error)
 {
     RemoveStaleWorkFiles(QFileInfo(target).absolutePath());

@@ -14,6 +14,7 @@
 #include "platform/jet/jetworkfile.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 namespace jet {
@@ -37,6 +38,14 @@ bool ReplaceFile(const QString &source, const QString &target, QString *why = nu
 // refuses a name taken meanwhile; flushes the folder. False with why (the
 // name taken, or the system's cause) otherwise.
 bool RenameAsNew(const QString &source, const QString &target, QString *why = nullptr);
+
+// Writes a document (a printed form, a workbook) whole or not at all: write
+// fills the work file at the path it is given, which then takes target's
+// name - replacing the file there when replace, else only a free name.
+// False with why (write's own, or the folder's cause) otherwise; a run
+// killed meanwhile leaves only a work file the next command or start removes.
+bool WriteWhole(const QString &target, bool replace,
+                const std::function<bool(const QString &workPath, QString *why)> &write, QString *why = nullptr);
 
 // A work file in the folder of target, once what killed runs left in that
 // folder is gone; null (with the error) when the folder takes none.

@@ -31,6 +31,7 @@ QString purposeName(WorkPurpose purpose)
     case WorkPurpose::Copy: return QStringLiteral("copy");
     case WorkPurpose::Restore: return QStringLiteral("restore");
     case WorkPurpose::New: return QStringLiteral("new");
+    case WorkPurpose::Document: return QStringLiteral("document");
     }
     return {};
 }
@@ -38,9 +39,10 @@ QString purposeName(WorkPurpose purpose)
 const QRegularExpression &workName()
 {
     static const QRegularExpression name(
-        QStringLiteral("^%1(?:%2|%3|%4)-\\d{1,10}-[0-9a-z]{1,13}(%5|%6)?$")
+        QStringLiteral("^%1(?:%2|%3|%4|%5)-\\d{1,10}-[0-9a-z]{1,13}(%6|%7)?$")
             .arg(QRegularExpression::escape(kPrefix), purposeName(WorkPurpose::Copy),
-                 purposeName(WorkPurpose::Restore), purposeName(WorkPurpose::New), kJournal, kRecord));
+                 purposeName(WorkPurpose::Restore), purposeName(WorkPurpose::New),
+                 purposeName(WorkPurpose::Document), kJournal, kRecord));
     return name;
 }
 

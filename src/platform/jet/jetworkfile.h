@@ -36,6 +36,7 @@ enum class WorkPurpose {
     Copy,      // a copy of a database, before it replaces its target
     Restore,   // a copy that is to replace the working database
     New,       // a new database, built before it takes its name
+    Document,  // a printed form or workbook, written before it takes its name
 };
 
 class WorkFile {

@@ -2,6 +2,7 @@
 
 #include "core/frame.h"
 #include "core/routines.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -37,21 +38,28 @@ void PresentError(const QString &error)
 
 bool WritePdf(const Document &document, const QString &path, QString *error)
 {
-    int pages = 0;
-    {
-        QPdfWriter writer(path);
-        writer.setResolution(600);
-        writer.setCreator(QStringLiteral("Зелбрин DIVO"));
-        writer.setTitle(document.titleLines.isEmpty() ? document.formName : document.titleLines.join(QLatin1Char(' ')));
-        SetupPage(document, &writer);
-        pages = Render(document, &writer);
-    }
-    if (pages > 0 && QFileInfo(path).size() > 0)
-        return true;
-    QFile::remove(path);
-    if (error)
-        *error = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
-    return false;
+    // Written whole beside the chosen file, which it replaces only when
+    // complete: the user confirmed the replacement, not its loss.
+    return jet::WriteWhole(
+        path, true,
+        [&](const QString &workPath, QString *why) {
+            int pages = 0;
+            {
+                QPdfWriter writer(workPath);
+                writer.setResolution(600);
+                writer.setCreator(QStringLiteral("Зелбрин DIVO"));
+                writer.setTitle(document.titleLines.isEmpty() ? document.formName
+                                                              : document.titleLines.join(QLatin1Char(' ')));
+                SetupPage(document, &writer);
+                pages = Render(document, &writer);
+            }
+            if (pages > 0 && QFileInfo(workPath).size() > 0)
+                return true;
+            if (why)
+                *why = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
+            return false;
+        },
+        error);
 }
 
 QString NewWorkbookPath(const Document &document)

@@ -3,6 +3,7 @@
 // notes and signatures), set up to print on A4 fitted to the page width with
 // the header rows repeated.
 #include "reports/engine/output.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/fileerrors.h"
 #include "reports/engine/render.h"
 #include "reports/engine/xlsxfile.h"
@@ -373,28 +374,29 @@ int WriteStored(lxw_worksheet *sheet, int row, int col, const Stored &v, lxw_for
 bool WriteXlsxFile(const QString &path, const char *sheetName,
                    const std::function<int(lxw_workbook *, lxw_worksheet *)> &fill, QString *error)
 {
-    const QByteArray file = QFile::encodeName(path);
-    lxw_workbook *book = workbook_new(file.constData());
-    if (!book) {
-        if (error)
-            *error = ui::fileProblem(ui::FileRole::Target, path);
-        return false;
-    }
-    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName);
-    if (!sheet && sheetName)
-        sheet = workbook_add_worksheet(book, nullptr);
-    lxw_error e = sheet ? lxw_error(fill(book, sheet)) : LXW_ERROR_MEMORY_MALLOC_FAILED;
-    const lxw_error closed = workbook_close(book);
-    if (e == LXW_NO_ERROR)
-        e = closed;
-    if (e != LXW_NO_ERROR) {
-        // A half-written workbook is worse than none.
-        QFile::remove(path);
-        if (error)
-            *error = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
-        return false;
-    }
-    return true;
+    // A workbook takes its name, a free one, only when written whole.
+    return jet::WriteWhole(
+        path, false,
+        [&](const QString &workPath, QString *why) {
+            const QByteArray file = QFile::encodeName(workPath);
+            lxw_workbook *book = workbook_new(file.constData());
+            if (!book) {
+                if (why)
+                    *why = ui::fileProblem(ui::FileRole::Target, path);
+                return false;
+            }
+            lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName);
+            if (!sheet && sheetName)
+                sheet = workbook_add_worksheet(book, nullptr);
+            lxw_error e = sheet ? lxw_error(fill(book, sheet)) : LXW_ERROR_MEMORY_MALLOC_FAILED;
+            const lxw_error closed = workbook_close(book);
+            if (e == LXW_NO_ERROR)
+                e = closed;
+            if (e != LXW_NO_ERROR && why)
+                *why = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
+            return e == LXW_NO_ERROR;
+        },
+        error);
 }
 
 bool WriteWorkbook(const Document &document, const QString &path, QString *error)
