@@ -4,6 +4,8 @@
 #include "platform/ui/locale.h"
 #include "platform/ui/twips.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace core {
@@ -128,9 +130,18 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
     if (!list || column < 2)
         return;
     if (sortType >= SortText && sortType <= SortWeekday) {
+        // A column repeats its dates and numbers: each text is read once.
+        const bool parsed = sortType == SortNumber || sortType == SortDate;
+        QHash<QString, QString> keys;
         list->writeSortKeys([&](const ui::ListRow &row) {
             const bool totals = totalsColumn > 0 && row.text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            return ListSortKey(row.text(column - 1), sortType, totals);
+            const QString text = row.text(column - 1);
+            if (!parsed || totals)
+                return ListSortKey(text, sortType, totals);
+            auto known = keys.constFind(text);
+            if (known == keys.cend())
+                known = keys.insert(text, ListSortKey(text, sortType, false));
+            return *known;
         });
     }
     list->sortRows(descending ? Qt::DescendingOrder : Qt::AscendingOrder);

@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QApplication>
 
+#include <algorithm>
+
 namespace listwindow {
 
 bool ListOptionOb1 = false;
@@ -78,14 +80,37 @@ qint32 leadingNumber(const QString &text)
     return qint32(n);
 }
 
+// A list cell shows one line: each line break ("\r\n") becomes a blank.
+// Written in place, as the search for "\r\n" would replace them: a list
+// makes thousands of cells, most of them short and without a break.
+void joinLines(QString &text)
+{
+    const auto *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = begin + text.size();
+    const char16_t *const first = std::find(begin, end, u'\r');
+    if (first == end)
+        return;
+    const qsizetype n = text.size();
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype out = first - begin;
+    for (qsizetype i = out; i < n; ++i) {
+        if (units[i] == u'\r' && i + 1 < n && units[i + 1] == u'\n') {
+            units[out++] = u' ';
+            ++i;
+        } else {
+            units[out++] = units[i];
+        }
+    }
+    text.truncate(out);
+}
+
 // A cell of the main list: the value's text on one line, one blank for an
 // empty value.
 QString cellText(jet::Value &&value)
 {
     // A text is taken over, not shared: no count to raise and lower per cell.
     QString text = value.isNull() ? QString() : std::move(value).toString();
-    if (text.contains(u'\r'))
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    joinLines(text);
     return text.isEmpty() ? QStringLiteral(" ") : text;
 }
 
@@ -96,8 +121,7 @@ QString detailCellText(const jet::Value &value)
     if (value.isNull() || (value.kind() == jet::Value::Kind::Bool && value.toBool()))
         return QStringLiteral(" ");
     QString text = value.toString();
-    if (text.contains(u'\r'))
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    joinLines(text);
     return text;
 }
 

@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using jet::Value;
 
 Q_DECLARE_METATYPE(jet::Value)
@@ -26,6 +28,11 @@ private Q_SLOTS:
         QTest::newRow("text") << Value("абв") << "абв";
         QTest::newRow("int") << Value(42) << "42";
         QTest::newRow("negative int") << Value(qint64(-7)) << "-7";
+        QTest::newRow("zero") << Value(0) << "0";
+        QTest::newRow("ten") << Value(10) << "10";
+        QTest::newRow("minus ten") << Value(-10) << "-10";
+        QTest::newRow("largest whole") << Value(std::numeric_limits<qint64>::max()) << "9223372036854775807";
+        QTest::newRow("smallest whole") << Value(std::numeric_limits<qint64>::min()) << "-9223372036854775808";
         QTest::newRow("true") << Value(true) << "-1";
         QTest::newRow("false") << Value(false) << "0";
         QTest::newRow("decimal comma") << Value(7.5) << "7,5";
