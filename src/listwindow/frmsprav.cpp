@@ -40,8 +40,6 @@
 #include <QToolButton>
 #include <QApplication>
 
-#include <algorithm>
-
 namespace listwindow {
 
 bool ListOptionOb1 = false;
@@ -85,15 +83,13 @@ qint32 leadingNumber(const QString &text)
 // makes thousands of cells, most of them short and without a break.
 void joinLines(QString &text)
 {
-    const auto *begin = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *const end = begin + text.size();
-    const char16_t *const first = std::find(begin, end, u'\r');
-    if (first == end)
+    const qsizetype first = text.indexOf(u'\r');
+    if (first < 0)
         return;
     const qsizetype n = text.size();
     char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    qsizetype out = first - begin;
-    for (qsizetype i = out; i < n; ++i) {
+    qsizetype out = first;
+    for (qsizetype i = first; i < n; ++i) {
         if (units[i] == u'\r' && i + 1 < n && units[i + 1] == u'\n') {
             units[out++] = u' ';
             ++i;
@@ -108,8 +104,10 @@ void joinLines(QString &text)
 // empty value.
 QString cellText(jet::Value &&value)
 {
+    if (value.isNull())
+        return QStringLiteral(" ");
     // A text is taken over, not shared: no count to raise and lower per cell.
-    QString text = value.isNull() ? QString() : std::move(value).toString();
+    QString text = std::move(value).toString();
     joinLines(text);
     return text.isEmpty() ? QStringLiteral(" ") : text;
 }
@@ -1294,6 +1292,17 @@ void frmSprav::loadMainList()
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = table_.ColumnFields.value(j).isEmpty() ? -1 : rs->fieldIndex(table_.ColumnFields.at(j));
     const int napr = kind_ == 53 ? rs->fieldIndex(QStringLiteral("date_napr")) : -1;
+    // The columns a kind shows other than as their values, found once.
+    enum class Shown { Value, AgeOnDate, AgeOnReferral, MonthName };
+    QVector<Shown> shown(n + 1, Shown::Value);
+    for (int j = 1; j <= n; ++j) {
+        if (kind_ == 58 && j == 4)
+            shown[j] = Shown::AgeOnDate;
+        else if (kind_ == 53 && j == 2)
+            shown[j] = Shown::AgeOnReferral;
+        else if (kind_ == 66 && table_.ColumnFields.at(j).compare(QStringLiteral("mes"), Qt::CaseInsensitive) == 0)
+            shown[j] = Shown::MonthName;
+    }
 
     Спр->beginRows(rs->recordCount());
     // One text per column, each written over by the next row's.
@@ -1302,14 +1311,14 @@ void frmSprav::loadMainList()
     for (; !rs->eof(); rs->moveNext()) {
         for (int j = 1; j <= n; ++j) {
             const int f = fieldIndex[j];
-            if (kind_ == 58 && j == 4) {
+            if (shown[j] == Shown::AgeOnDate) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
                 texts[j] = (birth.isNull() ? QString() : core::AgeText(birth.toDate(), DTPicker2->date()));
-            } else if (kind_ == 53 && j == 2) {
+            } else if (shown[j] == Shown::AgeOnReferral) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
                 const jet::Value on = napr >= 0 ? rs->field(napr) : jet::Value();
                 texts[j] = (birth.isNull() || on.isNull() ? QString() : core::AgeText(birth.toDate(), on.toDate()));
-            } else if (kind_ == 66 && table_.ColumnFields.at(j).compare(QStringLiteral("mes"), Qt::CaseInsensitive) == 0) {
+            } else if (shown[j] == Shown::MonthName) {
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
                 texts[j] = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());

@@ -279,6 +279,17 @@ QString generalDateText(const QDateTime &dt)
     return shortDateText(dt.date()) + u' ' + longTimeText(dt.time());
 }
 
+QString generalDateText(double serial)
+{
+    // A day without a time of day, as most stored dates are, is counted
+    // from day zero without the date-time arithmetic.
+    if (serial != 0 && serial == std::trunc(serial) && std::fabs(serial) <= 3.0e6) {
+        const QDate day = jetBaseDate().addDays(qint64(serial));
+        return inJetRange(day) ? shortDateText(day) : QString();
+    }
+    return generalDateText(dateTimeFromSerial(serial));
+}
+
 int expandTwoDigitYear(int year)
 {
     if (year < 0 || year > 99)

@@ -141,7 +141,7 @@ QString Value::toString() const &
     case Kind::Text:
         return m_text;
     case Kind::Date:
-        return generalDateText(dateTimeFromSerial(m_double));
+        return generalDateText(m_double);
     }
     return QString();
 }
