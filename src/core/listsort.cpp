@@ -131,16 +131,18 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
         return;
     if (sortType >= SortText && sortType <= SortWeekday) {
         // A column repeats its dates and numbers: each text is read once.
+        // The texts are looked at where the rows hold them, which writing
+        // the keys leaves in place.
         const bool parsed = sortType == SortNumber || sortType == SortDate;
-        QHash<QString, QString> keys;
+        QHash<QStringView, QString> keys;
         list->writeSortKeys([&](const ui::ListRow &row) {
             const bool totals = totalsColumn > 0 && row.text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            const QString text = row.text(column - 1);
             if (!parsed || totals)
-                return ListSortKey(text, sortType, totals);
+                return ListSortKey(row.text(column - 1), sortType, totals);
+            const QStringView text = row.cell(column - 1);
             auto known = keys.constFind(text);
             if (known == keys.cend())
-                known = keys.insert(text, ListSortKey(text, sortType, false));
+                known = keys.insert(text, ListSortKey(text.toString(), sortType, false));
             return *known;
         });
     }

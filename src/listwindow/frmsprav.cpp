@@ -1288,13 +1288,13 @@ void frmSprav::loadMainList()
         return;
     }
     const int n = int(table_.ColumnCaptions.size()) - 1;
-    QVector<int> fieldIndex(n + 1, -1);
+    std::vector<int> fieldIndex(std::size_t(n) + 1, -1);
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = table_.ColumnFields.value(j).isEmpty() ? -1 : rs->fieldIndex(table_.ColumnFields.at(j));
     const int napr = kind_ == 53 ? rs->fieldIndex(QStringLiteral("date_napr")) : -1;
     // The columns a kind shows other than as their values, found once.
     enum class Shown { Value, AgeOnDate, AgeOnReferral, MonthName };
-    QVector<Shown> shown(n + 1, Shown::Value);
+    std::vector<Shown> shown(std::size_t(n) + 1, Shown::Value);
     for (int j = 1; j <= n; ++j) {
         if (kind_ == 58 && j == 4)
             shown[j] = Shown::AgeOnDate;
@@ -1306,7 +1306,7 @@ void frmSprav::loadMainList()
 
     Спр->beginRows(rs->recordCount());
     // One text per column, each written over by the next row's.
-    QList<QString> texts(n + 1);
+    std::vector<QString> texts(std::size_t(n) + 1);
     QHash<double, QString> dateTexts;
     for (; !rs->eof(); rs->moveNext()) {
         for (int j = 1; j <= n; ++j) {
@@ -1333,7 +1333,7 @@ void frmSprav::loadMainList()
                 texts[j] = cellText(std::move(value));
             }
         }
-        Спр->addRow(texts);
+        Спр->addRow(texts.data(), qsizetype(texts.size()));
     }
     rs->close();
     Спр->endRows();
