@@ -4,6 +4,8 @@
 #include "platform/ui/locale.h"
 #include "platform/ui/twips.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 namespace core {
@@ -128,9 +130,20 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
     if (!list || column < 2)
         return;
     if (sortType >= SortText && sortType <= SortWeekday) {
+        // A column repeats its dates and numbers: each text is read once.
+        // The texts are looked at where the rows hold them, which writing
+        // the keys leaves in place.
+        const bool parsed = sortType == SortNumber || sortType == SortDate;
+        QHash<QStringView, QString> keys;
         list->writeSortKeys([&](const ui::ListRow &row) {
             const bool totals = totalsColumn > 0 && row.text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            return ListSortKey(row.text(column - 1), sortType, totals);
+            if (!parsed || totals)
+                return ListSortKey(row.text(column - 1), sortType, totals);
+            const QStringView text = row.cell(column - 1);
+            auto known = keys.constFind(text);
+            if (known == keys.cend())
+                known = keys.insert(text, ListSortKey(text.toString(), sortType, false));
+            return *known;
         });
     }
     list->sortRows(descending ? Qt::DescendingOrder : Qt::AscendingOrder);

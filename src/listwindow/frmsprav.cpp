@@ -40,6 +40,8 @@
 #include <QToolButton>
 #include <QApplication>
 
+#include <algorithm>
+
 namespace listwindow {
 
 bool ListOptionOb1 = false;
@@ -78,14 +80,39 @@ qint32 leadingNumber(const QString &text)
     return qint32(n);
 }
 
+// A list cell shows one line: each line break ("\r\n") becomes a blank.
+// Written in place, as the search for "\r\n" would replace them: a list
+// makes thousands of cells, most of them short and without a break.
+void joinLines(QString &text)
+{
+    const auto *begin = reinterpret_cast<const char16_t *>(text.constData());
+    const char16_t *const end = begin + text.size();
+    const char16_t *const first = std::find(begin, end, u'\r');
+    if (first == end)
+        return;
+    const qsizetype n = text.size();
+    char16_t *units = reinterpret_cast<char16_t *>(text.data());
+    qsizetype out = first - begin;
+    for (qsizetype i = out; i < n; ++i) {
+        if (units[i] == u'\r' && i + 1 < n && units[i + 1] == u'\n') {
+            units[out++] = u' ';
+            ++i;
+        } else {
+            units[out++] = units[i];
+        }
+    }
+    text.truncate(out);
+}
+
 // A cell of the main list: the value's text on one line, one blank for an
 // empty value.
 QString cellText(jet::Value &&value)
 {
+    if (value.isNull())
+        return QStringLiteral(" ");
     // A text is taken over, not shared: no count to raise and lower per cell.
-    QString text = value.isNull() ? QString() : std::move(value).toString();
-    if (text.contains(u'\r'))
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    QString text = std::move(value).toString();
+    joinLines(text);
     return text.isEmpty() ? QStringLiteral(" ") : text;
 }
 
@@ -96,8 +123,7 @@ QString detailCellText(const jet::Value &value)
     if (value.isNull() || (value.kind() == jet::Value::Kind::Bool && value.toBool()))
         return QStringLiteral(" ");
     QString text = value.toString();
-    if (text.contains(u'\r'))
-        text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    joinLines(text);
     return text;
 }
 
@@ -1266,26 +1292,37 @@ void frmSprav::loadMainList()
         return;
     }
     const int n = int(table_.ColumnCaptions.size()) - 1;
-    QVector<int> fieldIndex(n + 1, -1);
+    std::vector<int> fieldIndex(std::size_t(n) + 1, -1);
     for (int j = 1; j <= n; ++j)
         fieldIndex[j] = table_.ColumnFields.value(j).isEmpty() ? -1 : rs->fieldIndex(table_.ColumnFields.at(j));
     const int napr = kind_ == 53 ? rs->fieldIndex(QStringLiteral("date_napr")) : -1;
+    // The columns a kind shows other than as their values, found once.
+    enum class Shown { Value, AgeOnDate, AgeOnReferral, MonthName };
+    std::vector<Shown> shown(std::size_t(n) + 1, Shown::Value);
+    for (int j = 1; j <= n; ++j) {
+        if (kind_ == 58 && j == 4)
+            shown[j] = Shown::AgeOnDate;
+        else if (kind_ == 53 && j == 2)
+            shown[j] = Shown::AgeOnReferral;
+        else if (kind_ == 66 && table_.ColumnFields.at(j).compare(QStringLiteral("mes"), Qt::CaseInsensitive) == 0)
+            shown[j] = Shown::MonthName;
+    }
 
     Спр->beginRows(rs->recordCount());
     // One text per column, each written over by the next row's.
-    QList<QString> texts(n + 1);
+    std::vector<QString> texts(std::size_t(n) + 1);
     QHash<double, QString> dateTexts;
     for (; !rs->eof(); rs->moveNext()) {
         for (int j = 1; j <= n; ++j) {
             const int f = fieldIndex[j];
-            if (kind_ == 58 && j == 4) {
+            if (shown[j] == Shown::AgeOnDate) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
                 texts[j] = (birth.isNull() ? QString() : core::AgeText(birth.toDate(), DTPicker2->date()));
-            } else if (kind_ == 53 && j == 2) {
+            } else if (shown[j] == Shown::AgeOnReferral) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
                 const jet::Value on = napr >= 0 ? rs->field(napr) : jet::Value();
                 texts[j] = (birth.isNull() || on.isNull() ? QString() : core::AgeText(birth.toDate(), on.toDate()));
-            } else if (kind_ == 66 && table_.ColumnFields.at(j).compare(QStringLiteral("mes"), Qt::CaseInsensitive) == 0) {
+            } else if (shown[j] == Shown::MonthName) {
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
                 texts[j] = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
@@ -1300,7 +1337,7 @@ void frmSprav::loadMainList()
                 texts[j] = cellText(std::move(value));
             }
         }
-        Спр->addRow(texts);
+        Спр->addRow(texts.data(), qsizetype(texts.size()));
     }
     rs->close();
     Спр->endRows();

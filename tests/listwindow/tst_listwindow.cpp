@@ -117,6 +117,8 @@ private Q_SLOTS:
     void columnsShowCaptionsAndShortValues_data();
     void columnsShowCaptionsAndShortValues();
     void unreadableSourceIsReported();
+    void storedLineBreaksShowAsBlanks_data();
+    void storedLineBreaksShowAsBlanks();
 
 private:
     std::unique_ptr<ListWindowFixture> fx_;
@@ -751,6 +753,48 @@ void TestListWindow::unreadableSourceIsReported()
     w->ref();
     QVERIFY(!w->lastLoadError().isError());
     QCOMPARE(w->Спр->rowCount(), 3);
+}
+
+void TestListWindow::storedLineBreaksShowAsBlanks_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("one line") << "ул. Длинная, д. 1" << "ул. Длинная, д. 1";
+    QTest::newRow("a break") << "ул. Длинная, д. 1\r\nкв. 5" << "ул. Длинная, д. 1 кв. 5";
+    QTest::newRow("two breaks") << "а\r\nб\r\nв" << "а б в";
+    QTest::newRow("breaks side by side") << "а\r\n\r\nб" << "а  б";
+    QTest::newRow("a break alone") << "\r\n" << " ";
+    QTest::newRow("a break at the end") << "а\r\n" << "а ";
+    QTest::newRow("a carriage return alone") << "а\rб" << "а\rб";
+    QTest::newRow("a line feed alone") << "а\nб" << "а\nб";
+    QTest::newRow("a return before a break") << "а\r\r\nб" << "а\r б";
+    QTest::newRow("a return at the end") << "а\r" << "а\r";
+    QTest::newRow("empty") << "" << " ";
+}
+
+// A stored text of several lines shows on one line: each "\r\n" is a blank,
+// anything else stays; an empty text is one blank.
+void TestListWindow::storedLineBreaksShowAsBlanks()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    frmSprav *w = fx_->open(core::KindChildren);
+    QVERIFY(w && w->Спр->rowCount() > 0);
+    const QString key = w->Спр->rowKey(w->Спр->row(0));
+    auto rs = core::Db->openRecordset(QStringLiteral("select IDCH, adress from child where IDCH=") + key,
+                                      jet::RecordsetType::Dynaset);
+    QVERIFY(rs && !rs->eof());
+    const jet::Value before = rs->field(QStringLiteral("adress"));
+    const auto write = [&rs](const jet::Value &value) {
+        return rs->edit() && rs->setField(QStringLiteral("adress"), value) && rs->update();
+    };
+    QVERIFY(write(jet::Value(stored)));
+    w->ref();
+    const ui::ListRow *row = w->Спр->findRowByKey(key);
+    const QString text = row ? row->text(ListWindowFixture::column(w, QStringLiteral("Адрес"))) : QString();
+    QVERIFY(write(before));
+    QVERIFY(row);
+    QCOMPARE(text, shown);
 }
 
 QTEST_MAIN(TestListWindow)

@@ -16,15 +16,14 @@ bool inJetRange(const QDate &d)
 void appendPadded(QString &out, int value, int width)
 {
     QChar buf[8];
-    int n = 0;
+    int at = 8;
     do {
-        buf[n++] = QChar(u'0' + value % 10);
+        buf[--at] = QChar(u'0' + value % 10);
         value /= 10;
-    } while (value > 0 && n < 8);
-    while (n < width)
-        buf[n++] = QChar(u'0');
-    while (n > 0)
-        out += buf[--n];
+    } while (value > 0 && at > 0);
+    while (8 - at < width)
+        buf[--at] = QChar(u'0');
+    out.append(buf + at, 8 - at);
 }
 
 // Reads an unsigned run of ASCII digits; returns the digit count (0 when none).
@@ -254,9 +253,14 @@ std::optional<QDateTime> parseDateText(QStringView text)
 
 QString shortDateText(const QDate &date)
 {
+    // One reckoning of the calendar for the three parts.
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    date.getDate(&year, &month, &day);
     QString out;
     out.reserve(10);
-    appendTriple(out, date.day(), 2, date.month(), date.year(), 4, u'.');
+    appendTriple(out, day, 2, month, year, 4, u'.');
     return out;
 }
 
@@ -277,6 +281,17 @@ QString generalDateText(const QDateTime &dt)
     if (!hasTime(dt))
         return shortDateText(dt.date());
     return shortDateText(dt.date()) + u' ' + longTimeText(dt.time());
+}
+
+QString generalDateText(double serial)
+{
+    // A day without a time of day, as most stored dates are, is counted
+    // from day zero without the date-time arithmetic.
+    if (serial != 0 && serial == std::trunc(serial) && std::fabs(serial) <= 3.0e6) {
+        const QDate day = jetBaseDate().addDays(qint64(serial));
+        return inJetRange(day) ? shortDateText(day) : QString();
+    }
+    return generalDateText(dateTimeFromSerial(serial));
 }
 
 int expandTwoDigitYear(int year)

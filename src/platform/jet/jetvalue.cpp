@@ -4,6 +4,7 @@
 #include "platform/jet/jetformat.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace jet {
 
@@ -25,6 +26,22 @@ QDateTime outerDateTime(const QDateTime &inner)
         return QDateTime();
     QDateTime local(inner.date(), inner.time());
     return local.isValid() ? local : inner;
+}
+
+// A whole number's decimal text, as QString::number writes it: lists write
+// one per row and cell, and this spares the locale machinery.
+QString wholeNumberText(qint64 n)
+{
+    char16_t units[24];
+    qsizetype at = std::size(units);
+    quint64 rest = n < 0 ? 0 - quint64(n) : quint64(n);
+    do {
+        units[--at] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest != 0);
+    if (n < 0)
+        units[--at] = u'-';
+    return QString(reinterpret_cast<const QChar *>(units + at), qsizetype(std::size(units)) - at);
 }
 
 } // namespace
@@ -118,13 +135,13 @@ QString Value::toString() const &
         return QString();
     case Kind::Bool:
     case Kind::Int:
-        return QString::number(m_int);
+        return wholeNumberText(m_int);
     case Kind::Double:
         return generalNumberText(m_double);
     case Kind::Text:
         return m_text;
     case Kind::Date:
-        return generalDateText(dateTimeFromSerial(m_double));
+        return generalDateText(m_double);
     }
     return QString();
 }

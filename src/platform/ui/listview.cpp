@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace ui {
@@ -58,17 +59,26 @@ int compareFoldedTail(QStringView a, QStringView b)
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-int compareKeys(const PackedUnits &packedA, QStringView a, const PackedUnits &packedB, QStringView b)
+// Two keys by their packed units, and on a tie by their texts, which
+// `texts` hands over as a pair only then: a sort's keys lie in its rows,
+// and most comparisons need not reach them.
+template <typename Texts>
+int compareKeys(const PackedUnits &packedA, const PackedUnits &packedB, const Texts &texts)
 {
-    if (packedA != packedB)
-        return packedA < packedB ? -1 : 1;
+    if (packedA[0] != packedB[0])
+        return packedA[0] < packedB[0] ? -1 : 1;
+    if (packedA[1] != packedB[1])
+        return packedA[1] < packedB[1] ? -1 : 1;
+    const auto [a, b] = texts();
     return compareFoldedTail(a, b);
 }
+
+using TextPair = std::pair<QStringView, QStringView>;
 } // namespace
 
 int compareListText(const QString &a, const QString &b)
 {
-    return compareKeys(packFolded(a), a, packFolded(b), b);
+    return compareKeys(packFolded(a), packFolded(b), [&] { return TextPair(a, b); });
 }
 
 // Memory handed out in large blocks and taken back all at once; the blocks
@@ -261,7 +271,7 @@ public:
         for (ListRow *row : order_)
             entries.push_back({row->prefix_, row});
         const auto less = [](const Entry &a, const Entry &b) {
-            return compareKeys(a.prefix, a.row->sortText_, b.prefix, b.row->sortText_) < 0;
+            return compareKeys(a.prefix, b.prefix, [&] { return TextPair(a.row->sortText_, b.row->sortText_); }) < 0;
         };
         if (order == Qt::AscendingOrder)
             std::stable_sort(entries.begin(), entries.end(), less);

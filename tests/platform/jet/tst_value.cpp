@@ -4,6 +4,8 @@
 
 #include <QtTest>
 
+#include <limits>
+
 using jet::Value;
 
 Q_DECLARE_METATYPE(jet::Value)
@@ -26,6 +28,11 @@ private Q_SLOTS:
         QTest::newRow("text") << Value("абв") << "абв";
         QTest::newRow("int") << Value(42) << "42";
         QTest::newRow("negative int") << Value(qint64(-7)) << "-7";
+        QTest::newRow("zero") << Value(0) << "0";
+        QTest::newRow("ten") << Value(10) << "10";
+        QTest::newRow("minus ten") << Value(-10) << "-10";
+        QTest::newRow("largest whole") << Value(std::numeric_limits<qint64>::max()) << "9223372036854775807";
+        QTest::newRow("smallest whole") << Value(std::numeric_limits<qint64>::min()) << "-9223372036854775808";
         QTest::newRow("true") << Value(true) << "-1";
         QTest::newRow("false") << Value(false) << "0";
         QTest::newRow("decimal comma") << Value(7.5) << "7,5";
@@ -39,6 +46,13 @@ private Q_SLOTS:
         QTest::newRow("small") << Value(0.0001) << "0,0001";
         QTest::newRow("date") << Value(QDate(2024, 3, 15)) << "15.03.2024";
         QTest::newRow("date and time") << Value(at(2024, 3, 15, 9, 30)) << "15.03.2024 9:30:00";
+        QTest::newRow("the day before day zero") << Value(QDate(1899, 12, 29)) << "29.12.1899";
+        QTest::newRow("day zero is a time") << Value(QDate(1899, 12, 30)) << "0:00:00";
+        QTest::newRow("the day after day zero") << Value(QDate(1899, 12, 31)) << "31.12.1899";
+        QTest::newRow("the last day") << Value(QDate(9999, 12, 31)) << "31.12.9999";
+        QTest::newRow("serial of a day") << Value::fromSerial(45366) << "15.03.2024";
+        QTest::newRow("serial before day zero, with a time") << Value::fromSerial(-1.25) << "29.12.1899 6:00:00";
+        QTest::newRow("serial of under a second") << Value::fromSerial(45366.000001) << "15.03.2024";
         QTest::newRow("evening") << Value(at(2024, 3, 15, 21, 5, 7)) << "15.03.2024 21:05:07";
         QTest::newRow("time only") << Value::time(QTime(9, 30)) << "9:30:00";
         QTest::newRow("midnight time") << Value::time(QTime(0, 0)) << "0:00:00";
