@@ -135,25 +135,34 @@ struct History {
 };
 
 // The dated rows of the history (owner, from, to, date) of the owners that
-// `owners` selects (a condition on the rows, named h; empty: all), by owner
-// in order of date, then key. With `since`, of each owner's rows only those
+// `owners` gives (a query of their keys; empty: every owner), by owner in
+// order of date, then key. With `since`, of each owner's rows only those
 // that say where it is from that day on: the rows dated after it and the
 // last one dated on or before it (with any row of the same moment); the
-// rows before those decide nothing on or after that day.
+// rows before those decide nothing on or after that day. The database finds
+// that last day once for each owner and reads its rows from there by the
+// index, whatever the years before.
 QString historySql(const History &h, const QString &owners, const QDate &since)
 {
-    return QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM %5 AS h WHERE h.%4 Is Not Null")
-               .arg(QLatin1String(h.owner), QLatin1String(h.from), QLatin1String(h.to), QLatin1String(h.date),
-                    QLatin1String(h.table))
-           + (owners.isEmpty() ? QString() : QStringLiteral(" AND ") + owners)
-           + (since.isValid()
-                  ? QStringLiteral(" AND (h.%1 >= %2 OR h.%1 >= (SELECT Max(e.%1) FROM %3 AS e WHERE e.%4 = h.%4 AND "
-                                   "e.%1 < %2))")
-                        .arg(QLatin1String(h.date), Literal(since.addDays(1)), QLatin1String(h.table),
-                             QLatin1String(h.owner))
-                  : QString())
-           + QStringLiteral(" ORDER BY h.%1, h.%2, h.%3")
-                 .arg(QLatin1String(h.owner), QLatin1String(h.date), QLatin1String(h.key));
+    const QLatin1String table(h.table);
+    const QLatin1String owner(h.owner);
+    const QLatin1String date(h.date);
+    const QString columns = QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM ")
+                                .arg(owner, QLatin1String(h.from), QLatin1String(h.to), date);
+    // Ordered by the owners' own key, the owners are walked first.
+    const auto order = [&](const char *by) {
+        return QStringLiteral(" ORDER BY %1.%2, h.%3, h.%4").arg(QLatin1String(by), owner, date, QLatin1String(h.key));
+    };
+    if (!since.isValid())
+        return columns + QStringLiteral("%1 AS h WHERE h.%2 Is Not Null").arg(table, date)
+               + (owners.isEmpty() ? QString() : QStringLiteral(" AND h.%1 IN (%2)").arg(owner, owners)) + order("h");
+    const QString after = Literal(since.addDays(1));
+    return columns
+           + QStringLiteral("(%1) AS o INNER JOIN %2 AS h ON o.%3 = h.%3 WHERE h.%4 Is Not Null AND h.%4 >= "
+                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5)")
+                 .arg(owners.isEmpty() ? QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, table) : owners, table,
+                      owner, date, after)
+           + order("o");
 }
 
 } // namespace
@@ -209,9 +218,7 @@ bool Population::read(jet::Database &db, const QString &children, const QDate &s
 
     return readHistory(db,
                        historySql({"j_gchild", "IDCH", "IDG1", "IDG2", "jgcdate", "IDJGC"},
-                                  children.isEmpty() ? QString()
-                                                     : QStringLiteral("h.IDCH IN (SELECT IDCH FROM child WHERE ")
-                                                           + children + QLatin1Char(')'),
+                                  children.isEmpty() ? QString() : QStringLiteral("SELECT IDCH FROM child WHERE ") + children,
                                   since),
                        &m_childMoves, error)
            && readHistory(db, historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since),

@@ -194,13 +194,14 @@ void TestLookupIndexes::usedByTheReportQueries_data()
         << "jl_j_ill_date2_below_date1" << "SCAN J_ILL";
     QTest::newRow("the days off of a period") << "SELECT vdate FROM vih WHERE vdate >= 45000 AND vdate < 45031"
                                               << "jl_vih_vdate" << "SCAN vih";
-    // The moves that decide the days from a day on: those after it and each
-    // child's last one before, by child and date.
+    // The moves that decide the days from a day on: each child's last one
+    // before it is found once, and its rows from there on by the index.
     QTest::newRow("the moves from a day on")
-        << "SELECT h.IDCH, h.IDG1, h.IDG2, h.jgcdate FROM j_gchild AS h WHERE h.jgcdate IS NOT NULL AND h.IDCH IN "
-           "(1, 2, 3) AND (h.jgcdate >= 45000 OR h.jgcdate >= (SELECT max(e.jgcdate) FROM j_gchild AS e WHERE "
-           "e.IDCH = h.IDCH AND e.jgcdate < 45000)) ORDER BY h.IDCH, h.jgcdate, h.IDJGC"
-        << "jl_j_gchild_idch_jgcdate" << "SCAN";
+        << "SELECT h.IDCH, h.IDG1, h.IDG2, h.jgcdate FROM (SELECT DISTINCT IDCH FROM j_gchild) AS o INNER JOIN "
+           "j_gchild AS h ON o.IDCH = h.IDCH WHERE h.jgcdate IS NOT NULL AND h.jgcdate >= coalesce((SELECT "
+           "max(e.jgcdate) FROM j_gchild AS e WHERE e.IDCH = o.IDCH AND e.jgcdate < 45000), 45000) ORDER BY o.IDCH, "
+           "h.jgcdate, h.IDJGC"
+        << "SEARCH h USING INDEX jl_j_gchild_idch_jgcdate" << "SCAN h";
 }
 
 void TestLookupIndexes::usedByTheReportQueries()
