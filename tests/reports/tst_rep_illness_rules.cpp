@@ -10,7 +10,7 @@
 
 #include "core/dbaccess.h"
 #include "core/globals.h"
-#include "database/newdatabase.h"
+#include "smalldatabase.h"
 #include "testenv.h"
 
 #include <QtTest>
@@ -18,28 +18,13 @@
 
 using namespace reports;
 using namespace reports::analytics;
+using namespace reporttest;
 
 // Builds one report on the open database.
 using Build = std::function<bool(Document *, QString *)>;
 Q_DECLARE_METATYPE(Build)
 
 namespace {
-
-// Runs one statement of the fixture; false when refused.
-bool exec(const QString &sql)
-{
-    return core::Db->execute(sql);
-}
-
-QString literal(const QDate &d)
-{
-    return d.isValid() ? Literal(d) : QStringLiteral("Null");
-}
-
-qint32 lastKey(const QString &table, const QString &key)
-{
-    return core::LookupValue(QStringLiteral("SELECT Max(%1) AS k FROM %2").arg(key, table), QStringLiteral("k")).toInt();
-}
 
 // One child and what befell it. Every child arrives on 02.12.2024 unless
 // said, in group 1 or 2; a mover goes to group 2 on `moved`. A case (when
@@ -162,13 +147,7 @@ private Q_SLOTS:
     void init()
     {
         env = std::make_unique<TestEnv>(QDateTime(QDate(2025, 3, 31), QTime(12, 0)));
-        const QString path = env->path(QStringLiteral("rules.mdb"));
-        QVERIFY(database::CreateNewDatabase(path, true) && core::Db);
-        core::DatabasePath = path;
-        core::DatabaseOpenFlag = true;
-        for (const char *table : {"vih", "type_ill", "ill", "type_group", "groupp", "child", "j_gchild", "j_tgroup",
-                                  "j_attend", "j_ill"})
-            QVERIFY(exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)));
+        QVERIFY(createEmpty(*env, QStringLiteral("rules.mdb")));
         for (QDate d(2024, 12, 1); d <= QDate(2025, 3, 31); d = d.addDays(1))
             if (d.dayOfWeek() >= 6)
                 QVERIFY(exec(QStringLiteral("INSERT INTO vih (vdate) VALUES (%1)").arg(Literal(d))));

@@ -18,7 +18,7 @@ constexpr int MaxCachedStatements = 400;
 // Storage forms: 0 dates as ISO text, Singles as doubles; 1 dates as Jet's
 // serial numbers, Singles in single precision; 2 and later the layer's own
 // indexes (each new one bumps the version so that older files get it).
-constexpr int StorageVersion = 5;
+constexpr int StorageVersion = 6;
 constexpr int SerialDatesVersion = 1;
 
 // Where the journals look rows up by child and date: each month grid reads
@@ -27,12 +27,17 @@ constexpr int SerialDatesVersion = 1;
 // the attendance of a period for every child: by date first, and with the
 // child and the status in the index they never read the table itself; the
 // illness cases that meet a period, by the last day first (a case meets the
-// period when it ends in it or later, or is still open). The
+// period when it ends in it or later, or is still open); the cases whose last
+// day lies before the first, listed under the reports to be mended, from an
+// index of those few rows alone, since such a case may span any stretch of
+// years. The calendar of days off is read by the days of a period. The
 // list of children reads one group in name order: walked in that order, its
 // rows need no sort of the whole group, which grows faster than the group.
 struct LookupIndex {
     const char *table;
     QStringList columns;
+    // When set, only the rows whose first column is less than this column.
+    QString below = {};
 };
 const QVector<LookupIndex> &lookupIndexes()
 {
@@ -41,8 +46,10 @@ const QVector<LookupIndex> &lookupIndexes()
         {"j_attend", {QStringLiteral("jdate"), QStringLiteral("IDCH"), QStringLiteral("status")}},
         {"j_ill", {QStringLiteral("IDCH"), QStringLiteral("date1"), QStringLiteral("date2")}},
         {"j_ill", {QStringLiteral("date2"), QStringLiteral("date1")}},
+        {"j_ill", {QStringLiteral("date2")}, QStringLiteral("date1")},
         {"j_gchild", {QStringLiteral("IDCH"), QStringLiteral("jgcdate")}},
         {"j_tgroup", {QStringLiteral("IDG"), QStringLiteral("jtgdate")}},
+        {"vih", {QStringLiteral("vdate")}},
         {"child", {QStringLiteral("IDG"), QStringLiteral("fam"), QStringLiteral("name_sh"), QStringLiteral("otch")}},
         {"j_priviv", {QStringLiteral("IDCH")}},
         {"j_razw_det", {QStringLiteral("idch")}},
@@ -55,7 +62,14 @@ const QVector<LookupIndex> &lookupIndexes()
 QString lookupIndexName(const LookupIndex &index)
 {
     return QStringLiteral("jl_") + QString::fromLatin1(index.table) + QLatin1Char('_')
-           + index.columns.join(QLatin1Char('_')).toLower();
+           + index.columns.join(QLatin1Char('_')).toLower()
+           + (index.below.isEmpty() ? QString() : QStringLiteral("_below_") + index.below.toLower());
+}
+
+// Every column the index depends on: its own and the one of its condition.
+QStringList lookupIndexColumns(const LookupIndex &index)
+{
+    return index.below.isEmpty() ? index.columns : index.columns + QStringList{index.below};
 }
 constexpr int MaxCachedTranslations = 2000;
 
@@ -673,16 +687,21 @@ bool Connection::ensureLookupIndexes(const QString &table, Error *error)
         if (!def)
             def = tableDef(stored);
         QStringList columns;
-        for (const QString &c : index.columns) {
+        for (const QString &c : lookupIndexColumns(index)) {
             const int f = def ? def->fieldIndex(c) : -1;
             if (f >= 0)
                 columns << schema::quoteIdentifier(def->fields.at(f).name);
         }
-        if (columns.size() != index.columns.size())
+        if (columns.size() != lookupIndexColumns(index).size())
             continue;
+        // The condition is written as the queries write it, so that SQLite
+        // sees that their rows lie in the index.
+        const QString below = index.below.isEmpty() ? QString()
+                                                    : QStringLiteral(" WHERE ") + columns.first()
+                                                          + QStringLiteral(" < ") + columns.last();
         if (!exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + schema::quoteIdentifier(lookupIndexName(index))
                       + QStringLiteral(" ON ") + schema::quoteIdentifier(stored) + QStringLiteral(" (")
-                      + columns.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                      + columns.mid(0, index.columns.size()).join(QStringLiteral(", ")) + QLatin1Char(')') + below,
                   error))
             return false;
     }
@@ -693,7 +712,7 @@ bool Connection::dropLookupIndexes(const QString &table, const QString &column, 
 {
     for (const LookupIndex &index : lookupIndexes()) {
         if (table.compare(QLatin1String(index.table), Qt::CaseInsensitive) != 0
-            || !(column.isEmpty() || index.columns.contains(column, Qt::CaseInsensitive)))
+            || !(column.isEmpty() || lookupIndexColumns(index).contains(column, Qt::CaseInsensitive)))
             continue;
         if (!exec(QStringLiteral("DROP INDEX IF EXISTS ") + schema::quoteIdentifier(lookupIndexName(index)), error))
             return false;

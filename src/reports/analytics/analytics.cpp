@@ -114,15 +114,68 @@ bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qin
 
 // --- Population -------------------------------------------------------------------
 
-bool Population::load(jet::Database &db, QString *error)
+namespace {
+
+// Before day zero a date's serial number falls as its time of day grows, so
+// rows there do not sort as their days do: a bound that reaches that far
+// leaves nothing out.
+QDate boundFrom(const QDate &since)
 {
-    return read(db, QString(), error);
+    return since > ui::dayZero().addDays(1) ? since : QDate();
 }
 
-bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QString *error)
+// A history table: each row moves its owner from one state to another on a day.
+struct History {
+    const char *table;
+    const char *owner;
+    const char *from;
+    const char *to;
+    const char *date;
+    const char *key;
+};
+
+// The dated rows of the history (owner, from, to, date) of the owners that
+// `owners` gives (a query of their keys; empty: every owner), by owner in
+// order of date, then key. With `since`, of each owner's rows only those
+// that say where it is from that day on: the rows dated after it and the
+// last one dated on or before it (with any row of the same moment); the
+// rows before those decide nothing on or after that day. The database finds
+// that last day once for each owner and reads its rows from there by the
+// index, whatever the years before.
+QString historySql(const History &h, const QString &owners, const QDate &since)
+{
+    const QLatin1String table(h.table);
+    const QLatin1String owner(h.owner);
+    const QLatin1String date(h.date);
+    const QString columns = QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM ")
+                                .arg(owner, QLatin1String(h.from), QLatin1String(h.to), date);
+    // Ordered by the owners' own key, the owners are walked first.
+    const auto order = [&](const char *by) {
+        return QStringLiteral(" ORDER BY %1.%2, h.%3, h.%4").arg(QLatin1String(by), owner, date, QLatin1String(h.key));
+    };
+    if (!since.isValid())
+        return columns + QStringLiteral("%1 AS h WHERE h.%2 Is Not Null").arg(table, date)
+               + (owners.isEmpty() ? QString() : QStringLiteral(" AND h.%1 IN (%2)").arg(owner, owners)) + order("h");
+    const QString after = Literal(since.addDays(1));
+    return columns
+           + QStringLiteral("(%1) AS o INNER JOIN %2 AS h ON o.%3 = h.%3 WHERE h.%4 Is Not Null AND h.%4 >= "
+                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5)")
+                 .arg(owners.isEmpty() ? QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, table) : owners, table,
+                      owner, date, after)
+           + order("o");
+}
+
+} // namespace
+
+bool Population::load(jet::Database &db, QString *error)
+{
+    return read(db, QString(), QDate(), error);
+}
+
+bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QString *error, const QDate &since)
 {
     if (!from.isValid() || !to.isValid() || from > to)
-        return read(db, QStringLiteral("1 = 0"), error);
+        return read(db, QStringLiteral("1 = 0"), QDate(), error);
     // The roll's rule loosened where a date is empty or holds a time of day:
     // everybody OnRoll() may find on the roll is read, and OnRoll() decides.
     return read(db,
@@ -130,11 +183,12 @@ bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QSt
                     + QStringLiteral(" AND (status Is Null OR status = 0 OR date_direction Is Null OR date_direction < ")
                     + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR date_direction >= ") + Literal(from)
                     + QLatin1Char(')'),
-                error);
+                boundFrom(since.isValid() ? qMin(since, from) : from), error);
 }
 
-// `children` a condition on table child (empty: all of them).
-bool Population::read(jet::Database &db, const QString &children, QString *error)
+// `children` a condition on table child (empty: all of them); `since`, when
+// given, the first day anybody's group or a group's category is asked for.
+bool Population::read(jet::Database &db, const QString &children, const QDate &since, QString *error)
 {
     m_children.clear();
     m_childMoves.clear();
@@ -162,24 +216,22 @@ bool Population::read(jet::Database &db, const QString &children, QString *error
         m_categoryNames.insert(intOf(rs->field(0)), rs->field(1).toString().trimmed());
     rs->close();
 
-    rs = Open(db, QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ")
-                      + (children.isEmpty() ? QString()
-                                            : QStringLiteral("AND IDCH IN (SELECT IDCH FROM child WHERE ") + children
-                                                  + QStringLiteral(") "))
-                      + QStringLiteral("ORDER BY IDCH, jgcdate, IDJGC"),
-              error);
-    if (!rs)
-        return false;
-    for (; !rs->eof(); rs->moveNext())
-        m_childMoves[intOf(rs->field(0))].append({dateOf(rs->field(3)), intOf(rs->field(1)), intOf(rs->field(2))});
-    rs->close();
+    return readHistory(db,
+                       historySql({"j_gchild", "IDCH", "IDG1", "IDG2", "jgcdate", "IDJGC"},
+                                  children.isEmpty() ? QString() : QStringLiteral("SELECT IDCH FROM child WHERE ") + children,
+                                  since),
+                       &m_childMoves, error)
+           && readHistory(db, historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since),
+                          &m_groupCategories, error);
+}
 
-    rs = Open(db, QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null "
-                                 "ORDER BY IDG, jtgdate, IDJTGR"), error);
+bool Population::readHistory(jet::Database &db, const QString &sql, QHash<qint32, QVector<Move>> *out, QString *error)
+{
+    auto rs = Open(db, sql, error);
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext())
-        m_groupCategories[intOf(rs->field(0))].append({dateOf(rs->field(3)), intOf(rs->field(1)), intOf(rs->field(2))});
+        (*out)[intOf(rs->field(0))].append({dateOf(rs->field(3)), intOf(rs->field(1)), intOf(rs->field(2))});
     rs->close();
     return true;
 }
@@ -402,9 +454,11 @@ const DayMark *DayMarks::on(qint32 child, const QDate &day) const
 }
 
 bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
-                  QString *error)
+                  QString *error, bool readAccounted)
 {
-    auto rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status, statusUch FROM j_attend WHERE jdate >= ")
+    // Without the accounted flag the rows are read from the index by date alone.
+    auto rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status") + (readAccounted ? QStringLiteral(", statusUch") : QString())
+                           + QStringLiteral(" FROM j_attend WHERE jdate >= ")
                            + Literal(from) + QStringLiteral(" AND jdate < ") + Literal(to.addDays(1))
                            + QStringLiteral(" AND status IN (1, 2, 3)")
                            + (children.isEmpty() ? QString() : QStringLiteral(" AND IDCH IN (") + children + QLatin1Char(')')),
@@ -413,7 +467,7 @@ bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const Q
         return false;
     for (; !rs->eof(); rs->moveNext())
         marks->add(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), intOf(rs->field(3)),
-                   rs->field(4).toBool());
+                   readAccounted && rs->field(4).toBool());
     rs->close();
     return true;
 }
@@ -493,6 +547,26 @@ bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, Q
     return true;
 }
 
+QString MeetsSql(const QDate &from, const QDate &to)
+{
+    return QStringLiteral("ji.date1 < ") + Literal(to.addDays(1)) + QStringLiteral(" AND (ji.date2 >= ") + Literal(from)
+           + QStringLiteral(" OR ") + OpenCaseSql() + QLatin1Char(')');
+}
+
+bool ReadEarliestStart(jet::Database &db, const QDate &from, const QDate &to, QDate *earliest, QString *error)
+{
+    // Day zero (with any time of day) is no first day: such a case is misdated.
+    auto rs = Open(db, QStringLiteral("SELECT Min(ji.date1) AS earliest FROM j_ill AS ji WHERE ") + MeetsSql(from, to)
+                           + QStringLiteral(" AND (ji.date1 >= ") + Literal(ui::dayZero().addDays(1))
+                           + QStringLiteral(" OR ji.date1 <= ") + Literal(ui::dayZero().addDays(-1)) + QLatin1Char(')'),
+                   error);
+    if (!rs)
+        return false;
+    *earliest = rs->eof() ? QDate() : dateOf(rs->field(0));
+    rs->close();
+    return true;
+}
+
 void CaseDays::claim(qint32 caseId, qint32 child, const QDate &day)
 {
     qint32 &holder = m_holder[DayKey(child, day)];
@@ -506,10 +580,7 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
     cases->clear();
     if (earlier)
         earlier->clear();
-    // Every case that meets the period: one begun before it counts in it when
-    // the child came onto the roll inside it.
-    const QString meets = QStringLiteral("ji.date1 < ") + Literal(to.addDays(1)) + QStringLiteral(" AND (ji.date2 >= ")
-                          + Literal(from) + QStringLiteral(" OR ") + OpenCaseSql() + QLatin1Char(')');
+    const QString meets = MeetsSql(from, to);
     QHash<qint32, QDate> nextPresent;
     if (!ReadNextPresent(db, meets, to, &nextPresent, error))
         return false;
@@ -576,7 +647,7 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
     for (qint32 child : std::as_const(children))
         keys << QString::number(child);
     DayMarks marks;
-    if (!ReadDayMarks(db, spanFrom, spanTo, keys.join(QLatin1Char(',')), &marks, error))
+    if (!ReadDayMarks(db, spanFrom, spanTo, keys.join(QLatin1Char(',')), &marks, error, false))
         return false;
     for (IllnessCase &c : *cases) {
         for (QDate d = c.first; d <= lastOf(c); d = d.addDays(1)) {
@@ -648,7 +719,11 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // Days still to come are not on anybody's roll yet.
     const QDate to = qMin(buckets.last().to, ui::today());
 
-    if (!m_population.load(db, from, to, error) || !m_calendar.load(db, from, to, error))
+    // Who is where is asked for from the first day of the earliest case
+    // that runs into the span, when it began before it.
+    QDate earliest;
+    if (!ReadEarliestStart(db, from, to, &earliest, error) || !m_population.load(db, from, to, error, earliest)
+        || !m_calendar.load(db, from, to, error))
         return false;
 
     const auto bucketOf = [&](const QDate &d) {
@@ -748,7 +823,8 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     };
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
         DayMarks marks;
-        if (!ReadDayMarks(db, qMax(month, from), qMin(month.addMonths(1).addDays(-1), to), QString(), &marks, error))
+        if (!ReadDayMarks(db, qMax(month, from), qMin(month.addMonths(1).addDays(-1), to), QString(), &marks, error,
+                          false))
             return false;
         for (const DayMark &m : marks.all())
             if (m_calendar.isWorkingDay(m.day))
@@ -914,14 +990,21 @@ bool CaseData::load(jet::Database &db, const QDate &from, const QDate &to, QStri
 
 bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Document *doc, QString *error)
 {
-    // Every case with a last day in or before the period that may be
-    // misdated; Misdated() and the days between the two dates decide.
-    auto rs = Open(db, QStringLiteral("SELECT ji.date1, ji.date2, c.fam, c.name_sh, c.otch, c.date_ofbirth, i.iname "
-                                      "FROM (j_ill AS ji LEFT JOIN child AS c ON ji.IDCH = c.IDCH) LEFT JOIN ill AS i "
-                                      "ON ji.IDI = i.IDI WHERE ji.date2 < ")
-                           + Literal(to.addDays(1))
+    // The cases that may be misdated and listed: those with a last day in
+    // the period (a day's margin before it, where a time of day may sort a
+    // day early), and those whose last day lies before a first day in the
+    // period or after it, whatever the years between (an index holds those
+    // few alone). Misdated() and the days between the two dates decide.
+    const QString select = QStringLiteral("SELECT ji.IDJI, ji.date1, ji.date2, c.fam, c.name_sh, c.otch, c.date_ofbirth, "
+                                          "i.iname FROM (j_ill AS ji LEFT JOIN child AS c ON ji.IDCH = c.IDCH) LEFT "
+                                          "JOIN ill AS i ON ji.IDI = i.IDI WHERE ji.date2 < ")
+                           + Literal(to.addDays(1));
+    const QString start = Literal(from.addDays(-1));
+    auto rs = Open(db, select + QStringLiteral(" AND ji.date2 >= ") + start
                            + QStringLiteral(" AND (ji.date1 Is Null OR ji.date1 < ") + Literal(ui::dayZero().addDays(1))
-                           + QStringLiteral(" OR ji.date2 < ji.date1) ORDER BY ji.date2, ji.IDJI"),
+                           + QStringLiteral(" OR ji.date2 < ji.date1) UNION ") + select
+                           + QStringLiteral(" AND ji.date2 < ji.date1 AND ji.date1 >= ") + start
+                           + QStringLiteral(" ORDER BY date2, IDJI"),
                    error);
     if (!rs)
         return false;
@@ -935,15 +1018,15 @@ bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Doc
                  Head(QStringLiteral("Ошибка"))});
     const auto date = [](const QDate &d) { return d.isValid() ? Cell(QVariant(d)) : Cell(); };
     for (; !rs->eof(); rs->moveNext()) {
-        const QDate first = dateOf(rs->field(0));
-        const QDate last = dateOf(rs->field(1));
+        const QDate first = dateOf(rs->field(1));
+        const QDate last = dateOf(rs->field(2));
         if (!last.isValid() || !Misdated(first, last) || last > to || (first.isValid() ? first : last) < from)
             continue;
         Cell mark(first.isValid() ? QStringLiteral("дата \"По\" раньше даты \"С\"")
                                   : QStringLiteral("не указана дата \"С\""));
         mark.shaded = true;
-        t.addRow({Number(qint64(t.body.size() + 1)), Cell(fullName(rs->field(2), rs->field(3), rs->field(4))),
-                  date(dateOf(rs->field(5))), Cell(rs->field(6).toString().trimmed()), date(first), date(last), mark});
+        t.addRow({Number(qint64(t.body.size() + 1)), Cell(fullName(rs->field(3), rs->field(4), rs->field(5))),
+                  date(dateOf(rs->field(6))), Cell(rs->field(7).toString().trimmed()), date(first), date(last), mark});
     }
     rs->close();
     if (!t.body.isEmpty())

@@ -96,11 +96,13 @@ public:
     // error text when a query fails.
     bool load(jet::Database &db, QString *error);
     // The same for the days of [from, to] alone: of the children, only those
-    // who may be on the roll on one of them (and their moves) are read, so
-    // the children released long ago cost nothing. Who is where on those
-    // days, and whether a child's first day on the roll falls in them, come
-    // out as load() gives them.
-    bool load(jet::Database &db, const QDate &from, const QDate &to, QString *error);
+    // who may be on the roll on one of them are read, and of their moves and
+    // the groups' category changes only those that decide the days from
+    // `from` on (or from the earlier `since`, when given), so that neither
+    // the children released long ago nor the years before cost anything.
+    // Who is where on those days, and whether a child's first day on the
+    // roll falls in them, come out as load() gives them.
+    bool load(jet::Database &db, const QDate &from, const QDate &to, QString *error, const QDate &since = {});
 
     // The child's group on the day: the last group-history row dated on or
     // before it (a child without history is in its current group from its
@@ -129,12 +131,14 @@ public:
     QVector<qint32> categoriesByName() const;
 
 private:
-    bool read(jet::Database &db, const QString &children, QString *error);
+    bool read(jet::Database &db, const QString &children, const QDate &since, QString *error);
     struct Move {
         QDate day;
         qint32 from = 0;
         qint32 to = 0;
     };
+    // The rows of a history query (owner, from, to, date), by owner.
+    static bool readHistory(jet::Database &db, const QString &sql, QHash<qint32, QVector<Move>> *out, QString *error);
     QHash<qint32, ChildInfo> m_children;
     QHash<qint32, QVector<Move>> m_childMoves;     // by date, then key
     QHash<qint32, QVector<Move>> m_groupCategories;
@@ -223,9 +227,10 @@ private:
     QHash<qint64, DayMark> m_marks;
 };
 // Reads the marks of [from, to] in one query: of the children in `children`
-// (keys joined by commas), or of everybody when it is empty.
+// (keys joined by commas), or of everybody when it is empty. Without
+// `readAccounted` every mark is read as not accounted.
 bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
-                  QString *error);
+                  QString *error, bool readAccounted = true);
 
 // The last day an illness case runs through: its last day. A case left open
 // (no last day) runs until the child is next marked present after its first
@@ -242,6 +247,14 @@ QString OpenCaseSql();
 // day is left out.
 bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, QHash<qint32, QDate> *nextPresent,
                      QString *error);
+// The condition on j_ill AS ji that its case meets [from, to]: begun by its
+// end, and ending in it or later or left open. One begun before the period
+// counts in it when the child came onto the roll inside it.
+QString MeetsSql(const QDate &from, const QDate &to);
+// The first day of the earliest case that meets [from, to] (null when none
+// has one): who is where is asked for from that day on when it lies before
+// the period.
+bool ReadEarliestStart(jet::Database &db, const QDate &from, const QDate &to, QDate *earliest, QString *error);
 // Where a child's cases overlap, the newest case (the greatest key) holds
 // the shared days: a day of illness counts once, with one case.
 class CaseDays {

@@ -44,7 +44,11 @@ const QStringList kJournal{
                    "[status] LONG)"),
     QStringLiteral("CREATE TABLE J_ILL ([IDJI] COUNTER, [IDI] LONG, [IDCH] LONG, [date1] DATETIME, [date2] DATETIME)"),
     QStringLiteral("CREATE TABLE other ([id] COUNTER, [IDCH] LONG, [jdate] DATETIME)"),
+    QStringLiteral("CREATE TABLE vih ([IDV] COUNTER, [vdate] DATETIME)"),
+    QStringLiteral("CREATE TABLE j_gchild ([IDJGC] COUNTER, [IDCH] LONG, [IDG1] LONG, [IDG2] LONG, [jgcdate] DATETIME)"),
 };
+const QStringList kIllIndexes{"jl_j_ill_date2_below_date1:date2", "jl_j_ill_date2_date1:date2,date1",
+                              "jl_j_ill_idch_date1_date2:IDCH,date1,date2"};
 
 } // namespace
 
@@ -53,6 +57,7 @@ class TestLookupIndexes : public QObject {
 private Q_SLOTS:
     void madeWithTheTableAndHidden();
     void followColumnChanges();
+    void madeByTheUpgradeOfOlderFiles_data();
     void madeByTheUpgradeOfOlderFiles();
     void usedByTheJournalQueries();
     void usedByTheReportQueries_data();
@@ -68,7 +73,8 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     QVERIFY(t.execute(kJournal));
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // Found whatever the table name's case.
-    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), (QStringList{"jl_j_ill_date2_date1:date2,date1", "jl_j_ill_idch_date1_date2:IDCH,date1,date2"}));
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), kIllIndexes);
+    QCOMPARE(lookupIndexes(t.db(), "vih"), QStringList{"jl_vih_vdate:vdate"});
     QCOMPARE(lookupIndexes(t.db(), "other"), QStringList());
     // DAO's view lists the table's own index only.
     const std::optional<TableDef> def = t->tableDef("j_attend");
@@ -97,29 +103,50 @@ void TestLookupIndexes::followColumnChanges()
     // Once the columns are there again, so is the index.
     QVERIFY(t.execute({"ALTER TABLE j_attend ADD COLUMN jdate DATETIME;"}));
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    // An index whose rows a column chooses goes with that column too.
+    QVERIFY(t.execute({"INSERT INTO J_ILL (IDCH, date1, date2) VALUES (1, #03/04/2024#, #03/01/2024#)"}));
+    QVERIFY(t.execute({"ALTER TABLE J_ILL DROP COLUMN date1;"}));
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), QStringList());
+    QVERIFY(t.execute({"ALTER TABLE J_ILL ADD COLUMN date1 DATETIME;"}));
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), kIllIndexes);
     // It goes with its table.
     QVERIFY(t.execute({"DROP TABLE j_attend;"}));
     QCOMPARE(raw(t.db(), "SELECT count(*) FROM sqlite_master WHERE substr(name, 1, 11) = 'jl_j_attend'"), QStringList{"0"});
 }
 
+// A file of an earlier form gets the indexes it lacks when opened, whatever
+// it already has.
+void TestLookupIndexes::madeByTheUpgradeOfOlderFiles_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("missing");
+    // Dates already serial numbers, no own indexes.
+    QTest::newRow("no own indexes") << 1
+                                    << QStringList{"jl_j_attend_idch_jdate", "jl_j_attend_jdate_idch_status",
+                                                   "jl_j_ill_idch_date1_date2", "jl_j_ill_date2_date1",
+                                                   "jl_j_ill_date2_below_date1", "jl_vih_vdate"};
+    // The indexes of the journals, not yet those of the misdated cases and the days off.
+    QTest::newRow("the journals' indexes") << 5 << QStringList{"jl_j_ill_date2_below_date1", "jl_vih_vdate"};
+}
+
 void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
 {
+    QFETCH(int, version);
+    QFETCH(QStringList, missing);
     TempDatabase t;
     QVERIFY(t.isValid());
     QVERIFY(t.execute(kJournal));
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (7, #03/04/2024#, 3)"}));
-    // A file of the previous form: dates already serial numbers, no own indexes.
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"5"});
-    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate"), QStringList());
-    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_jdate_idch_status"), QStringList());
-    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_idch_date1_date2"), QStringList());
-    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_date2_date1"), QStringList());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version = 1"), QStringList());
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"6"});
+    for (const QString &index : missing)
+        QCOMPARE(raw(t.db(), "DROP INDEX " + index), QStringList());
+    QCOMPARE(raw(t.db(), QStringLiteral("PRAGMA user_version = %1").arg(version)), QStringList());
     t.close();
     QVERIFY(t.reopen());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"5"});
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"6"});
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
-    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), (QStringList{"jl_j_ill_date2_date1:date2,date1", "jl_j_ill_idch_date1_date2:IDCH,date1,date2"}));
+    QCOMPARE(lookupIndexes(t.db(), "J_ILL"), kIllIndexes);
+    QCOMPARE(lookupIndexes(t.db(), "vih"), QStringList{"jl_vih_vdate:vdate"});
     // The dates were not converted a second time.
     QCOMPARE(t.rows("SELECT IDCH, jdate FROM j_attend"), QList<QStringList>({{"7", "04.03.2024"}}));
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
@@ -155,6 +182,26 @@ void TestLookupIndexes::usedByTheReportQueries_data()
         << "SELECT IDJI, IDCH, IDI, date1, date2 FROM J_ILL WHERE date1 < 45031 AND (date2 >= 45000 OR date2 IS NULL) "
            "ORDER BY date1, IDJI"
         << "jl_j_ill_date2_date1" << "SCAN J_ILL";
+    // The marks without the accounted flag come from the index alone.
+    QTest::newRow("the marks of a month, the index alone")
+        << "SELECT IDJA, IDCH, jdate, status FROM j_attend WHERE jdate >= 45000 AND jdate < 45031 AND status IN (1, 2, 3)"
+        << "COVERING INDEX jl_j_attend_jdate_idch_status" << "SCAN j_attend";
+    // A case whose last day lies before its first may span any years: only
+    // those cases are read, not every case before the period's end.
+    QTest::newRow("the cases whose last day lies before the first")
+        << "SELECT IDJI, date1, date2 FROM J_ILL WHERE date2 < 45031 AND date2 < date1 AND date1 >= 44999 "
+           "ORDER BY date2, IDJI"
+        << "jl_j_ill_date2_below_date1" << "SCAN J_ILL";
+    QTest::newRow("the days off of a period") << "SELECT vdate FROM vih WHERE vdate >= 45000 AND vdate < 45031"
+                                              << "jl_vih_vdate" << "SCAN vih";
+    // The moves that decide the days from a day on: each child's last one
+    // before it is found once, and its rows from there on by the index.
+    QTest::newRow("the moves from a day on")
+        << "SELECT h.IDCH, h.IDG1, h.IDG2, h.jgcdate FROM (SELECT DISTINCT IDCH FROM j_gchild) AS o INNER JOIN "
+           "j_gchild AS h ON o.IDCH = h.IDCH WHERE h.jgcdate IS NOT NULL AND h.jgcdate >= coalesce((SELECT "
+           "max(e.jgcdate) FROM j_gchild AS e WHERE e.IDCH = o.IDCH AND e.jgcdate < 45000), 45000) ORDER BY o.IDCH, "
+           "h.jgcdate, h.IDJGC"
+        << "SEARCH h USING INDEX jl_j_gchild_idch_jgcdate" << "SCAN h";
 }
 
 void TestLookupIndexes::usedByTheReportQueries()

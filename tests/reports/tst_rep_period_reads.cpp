@@ -1,0 +1,356 @@
+// The reports read a period's own rows, whatever the years the file holds:
+// of the group histories only the rows that decide the days asked for, of
+// the misdated cases those whose dates touch the period. What they give is
+// what the whole history gives, on a small database written here with ten
+// years of moves and category changes, a case begun before the period that
+// runs into it, and misdated cases spanning years; the clock at 31.03.2025.
+#include "reports/analytics/analytics.h"
+#include "reports/analytics/annual_report.h"
+#include "reports/analytics/case_register.h"
+
+#include "core/dbaccess.h"
+#include "core/globals.h"
+#include "smalldatabase.h"
+#include "testenv.h"
+
+#include <QtTest>
+#include <functional>
+
+using namespace reports;
+using namespace reports::analytics;
+using namespace reporttest;
+
+using Build = std::function<bool(Document *, QString *)>;
+Q_DECLARE_METATYPE(Build)
+Q_DECLARE_METATYPE(Split)
+
+namespace {
+
+bool isDayOff(const QDate &d)
+{
+    return d.dayOfWeek() >= 6 || (d.month() == 1 && d.day() <= 8);
+}
+
+// The counts of the figures; the working days, when asked for, too (a key
+// holds those of the institution once it has any figure).
+QString text(const Figures &f, bool workingDays = true)
+{
+    return QStringLiteral("roll %1, working %2, attended %3, ill %4, other %5, cases %6, children %7, never ill %8")
+        .arg(f.rollDays)
+        .arg(workingDays ? f.workingDays : 0)
+        .arg(f.attended)
+        .arg(f.missedIll)
+        .arg(f.missedOther)
+        .arg(f.cases)
+        .arg(f.childrenOnRoll)
+        .arg(f.childrenNeverIll);
+}
+
+const QDate kFirstMark(2024, 9, 1);
+const QDate kToday(2025, 3, 31);
+
+} // namespace
+
+class TestRepPeriodReads : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TestEnv> env;
+    QVector<qint32> groups{0, 0, 0, 0, 0};       // G1 to G4 by number
+    QVector<qint32> categories{0, 0, 0, 0};      // K1 to K3 by number
+    QVector<qint32> children;
+    qint32 illness = 0;
+
+    qint32 addChild(const QString &name, int group, const QDate &arrival, const QDate &released = {})
+    {
+        if (!exec(QStringLiteral("INSERT INTO child (fam, name_sh, date_ofbirth, IDG, date_arrival, status, "
+                                 "date_direction) VALUES (\"%1\", \"Дитя\", #05/10/2013#, %2, %3, %4, %5)")
+                      .arg(name)
+                      .arg(groups[group])
+                      .arg(Literal(arrival))
+                      .arg(released.isValid() ? QStringLiteral("True") : QStringLiteral("False"))
+                      .arg(literal(released))))
+            return 0;
+        children.append(lastKey(QStringLiteral("child"), QStringLiteral("IDCH")));
+        return children.last();
+    }
+    // A move of the child between groups by number (0: no group); `when` a
+    // Jet date literal, a time of day allowed.
+    bool move(qint32 child, int from, int to, const QString &when)
+    {
+        return exec(QStringLiteral("INSERT INTO j_gchild (IDCH, IDG1, IDG2, jgcdate) VALUES (%1, %2, %3, %4)")
+                        .arg(child)
+                        .arg(groups[from])
+                        .arg(groups[to])
+                        .arg(when));
+    }
+    bool recategorise(int group, int from, int to, const QDate &day)
+    {
+        return exec(QStringLiteral("INSERT INTO j_tgroup (IDG, IDTG1, IDTG2, jtgdate) VALUES (%1, %2, %3, %4)")
+                        .arg(groups[group])
+                        .arg(categories[from])
+                        .arg(categories[to])
+                        .arg(Literal(day)));
+    }
+    bool addCase(qint32 child, const QString &first, const QString &last)
+    {
+        return exec(QStringLiteral("INSERT INTO j_ill (IDCH, IDI, date1, date2) VALUES (%1, %2, %3, %4)")
+                        .arg(child)
+                        .arg(illness)
+                        .arg(first, last));
+    }
+    bool mark(qint32 child, const QDate &day, int status)
+    {
+        return exec(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status, statusUch) VALUES (%1, %2, %3, True)")
+                        .arg(child)
+                        .arg(Literal(day))
+                        .arg(status));
+    }
+
+    static void compareStays(const QVector<Stay> &a, const QVector<Stay> &b)
+    {
+        const auto list = [](const QVector<Stay> &stays) {
+            QStringList out;
+            for (const Stay &s : stays)
+                out << QStringLiteral("%1 %2 %3 %4")
+                           .arg(s.child)
+                           .arg(s.group)
+                           .arg(s.from.toString(Qt::ISODate), s.to.toString(Qt::ISODate));
+            out.sort();
+            return out;
+        };
+        QCOMPARE(list(a), list(b));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        qRegisterMetaType<Split>();
+    }
+
+    void init()
+    {
+        env = std::make_unique<TestEnv>(QDateTime(kToday, QTime(12, 0)));
+        QVERIFY(createEmpty(*env, QStringLiteral("periods.mdb")));
+        QVERIFY(core::Db->beginTrans());
+        for (QDate d(2014, 1, 1); d <= kToday; d = d.addDays(1))
+            if (isDayOff(d))
+                QVERIFY(exec(QStringLiteral("INSERT INTO vih (vdate) VALUES (%1)").arg(Literal(d))));
+        for (int c = 1; c <= 3; ++c) {
+            QVERIFY(exec(QStringLiteral("INSERT INTO type_group (tgname) VALUES (\"Категория %1\")").arg(c)));
+            categories[c] = lastKey(QStringLiteral("type_group"), QStringLiteral("IDTG"));
+        }
+        for (int g = 1; g <= 4; ++g) {
+            QVERIFY(exec(QStringLiteral("INSERT INTO groupp (gname, IDTG) VALUES (\"Группа %1\", %2)")
+                             .arg(g)
+                             .arg(categories[g == 4 ? 2 : 1])));
+            groups[g] = lastKey(QStringLiteral("groupp"), QStringLiteral("IDG"));
+        }
+        QVERIFY(exec(QStringLiteral("INSERT INTO ill (iname) VALUES (\"ОРВИ\")")));
+        illness = lastKey(QStringLiteral("ill"), QStringLiteral("IDI"));
+
+        // G1 changes its category every September; G2 twice, once inside
+        // the first quarter of 2025; G3 never (its own category holds); G4's
+        // history begins in 2024 from none (before it, its own category).
+        for (int y = 2015; y <= 2024; ++y)
+            QVERIFY(recategorise(1, 1 + (y - 2015) % 3, 1 + (y - 2014) % 3, QDate(y, 9, 1)));
+        QVERIFY(recategorise(2, 1, 2, QDate(2022, 9, 1)));
+        QVERIFY(recategorise(2, 2, 3, QDate(2025, 2, 1)));
+        QVERIFY(recategorise(4, 0, 3, QDate(2024, 9, 1)));
+
+        // C1 moves up every September since 2015; its group field was left
+        // at another group (the history decides).
+        const qint32 c1 = addChild(QStringLiteral("Первый"), 2, QDate(2015, 9, 1));
+        QVERIFY(move(c1, 0, 1, Literal(QDate(2015, 9, 1))));
+        for (int y = 2016; y <= 2024; ++y)
+            QVERIFY(move(c1, 1 + (y - 2016) % 3, 1 + (y - 2015) % 3, Literal(QDate(y, 9, 1))));
+        // C2 has no history: its own group from its arrival.
+        addChild(QStringLiteral("Второй"), 3, QDate(2016, 3, 1));
+        // C3: two moves on one day, one with a time of day, one inside the period.
+        const qint32 c3 = addChild(QStringLiteral("Третий"), 4, QDate(2018, 1, 10));
+        QVERIFY(move(c3, 0, 2, Literal(QDate(2018, 1, 10))));
+        QVERIFY(move(c3, 2, 3, Literal(QDate(2020, 9, 1))));
+        QVERIFY(move(c3, 3, 1, Literal(QDate(2020, 9, 1))));
+        QVERIFY(move(c3, 1, 2, QStringLiteral("#06/15/2023 10:00:00#")));
+        QVERIFY(move(c3, 2, 4, Literal(QDate(2025, 2, 3))));
+        // C4 arrived in 2017, its history begins in November 2024: off the
+        // roll before. Its case, begun before, counts there and runs into 2025.
+        const qint32 c4 = addChild(QStringLiteral("Четвертый"), 3, QDate(2017, 9, 1));
+        QVERIFY(move(c4, 0, 3, Literal(QDate(2024, 11, 1))));
+        QVERIFY(addCase(c4, Literal(QDate(2024, 10, 20)), Literal(QDate(2025, 1, 15))));
+        // C5 left its group in December 2024 and came back into another on
+        // 01.01.2025. Its case, begun in the group it left and still open,
+        // counts in December, not on the day it came back.
+        const qint32 c5 = addChild(QStringLiteral("Пятый"), 2, QDate(2020, 1, 1));
+        QVERIFY(move(c5, 0, 1, Literal(QDate(2020, 1, 1))));
+        QVERIFY(move(c5, 1, 0, Literal(QDate(2024, 12, 15))));
+        QVERIFY(move(c5, 0, 2, Literal(QDate(2025, 1, 1))));
+        QVERIFY(addCase(c5, Literal(QDate(2024, 12, 10)), QStringLiteral("Null")));
+        // C6 left in 2022.
+        const qint32 c6 = addChild(QStringLiteral("Шестой"), 1, QDate(2016, 9, 1), QDate(2022, 5, 31));
+        QVERIFY(move(c6, 0, 1, Literal(QDate(2016, 9, 1))));
+        // A case of C1 from one month into the next.
+        QVERIFY(addCase(c1, Literal(QDate(2025, 1, 29)), Literal(QDate(2025, 2, 5))));
+
+        // The marks from September 2024: present, now and then away, ill in
+        // C1's case; C5 never present after its case began.
+        for (QDate d = kFirstMark; d <= kToday; d = d.addDays(1)) {
+            if (isDayOff(d))
+                continue;
+            for (qint32 child : {c1, children[1], c3, c4}) {
+                const bool ill = child == c1 && d >= QDate(2025, 1, 29) && d <= QDate(2025, 2, 5);
+                QVERIFY(mark(child, d, ill ? 2 : d.day() % 7 == 0 ? 3 : 1));
+            }
+            QVERIFY(mark(c5, d, d >= QDate(2024, 12, 10) ? 2 : 1));
+        }
+        QVERIFY(core::Db->commitTrans());
+    }
+    void cleanup()
+    {
+        core::CloseDatabase();
+        env.reset();
+    }
+
+    // Read for a period (and from the earlier day a case began, when
+    // given), the population answers for every day from there to the
+    // period's end as the whole history does: the groups, the categories,
+    // the first days on the roll, the stays and the category changes.
+    void populationFromADay_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QDate>("since");
+        const QDate none;
+        QTest::newRow("the first quarter of 2025") << QDate(2025, 1, 1) << QDate(2025, 3, 31) << none;
+        QTest::newRow("from a case begun before") << QDate(2025, 1, 1) << QDate(2025, 3, 31) << QDate(2024, 12, 10);
+        QTest::newRow("from a case begun years before") << QDate(2025, 1, 1) << QDate(2025, 3, 31) << QDate(2019, 5, 6);
+        QTest::newRow("a move on the first day") << QDate(2025, 2, 3) << QDate(2025, 2, 28) << none;
+        QTest::newRow("a category change inside") << QDate(2025, 1, 15) << QDate(2025, 2, 15) << none;
+        QTest::newRow("the day of two moves") << QDate(2020, 9, 1) << QDate(2020, 9, 1) << none;
+        QTest::newRow("the day of a move with a time of day") << QDate(2023, 6, 15) << QDate(2023, 6, 30) << none;
+        QTest::newRow("the day after it") << QDate(2023, 6, 16) << QDate(2023, 6, 30) << none;
+        QTest::newRow("before a group's first category change") << QDate(2024, 6, 1) << QDate(2024, 8, 31) << none;
+        QTest::newRow("before any history") << QDate(2014, 6, 1) << QDate(2014, 12, 31) << none;
+        QTest::newRow("a later day given") << QDate(2025, 3, 1) << QDate(2025, 3, 31) << QDate(2025, 3, 20);
+    }
+    void populationFromADay()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QDate, since);
+        Population all;
+        Population period;
+        QString error;
+        QVERIFY2(all.load(*core::Db, &error), qPrintable(error));
+        QVERIFY2(period.load(*core::Db, from, to, &error, since), qPrintable(error));
+        const QDate first = since.isValid() ? qMin(since, from) : from;
+        for (auto it = period.children().cbegin(); it != period.children().cend(); ++it) {
+            for (QDate d = first; d <= to; d = d.addDays(1))
+                QCOMPARE(period.groupOn(it.key(), d), all.groupOn(it.key(), d));
+            for (const QDate &d : {first, from})
+                QCOMPARE(period.firstDayOnRoll(it.key(), d, to), all.firstDayOnRoll(it.key(), d, to));
+        }
+        for (int g = 1; g <= 4; ++g) {
+            for (QDate d = first; d <= to; d = d.addDays(1))
+                QCOMPARE(period.categoryOn(groups[g], d), all.categoryOn(groups[g], d));
+            QCOMPARE(period.categoryChanges(groups[g], from, to), all.categoryChanges(groups[g], from, to));
+        }
+        compareStays(period.stays(from, to), all.stays(from, to));
+    }
+
+    // The figures of a period are those the same period has when the span
+    // read begins years before it: nothing before the period that decides
+    // them is left unread.
+    void figuresAsFromTheWholeHistory_data()
+    {
+        QTest::addColumn<Split>("split");
+        QTest::addColumn<QVector<Bucket>>("buckets");
+        const QVector<Bucket> months2025 = MonthBuckets(2025);
+        const QVector<Bucket> january{months2025.first()};
+        for (const auto &[name, split] : {std::pair{"by groups", Split::Group}, std::pair{"by categories", Split::Category},
+                                          std::pair{"institution", Split::Institution}}) {
+            QTest::addRow("January 2025, %s", name) << split << january;
+            QTest::addRow("2025 by months, %s", name) << split << months2025;
+            QTest::addRow("2024 by months, %s", name) << split << MonthBuckets(2024);
+            QTest::addRow("2021 to 2025, %s", name) << split << YearBuckets(2025, 5);
+        }
+        QTest::newRow("March 2025 by groups") << Split::Group << QVector<Bucket>{months2025[2]};
+        QTest::newRow("from C3's move, by groups")
+            << Split::Group << QVector<Bucket>{{QStringLiteral("февраль"), QDate(2025, 2, 3), QDate(2025, 2, 28)}};
+    }
+    void figuresAsFromTheWholeHistory()
+    {
+        QFETCH(Split, split);
+        QFETCH(QVector<Bucket>, buckets);
+        Analysis period;
+        Analysis whole;
+        QString error;
+        QVERIFY2(period.run(*core::Db, split, buckets, &error), qPrintable(error));
+        const QVector<Bucket> longer = QVector<Bucket>{{QStringLiteral("до"), QDate(2014, 1, 1), buckets.first().from.addDays(-1)}}
+                                       + buckets;
+        QVERIFY2(whole.run(*core::Db, split, longer, &error), qPrintable(error));
+        QSet<qint32> keys(whole.keys().cbegin(), whole.keys().cend());
+        keys.unite(QSet<qint32>(period.keys().cbegin(), period.keys().cend()));
+        for (int b = 0; b < buckets.size(); ++b) {
+            for (qint32 key : std::as_const(keys))
+                QCOMPARE(text(period.figures(key, b), false), text(whole.figures(key, b + 1), false));
+            QCOMPARE(text(period.overall(b)), text(whole.overall(b + 1)));
+        }
+    }
+
+    // A misdated case is listed for a period when its dates touch it (the
+    // first day in it or after it and the last day in it or before it;
+    // without a first day, the last day in it), however many years lie
+    // between its dates, and in order of its last day.
+    void misdatedCasesOfAPeriod_data()
+    {
+        QTest::addColumn<Build>("build");
+        QTest::addColumn<QStringList>("listed");   // "С По" of each row
+        const QString spanning = QStringLiteral("01.06.2026 01.04.2019");
+        const QString may2019 = QStringLiteral("10.05.2019 01.05.2019");
+        const QString noFirst = QStringLiteral(" 14.02.2025");
+        const QString lateEvening = QStringLiteral("03.03.2025 28.02.2025");
+        const QString tenYears = QStringLiteral("10.01.2025 01.01.2016");
+        const auto reg = [](const QDate &from, const QDate &to) {
+            return Build([=](Document *doc, QString *error) { return BuildCaseRegister(*core::Db, from, to, doc, error); });
+        };
+        QTest::newRow("March 2025") << reg(QDate(2025, 3, 1), QDate(2025, 3, 31)) << QStringList{spanning, lateEvening};
+        QTest::newRow("February 2025") << reg(QDate(2025, 2, 1), QDate(2025, 2, 28))
+                                       << QStringList{spanning, noFirst, lateEvening};
+        QTest::newRow("the last day's own day") << reg(QDate(2025, 2, 28), QDate(2025, 2, 28))
+                                                << QStringList{spanning, lateEvening};
+        QTest::newRow("the day after the last day") << reg(QDate(2025, 3, 1), QDate(2025, 3, 1))
+                                                    << QStringList{spanning, lateEvening};
+        QTest::newRow("May 2019") << reg(QDate(2019, 5, 1), QDate(2019, 5, 31)) << QStringList{tenYears, spanning, may2019};
+        QTest::newRow("2015") << reg(QDate(2015, 1, 1), QDate(2015, 12, 31)) << QStringList{};
+        QTest::newRow("after the first days") << reg(QDate(2026, 6, 2), QDate(2026, 12, 31)) << QStringList{};
+        QTest::newRow("annual report 2025")
+            << Build([](Document *doc, QString *error) { return BuildAnnualReport(*core::Db, 2025, doc, error); })
+            << QStringList{tenYears, spanning, noFirst, lateEvening};
+    }
+    void misdatedCasesOfAPeriod()
+    {
+        QFETCH(Build, build);
+        QFETCH(QStringList, listed);
+        const qint32 child = children[1];
+        QVERIFY(addCase(child, Literal(QDate(2026, 6, 1)), Literal(QDate(2019, 4, 1))));
+        QVERIFY(addCase(child, Literal(QDate(2019, 5, 10)), Literal(QDate(2019, 5, 1))));
+        QVERIFY(addCase(child, QStringLiteral("Null"), Literal(QDate(2025, 2, 14))));
+        QVERIFY(addCase(child, Literal(QDate(2025, 3, 3)), QStringLiteral("#02/28/2025 23:00:00#")));
+        QVERIFY(addCase(child, Literal(QDate(2025, 1, 10)), Literal(QDate(2016, 1, 1))));
+        Document doc;
+        QString error;
+        QVERIFY2(build(&doc, &error), qPrintable(error));
+        QStringList got;
+        for (const Table &t : doc.tables) {
+            if (!t.caption.startsWith(QStringLiteral("Не учтены случаи болезни с неверными датами")))
+                continue;
+            for (int r = 0; r < t.body.size(); ++r)
+                got << t.text(r, 4) + QLatin1Char(' ') + t.text(r, 5);
+        }
+        QCOMPARE(got, listed);
+    }
+};
+
+QTEST_MAIN(TestRepPeriodReads)
+#include "tst_rep_period_reads.moc"
