@@ -41,7 +41,7 @@ QStringList lookupIndexes(Database &db, const QString &table)
 
 const QStringList kJournal{
     QStringLiteral("CREATE TABLE j_attend ([IDJA] COUNTER CONSTRAINT pk PRIMARY KEY, [IDCH] LONG, [jdate] DATETIME, "
-                   "[status] LONG)"),
+                   "[status] LONG, [statusUch] BIT)"),
     QStringLiteral("CREATE TABLE J_ILL ([IDJI] COUNTER, [IDI] LONG, [IDCH] LONG, [date1] DATETIME, [date2] DATETIME)"),
     QStringLiteral("CREATE TABLE other ([id] COUNTER, [IDCH] LONG, [jdate] DATETIME)"),
 };
@@ -53,10 +53,10 @@ class TestLookupIndexes : public QObject {
 private Q_SLOTS:
     void madeWithTheTableAndHidden();
     void followColumnChanges();
+    void madeByTheUpgradeOfOlderFiles_data();
     void madeByTheUpgradeOfOlderFiles();
-    void usedByTheJournalQueries();
-    void usedByTheReportQueries_data();
-    void usedByTheReportQueries();
+    void usedByTheQueries_data();
+    void usedByTheQueries();
     void childListReadInNameOrder();
     void savedQueryKeptWhenItsTextIsTheSame();
 };
@@ -66,7 +66,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     TempDatabase t;
     QVERIFY(t.isValid());
     QVERIFY(t.execute(kJournal));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // Found whatever the table name's case.
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), (QStringList{"jl_j_ill_date2_date1:date2,date1", "jl_j_ill_idch_date1_date2:IDCH,date1,date2"}));
     QCOMPARE(lookupIndexes(t.db(), "other"), QStringList());
@@ -77,7 +77,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     QCOMPARE(def->indexes.at(0).name, QStringLiteral("pk"));
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
     // Nor can DAO drop it by its name.
-    QVERIFY(!t->execute("DROP INDEX jl_j_attend_idch_jdate ON j_attend;"));
+    QVERIFY(!t->execute("DROP INDEX jl_j_attend_idch_jdate_status_statusuch ON j_attend;"));
     QCOMPARE(lookupIndexes(t.db(), "j_attend").size(), 2);
 }
 
@@ -89,61 +89,70 @@ void TestLookupIndexes::followColumnChanges()
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (1, #03/04/2024#, 2)"}));
     // A changed type keeps the index; the rows keep their values.
     QVERIFY(t.execute({"ALTER TABLE j_attend ALTER COLUMN IDCH DOUBLE;"}));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(t.column("SELECT IDCH FROM j_attend"), QStringList{"1"});
     // A dropped column takes the index that uses it along.
     QVERIFY(t.execute({"ALTER TABLE j_attend DROP COLUMN jdate;"}));
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList());
     // Once the columns are there again, so is the index.
     QVERIFY(t.execute({"ALTER TABLE j_attend ADD COLUMN jdate DATETIME;"}));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // It goes with its table.
     QVERIFY(t.execute({"DROP TABLE j_attend;"}));
     QCOMPARE(raw(t.db(), "SELECT count(*) FROM sqlite_master WHERE substr(name, 1, 11) = 'jl_j_attend'"), QStringList{"0"});
 }
 
+// An older file gets the indexes of this form and loses those a wider one
+// replaced, whichever earlier form it has.
+void TestLookupIndexes::madeByTheUpgradeOfOlderFiles_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("dates already serial numbers, no own indexes") << 1;
+    QTest::newRow("the marks by child and date alone") << 5;
+}
+
 void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
 {
+    QFETCH(int, version);
     TempDatabase t;
     QVERIFY(t.isValid());
     QVERIFY(t.execute(kJournal));
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (7, #03/04/2024#, 3)"}));
-    // A file of the previous form: dates already serial numbers, no own indexes.
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"5"});
-    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate"), QStringList());
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"6"});
+    QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_idch_jdate_status_statusuch"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_attend_jdate_idch_status"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_idch_date1_date2"), QStringList());
     QCOMPARE(raw(t.db(), "DROP INDEX jl_j_ill_date2_date1"), QStringList());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version = 1"), QStringList());
+    if (version >= 5)
+        QCOMPARE(raw(t.db(), "CREATE INDEX jl_j_attend_idch_jdate ON j_attend (IDCH, jdate)"), QStringList());
+    QCOMPARE(raw(t.db(), QString("PRAGMA user_version = %1").arg(version)), QStringList());
     t.close();
     QVERIFY(t.reopen());
-    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"5"});
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"6"});
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), (QStringList{"jl_j_ill_date2_date1:date2,date1", "jl_j_ill_idch_date1_date2:IDCH,date1,date2"}));
     // The dates were not converted a second time.
     QCOMPARE(t.rows("SELECT IDCH, jdate FROM j_attend"), QList<QStringList>({{"7", "04.03.2024"}}));
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
 }
 
-void TestLookupIndexes::usedByTheJournalQueries()
-{
-    TempDatabase t;
-    QVERIFY(t.isValid());
-    QVERIFY(t.execute(kJournal));
-    // The per-child figures of a month for the children of a grid.
-    const QStringList plan = raw(t.db(), "EXPLAIN QUERY PLAN SELECT IDCH, count(IDJA) FROM j_attend WHERE status=2 "
-                                         "AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) GROUP BY IDCH",
-                                 3);
-    QVERIFY2(!plan.filter("jl_j_attend_idch_jdate").isEmpty(), qPrintable(plan.join('\n')));
-}
-
-// The reports read a period's rows through the indexes that lead with a
-// date: none of them walks the whole table, whatever else it holds.
-void TestLookupIndexes::usedByTheReportQueries_data()
+// The month grids read their children's rows by child and date (the marks
+// of a school year from the index alone, without the table's rows); the
+// reports read a period's rows through the indexes that lead with a date:
+// none of them walks the whole table, whatever else it holds.
+void TestLookupIndexes::usedByTheQueries_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("never");   // a step the plan must not take
+    QTest::newRow("the per-child figures of a month")
+        << "SELECT IDCH, count(IDJA) FROM j_attend WHERE status=2 AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) "
+           "GROUP BY IDCH"
+        << "jl_j_attend_idch_jdate" << "SCAN j_attend";
+    QTest::newRow("the marks of a school year, one a day")
+        << "SELECT IDJA, IDCH, jdate, status, statusUch FROM j_attend WHERE jdate >= 45000 AND jdate < 45300 "
+           "AND status IN (1, 2, 3) AND IDCH IN (1, 2, 3)"
+        << "COVERING INDEX jl_j_attend_idch_jdate_status_statusuch" << "SCAN j_attend";
     QTest::newRow("the marks of a month's working days")
         << "SELECT IDCH, status, count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status FROM j_attend WHERE "
            "jdate IN (45000, 45001, 45004) AND status IN (1, 2, 3)) GROUP BY IDCH, status"
@@ -157,7 +166,7 @@ void TestLookupIndexes::usedByTheReportQueries_data()
         << "jl_j_ill_date2_date1" << "SCAN J_ILL";
 }
 
-void TestLookupIndexes::usedByTheReportQueries()
+void TestLookupIndexes::usedByTheQueries()
 {
     QFETCH(QString, sql);
     QFETCH(QString, index);

@@ -247,7 +247,7 @@ private Q_SLOTS:
         QVERIFY(raw(db.db(), "PRAGMA user_version = 0"));
         db.close();
         QVERIFY(db.reopen());
-        QCOMPARE(rawText(db.db(), "PRAGMA user_version"), QString("5"));
+        QCOMPARE(rawText(db.db(), "PRAGMA user_version"), QString("6"));
         QCOMPARE(rawText(db.db(), "SELECT group_concat(typeof(d), ',') FROM k"), QString("integer,real,real"));
         QCOMPARE(rawText(db.db(), "SELECT typeof(nm) FROM k WHERE id = 1"), QString("text"));
         QCOMPARE(db.rows("SELECT nm, d, p FROM k ORDER BY id"),
