@@ -250,7 +250,7 @@ void TestOpenCheck::journalLookupIndexes()
     while (sqlite3_step(stmt) == SQLITE_ROW)
         found << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
     sqlite3_finalize(stmt);
-    QCOMPARE(found, QStringList({"child: jl_child_idg_fam_name_sh_otch", "j_attend: jl_j_attend_idch_jdate", "j_attend: jl_j_attend_jdate_idch_status",
+    QCOMPARE(found, QStringList({"child: jl_child_idg_fam_name_sh_otch", "j_attend: jl_j_attend_idch_jdate_status_statusuch", "j_attend: jl_j_attend_jdate_idch_status",
                                  "j_gchild: jl_j_gchild_idch_jgcdate",
                                  "j_ill: jl_j_ill_date2_date1", "j_ill: jl_j_ill_idch_date1_date2", "j_priviv: jl_j_priviv_idch",
                                  "j_razw_det: jl_j_razw_det_idch", "j_razw_det_point: jl_j_razw_det_point_jrd",

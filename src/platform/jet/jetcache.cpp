@@ -23,7 +23,10 @@ constexpr int SerialDatesVersion = 1;
 
 // Where the journals look rows up by child and date: each month grid reads
 // the attendance, illness and group histories of its children, the
-// vaccination and development journals those of one child. The reports read
+// vaccination and development journals those of one child. A month grid
+// reads its children's marks from the school year's first day: with the
+// status and the accounted flag in the index, it never reads the table
+// itself, whose rows of one child lie a whole day's marks apart. The reports read
 // the attendance of a period for every child: by date first, and with the
 // child and the status in the index they never read the table itself; the
 // illness cases that meet a period, by the last day first (a case meets the
@@ -42,7 +45,7 @@ struct LookupIndex {
 const QVector<LookupIndex> &lookupIndexes()
 {
     static const QVector<LookupIndex> all{
-        {"j_attend", {QStringLiteral("IDCH"), QStringLiteral("jdate")}},
+        {"j_attend", {QStringLiteral("IDCH"), QStringLiteral("jdate"), QStringLiteral("status"), QStringLiteral("statusUch")}},
         {"j_attend", {QStringLiteral("jdate"), QStringLiteral("IDCH"), QStringLiteral("status")}},
         {"j_ill", {QStringLiteral("IDCH"), QStringLiteral("date1"), QStringLiteral("date2")}},
         {"j_ill", {QStringLiteral("date2"), QStringLiteral("date1")}},
@@ -57,6 +60,10 @@ const QVector<LookupIndex> &lookupIndexes()
     };
     return all;
 }
+
+// The layer's own indexes of earlier forms that a wider one above replaced:
+// an older file loses them when it is upgraded.
+const char *const RetiredLookupIndexes[] = {"jl_j_attend_idch_jdate"};
 
 // Not of the form "jx..." that the table's Jet indexes have.
 QString lookupIndexName(const LookupIndex &index)
@@ -733,6 +740,9 @@ bool Connection::upgradeStorage(Error *error)
     }
     if (version < SerialDatesVersion && !upgradeSerialDates(error))
         return false;
+    for (const char *retired : RetiredLookupIndexes)
+        if (!exec(QStringLiteral("DROP INDEX IF EXISTS ") + schema::quoteIdentifier(QString::fromLatin1(retired)), error))
+            return false;
     for (const QString &table : tableNames())
         if (!ensureLookupIndexes(table, error))
             return false;

@@ -437,14 +437,18 @@ qint64 DayKey(qint32 child, const QDate &day)
     return (qint64(child) << 32) | qint64(quint32(day.toJulianDay()));
 }
 
+bool TakesTheDay(qint32 id, int status, qint32 heldId, int heldStatus)
+{
+    return status >= 1 && status <= 3 && (heldStatus == 0 || heldId <= id);
+}
+
 void DayMarks::add(qint32 id, qint32 child, const QDate &day, int status, bool accounted)
 {
-    if (!day.isValid() || status < 1 || status > 3)
+    if (!day.isValid() || !TakesTheDay(id, status, 0, 0))
         return;
     DayMark &m = m_marks[DayKey(child, day)];
-    if (m.status != 0 && m.id > id)
-        return;
-    m = {id, child, day, status, accounted};
+    if (TakesTheDay(id, status, m.id, m.status))
+        m = {id, child, day, status, accounted};
 }
 
 const DayMark *DayMarks::on(qint32 child, const QDate &day) const
@@ -454,6 +458,16 @@ const DayMark *DayMarks::on(qint32 child, const QDate &day) const
 }
 
 bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
+                  QString *error, bool readAccounted)
+{
+    return ReadMarkRows(db, from, to, children,
+                        [marks](qint32 id, qint32 child, const QDate &day, int status, bool accounted) {
+                            marks->add(id, child, day, status, accounted);
+                        },
+                        error, readAccounted);
+}
+
+bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const QString &children, const MarkRow &row,
                   QString *error, bool readAccounted)
 {
     // Without the accounted flag the rows are read from the index by date alone.
@@ -466,8 +480,8 @@ bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const Q
     if (!rs)
         return false;
     for (; !rs->eof(); rs->moveNext())
-        marks->add(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), intOf(rs->field(3)),
-                   readAccounted && rs->field(4).toBool());
+        row(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), intOf(rs->field(3)),
+            readAccounted && rs->field(4).toBool());
     rs->close();
     return true;
 }

@@ -216,6 +216,9 @@ struct DayMark {
     int status = 0;
     bool accounted = false;
 };
+// Whether a stored row of a day (its key and status) is the day's mark in
+// place of the one held so far (`heldStatus` 0: none held yet).
+bool TakesTheDay(qint32 id, int status, qint32 heldId, int heldStatus);
 class DayMarks {
 public:
     void add(qint32 id, qint32 child, const QDate &day, int status, bool accounted);
@@ -230,6 +233,11 @@ private:
 // (keys joined by commas), or of everybody when it is empty. Without
 // `readAccounted` every mark is read as not accounted.
 bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
+                  QString *error, bool readAccounted = true);
+// The same rows, each handed to `row` as it is read, for a reader that keeps
+// the marks its own way (by TakesTheDay).
+using MarkRow = std::function<void(qint32 id, qint32 child, const QDate &day, int status, bool accounted)>;
+bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const QString &children, const MarkRow &row,
                   QString *error, bool readAccounted = true);
 
 // The last day an illness case runs through: its last day. A case left open

@@ -112,6 +112,94 @@ bool PlaceMonth::yearStart(jet::Database &db, QDate *from, QString *error) const
     return true;
 }
 
+// What a run of rows shows from the first day of the running totals to the
+// month's end: one slot a child-day, the mark (its key, status and
+// accounted flag) or the illness case (its key, and whether its dates are
+// wrong) of the day.
+class PlaceMonth::Shown {
+public:
+    struct Slot {
+        qint32 id = 0;
+        qint8 status = NoMark;
+        bool accounted = false;
+        bool misdated = false;
+    };
+
+    Shown(const QDate &from, const QDate &last) : from_(from), span_(int(from.daysTo(last)) + 1) {}
+    const QDate &from() const { return from_; }
+    int span() const { return span_; }
+    // Holds the rows [first, end) of `rows`, each day empty; their keys
+    // joined by commas.
+    QString hold(const QVector<Row> &rows, int first, int end)
+    {
+        first_ = first;
+        rowOf_.clear();
+        QStringList keys;
+        for (int r = first; r < end; ++r) {
+            rowOf_.insert(rows[r].child, r - first);
+            keys << QString::number(rows[r].child);
+        }
+        cells_.fill(Slot(), qsizetype(end - first) * span_);
+        return keys.join(QLatin1Char(','));
+    }
+    // The slot of the child's day; none off the rows held or the days.
+    Slot *at(qint32 child, const QDate &day)
+    {
+        const auto row = rowOf_.constFind(child);
+        const qint64 offset = day.isValid() ? from_.daysTo(day) : -1;
+        if (row == rowOf_.cend() || offset < 0 || offset >= span_)
+            return nullptr;
+        return &cells_[qsizetype(*row) * span_ + offset];
+    }
+    // The days of row `r` (one of those held), the first day of the running totals first.
+    const Slot *row(int r) const { return cells_.constData() + qsizetype(r - first_) * span_; }
+
+private:
+    QDate from_;
+    int span_;
+    int first_ = 0;
+    QVector<Slot> cells_;
+    QHash<qint32, int> rowOf_;
+};
+
+// The illness cases of the children as the rows' days show them: each
+// placed case on the days it runs within the span, the newest case on the
+// days two share (CaseDays); a case with wrong dates on the month's days
+// between them where no other case is.
+struct PlaceMonth::Cases {
+    struct Run {
+        qint32 id;
+        qint32 child;
+        QDate from;
+        QDate to;
+    };
+    QHash<qint32, QVector<Run>> placed;      // by child
+    QHash<qint32, QVector<Run>> misdated;    // by child
+    CaseDays holders;
+    QHash<qint32, QString> names;
+
+    // Marks the cases of the rows [first, end) on their days `shown` holds.
+    void show(const QVector<Row> &rows, int first, int end, Shown *shown) const
+    {
+        for (int r = first; r < end; ++r) {
+            const qint32 child = rows[r].child;
+            for (const Run &c : placed.value(child))
+                for (QDate d = c.from; d <= c.to; d = d.addDays(1))
+                    if (Shown::Slot *slot = shown->at(child, d))
+                        slot->id = holders.holder(child, d);
+            for (const Run &m : misdated.value(child)) {
+                for (QDate d = m.from; d <= m.to; d = d.addDays(1)) {
+                    Shown::Slot *slot = shown->at(child, d);
+                    if (!slot || (slot->id != 0 && !slot->misdated))
+                        continue;
+                    slot->id = m.id;
+                    slot->misdated = true;
+                }
+            }
+        }
+    }
+};
+
 bool PlaceMonth::load(jet::Database &db, const Place &place, int year, int month, Marks marks, QString *error)
 {
     rows_.clear();
@@ -140,35 +228,87 @@ bool PlaceMonth::load(jet::Database &db, const Place &place, int year, int month
         return true;
     const QString children = keys.join(QLatin1Char(','));
 
-    QHash<qint64, Day> shown;
-    if (!(marks == Marks::Attendance ? readMarks(db, children, from, &shown, error)
-                                     : readIllness(db, children, from, &shown, error)))
-        return false;
-
     auto rs = Open(db, QStringLiteral("SELECT IDCH, fam & \" \" & name_sh AS naim FROM child WHERE IDCH IN (") + children
                            + QStringLiteral(") ORDER BY fam & \" \" & name_sh, IDCH"),
                    error);
     if (!rs)
         return false;
+    QVector<Row> rows;
+    rows.reserve(keys.size());
     for (; !rs->eof(); rs->moveNext()) {
-        Row row;
+        Row &row = rows.emplace_back();
         row.child = intOf(rs->field(0));
         row.name = rs->field(1).toString().trimmed();
-        row.days.reserve(first_.daysInMonth());
-        for (QDate d = from; d <= last; d = d.addDays(1)) {
-            Day day = shown.value(DayKey(row.child, d));
-            const qint32 group = population_.groupOn(row.child, d);
-            day.kind = KindInGroup(population_, calendar_, group, d, place);
-            if (day.kind == DayKind::Away)
-                day = Day();
-            day.group = group;
-            (d < first_ ? row.before : row.month).add(day.kind, statusOf(day), day.accounted);
-            if (d >= first_)
-                row.days.append(day);
-        }
-        rows_.append(row);
     }
     rs->close();
+
+    Cases cases;
+    if (marks == Marks::Illness && !readIllness(db, children, from, &cases, error))
+        return false;
+
+    // The kind of a day depends on the child's group that day alone: worked
+    // out once for each group and day, as the rows come to need it.
+    Shown shown(from, last);
+    const int span = shown.span();
+    QHash<qint32, QVector<DayKind>> kindsInGroup;
+    const auto kindsOf = [&](qint32 group) -> const DayKind * {
+        auto it = kindsInGroup.find(group);
+        if (it == kindsInGroup.end()) {
+            QVector<DayKind> kinds(span);
+            for (int i = 0; i < span; ++i)
+                kinds[i] = KindInGroup(population_, calendar_, group, from.addDays(i), place);
+            it = kindsInGroup.insert(group, kinds);
+        }
+        return it->constData();
+    };
+    const int before = int(from.daysTo(first_));
+    // A few dozen rows at a time: what is read for them stays small
+    // however many children the place has.
+    constexpr int RowsAtATime = 64;
+    for (int first = 0; first < rows.size(); first += RowsAtATime) {
+        const int end = int(std::min<qsizetype>(first + RowsAtATime, rows.size()));
+        const QString held = shown.hold(rows, first, end);
+        if (marks == Marks::Attendance) {
+            if (!readMarks(db, held, &shown, error))
+                return false;
+        } else {
+            cases.show(rows, first, end, &shown);
+        }
+        for (int r = first; r < end; ++r) {
+            Row &row = rows[r];
+            const Shown::Slot *seen = shown.row(r);
+            row.days.resize(first_.daysInMonth());
+            qint32 lastGroup = -1;
+            const DayKind *kinds = nullptr;
+            for (int i = 0; i < span; ++i) {
+                const qint32 group = population_.groupOn(row.child, from.addDays(i));
+                if (group != lastGroup) {
+                    kinds = kindsOf(group);
+                    lastGroup = group;
+                }
+                const DayKind kind = kinds[i];
+                // A day away shows nothing and counts nowhere.
+                const Shown::Slot slot = kind == DayKind::Away ? Shown::Slot() : seen[i];
+                if (i < before) {
+                    row.before.add(kind, statusOf(slot.status, slot.id, slot.misdated), slot.accounted);
+                    continue;
+                }
+                Day &day = row.days[i - before];
+                day.kind = kind;
+                day.group = group;
+                if (marks == Marks::Attendance) {
+                    day.status = slot.status;
+                    day.accounted = slot.accounted;
+                } else if (slot.id != 0) {
+                    day.illness = slot.id;
+                    day.illnessName = cases.names.value(slot.id);
+                    day.misdated = slot.misdated;
+                }
+                row.month.add(kind, statusOf(day), day.accounted);
+            }
+        }
+    }
+    rows_ = std::move(rows);
     return true;
 }
 
@@ -186,27 +326,21 @@ QVector<qint32> PlaceMonth::groups() const
     return ordered;
 }
 
-// The marks of the children from `from` to the month's end, one a day.
-bool PlaceMonth::readMarks(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
-                           QString *error) const
+// The marks of the children held over the days held, one a day.
+bool PlaceMonth::readMarks(jet::Database &db, const QString &children, Shown *shown, QString *error) const
 {
-    DayMarks read;
-    if (!ReadDayMarks(db, from, first_.addMonths(1).addDays(-1), children, &read, error))
-        return false;
-    marks->reserve(read.all().size());
-    for (auto it = read.all().cbegin(); it != read.all().cend(); ++it) {
-        Day &d = (*marks)[it.key()];
-        d.status = it->status;
-        d.accounted = it->accounted;
-    }
-    return true;
+    return ReadMarkRows(db, shown->from(), first_.addDays(first_.daysInMonth() - 1), children,
+                        [shown](qint32 id, qint32 child, const QDate &day, int status, bool accounted) {
+                            Shown::Slot *slot = shown->at(child, day);
+                            if (slot && TakesTheDay(id, status, slot->id, slot->status))
+                                *slot = {id, qint8(status), accounted, false};
+                        },
+                        error);
 }
 
-// The illness cases of the children that meet the span, each drawn on the
-// days it runs within it (CaseEnd), the newest case on the days two share
-// (CaseDays). A case with wrong dates is drawn on the month's days between
-// them where no other case is, marked so.
-bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
+// The illness cases of the children that meet the days from `from` to the
+// month's end, each to be drawn on the days it runs within them (CaseEnd).
+bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const QDate &from, Cases *cases,
                              QString *error) const
 {
     const QDate last = first_.addDays(first_.daysInMonth() - 1);
@@ -226,54 +360,32 @@ bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const Q
                    error);
     if (!rs)
         return false;
-    struct Misdated {
-        qint32 id;
-        qint32 child;
-        QDate from;
-        QDate to;
-    };
-    QVector<Misdated> misdated;
-    CaseDays holders;
-    QHash<qint32, QString> names;
     for (; !rs->eof(); rs->moveNext()) {
         const qint32 id = intOf(rs->field(0));
         const qint32 child = intOf(rs->field(1));
         const QDate begin = dayOf(rs->field(2));
         const QDate stored = dayOf(rs->field(3));
-        names.insert(id, rs->field(4).toString());
+        cases->names.insert(id, rs->field(4).toString());
         if (analytics::Misdated(begin, stored)) {
             // Without a last day either, there is no day to show it on.
             if (stored.isValid())
-                misdated.append({id, child, qMax(stored, first_), qMin(begin.isValid() ? begin : stored, last)});
+                cases->misdated[child].append({id, child, qMax(stored, first_), qMin(begin.isValid() ? begin : stored, last)});
             continue;
         }
-        for (QDate d = qMax(begin, from); d <= qMin(CaseEnd(stored, nextPresent.value(id)), last); d = d.addDays(1))
-            holders.claim(id, child, d);
+        const Cases::Run run{id, child, qMax(begin, from), qMin(CaseEnd(stored, nextPresent.value(id)), last)};
+        for (QDate d = run.from; d <= run.to; d = d.addDays(1))
+            cases->holders.claim(id, child, d);
+        cases->placed[child].append(run);
     }
     rs->close();
-    for (auto it = holders.all().cbegin(); it != holders.all().cend(); ++it) {
-        Day &day = (*marks)[it.key()];
-        day.illness = it.value();
-        day.illnessName = names.value(it.value());
-    }
-    for (const Misdated &m : std::as_const(misdated)) {
-        for (QDate d = m.from; d <= m.to; d = d.addDays(1)) {
-            Day &day = (*marks)[DayKey(m.child, d)];
-            if (day.illness != 0 && !day.misdated)
-                continue;
-            day.illness = m.id;
-            day.illnessName = names.value(m.id);
-            day.misdated = true;
-        }
-    }
     return true;
 }
 
-int PlaceMonth::statusOf(const Day &day) const
+int PlaceMonth::statusOf(int mark, qint32 illness, bool misdated) const
 {
     if (marks_ == Marks::Attendance)
-        return day.status;
-    return day.illness != 0 && !day.misdated ? int(AbsentIll) : int(NoMark);
+        return mark;
+    return illness != 0 && !misdated ? int(AbsentIll) : int(NoMark);
 }
 
 DayTally PlaceMonth::dayTotal(int day) const

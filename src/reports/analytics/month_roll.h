@@ -115,13 +115,17 @@ public:
     DayTally dayTotal(int day) const;
 
 private:
+    // What the days of the rows show from the first day of the running
+    // totals to the month's end, one slot a child-day, row after row.
+    class Shown;
+    struct Cases;
+
     QDate dateOf(int day) const { return first_.addDays(day - 1); }
     // The status a day counts with: its mark, or an illness as a day missed through it.
-    int statusOf(const Day &day) const;
-    bool readMarks(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
-                   QString *error) const;
-    bool readIllness(jet::Database &db, const QString &children, const QDate &from, QHash<qint64, Day> *marks,
-                     QString *error) const;
+    int statusOf(int mark, qint32 illness, bool misdated) const;
+    int statusOf(const Day &day) const { return statusOf(day.status, day.illness, day.misdated); }
+    bool readMarks(jet::Database &db, const QString &children, Shown *shown, QString *error) const;
+    bool readIllness(jet::Database &db, const QString &children, const QDate &from, Cases *cases, QString *error) const;
     // The first day of the running totals: that of the school year holding the month.
     bool yearStart(jet::Database &db, QDate *from, QString *error) const;
 

@@ -41,7 +41,7 @@ QStringList lookupIndexes(Database &db, const QString &table)
 
 const QStringList kJournal{
     QStringLiteral("CREATE TABLE j_attend ([IDJA] COUNTER CONSTRAINT pk PRIMARY KEY, [IDCH] LONG, [jdate] DATETIME, "
-                   "[status] LONG)"),
+                   "[status] LONG, [statusUch] BIT)"),
     QStringLiteral("CREATE TABLE J_ILL ([IDJI] COUNTER, [IDI] LONG, [IDCH] LONG, [date1] DATETIME, [date2] DATETIME)"),
     QStringLiteral("CREATE TABLE other ([id] COUNTER, [IDCH] LONG, [jdate] DATETIME)"),
     QStringLiteral("CREATE TABLE vih ([IDV] COUNTER, [vdate] DATETIME)"),
@@ -59,9 +59,8 @@ private Q_SLOTS:
     void followColumnChanges();
     void madeByTheUpgradeOfOlderFiles_data();
     void madeByTheUpgradeOfOlderFiles();
-    void usedByTheJournalQueries();
-    void usedByTheReportQueries_data();
-    void usedByTheReportQueries();
+    void usedByTheQueries_data();
+    void usedByTheQueries();
     void childListReadInNameOrder();
     void savedQueryKeptWhenItsTextIsTheSame();
 };
@@ -71,7 +70,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     TempDatabase t;
     QVERIFY(t.isValid());
     QVERIFY(t.execute(kJournal));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // Found whatever the table name's case.
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), kIllIndexes);
     QCOMPARE(lookupIndexes(t.db(), "vih"), QStringList{"jl_vih_vdate:vdate"});
@@ -83,7 +82,7 @@ void TestLookupIndexes::madeWithTheTableAndHidden()
     QCOMPARE(def->indexes.at(0).name, QStringLiteral("pk"));
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
     // Nor can DAO drop it by its name.
-    QVERIFY(!t->execute("DROP INDEX jl_j_attend_idch_jdate ON j_attend;"));
+    QVERIFY(!t->execute("DROP INDEX jl_j_attend_idch_jdate_status_statusuch ON j_attend;"));
     QCOMPARE(lookupIndexes(t.db(), "j_attend").size(), 2);
 }
 
@@ -95,14 +94,14 @@ void TestLookupIndexes::followColumnChanges()
     QVERIFY(t.execute({"INSERT INTO j_attend (IDCH, jdate, status) VALUES (1, #03/04/2024#, 2)"}));
     // A changed type keeps the index; the rows keep their values.
     QVERIFY(t.execute({"ALTER TABLE j_attend ALTER COLUMN IDCH DOUBLE;"}));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(t.column("SELECT IDCH FROM j_attend"), QStringList{"1"});
     // A dropped column takes the index that uses it along.
     QVERIFY(t.execute({"ALTER TABLE j_attend DROP COLUMN jdate;"}));
     QCOMPARE(lookupIndexes(t.db(), "j_attend"), QStringList());
     // Once the columns are there again, so is the index.
     QVERIFY(t.execute({"ALTER TABLE j_attend ADD COLUMN jdate DATETIME;"}));
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     // An index whose rows a column chooses goes with that column too.
     QVERIFY(t.execute({"INSERT INTO J_ILL (IDCH, date1, date2) VALUES (1, #03/04/2024#, #03/01/2024#)"}));
     QVERIFY(t.execute({"ALTER TABLE J_ILL DROP COLUMN date1;"}));
@@ -115,18 +114,20 @@ void TestLookupIndexes::followColumnChanges()
 }
 
 // A file of an earlier form gets the indexes it lacks when opened, whatever
-// it already has.
+// it already has, and loses those a wider one replaced.
 void TestLookupIndexes::madeByTheUpgradeOfOlderFiles_data()
 {
     QTest::addColumn<int>("version");
     QTest::addColumn<QStringList>("missing");
     // Dates already serial numbers, no own indexes.
     QTest::newRow("no own indexes") << 1
-                                    << QStringList{"jl_j_attend_idch_jdate", "jl_j_attend_jdate_idch_status",
-                                                   "jl_j_ill_idch_date1_date2", "jl_j_ill_date2_date1",
-                                                   "jl_j_ill_date2_below_date1", "jl_vih_vdate"};
-    // The indexes of the journals, not yet those of the misdated cases and the days off.
-    QTest::newRow("the journals' indexes") << 5 << QStringList{"jl_j_ill_date2_below_date1", "jl_vih_vdate"};
+                                    << QStringList{"jl_j_attend_idch_jdate_status_statusuch",
+                                                   "jl_j_attend_jdate_idch_status", "jl_j_ill_idch_date1_date2",
+                                                   "jl_j_ill_date2_date1", "jl_j_ill_date2_below_date1", "jl_vih_vdate"};
+    // The indexes of the journals, the marks by child and date alone; not yet
+    // those of the misdated cases and the days off.
+    QTest::newRow("the journals' indexes")
+        << 5 << QStringList{"jl_j_attend_idch_jdate_status_statusuch", "jl_j_ill_date2_below_date1", "jl_vih_vdate"};
 }
 
 void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
@@ -140,11 +141,13 @@ void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
     QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"6"});
     for (const QString &index : missing)
         QCOMPARE(raw(t.db(), "DROP INDEX " + index), QStringList());
+    if (version >= 5)
+        QCOMPARE(raw(t.db(), "CREATE INDEX jl_j_attend_idch_jdate ON j_attend (IDCH, jdate)"), QStringList());
     QCOMPARE(raw(t.db(), QStringLiteral("PRAGMA user_version = %1").arg(version)), QStringList());
     t.close();
     QVERIFY(t.reopen());
     QCOMPARE(raw(t.db(), "PRAGMA user_version"), QStringList{"6"});
-    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate:IDCH,jdate", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
+    QCOMPARE(lookupIndexes(t.db(), "j_attend"), (QStringList{"jl_j_attend_idch_jdate_status_statusuch:IDCH,jdate,status,statusUch", "jl_j_attend_jdate_idch_status:jdate,IDCH,status"}));
     QCOMPARE(lookupIndexes(t.db(), "J_ILL"), kIllIndexes);
     QCOMPARE(lookupIndexes(t.db(), "vih"), QStringList{"jl_vih_vdate:vdate"});
     // The dates were not converted a second time.
@@ -152,25 +155,23 @@ void TestLookupIndexes::madeByTheUpgradeOfOlderFiles()
     QVERIFY(t->tableDef("J_ILL")->indexes.isEmpty());
 }
 
-void TestLookupIndexes::usedByTheJournalQueries()
-{
-    TempDatabase t;
-    QVERIFY(t.isValid());
-    QVERIFY(t.execute(kJournal));
-    // The per-child figures of a month for the children of a grid.
-    const QStringList plan = raw(t.db(), "EXPLAIN QUERY PLAN SELECT IDCH, count(IDJA) FROM j_attend WHERE status=2 "
-                                         "AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) GROUP BY IDCH",
-                                 3);
-    QVERIFY2(!plan.filter("jl_j_attend_idch_jdate").isEmpty(), qPrintable(plan.join('\n')));
-}
-
-// The reports read a period's rows through the indexes that lead with a
-// date: none of them walks the whole table, whatever else it holds.
-void TestLookupIndexes::usedByTheReportQueries_data()
+// The month grids read their children's rows by child and date (the marks
+// of a school year from the index alone, without the table's rows); the
+// reports read a period's rows through the indexes that lead with a date:
+// none of them walks the whole table, whatever else it holds.
+void TestLookupIndexes::usedByTheQueries_data()
 {
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("index");
     QTest::addColumn<QString>("never");   // a step the plan must not take
+    QTest::newRow("the per-child figures of a month")
+        << "SELECT IDCH, count(IDJA) FROM j_attend WHERE status=2 AND jdate>=45000 AND jdate<=45030 AND IDCH IN (1,2,3) "
+           "GROUP BY IDCH"
+        << "jl_j_attend_idch_jdate" << "SCAN j_attend";
+    QTest::newRow("the marks of a school year, one a day")
+        << "SELECT IDJA, IDCH, jdate, status, statusUch FROM j_attend WHERE jdate >= 45000 AND jdate < 45300 "
+           "AND status IN (1, 2, 3) AND IDCH IN (1, 2, 3)"
+        << "COVERING INDEX jl_j_attend_idch_jdate_status_statusuch" << "SCAN j_attend";
     QTest::newRow("the marks of a month's working days")
         << "SELECT IDCH, status, count(*) AS n FROM (SELECT DISTINCT IDCH, jdate, status FROM j_attend WHERE "
            "jdate IN (45000, 45001, 45004) AND status IN (1, 2, 3)) GROUP BY IDCH, status"
@@ -204,7 +205,7 @@ void TestLookupIndexes::usedByTheReportQueries_data()
         << "SEARCH h USING INDEX jl_j_gchild_idch_jgcdate" << "SCAN h";
 }
 
-void TestLookupIndexes::usedByTheReportQueries()
+void TestLookupIndexes::usedByTheQueries()
 {
     QFETCH(QString, sql);
     QFETCH(QString, index);
