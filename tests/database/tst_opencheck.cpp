@@ -252,9 +252,10 @@ void TestOpenCheck::journalLookupIndexes()
     sqlite3_finalize(stmt);
     QCOMPARE(found, QStringList({"child: jl_child_idg_fam_name_sh_otch", "j_attend: jl_j_attend_idch_jdate_status_statusuch", "j_attend: jl_j_attend_jdate_idch_status",
                                  "j_gchild: jl_j_gchild_idch_jgcdate",
-                                 "j_ill: jl_j_ill_date2_date1", "j_ill: jl_j_ill_idch_date1_date2", "j_priviv: jl_j_priviv_idch",
+                                 "j_ill: jl_j_ill_date2_below_date1", "j_ill: jl_j_ill_date2_date1",
+                                 "j_ill: jl_j_ill_idch_date1_date2", "j_priviv: jl_j_priviv_idch",
                                  "j_razw_det: jl_j_razw_det_idch", "j_razw_det_point: jl_j_razw_det_point_jrd",
-                                 "j_tgroup: jl_j_tgroup_idg_jtgdate"}));
+                                 "j_tgroup: jl_j_tgroup_idg_jtgdate", "vih: jl_vih_vdate"}));
 }
 
 void TestOpenCheck::openModeTotals()
