@@ -238,8 +238,13 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         table.add(*id);
         return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, *record, path));
     }
+    // A new database's work file refused by its folder is numbered as the
+    // creation of a database there is; a copy's, as a file that cannot open.
+    const bool folderRefused =
+        purpose == WorkPurpose::New && (err == ENOENT || err == EACCES || err == EPERM || err == EROFS);
     if (error)
-        *error = Error{ErrCannotOpen, ui::fileProblem(ui::FileRole::TargetFolder, folder, ui::causeOfErrno(err)), err};
+        *error = Error{folderRefused ? ErrInvalidPath : ErrCannotOpen,
+                       ui::fileProblem(ui::FileRole::TargetFolder, folder, ui::causeOfErrno(err)), err};
     return nullptr;
 }
 
