@@ -1,6 +1,7 @@
 #include "database/newdatabase.h"
 
 #include "core/dbaccess.h"
+#include "core/filemessages.h"
 #include "core/globals.h"
 #include "database/opencheck.h"
 #include "database/programmeimport.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/stoppoint.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <cmath>
 
@@ -349,13 +349,18 @@ bool CreateNewDatabase(const QString &path, bool referenceOnly, const FirstRunQu
         return abandon(jet::Error{jet::ErrFileExists, why});
     // The work file lets go of it first: the file is marked as the open
     // database of this copy only once nothing else marks it.
-    const bool madeHere = work->isAt(path);
     work.reset();
     core::Db = jet::Database::open(path, &error);
     if (!core::Db) {
-        if (madeHere)
-            QFile::remove(path);
-        return abandon(error);
+        // Under its name the complete file may already be another's to
+        // open, or another file: it stays, and the user is told where.
+        abandon(std::nullopt);
+        ui::messageBox(QStringLiteral("База данных ") + QDir::toNativeSeparators(path)
+                           + QStringLiteral(" создана, но открыть ее не удалось. ")
+                           + core::DatabaseFileProblem(error, ui::FileRole::WorkingDatabase, path)
+                           + QStringLiteral(" Работа продолжается с прежней базой данных."),
+                       ui::Buttons::Ok, ui::Icon::Exclamation);
+        return false;
     }
     core::DatabaseOpenFlag = true;
     working.dropPrevious();
