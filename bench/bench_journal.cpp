@@ -286,11 +286,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : bench::Rounds(5);
     QTextStream out(stdout);
     QTemporaryDir dir;
-    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-    ui::setMessageHandler([&out](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
-    });
+    bench::UseFolderAndQuietMessages(dir, out);
 
     // The counts of children after the rounds (for a profile of one size).
     QVector<int> counts{300, 1200};

@@ -119,11 +119,7 @@ const QString kSummaryMark = QStringLiteral("summary: ");
 bool timeReopened(const QString &folder, int children, QTextStream &out)
 {
     QTemporaryDir settings;
-    ui::setSettingsFile(settings.filePath(QStringLiteral("settings.ini")));
-    ui::setMessageHandler([&out](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
-    });
+    bench::UseFolderAndQuietMessages(settings, out);
     QString error;
     if (!core::OpenSharedDatabase(QDir(folder).filePath(QStringLiteral("bench.mdb")), &error)) {
         out << "cannot open the database: " << error << Qt::endl;

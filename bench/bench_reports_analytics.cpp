@@ -202,11 +202,7 @@ int FillOnly(const QString &path, int children, int years)
 {
     QTextStream out(stdout);
     QTemporaryDir settings;
-    ui::setSettingsFile(settings.filePath(QStringLiteral("settings.ini")));
-    ui::setMessageHandler([&out](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
-    });
+    bench::UseFolderAndQuietMessages(settings, out);
     if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false)) {
         out << "cannot create " << path << Qt::endl;
         return 1;
@@ -295,11 +291,7 @@ int main(int argc, char **argv)
     const int years = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
     QTextStream out(stdout);
     QTemporaryDir dir;
-    ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
-    ui::setMessageHandler([&out](const ui::Message &m) {
-        out << "message: " << m.text << Qt::endl;
-        return ui::Button::Ok;
-    });
+    bench::UseFolderAndQuietMessages(dir, out);
     std::vector<History> files(2);
     files[0].years = 1;
     files[1].years = years;

@@ -18,15 +18,22 @@
 
 namespace bench {
 
-// Creates and opens "bench.mdb" in the folder; message boxes are written to
-// `out` and answered OK. False when the database could not be made.
-inline bool OpenNewDatabase(const QTemporaryDir &dir, QTextStream &out)
+// The settings kept in the folder; message boxes are written to `out` and
+// answered OK.
+inline void UseFolderAndQuietMessages(const QTemporaryDir &dir, QTextStream &out)
 {
     ui::setSettingsFile(dir.filePath(QStringLiteral("settings.ini")));
     ui::setMessageHandler([&out](const ui::Message &m) {
         out << "message: " << m.text << Qt::endl;
         return ui::Button::Ok;
     });
+}
+
+// Creates and opens "bench.mdb" in the folder; message boxes are written to
+// `out` and answered OK. False when the database could not be made.
+inline bool OpenNewDatabase(const QTemporaryDir &dir, QTextStream &out)
+{
+    UseFolderAndQuietMessages(dir, out);
     const QString path = dir.filePath(QStringLiteral("bench.mdb"));
     if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
         return false;

@@ -105,9 +105,9 @@ private Q_SLOTS:
         }
     }
 
-    // A cell's look set piece by piece on a new cell and on one that has
-    // a text already: every piece stays.
-    void cellLookKeepsEveryPiece()
+    // A cell's look set one attribute at a time on a new cell and on one that has
+    // a text already: every attribute stays.
+    void cellLookKeepsEveryAttribute()
     {
         journals::MonthGrid grid;
         grid.setRows(2);

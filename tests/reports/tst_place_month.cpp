@@ -19,15 +19,17 @@
 // (the shared day is the newer case's); child 149 a case whose last day
 // 15.10 lies before its first 20.10, shown on 18–20.10 (where its other
 // case is not) and counted nowhere.
+#include "smalldatabase.h"
+
 #include "core/dbaccess.h"
 #include "core/globals.h"
-#include "database/newdatabase.h"
 #include "reports/analytics/month_roll.h"
 #include "testenv.h"
 
 #include <QtTest>
 
 using namespace reports::analytics;
+using namespace reporttest;
 
 namespace {
 
@@ -39,11 +41,6 @@ bool working(const QDate &d)
     return d.dayOfWeek() < 6;
 }
 
-QString sqlDate(const QDate &d)
-{
-    return d.toString(QStringLiteral("#MM/dd/yyyy#"));
-}
-
 struct Keys {
     qint32 category = 0;
     qint32 group = 0;
@@ -52,74 +49,59 @@ struct Keys {
     qint32 misdated = 0;
 };
 
-bool run(jet::Database &db, const QString &sql)
-{
-    return db.execute(sql);
-}
-
-qint32 lastKey(jet::Database &db, const QString &table, const QString &key)
-{
-    auto rs = db.openRecordset(QStringLiteral("SELECT max(%1) AS k FROM %2").arg(key, table), jet::RecordsetType::Snapshot);
-    return rs && !rs->eof() ? qint32(rs->field(0).toInt()) : 0;
-}
-
 bool create(TestEnv &env, Keys *k)
 {
-    if (!database::CreateNewDatabase(env.path(QStringLiteral("place.mdb")), true) || !core::Db)
+    if (!createEmpty(env, QStringLiteral("place.mdb")))
         return false;
     jet::Database &db = *core::Db;
-    for (const char *table : {"vih", "type_ill", "ill", "type_group", "groupp", "child", "j_gchild", "j_tgroup",
-                              "j_attend", "j_ill"})
-        if (!run(db, QStringLiteral("DELETE FROM ") + QString::fromLatin1(table)))
-            return false;
-    if (!db.beginTrans() || !run(db, QStringLiteral("UPDATE INF SET mes = 9")))
+    if (!db.beginTrans() || !exec(QStringLiteral("UPDATE INF SET mes = 9")))
         return false;
     const QDate start(2025, 9, 1);
     const QDate end(2025, 10, 31);
     for (QDate d = start; d <= end; d = d.addDays(1))
-        if (!working(d) && !run(db, QStringLiteral("INSERT INTO vih (vdate) VALUES (%1)").arg(sqlDate(d))))
+        if (!working(d) && !exec(QStringLiteral("INSERT INTO vih (vdate) VALUES (%1)").arg(literal(d))))
             return false;
-    if (!run(db, QStringLiteral("INSERT INTO type_group (tgname, yj) VALUES ('Младшая', 1)")))
+    if (!exec(QStringLiteral("INSERT INTO type_group (tgname, yj) VALUES ('Младшая', 1)")))
         return false;
-    k->category = lastKey(db, QStringLiteral("type_group"), QStringLiteral("IDTG"));
-    if (!run(db, QStringLiteral("INSERT INTO groupp (gname, IDTG) VALUES ('Звездочки', %1)").arg(k->category)))
+    k->category = lastKey(QStringLiteral("type_group"), QStringLiteral("IDTG"));
+    if (!exec(QStringLiteral("INSERT INTO groupp (gname, IDTG) VALUES ('Звездочки', %1)").arg(k->category)))
         return false;
-    k->group = lastKey(db, QStringLiteral("groupp"), QStringLiteral("IDG"));
-    if (!run(db, QStringLiteral("INSERT INTO j_tgroup (IDG, IDTG1, IDTG2, jtgdate) VALUES (%1, 0, %2, %3)")
+    k->group = lastKey(QStringLiteral("groupp"), QStringLiteral("IDG"));
+    if (!exec(QStringLiteral("INSERT INTO j_tgroup (IDG, IDTG1, IDTG2, jtgdate) VALUES (%1, 0, %2, %3)")
                      .arg(k->group)
                      .arg(k->category)
-                     .arg(sqlDate(start)))
-        || !run(db, QStringLiteral("INSERT INTO ill (iname, siname) VALUES ('ОРВИ', 'ОРВИ')")))
+                     .arg(literal(start)))
+        || !exec(QStringLiteral("INSERT INTO ill (iname, siname) VALUES ('ОРВИ', 'ОРВИ')")))
         return false;
-    const qint32 orvi = lastKey(db, QStringLiteral("ill"), QStringLiteral("IDI"));
+    const qint32 orvi = lastKey(QStringLiteral("ill"), QStringLiteral("IDI"));
     const auto mark = [&](qint32 child, const QDate &d, int status, bool accounted) {
-        return run(db, QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status, statusUch) VALUES (%1, %2, %3, %4)")
+        return exec(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status, statusUch) VALUES (%1, %2, %3, %4)")
                            .arg(child)
-                           .arg(sqlDate(d))
+                           .arg(literal(d))
                            .arg(status)
                            .arg(accounted ? QStringLiteral("True") : QStringLiteral("False")));
     };
     const auto illCase = [&](qint32 child, const QDate &from, const QDate &to) {
-        return run(db, QStringLiteral("INSERT INTO j_ill (IDCH, IDI, date1, date2) VALUES (%1, %2, %3, %4)")
+        return exec(QStringLiteral("INSERT INTO j_ill (IDCH, IDI, date1, date2) VALUES (%1, %2, %3, %4)")
                            .arg(child)
                            .arg(orvi)
-                           .arg(sqlDate(from), sqlDate(to)))
-                   ? lastKey(db, QStringLiteral("j_ill"), QStringLiteral("IDJI"))
+                           .arg(literal(from), literal(to)))
+                   ? lastKey(QStringLiteral("j_ill"), QStringLiteral("IDJI"))
                    : 0;
     };
     for (int i = 0; i < Children; ++i) {
-        if (!run(db, QStringLiteral("INSERT INTO child (fam, name_sh, IDG, date_arrival, status) VALUES ('Ребенок', "
+        if (!exec(QStringLiteral("INSERT INTO child (fam, name_sh, IDG, date_arrival, status) VALUES ('Ребенок', "
                                     "'%1', %2, %3, False)")
                          .arg(i, 3, 10, QLatin1Char('0'))
                          .arg(k->group)
-                         .arg(sqlDate(start))))
+                         .arg(literal(start))))
             return false;
-        const qint32 child = lastKey(db, QStringLiteral("child"), QStringLiteral("IDCH"));
+        const qint32 child = lastKey(QStringLiteral("child"), QStringLiteral("IDCH"));
         k->children.append(child);
-        if (!run(db, QStringLiteral("INSERT INTO j_gchild (IDCH, IDG1, IDG2, jgcdate) VALUES (%1, 0, %2, %3)")
+        if (!exec(QStringLiteral("INSERT INTO j_gchild (IDCH, IDG1, IDG2, jgcdate) VALUES (%1, 0, %2, %3)")
                          .arg(child)
                          .arg(k->group)
-                         .arg(sqlDate(start))))
+                         .arg(literal(start))))
             return false;
         const QDate ill(2025, 9, 1 + i % 20);
         const QDate other(2025, 10, 1 + (i * 7) % 28);

@@ -429,13 +429,13 @@ std::unique_ptr<Database> Database::create(const QString &path, Error *error)
 std::unique_ptr<Database> Database::create(const WorkFile &work, Error *error)
 {
     struct stat st {};
-    if (::fstat(work.descriptor(), &st) != 0 || st.st_size != 0 || !work.isAt(work.path()))
+    if (::fstat(work.descriptor(), &st) != 0 || st.st_size != 0)
         return none(error, makeError(ErrFileExists, work.path()));
     std::unique_ptr<FileLock> lock = FileLock::acquire(work.path(), false, error);
     if (!lock)
         return nullptr;
-    // The lock must be on the very file made for this: the name may have
-    // been taken over between the look and the opening.
+    // The lock must be on the very file made for this: by now its name may
+    // lead to another.
     if (IdOfDescriptor(work.descriptor()) != lock->id())
         return none(error, makeError(ErrFileExists, work.path()));
     std::unique_ptr<Impl> impl = openConnection(std::move(lock), work.path(), true, CheckMode::Now, error);

@@ -265,11 +265,6 @@ WorkFile::~WorkFile()
     ::close(m_fd);
 }
 
-bool WorkFile::isAt(const QString &path) const
-{
-    return IdOfPath(path, false) == m_id;
-}
-
 bool IsWorkFileName(const QString &name)
 {
     return workName().match(name).hasMatch();

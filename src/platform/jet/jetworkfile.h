@@ -50,8 +50,6 @@ public:
     WorkFile &operator=(const WorkFile &) = delete;
 
     QString path() const { return m_path; }
-    // Whether the name at path leads to this very file (it was renamed there).
-    bool isAt(const QString &path) const;
     // The file's own descriptor, open for reading and writing: what is
     // written through it reaches this file whatever its name is meanwhile.
     int descriptor() const { return m_fd; }
