@@ -62,6 +62,35 @@ QString dateKey(const QDate &date)
     return key;
 }
 
+// The key of a date in the form the lists show, "dd.MM.yyyy" with a day
+// that exists, is its digits reordered, "yyyyMMdd": written into `key`
+// without reading the date. False for any other text.
+bool writeShownDateKey(QStringView text, QString &key)
+{
+    if (text.size() != 10 || text[2] != u'.' || text[5] != u'.')
+        return false;
+    static constexpr int kFrom[8] = {6, 7, 8, 9, 3, 4, 0, 1};
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const char16_t c = text[kFrom[i]].unicode();
+        if (c < u'0' || c > u'9')
+            return false;
+        digits[i] = c - u'0';
+    }
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    const int month = digits[4] * 10 + digits[5];
+    const int day = digits[6] * 10 + digits[7];
+    static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (year < 1 || month < 1 || month > 12 || day < 1
+        || day > (month == 2 && QDate::isLeapYear(year) ? 29 : kDays[month - 1]))
+        return false;
+    key.resize(8);
+    char16_t *out = reinterpret_cast<char16_t *>(key.data());
+    for (int i = 0; i < 8; ++i)
+        out[i] = char16_t(u'0' + digits[i]);
+    return true;
+}
+
 } // namespace
 
 void SetListColumns(ui::ListView *list, const QVariantList &captions, const QVariantList &alignments)
@@ -109,6 +138,8 @@ QString ListSortKey(const QString &text, int sortType, bool totalsRow)
     case SortDate: {
         if (totalsRow)
             return QStringLiteral("99999999");
+        if (QString key; writeShownDateKey(text, key))
+            return key;
         if (text.trimmed().startsWith(QStringLiteral("Нед")) || text.isEmpty())
             return text;
         const QDate date = ui::parseDate(text);
@@ -135,11 +166,18 @@ void SortListByColumn(ui::ListView *list, int column, bool descending, int sortT
         // the keys leaves in place.
         const bool parsed = sortType == SortNumber || sortType == SortDate;
         QHash<QStringView, QString> keys;
-        list->writeSortKeys([&](const ui::ListRow &row) {
+        QString made;
+        list->writeSortKeys([&](const ui::ListRow &row) -> QStringView {
             const bool totals = totalsColumn > 0 && row.text(totalsColumn).toUpper() == QStringLiteral("ИТОГО:");
-            if (!parsed || totals)
-                return ListSortKey(row.text(column - 1), sortType, totals);
+            if (sortType == SortText && !totals)
+                return row.cell(column - 1);
+            if (!parsed || totals) {
+                made = ListSortKey(row.text(column - 1), sortType, totals);
+                return made;
+            }
             const QStringView text = row.cell(column - 1);
+            if (sortType == SortDate && writeShownDateKey(text, made))
+                return made;
             auto known = keys.constFind(text);
             if (known == keys.cend())
                 known = keys.insert(text, ListSortKey(text.toString(), sortType, false));

@@ -104,18 +104,6 @@ void joinLines(QString &text)
     text.truncate(out);
 }
 
-// A cell of the main list: the value's text on one line, one blank for an
-// empty value.
-QString cellText(jet::Value &&value)
-{
-    if (value.isNull())
-        return QStringLiteral(" ");
-    // A text is taken over, not shared: no count to raise and lower per cell.
-    QString text = std::move(value).toString();
-    joinLines(text);
-    return text.isEmpty() ? QStringLiteral(" ") : text;
-}
-
 // A cell of the detail list: one blank for Null and for a true yes/no value;
 // numbers, a balance of -1 included, show as they are.
 QString detailCellText(const jet::Value &value)
@@ -1309,35 +1297,40 @@ void frmSprav::loadMainList()
     }
 
     Спр->beginRows(rs->recordCount());
-    // One text per column, each written over by the next row's.
+    // One text per column, its memory written over by the next row's; the
+    // row takes the cells' texts where they lie.
     std::vector<QString> texts(std::size_t(n) + 1);
-    QHash<double, QString> dateTexts;
+    std::vector<QStringView> cells(std::size_t(n) + 1);
+    const QStringView blank = u" ";
     for (; !rs->eof(); rs->moveNext()) {
         for (int j = 1; j <= n; ++j) {
             const int f = fieldIndex[j];
+            QString &text = texts[j];
             if (shown[j] == Shown::AgeOnDate) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
-                texts[j] = (birth.isNull() ? QString() : core::AgeText(birth.toDate(), DTPicker2->date()));
+                text = (birth.isNull() ? QString() : core::AgeText(birth.toDate(), DTPicker2->date()));
             } else if (shown[j] == Shown::AgeOnReferral) {
                 const jet::Value birth = f >= 0 ? rs->field(f) : jet::Value();
                 const jet::Value on = napr >= 0 ? rs->field(napr) : jet::Value();
-                texts[j] = (birth.isNull() || on.isNull() ? QString() : core::AgeText(birth.toDate(), on.toDate()));
+                text = (birth.isNull() || on.isNull() ? QString() : core::AgeText(birth.toDate(), on.toDate()));
             } else if (shown[j] == Shown::MonthName) {
                 const jet::Value month = f >= 0 ? rs->field(f) : jet::Value();
                 const qint64 m = month.isNull() ? -1 : month.toInt();
-                texts[j] = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
-            } else if (jet::Value value = f >= 0 ? rs->field(f) : jet::Value(); value.isDate()) {
-                // A list repeats its dates: each is written out once.
-                const double serial = value.toDouble();
-                auto known = dateTexts.constFind(serial);
-                if (known == dateTexts.cend())
-                    known = dateTexts.insert(serial, cellText(std::move(value)));
-                texts[j] = *known;
+                text = (m >= 0 && m <= 13 ? core::MonthNames(int(m)) : QString());
+            } else if (f >= 0 && rs->readText(f, text)) {
+                // A value shows on one line; an empty one as a blank.
+                joinLines(text);
+                if (text.isEmpty()) {
+                    cells[j] = blank;
+                    continue;
+                }
             } else {
-                texts[j] = cellText(std::move(value));
+                cells[j] = blank;
+                continue;
             }
+            cells[j] = text;
         }
-        Спр->addRow(texts.data(), qsizetype(texts.size()));
+        Спр->addRow(cells.data(), qsizetype(cells.size()));
     }
     rs->close();
     Спр->endRows();

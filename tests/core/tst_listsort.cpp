@@ -89,6 +89,14 @@ void TestListSort::sorting_data()
     QTest::newRow("dates of early years and short forms") << int(SortDate) << true
                                                           << QStringList{"01.01.0999", "5.3.2019", "04.03.19", "01.01.2100"}
                                                           << QStringList{"01.01.2100", "5.3.2019", "04.03.19", "01.01.0999"};
+    // A day that does not exist keeps its text as its key.
+    QTest::newRow("dates that do not exist") << int(SortDate) << false
+                                             << QStringList{"31.02.2020", "29.02.2020", "00.01.2020", "15.06.2019",
+                                                            "01.13.2019", "29.02.2019", "01.01.0000", "29.02.1900",
+                                                            "29.02.2000"}
+                                             << QStringList{"00.01.2020", "01.01.0000", "01.13.2019", "29.02.2000",
+                                                            "15.06.2019", "29.02.2020", "29.02.1900", "29.02.2019",
+                                                            "31.02.2020"};
     QTest::newRow("week texts among dates") << int(SortDate) << false
                                             << QStringList{"05.01.2020", "Неделя 2", "01.02.2019"}
                                             << QStringList{"01.02.2019", "05.01.2020", "Неделя 2"};

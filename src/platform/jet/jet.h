@@ -130,6 +130,10 @@ public:
     // such field (lastError() then tells which).
     virtual Value field(int index) const = 0;
     virtual Value field(const QString &name) const = 0;
+    // For a reader of many rows: the field's text as field().toString()
+    // gives it, written into `text`, reusing the string's memory; false, with
+    // `text` left as it is, when the value is Null or cannot be read.
+    virtual bool readText(int index, QString &text) const = 0;
 
     // Editing (dynasets only). After addNew() a counter field already holds
     // the new key; the number is used up even if the row is then cancelled.

@@ -251,6 +251,24 @@ std::optional<QDateTime> parseDateText(QStringView text)
     return parseGeneral(text.utf16(), int(text.size()));
 }
 
+namespace {
+
+// "dd.MM.yyyy" of a year of at most four digits, written into 10 units.
+void putShortDate(char16_t *out, int year, int month, int day)
+{
+    const auto put = [out](int at, int width, int value) {
+        for (int i = at + width - 1; i >= at; --i, value /= 10)
+            out[i] = char16_t(u'0' + value % 10);
+    };
+    put(0, 2, day);
+    out[2] = u'.';
+    put(3, 2, month);
+    out[5] = u'.';
+    put(6, 4, year);
+}
+
+} // namespace
+
 QString shortDateText(const QDate &date)
 {
     // One reckoning of the calendar for the three parts.
@@ -259,8 +277,13 @@ QString shortDateText(const QDate &date)
     int day = 0;
     date.getDate(&year, &month, &day);
     QString out;
-    out.reserve(10);
-    appendTriple(out, day, 2, month, year, 4, u'.');
+    if (year >= 0 && year <= 9999) {
+        out.resize(10);
+        putShortDate(reinterpret_cast<char16_t *>(out.data()), year, month, day);
+    } else {
+        out.reserve(11);
+        appendTriple(out, day, 2, month, year, 4, u'.');
+    }
     return out;
 }
 
@@ -285,13 +308,37 @@ QString generalDateText(const QDateTime &dt)
 
 QString generalDateText(double serial)
 {
+    QString out;
+    writeGeneralDateText(serial, out);
+    return out;
+}
+
+void writeGeneralDateText(double serial, QString &into)
+{
     // A day without a time of day, as most stored dates are, is counted
     // from day zero without the date-time arithmetic.
     if (serial != 0 && serial == std::trunc(serial) && std::fabs(serial) <= 3.0e6) {
-        const QDate day = jetBaseDate().addDays(qint64(serial));
-        return inJetRange(day) ? shortDateText(day) : QString();
+        // The proleptic Gregorian calendar reckoned by hand: a list writes
+        // thousands of dates, and QDate would reckon each one three times.
+        // Counted from 1 March of year 0, so that a leap day ends a year.
+        const qint64 z = qint64(serial) - 25569 + 719468;   // 25569: 1 January 1970
+        const qint64 era = (z >= 0 ? z : z - 146096) / 146097;
+        const qint64 dayOfEra = z - era * 146097;
+        const qint64 yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+        const qint64 dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+        const qint64 fromMarch = (5 * dayOfYear + 2) / 153;
+        const int day = int(dayOfYear - (153 * fromMarch + 2) / 5 + 1);
+        const int month = int(fromMarch < 10 ? fromMarch + 3 : fromMarch - 9);
+        const qint64 year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
+        if (year < 100 || year > 9999) {
+            into.truncate(0);
+            return;
+        }
+        into.resize(10);
+        putShortDate(reinterpret_cast<char16_t *>(into.data()), int(year), month, day);
+        return;
     }
-    return generalDateText(dateTimeFromSerial(serial));
+    into = generalDateText(dateTimeFromSerial(serial));
 }
 
 int expandTwoDigitYear(int year)

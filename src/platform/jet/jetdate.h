@@ -55,8 +55,9 @@ QString longTimeText(const QTime &time);
 
 // Jet's general date text: "15.03.2024", "15.03.2024 9:30:00" or "9:30:00".
 QString generalDateText(const QDateTime &dt);
-// The same of a serial number.
+// The same of a serial number; and written into `into`, reusing its memory.
 QString generalDateText(double serial);
+void writeGeneralDateText(double serial, QString &into);
 
 // The year of a two-digit year as Jet reads it (00-29 -> 20xx, 30-99 -> 19xx).
 int expandTwoDigitYear(int year);

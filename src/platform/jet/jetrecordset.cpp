@@ -461,6 +461,17 @@ Value SqlRecordset::checkedField(int index) const
     return m_rows.value(m_pos, index);
 }
 
+bool SqlRecordset::readText(int index, QString &text) const
+{
+    if (m_current && uint(index) < uint(m_visible) && !m_error.isError()) [[likely]]
+        return m_rows.readText(m_current, index, text);
+    const Value value = checkedField(index);
+    if (value.isNull())
+        return false;
+    value.writeText(text);
+    return true;
+}
+
 Value SqlRecordset::field(const QString &name) const
 {
     const int index = fieldIndex(name);

@@ -39,6 +39,7 @@ public:
     int fieldIndex(const QString &name) const override;
     Value field(int index) const override;
     Value field(const QString &name) const override;
+    bool readText(int index, QString &text) const override;
 
     bool addNew() override;
     bool edit() override;

@@ -16,6 +16,52 @@ constexpr qsizetype BlockBytes = 64 * 1024;
 // A text of no characters points here (an empty text, not a null one).
 alignas(char16_t) constexpr char NoBytes[2] = {0, 0};
 
+// Well-formed UTF-8 decoded into `out`, which has room for a unit per byte:
+// the units written, or -1 where anything else begins (a byte out of place,
+// an overlong or cut sequence, an encoded surrogate, a code point past
+// U+10FFFF, a leading byte order mark, a noncharacter). QString::fromUtf8
+// then reads the whole text by its own rules for such bytes; a well-formed
+// text decodes one way only.
+qsizetype decodeWellFormed(const uchar *in, qsizetype bytes, char16_t *out)
+{
+    const auto continues = [](uchar b) { return (b & 0xC0) == 0x80; };
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < bytes;) {
+        const uchar b = in[i];
+        if (b < 0x80) {
+            out[units++] = b;
+            ++i;
+        } else if (b >= 0xC2 && b <= 0xDF) {
+            if (i + 1 >= bytes || !continues(in[i + 1]))
+                return -1;
+            out[units++] = char16_t(((b & 0x1F) << 6) | (in[i + 1] & 0x3F));
+            i += 2;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            if (i + 2 >= bytes || !continues(in[i + 1]) || !continues(in[i + 2]))
+                return -1;
+            const char32_t u = char32_t((b & 0x0F) << 12) | char32_t((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F);
+            if (u < 0x800 || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xFDD0 && u <= 0xFDEF) || u >= 0xFFFE
+                || (u == 0xFEFF && units == 0))
+                return -1;
+            out[units++] = char16_t(u);
+            i += 3;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            if (i + 3 >= bytes || !continues(in[i + 1]) || !continues(in[i + 2]) || !continues(in[i + 3]))
+                return -1;
+            const char32_t u = char32_t((b & 0x07) << 18) | char32_t((in[i + 1] & 0x3F) << 12)
+                               | char32_t((in[i + 2] & 0x3F) << 6) | (in[i + 3] & 0x3F);
+            if (u < 0x10000 || u > 0x10FFFF || (u & 0xFFFE) == 0xFFFE)
+                return -1;
+            out[units++] = QChar::highSurrogate(u);
+            out[units++] = QChar::lowSurrogate(u);
+            i += 4;
+        } else {
+            return -1;
+        }
+    }
+    return units;
+}
+
 } // namespace
 
 void RowStore::reset(int width)
@@ -107,6 +153,36 @@ Value RowStore::textOf(const Cell &c) const
         break;
     }
     return Value(QString());
+}
+
+bool RowStore::readText(const Cell *row, int column, QString &into) const
+{
+    const Cell &c = row[column];
+    if (c.kind() == Value::Kind::Null)
+        return false;
+    if (c.kind() != Value::Kind::Text || c.form == Text::NullString) {
+        valueOf(c).writeText(into);
+        return true;
+    }
+    if (c.text.bytes == 0) {
+        into.truncate(0);
+        return true;
+    }
+    const char *bytes = m_blocks[c.block].get() + c.text.offset;
+    if (c.form == Text::Utf16) {
+        into.resize(qsizetype(c.text.bytes / sizeof(QChar)));
+        std::memcpy(into.data(), bytes, size_t(into.size()) * sizeof(QChar));
+        return true;
+    }
+    // A byte makes at most one unit.
+    into.resize(qsizetype(c.text.bytes));
+    const qsizetype units = decodeWellFormed(reinterpret_cast<const uchar *>(bytes), qsizetype(c.text.bytes),
+                                             reinterpret_cast<char16_t *>(into.data()));
+    if (units >= 0)
+        into.truncate(units);
+    else
+        into = QString::fromUtf8(bytes, qsizetype(c.text.bytes));
+    return true;
 }
 
 QVector<Value> RowStore::row(int row) const

@@ -86,6 +86,9 @@ public:
     // another row.
     const Cell *rowAt(int row) const { return rowCells(storedRow(row)); }
     Value value(const Cell *row, int column) const { return valueOf(row[column]); }
+    // The cell's value's text written into `into`, whose memory is reused,
+    // and true; false, with `into` untouched, for a Null.
+    bool readText(const Cell *row, int column, QString &into) const;
     bool isNull(int row, int column) const { return cell(row, column).kind() == Value::Kind::Null; }
     QVector<Value> row(int row) const;
     // Replaces the values of a row, or adds one at the end.

@@ -3,6 +3,7 @@
 #include "platform/jet/jetdate.h"
 #include "platform/jet/jetformat.h"
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
 
@@ -30,7 +31,7 @@ QDateTime outerDateTime(const QDateTime &inner)
 
 // A whole number's decimal text, as QString::number writes it: lists write
 // one per row and cell, and this spares the locale machinery.
-QString wholeNumberText(qint64 n)
+void writeWholeNumberText(qint64 n, QString &into)
 {
     char16_t units[24];
     qsizetype at = std::size(units);
@@ -41,7 +42,15 @@ QString wholeNumberText(qint64 n)
     } while (rest != 0);
     if (n < 0)
         units[--at] = u'-';
-    return QString(reinterpret_cast<const QChar *>(units + at), qsizetype(std::size(units)) - at);
+    into.resize(qsizetype(std::size(units)) - at);
+    std::copy(units + at, std::end(units), reinterpret_cast<char16_t *>(into.data()));
+}
+
+QString wholeNumberText(qint64 n)
+{
+    QString text;
+    writeWholeNumberText(n, text);
+    return text;
 }
 
 } // namespace
@@ -144,6 +153,24 @@ QString Value::toString() const &
         return generalDateText(m_double);
     }
     return QString();
+}
+
+void Value::writeText(QString &into) const
+{
+    switch (m_kind) {
+    case Kind::Bool:
+    case Kind::Int:
+        writeWholeNumberText(m_int, into);
+        return;
+    case Kind::Date:
+        writeGeneralDateText(m_double, into);
+        return;
+    case Kind::Null:
+    case Kind::Double:
+    case Kind::Text:
+        break;
+    }
+    into = toString();
 }
 
 QString Value::toString() &&

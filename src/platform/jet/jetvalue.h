@@ -61,6 +61,7 @@ public:
     QString toString() const &;        // Jet's text form with Russian regional settings:
                                        // "15.03.2024", "15.03.2024 9:30:00", "7,5", "-1" for True
     QString toString() &&;             // the same; a text is handed over, not shared
+    void writeText(QString &into) const; // the same, written into `into`, reusing its memory
     QDateTime toDateTime() const;      // text in "dd.MM.yyyy" or ISO form is read too
     QDate toDate() const;
 

@@ -177,7 +177,8 @@ public:
     // The alignment every cell of the column reports unless its own is set.
     int alignment(int column) const { return column >= 0 && column < alignments_.size() ? alignments_.at(column) : 0; }
 
-    ListRow *add(const QString *texts, qsizetype count)
+    template <typename Text>
+    ListRow *add(const Text *texts, qsizetype count)
     {
         ListRow *row = newRow();
         qsizetype length = 0;
@@ -189,7 +190,7 @@ public:
         qsizetype at = 0;
         for (qsizetype i = 0; i < count; ++i) {
             if (i != ListView::kSortColumn) {
-                std::copy_n(reinterpret_cast<const char16_t *>(texts[i].constData()), texts[i].size(), chars + at);
+                std::copy_n(reinterpret_cast<const char16_t *>(texts[i].data()), texts[i].size(), chars + at);
                 at += texts[i].size();
             }
             ends[i] = int(at);
@@ -261,25 +262,28 @@ public:
         for (const QModelIndex &index : before)
             held.push_back(order_[std::size_t(index.row())]);
         // The keys' first code units side by side: most comparisons end
-        // there, without reaching the rows.
-        struct Entry {
-            PackedUnits prefix;
-            ListRow *row;
+        // there, without reaching the rows. Equal keys keep the rows' order
+        // by their positions, so the sort needs no memory of its own; its
+        // entries stay for the next sort.
+        sortEntries_.clear();
+        sortEntries_.reserve(order_.size());
+        for (std::size_t i = 0; i < order_.size(); ++i)
+            sortEntries_.push_back({order_[i]->prefix_, order_[i], int(i)});
+        const bool ascending = order == Qt::AscendingOrder;
+        const auto less = [ascending](const SortEntry &a, const SortEntry &b) {
+            const int keys =
+                compareKeys(a.prefix, b.prefix, [&] { return TextPair(a.row->cell(0), b.row->cell(0)); });
+            if (keys != 0)
+                return ascending ? keys < 0 : keys > 0;
+            return a.position < b.position;
         };
-        std::vector<Entry> entries;
-        entries.reserve(order_.size());
-        for (ListRow *row : order_)
-            entries.push_back({row->prefix_, row});
-        const auto less = [](const Entry &a, const Entry &b) {
-            return compareKeys(a.prefix, b.prefix, [&] { return TextPair(a.row->sortText_, b.row->sortText_); }) < 0;
-        };
-        if (order == Qt::AscendingOrder)
-            std::stable_sort(entries.begin(), entries.end(), less);
-        else
-            std::stable_sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) { return less(b, a); });
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            order_[i] = entries[i].row;
-            order_[i]->position_ = int(i);
+        // Rows already in order, as a list often comes, stay where they are.
+        if (!std::is_sorted(sortEntries_.begin(), sortEntries_.end(), less)) {
+            std::sort(sortEntries_.begin(), sortEntries_.end(), less);
+            for (std::size_t i = 0; i < sortEntries_.size(); ++i) {
+                order_[i] = sortEntries_[i].row;
+                order_[i]->position_ = int(i);
+            }
         }
         QModelIndexList after;
         after.reserve(before.size());
@@ -289,13 +293,26 @@ public:
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
 
-    void writeSortKeys(const std::function<QString(const ListRow &)> &key)
+    // The new keys go to the other of the two key memories: a key function
+    // may read the keys still in place.
+    void writeSortKeys(const std::function<QStringView(const ListRow &)> &key)
     {
+        Arena<char16_t> &into = keys_[std::size_t(1 - keysInUse_)];
+        into.rewind();
         for (std::size_t i = 0; i < used_; ++i) {
             ListRow &row = slot(i);
-            if (row.position_ >= 0)
-                row.setSortKey(key(row));
+            if (row.position_ < 0) {
+                row.useSortKey(nullptr, 0);
+                continue;
+            }
+            if (row.cells_ <= ListView::kSortColumn)
+                row.ownCells(ListView::kSortColumn + 1);
+            const QStringView text = key(row);
+            char16_t *chars = into.take(text.size());
+            std::copy_n(reinterpret_cast<const char16_t *>(text.data()), text.size(), chars);
+            row.useSortKey(chars, int(text.size()));
         }
+        keysInUse_ = 1 - keysInUse_;
     }
 
     ListRow *at(int position) const
@@ -326,6 +343,8 @@ private:
         order_.clear();
         chars_.rewind();
         ends_.rewind();
+        keys_[0].rewind();
+        keys_[1].rewind();
     }
     ListRow &slot(std::size_t i) const { return chunks_[i / kChunkRows][i % kChunkRows]; }
     ListRow *newRow()
@@ -346,6 +365,14 @@ private:
     bool batching_ = false;
     Arena<char16_t> chars_;             // the cells' texts
     Arena<int> ends_;                   // where they end
+    std::array<Arena<char16_t>, 2> keys_; // the sort keys written for all rows at once
+    struct SortEntry {
+        PackedUnits prefix;
+        ListRow *row;
+        int position;                   // before the sort
+    };
+    std::vector<SortEntry> sortEntries_;
+    int keysInUse_ = 0;                 // which of them holds the current keys
 };
 
 // --- Rows -----------------------------------------------------------------------------
@@ -365,17 +392,29 @@ void ListRow::reset()
     chars_ = nullptr;
     ends_ = nullptr;
     own_.reset();
-    sortText_ = QString();
+    keyChars_ = nullptr;
+    keyLength_ = 0;
+    ownKey_ = QString();
     prefix_ = {0, 0};
     roles_.reset();
 }
 
-void ListRow::setSortKey(const QString &text)
+void ListRow::setSortKey(QStringView text)
 {
     if (cells_ <= ListView::kSortColumn)
         ownCells(ListView::kSortColumn + 1);
-    sortText_ = text;
-    prefix_ = packFolded(text);
+    ownKey_ = text.toString();
+    keyChars_ = reinterpret_cast<const char16_t *>(ownKey_.constData());
+    keyLength_ = int(ownKey_.size());
+    prefix_ = packFolded(ownKey_);
+}
+
+void ListRow::useSortKey(const char16_t *chars, int length)
+{
+    keyChars_ = chars;
+    keyLength_ = length;
+    ownKey_ = QString();
+    prefix_ = packFolded(QStringView(chars, length));
 }
 
 static_assert(ListView::kSortColumn == 0, "rows keep the sort column apart, before the others");
@@ -385,15 +424,13 @@ QStringView ListRow::cell(int column) const
     if (column < 0 || column >= cells_)
         return {};
     if (column == ListView::kSortColumn)
-        return sortText_;
+        return QStringView(keyChars_, keyLength_);
     const int begin = ends_[column - 1];
     return QStringView(chars_ + begin, ends_[column] - begin);
 }
 
 QString ListRow::text(int column) const
 {
-    if (column == ListView::kSortColumn)
-        return sortText_;
     return cell(column).toString();
 }
 
@@ -587,6 +624,8 @@ QString ListView::headerText(int column) const
 int ListView::headerAlignment(int column) const { return model_->alignment(column); }
 
 ListRow *ListView::addRow(const QString *texts, qsizetype count) { return model_->add(texts, count); }
+
+ListRow *ListView::addRow(const QStringView *texts, qsizetype count) { return model_->add(texts, count); }
 
 void ListView::beginRows(qsizetype expected) { model_->beginBatch(expected); }
 
@@ -806,7 +845,7 @@ ListRow *ListView::findRowByKey(const QString &key) const
     return nullptr;
 }
 
-void ListView::writeSortKeys(const std::function<QString(const ListRow &)> &key) { model_->writeSortKeys(key); }
+void ListView::writeSortKeys(const std::function<QStringView(const ListRow &)> &key) { model_->writeSortKeys(key); }
 
 void ListView::sortRows(Qt::SortOrder order)
 {

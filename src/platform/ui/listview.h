@@ -44,7 +44,7 @@ public:
     // Writing a shown cell tells the view; the sort column is never shown.
     void setText(int column, const QString &text);
     // Writes the sort column's text without telling the view.
-    void setSortKey(const QString &text);
+    void setSortKey(QStringView text);
     qsizetype cellCount() const { return cells_; }
 
     QVariant data(int column, int role) const;
@@ -79,6 +79,9 @@ private:
     // and where they end in `ends`, both the list's.
     void start(ListModel *model, const char16_t *chars, const int *ends, int cells);
     void reset();
+    // The sort text, lying in the list's memory for keys; prefix is its
+    // first units packed.
+    void useSortKey(const char16_t *chars, int length);
     void setCell(int column, const QString &text);
     // Gives the row cells of its own, at least `cells` of them.
     void ownCells(int cells);
@@ -89,7 +92,9 @@ private:
     const char16_t *chars_ = nullptr;  // the cells' texts one after another
     const int *ends_ = nullptr;        // where each cell's text ends; the sort column's is empty
     std::unique_ptr<Own> own_;         // where chars_ and ends_ lie once a cell is written
-    QString sortText_;                 // the sort column's text
+    const char16_t *keyChars_ = nullptr; // the sort column's text: the list's, or ownKey_'s
+    int keyLength_ = 0;
+    QString ownKey_;                   // a sort text written for this row alone
     std::array<quint64, 2> prefix_{};  // the sort text's first units folded and packed, as the order keeps them
     std::unique_ptr<std::vector<Role>> roles_;
 };
@@ -112,6 +117,7 @@ public:
     // Appends a row; texts[i] goes to column i (texts[0] is the sort key).
     ListRow *addRow(const QStringList &texts) { return addRow(texts.constData(), texts.size()); }
     ListRow *addRow(const QString *texts, qsizetype count);
+    ListRow *addRow(const QStringView *texts, qsizetype count);
     // Rows added between these two reach the view at once, at the end.
     void beginRows(qsizetype expected = 0);
     void endRows();
@@ -130,9 +136,10 @@ public:
     // Orders the rows by the sort column's text in the given order; rows with
     // equal keys keep their order, the current row and the selection stay.
     void sortRows(Qt::SortOrder order);
-    // Writes every row's sort key as `key` makes it from the row; the rows
-    // are visited in the order they lie in memory, not as shown.
-    void writeSortKeys(const std::function<QString(const ListRow &)> &key);
+    // Writes every row's sort key as `key` makes it from the row; the text
+    // it hands back need only last until the next call. The rows are
+    // visited in the order they lie in memory, not as shown.
+    void writeSortKeys(const std::function<QStringView(const ListRow &)> &key);
     Qt::SortOrder rowOrder() const { return order_; }
 
     // A width the program works out: a column whose width the user set

@@ -8,6 +8,7 @@
 #include "platform/jet/jetstorage.h"
 #include "support/tempdatabase.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 #include <sqlite3.h>
 
@@ -41,6 +42,18 @@ Value generated(int row, int column)
     default:
         return Value(row + column / 8.0);
     }
+}
+
+// A field read as a text into `buffer` (the memory of the texts read
+// before it) reads as field().toString(); a Null reads nothing and leaves
+// the buffer as it was.
+void compareReadText(const Recordset &rs, int index, QString &buffer)
+{
+    const QString before = buffer;
+    const Value value = rs.field(index);
+    const bool read = rs.readText(index, buffer);
+    QCOMPARE(read, !value.isNull());
+    QCOMPARE(buffer, read ? value.toString() : before);
 }
 
 // A table "g" of the given width filled with `rows` generated rows (the
@@ -117,6 +130,7 @@ class TestRecordsetRows : public QObject {
 private Q_SLOTS:
     void texts_data();
     void texts();
+    void textsOfAnyBytes();
     void textsAcrossBlocks_data();
     void textsAcrossBlocks();
     void valuesOfEveryKind_data();
@@ -145,6 +159,16 @@ void TestRecordsetRows::texts_data()
     QTest::newRow("invalid bytes") << QByteArray("a\xFF\xFE b \xC0\x80 c");
     QTest::newRow("cut sequence at the end") << QByteArray("Иван\xD0");
     QTest::newRow("lone continuation bytes") << QByteArray("\x80\x81текст\xBF");
+    QTest::newRow("overlong three bytes") << QByteArray("a\xE0\x80\x80b");
+    QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80b");
+    QTest::newRow("past the last code point") << QByteArray("a\xF4\x90\x80\x80b");
+    QTest::newRow("bytes that never lead") << QByteArray("a\xF5\x80\x80\x80 \xF8 \xFE b");
+    QTest::newRow("noncharacters") << QByteArray("\xEF\xBF\xBE \xEF\xBF\xBF \xEF\xB7\x90 \xF0\x9F\xBF\xBF");
+    QTest::newRow("byte order mark inside") << QByteArray("текст\xEF\xBB\xBFтекст");
+    QTest::newRow("cut three-byte sequence") << QByteArray("ab\xE2\x82");
+    QTest::newRow("cut four-byte sequence") << QByteArray("ab\xF0\x9F\x8E");
+    QTest::newRow("edges of each length") << QByteArray("\x7F \xC2\x80 \xDF\xBF \xE0\xA0\x80 \xEF\xBF\xBD "
+                                                        "\xF0\x90\x80\x80 \xF4\x8F\xBF\xBD");
     QTest::newRow("longer than a block") << QString(70000, QChar(0x0416)).toUtf8();
     QTest::newRow("long latin memo") << QByteArray(200000, 'x');
 }
@@ -170,16 +194,58 @@ void TestRecordsetRows::texts()
             auto rs = t->openRecordset(source, type);
             QVERIFY2(rs, qPrintable(t->lastError().description));
             QCOMPARE(rs->recordCount(), 3);
+            // One buffer for every text read, as a list's load reads them,
+            // starting out shared with a text that must stay as it is.
+            const QString shared = QStringLiteral("общий текст");
+            QString buffer = shared;
             for (int row = 0; row < 3; ++row, rs->moveNext()) {
-                for (int field = 1; field < rs->fieldCount(); ++field) {
+                for (int field = 0; field < rs->fieldCount(); ++field) {
+                    compareReadText(*rs, field, buffer);
+                    if (field == 0)
+                        continue;
                     const Value v = rs->field(field);
                     QCOMPARE(v.kind(), Value::Kind::Text);
                     QCOMPARE(v.toString(), expected.at(row));
                     QVERIFY(!v.toString().isNull());
                 }
             }
+            QCOMPARE(shared, QStringLiteral("общий текст"));
         }
     }
+}
+
+// Short texts of bytes drawn from those that begin, continue or break a
+// UTF-8 sequence: each reads as QString::fromUtf8 reads its bytes, by
+// field() and by readText() alike.
+void TestRecordsetRows::textsOfAnyBytes()
+{
+    TempDatabase t;
+    QVERIFY(t.execute({"CREATE TABLE m ([id] INTEGER, [memo] MEMO);"}));
+    static constexpr uchar kBytes[] = {'a',  0x00, 0x0D, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBB, 0xBE,
+                                       0xBF, 0xC0, 0xC2, 0xD0, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    QRandomGenerator random(46);
+    QList<QByteArray> texts;
+    QVERIFY(t->beginTrans());
+    for (int row = 0; row < 3000; ++row) {
+        QByteArray bytes;
+        const int length = int(random.bounded(13));
+        for (int i = 0; i < length; ++i)
+            bytes += char(kBytes[random.bounded(int(std::size(kBytes)))]);
+        texts << bytes;
+        QVERIFY(runRaw(t.db(), QStringLiteral("INSERT INTO m VALUES (%1, ?1)").arg(row).toUtf8().constData(), {bytes}));
+    }
+    QVERIFY(t->commitTrans());
+    auto rs = t->openRecordset("SELECT memo FROM m ORDER BY id", RecordsetType::Snapshot);
+    QVERIFY(rs);
+    QString buffer;
+    for (const QByteArray &bytes : std::as_const(texts)) {
+        const QString expected = QString::fromUtf8(bytes);
+        QCOMPARE(rs->field(0).toString(), expected);
+        QVERIFY(rs->readText(0, buffer));
+        QVERIFY2(buffer == expected, bytes.toHex(' ').constData());
+        rs->moveNext();
+    }
+    QVERIFY(rs->eof());
 }
 
 // Texts lie side by side in blocks of 64 KiB: a run of texts read back
@@ -231,8 +297,11 @@ void TestRecordsetRows::textsAcrossBlocks()
         auto rs = t->openRecordset("SELECT * FROM m ORDER BY id", type);
         QVERIFY(rs);
         QCOMPARE(rs->recordCount(), lengths.size());
+        QString buffer;
         for (int row = 0; row < lengths.size(); ++row, rs->moveNext()) {
             const int bytes = lengths.at(row);
+            for (int field = 0; field < 3; ++field)
+                compareReadText(*rs, field, buffer);
             QCOMPARE(rs->field(0), Value(qint64(row)));
             QCOMPARE(rs->field(1), bytes < 0 ? Value() : Value(textOf(row, bytes)));
             QCOMPARE(rs->field(2), Value(qint64(-row)));
@@ -285,6 +354,8 @@ void TestRecordsetRows::valuesOfEveryKind()
         QCOMPARE(rs->field("v"), value);
         // Read from the file, only Null has no text.
         QCOMPARE(rs->field("v").toString().isNull(), value.isNull());
+        QString buffer = QStringLiteral("прежний");
+        compareReadText(*rs, rs->fieldIndex("v"), buffer);
     }
 
     // A row written back by an edit of another field keeps the value.
@@ -603,6 +674,12 @@ void TestRecordsetRows::fieldInEveryState()
         QVERIFY(rs->setField(2, Value(QStringLiteral("правка"))));
         rs->moveNext();
     }
+    // Read as a text first: it meets the same state and leaves the same error.
+    QString buffer = QStringLiteral("прежний");
+    const bool read = rs->readText(index, buffer);
+    QCOMPARE(rs->lastError().number, error);
+    QCOMPARE(read, !value.isNull());
+    QCOMPARE(buffer, read ? value.toString() : QStringLiteral("прежний"));
     const Value got = rs->field(index);
     QCOMPARE(got, value);
     QCOMPARE(rs->lastError().number, error);

@@ -50,6 +50,8 @@ private Q_SLOTS:
         QTest::newRow("day zero is a time") << Value(QDate(1899, 12, 30)) << "0:00:00";
         QTest::newRow("the day after day zero") << Value(QDate(1899, 12, 31)) << "31.12.1899";
         QTest::newRow("the last day") << Value(QDate(9999, 12, 31)) << "31.12.9999";
+        QTest::newRow("the first year") << Value(QDate(100, 1, 1)) << "01.01.0100";
+        QTest::newRow("serial past the last day") << Value::fromSerial(2958466) << "";
         QTest::newRow("serial of a day") << Value::fromSerial(45366) << "15.03.2024";
         QTest::newRow("serial before day zero, with a time") << Value::fromSerial(-1.25) << "29.12.1899 6:00:00";
         QTest::newRow("serial of under a second") << Value::fromSerial(45366.000001) << "15.03.2024";
@@ -73,6 +75,37 @@ private Q_SLOTS:
         QCOMPARE(handed.isNull(), kept.toString().isNull());
         QCOMPARE(kept.toString(), expected);
         QCOMPARE(Value(kept).toString(), expected);
+        // Written into a string that was null, held a shorter text or a
+        // longer one shared with another: the same text, the other as it was.
+        const QString other = QStringLiteral("другой текст, длиннее любой даты");
+        for (QString into : {QString(), QStringLiteral("x"), other}) {
+            kept.writeText(into);
+            QCOMPARE(into, expected);
+        }
+        QCOMPARE(other, QStringLiteral("другой текст, длиннее любой даты"));
+    }
+
+    // A whole serial's text, across Jet's years and a little past them, is
+    // the day QDate counts from day zero; outside the years, no text.
+    void wholeDaysAcrossTheYears()
+    {
+        const QDate zero(1899, 12, 30);
+        QList<qint64> serials;
+        for (qint64 s = -657440; s <= 2958470; s += 97)
+            serials << s;
+        serials << -657435 << -657434 << -1 << 1 << 59 << 60 << 61 << 36585 << 36586 << 2958465 << 2958466;
+        QString into = QStringLiteral("прежний текст");
+        for (const qint64 serial : std::as_const(serials)) {
+            const QDate day = zero.addDays(serial);
+            const QString expected =
+                day.year() >= 100 && day.year() <= 9999 ? day.toString(QStringLiteral("dd.MM.yyyy")) : QString();
+            const Value value = Value::fromSerial(double(serial));
+            QVERIFY2(value.toString() == expected, qPrintable(QString::number(serial)));
+            if (!value.isNull()) {
+                value.writeText(into);
+                QVERIFY2(into == expected, qPrintable(QString::number(serial)));
+            }
+        }
     }
 
     // CLng: half to even; texts read with either decimal separator.
