@@ -85,14 +85,12 @@ qint32 leadingNumber(const QString &text)
 // makes thousands of cells, most of them short and without a break.
 void joinLines(QString &text)
 {
-    const auto *begin = reinterpret_cast<const char16_t *>(text.constData());
-    const char16_t *const end = begin + text.size();
-    const char16_t *const first = std::find(begin, end, u'\r');
-    if (first == end)
+    const qsizetype first = text.indexOf(u'\r');
+    if (first < 0)
         return;
     const qsizetype n = text.size();
     char16_t *units = reinterpret_cast<char16_t *>(text.data());
-    qsizetype out = first - begin;
+    qsizetype out = first;
     for (qsizetype i = out; i < n; ++i) {
         if (units[i] == u'\r' && i + 1 < n && units[i + 1] == u'\n') {
             units[out++] = u' ';

@@ -749,6 +749,13 @@ void TestListWindow::unreadableSourceIsReported()
     w->ref();
     QVERIFY(w->lastLoadError().isError());
     QCOMPARE(w->Спр->rowCount(), 0);
+    // A row that cannot be read (a division by the length of "Логопед"
+    // less 7): the rows before it are not shown as if they were the list.
+    w->kindTable().ListRecordSource =
+        QStringLiteral("SELECT IDW, wname, 1 \\ (Len(wname) - 7) AS q FROM work ORDER BY Len(wname) DESC");
+    w->ref();
+    QVERIFY(w->lastLoadError().isError());
+    QCOMPARE(w->Спр->rowCount(), 0);
     w->kindTable().ListRecordSource = QStringLiteral("work");
     w->ref();
     QVERIFY(!w->lastLoadError().isError());

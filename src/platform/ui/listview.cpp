@@ -132,6 +132,19 @@ public:
     {
         return parent.isValid() ? 0 : int(captions_.size());
     }
+    // As the table model answers, without asking the counts through their
+    // virtual calls: the view asks this of every row at each layout.
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid() || row < 0 || column < 0 || std::size_t(row) >= order_.size()
+            || column >= captions_.size())
+            return {};
+        return createIndex(row, column);
+    }
+    bool hasChildren(const QModelIndex &parent = {}) const override
+    {
+        return !parent.isValid() && !order_.empty() && !captions_.isEmpty();
+    }
     QVariant data(const QModelIndex &index, int role) const override
     {
         if (!index.isValid() || index.row() >= int(order_.size()))
