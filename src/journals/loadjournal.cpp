@@ -563,7 +563,8 @@ void frmHPos::rowFigures(int r)
     putNumber(r, N + 7, CellNumber(HF1->text(r, 3)) + t.missedWithDaysOff());
 }
 
-// A day's totals over the child rows, by the same rule: nothing on a day off.
+// A day's totals over the child rows, by the same rule: a mark on a day off
+// counts as the day off (and an illness shown there apart, illnessShown).
 reports::analytics::DayTally frmHPos::dayTally(int c) const
 {
     reports::analytics::DayTally t;
@@ -597,9 +598,10 @@ void frmHPos::RowTotalsAttendance(int r, int c)
     attendanceColumnTotals();
 }
 
+// The children an illness shows on that day, a day off included.
 void frmHPos::morbidityDayTotals(int c)
 {
-    putNumber(HF1->rows() - 1, c, dayTally(c).missed());
+    putNumber(HF1->rows() - 1, c, dayTally(c).illnessShown());
 }
 
 void frmHPos::morbidityColumnTotals()

@@ -233,8 +233,10 @@ void TestMonthJournal::morbidityCells_data()
     QTest::newRow("before, without") << kSmirnov << 2 << "0" << 0;
     QTest::newRow("before, with") << kSmirnov << 3 << "0" << 0;
     QTest::newRow("total, both ill") << "Итого пропусков" << 11 << "2" << 0;
-    // An illness on a day off shows on its shaded cell and counts nowhere.
-    QTest::newRow("total, ill on day off") << "Итого пропусков" << 7 << "0" << 0;
+    // An illness on a day off shows on its shaded cell in place of "В": the
+    // day's total counts it, no figure without the days off does.
+    QTest::newRow("total, ill on day off") << "Итого пропусков" << 7 << "1" << 0;
+    QTest::newRow("total, other child ill on day off") << "Итого пропусков" << 14 << "1" << 0;
     QTest::newRow("total, nobody") << "Итого пропусков" << 4 << "0" << 0;
     QTest::newRow("total, month") << "Итого пропусков" << 34 << "8" << 0;
     QTest::newRow("total, month with days off") << "Итого пропусков" << 35 << "24" << 0;

@@ -254,7 +254,8 @@ private Q_SLOTS:
 
     // A case whose last day lies before its first, or without a first day,
     // counts nowhere and is listed, marked, under every report that reads
-    // the cases, for the periods its dates touch.
+    // the cases, for the periods its dates touch; one left open without
+    // dates, or begun after today, fits no period and is listed under each.
     void misdatedCasesAreListed_data()
     {
         QTest::addColumn<Build>("build");
@@ -266,31 +267,35 @@ private Q_SLOTS:
         const QString empty = QStringLiteral(" 12.03.2025 ") + noFirst;
         const QString dayZero = QStringLiteral(" 14.03.2025 ") + noFirst;
         const QString old = QStringLiteral("20.11.2024 10.11.2024 ") + reversed;
-        const QStringList year{span, february, empty, dayZero};
+        const QStringList open{QStringLiteral("  не указаны даты \"С\" и \"По\""),
+                               QStringLiteral("10.03.2052  дата \"С\" еще не наступила")};
+        const QStringList year = open + QStringList{span, february, empty, dayZero};
         const auto reg = [](const QDate &from, const QDate &to) {
             return Build([=](Document *doc, QString *error) { return BuildCaseRegister(*core::Db, from, to, doc, error); });
         };
-        QTest::newRow("register, February") << reg(QDate(2025, 2, 1), QDate(2025, 2, 28)) << QStringList{span, february};
+        QTest::newRow("register, February") << reg(QDate(2025, 2, 1), QDate(2025, 2, 28)) << open + QStringList{span, february};
         QTest::newRow("register, March") << reg(QDate(2025, 3, 1), QDate(2025, 3, 31))
-                                         << QStringList{span, empty, dayZero};
-        QTest::newRow("register, before the dates") << reg(QDate(2025, 1, 1), QDate(2025, 1, 9)) << QStringList{};
-        // No case counts on these days: the report holds the misdated one alone.
+                                         << open + QStringList{span, empty, dayZero};
+        QTest::newRow("register, before the dates") << reg(QDate(2025, 1, 1), QDate(2025, 1, 9)) << open;
+        // No case counts on these days: the report holds the misdated ones alone.
         QTest::newRow("register, only a misdated case") << reg(QDate(2025, 3, 13), QDate(2025, 3, 14))
-                                                        << QStringList{dayZero};
-        QTest::newRow("register, 10.02 only") << reg(QDate(2025, 2, 10), QDate(2025, 2, 10)) << QStringList{span, february};
+                                                        << open + QStringList{dayZero};
+        QTest::newRow("register, 10.02 only") << reg(QDate(2025, 2, 10), QDate(2025, 2, 10))
+                                              << open + QStringList{span, february};
+        QTest::newRow("register, a period to come") << reg(QDate(2052, 3, 1), QDate(2052, 3, 31)) << open;
         QTest::newRow("case counts by months")
             << Build([](Document *doc, QString *error) { return BuildCaseCounts(*core::Db, 3, 2025, doc, error); })
             << year;
         QTest::newRow("case counts by five years")
             << Build([](Document *doc, QString *error) { return BuildCaseCounts(*core::Db, 0, 2025, doc, error); })
-            << QStringList{old} + year;
+            << open + QStringList{old} + year.mid(open.size());
         QTest::newRow("analysis by months")
             << Build([](Document *doc, QString *error) { return BuildAnalysis(*core::Db, 2, 2025, doc, error); }) << year;
         QTest::newRow("annual report")
             << Build([](Document *doc, QString *error) { return BuildAnnualReport(*core::Db, 2025, doc, error); }) << year;
         QTest::newRow("annual report of a year without children")
             << Build([](Document *doc, QString *error) { return BuildAnnualReport(*core::Db, 2023, doc, error); })
-            << QStringList{};
+            << open;
     }
     void misdatedCasesAreListed()
     {
@@ -310,6 +315,8 @@ private Q_SLOTS:
         QVERIFY(addCase(child, QDate(2024, 11, 20), QDate(2024, 11, 10)));
         QVERIFY(addCase(child, zero, QDate(2025, 3, 14)));
         QVERIFY(addCase(child, QDate(2025, 3, 3), zero));
+        QVERIFY(addCase(child, none, none));
+        QVERIFY(addCase(child, QDate(2052, 3, 10), none));
 
         Document doc;
         QString error;

@@ -429,7 +429,7 @@ QVector<Bucket> MonthBuckets(int year)
 
 bool Misdated(const QDate &first, const QDate &last)
 {
-    return !first.isValid() || (last.isValid() && last < first);
+    return !first.isValid() || (last.isValid() ? last < first : first > ui::today());
 }
 
 qint64 DayKey(qint32 child, const QDate &day)
@@ -518,12 +518,14 @@ bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, Q
         QDate first;
     };
     QHash<qint32, QVector<OpenCase>> byChild;
+    QHash<qint32, qint32> childOf;   // by case
     QDate earliest;
     for (; !rs->eof(); rs->moveNext()) {
         const QDate first = dateOf(rs->field(2));
         if (!first.isValid())
             continue;
         byChild[intOf(rs->field(1))].append({intOf(rs->field(0)), first});
+        childOf.insert(intOf(rs->field(0)), intOf(rs->field(1)));
         earliest = earliest.isValid() ? qMin(earliest, first) : first;
     }
     rs->close();
@@ -550,10 +552,33 @@ bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, Q
                 marks[c.id].add(intOf(rs->field(0)), c.id, day, intOf(rs->field(3)), false);
     }
     rs->close();
+    // A day counts only as a working day on the roll: a "+" left on a day
+    // off (a working Saturday made a day off later) or off the roll is no
+    // return. The days off and the roll are read for the days marked
+    // present alone.
+    QDate presentFrom;
+    QDate presentTo;
+    for (const DayMarks &caseMarks : std::as_const(marks)) {
+        for (const DayMark &m : caseMarks.all()) {
+            if (m.status != 1)
+                continue;
+            presentFrom = presentFrom.isValid() ? qMin(presentFrom, m.day) : m.day;
+            presentTo = presentTo.isValid() ? qMax(presentTo, m.day) : m.day;
+        }
+    }
+    if (!presentFrom.isValid())
+        return true;
+    Calendar calendar;
+    QHash<qint32, ChildInfo> roll;
+    if (!calendar.load(db, presentFrom, presentTo, error)
+        || !ReadRollDates(db, QVector<qint32>(byChild.keyBegin(), byChild.keyEnd()), &roll, error))
+        return false;
     for (auto it = marks.cbegin(); it != marks.cend(); ++it) {
+        const ChildInfo child = roll.value(childOf.value(it.key()));
         QDate present;
         for (const DayMark &m : it->all())
-            if (m.status == 1 && (!present.isValid() || m.day < present))
+            if (m.status == 1 && (!present.isValid() || m.day < present) && calendar.isWorkingDay(m.day)
+                && OnRoll(child, m.day))
                 present = m.day;
         if (present.isValid())
             nextPresent->insert(it.key(), present);
@@ -1006,19 +1031,22 @@ bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Doc
 {
     // The cases that may be misdated and listed: those with a last day in
     // the period (a day's margin before it, where a time of day may sort a
-    // day early), and those whose last day lies before a first day in the
+    // day early), those whose last day lies before a first day in the
     // period or after it, whatever the years between (an index holds those
-    // few alone). Misdated() and the days between the two dates decide.
+    // few alone), and the open ones without a first day or with one still
+    // to come. Misdated() and the days between the two dates decide.
     const QString select = QStringLiteral("SELECT ji.IDJI, ji.date1, ji.date2, c.fam, c.name_sh, c.otch, c.date_ofbirth, "
                                           "i.iname FROM (j_ill AS ji LEFT JOIN child AS c ON ji.IDCH = c.IDCH) LEFT "
-                                          "JOIN ill AS i ON ji.IDI = i.IDI WHERE ji.date2 < ")
-                           + Literal(to.addDays(1));
+                                          "JOIN ill AS i ON ji.IDI = i.IDI WHERE ");
+    const QString dated = select + QStringLiteral("ji.date2 < ") + Literal(to.addDays(1));
     const QString start = Literal(from.addDays(-1));
-    auto rs = Open(db, select + QStringLiteral(" AND ji.date2 >= ") + start
-                           + QStringLiteral(" AND (ji.date1 Is Null OR ji.date1 < ") + Literal(ui::dayZero().addDays(1))
-                           + QStringLiteral(" OR ji.date2 < ji.date1) UNION ") + select
-                           + QStringLiteral(" AND ji.date2 < ji.date1 AND ji.date1 >= ") + start
-                           + QStringLiteral(" ORDER BY date2, IDJI"),
+    const QString noDay = Literal(ui::dayZero().addDays(1));
+    auto rs = Open(db, dated + QStringLiteral(" AND ji.date2 >= ") + start + QStringLiteral(" AND (ji.date1 Is Null OR ji.date1 < ")
+                           + noDay + QStringLiteral(" OR ji.date2 < ji.date1) UNION ") + dated
+                           + QStringLiteral(" AND ji.date2 < ji.date1 AND ji.date1 >= ") + start + QStringLiteral(" UNION ")
+                           + select + OpenCaseSql() + QStringLiteral(" AND (ji.date1 Is Null OR ji.date1 < ") + noDay
+                           + QStringLiteral(" OR ji.date1 >= ") + Literal(ui::today().addDays(1))
+                           + QStringLiteral(") ORDER BY date2, IDJI"),
                    error);
     if (!rs)
         return false;
@@ -1034,10 +1062,14 @@ bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Doc
     for (; !rs->eof(); rs->moveNext()) {
         const QDate first = dateOf(rs->field(1));
         const QDate last = dateOf(rs->field(2));
-        if (!last.isValid() || !Misdated(first, last) || last > to || (first.isValid() ? first : last) < from)
+        // A dated one by the days between its dates; an open one belongs to
+        // no period and is listed under every report.
+        if (!Misdated(first, last) || (last.isValid() && (last > to || (first.isValid() ? first : last) < from)))
             continue;
-        Cell mark(first.isValid() ? QStringLiteral("дата \"По\" раньше даты \"С\"")
-                                  : QStringLiteral("не указана дата \"С\""));
+        Cell mark(last.isValid() ? (first.isValid() ? QStringLiteral("дата \"По\" раньше даты \"С\"")
+                                                    : QStringLiteral("не указана дата \"С\""))
+                                 : (first.isValid() ? QStringLiteral("дата \"С\" еще не наступила")
+                                                    : QStringLiteral("не указаны даты \"С\" и \"По\"")));
         mark.shaded = true;
         t.addRow({Number(qint64(t.body.size() + 1)), Cell(fullName(rs->field(3), rs->field(4), rs->field(5))),
                   date(dateOf(rs->field(6))), Cell(rs->field(7).toString().trimmed()), date(first), date(last), mark});

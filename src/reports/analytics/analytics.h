@@ -22,11 +22,12 @@
 //   first day, or the arrival when it began before), in the group of that
 //   day; its days off the roll count nowhere, and a case that never meets
 //   the roll counts nowhere. A case whose last day lies before its first,
-//   or that has no first day, cannot be placed: it counts nowhere and is
-//   listed under the report so that its dates can be mended (the morbidity
-//   journal shows it on the days between its dates, to be opened there). A
-//   case left open runs as CaseEnd says; where a child's cases overlap, each
-//   day counts once, with the newest case (CaseDays).
+//   that has no first day, or that is left open from a day still to come
+//   (it would end, today, before it began), cannot be placed: it counts
+//   nowhere and is listed under the report so that its dates can be mended
+//   (the morbidity journal shows it, to be opened there: PlaceMonth). A case
+//   left open runs as CaseEnd says; where a child's cases overlap, each day
+//   counts once, with the newest case (CaseDays).
 // - Ill children. A child is ill in a group (or category) and a period when
 //   a case of it counts there, or when it has an illness day there: a
 //   working day on the roll of that group within one of its cases (begun
@@ -241,18 +242,19 @@ bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const Q
                   QString *error, bool readAccounted = true);
 
 // The last day an illness case runs through: its last day. A case left open
-// (no last day) runs until the child is next marked present after its first
-// day, a day marked present being no day of illness; while the child is not,
-// it runs through today. `nextPresent` is that day (ReadNextPresent), null
-// when there is none.
+// (no last day) runs until the child is back: the first day after its first
+// day that is a working day on the roll marked present, a day marked present
+// being no day of illness (a "+" left on a day off or off the roll is no
+// return); while the child is not back, it runs through today. `nextPresent`
+// is that day (ReadNextPresent), null when there is none.
 QDate CaseEnd(const QDate &last, const QDate &nextPresent);
 // The condition on j_ill AS ji that its case is open: its last day is left
 // empty (Null or day zero).
 QString OpenCaseSql();
 // For the open cases of j_ill AS ji that `where` selects (empty: all), the
-// child's first day after the case's first day, up to `to`, whose mark (by
-// the one-mark-a-day rule) is "present", by case key; a case without such a
-// day is left out.
+// child's first day after the case's first day, up to `to`, that is a working
+// day on the roll whose mark (by the one-mark-a-day rule) is "present", by
+// case key; a case without such a day is left out.
 bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, QHash<qint32, QDate> *nextPresent,
                      QString *error);
 // The condition on j_ill AS ji that its case meets [from, to]: begun by its
@@ -325,8 +327,9 @@ private:
     Figures m_empty;
 };
 
-// Whether a case's dates cannot place it: no first day, or a last day
-// before the first (an open case has no last day and is placed).
+// Whether a case's dates cannot place it: no first day, a last day before
+// the first, or, left open, a first day after today (it would end before it
+// began: CaseEnd). An open case begun by today is placed.
 bool Misdated(const QDate &first, const QDate &last);
 
 // Reads the illness cases that count in [from, to] (their first day on the
@@ -341,8 +344,9 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
 
 // Lists under the report the misdated cases (see Misdated) that touch
 // [from, to]: by the days between their two dates, or, without a first day,
-// by the last. Nothing is added when there are none; false with the error
-// text when the query fails.
+// by the last; one left open belongs to no period and is listed under every
+// report. Nothing is added when there are none; false with the error text
+// when the query fails.
 bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Document *doc, QString *error);
 
 // An illness of the directory with its type.

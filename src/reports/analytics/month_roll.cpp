@@ -1,6 +1,7 @@
 #include "reports/analytics/month_roll.h"
 
 #include "core/routines.h"
+#include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
 
 namespace reports::analytics {
@@ -80,8 +81,10 @@ bool IsAccountedMark(const QString &text)
 
 void DayTally::add(DayKind kind, int status, bool isAccounted)
 {
-    if (kind == DayKind::DayOff)
+    if (kind == DayKind::DayOff) {
         ++daysOff;
+        illOnDaysOff += status == AbsentIll ? 1 : 0;
+    }
     switch (CountMark(kind, status)) {
     case Counted::Attended: ++attended; break;
     case Counted::MissedIll: ++missedIll; accounted += isAccounted; break;
@@ -97,6 +100,7 @@ DayTally &DayTally::operator+=(const DayTally &o)
     missedOther += o.missedOther;
     accounted += o.accounted;
     daysOff += o.daysOff;
+    illOnDaysOff += o.illOnDaysOff;
     return *this;
 }
 
@@ -356,7 +360,9 @@ bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const Q
                            + Literal(from) + QStringLiteral(" OR ") + OpenCaseSql() + QStringLiteral(")) OR (ji.date2 < ")
                            + end + QStringLiteral(" AND (ji.date2 >= ") + Literal(first_)
                            + QStringLiteral(" OR (ji.date2 < ji.date1 AND ji.date1 >= ") + Literal(first_)
-                           + QStringLiteral("))))"),
+                           + QStringLiteral("))) OR (") + OpenCaseSql() + QStringLiteral(" AND (ji.date1 Is Null OR ji.date1 < ")
+                           + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR ji.date1 >= ")
+                           + Literal(ui::today().addDays(1)) + QStringLiteral(")))"),
                    error);
     if (!rs)
         return false;
@@ -367,9 +373,23 @@ bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const Q
         const QDate stored = dayOf(rs->field(3));
         cases->names.insert(id, rs->field(4).toString());
         if (analytics::Misdated(begin, stored)) {
-            // Without a last day either, there is no day to show it on.
-            if (stored.isValid())
-                cases->misdated[child].append({id, child, qMax(stored, first_), qMin(begin.isValid() ? begin : stored, last)});
+            // Between its two dates, or on its last day without a first. One
+            // left open runs through today at the latest: it is shown from
+            // the child's day on the roll nearest today to its first day,
+            // or on that day alone without a first day.
+            QDate shownFrom = stored;
+            QDate shownTo = begin.isValid() ? begin : stored;
+            if (!stored.isValid()) {
+                const ChildInfo info = population_.children().value(child);
+                QDate near = ui::today();
+                if (info.leaving.isValid() && near > info.leaving)
+                    near = info.leaving;
+                if (info.arrival.isValid() && near < info.arrival)
+                    near = info.arrival;
+                shownFrom = begin.isValid() ? qMin(near, begin) : near;
+                shownTo = begin.isValid() ? qMax(near, begin) : near;
+            }
+            cases->misdated[child].append({id, child, qMax(shownFrom, first_), qMin(shownTo, last)});
             continue;
         }
         const Cases::Run run{id, child, qMax(begin, from), qMin(CaseEnd(stored, nextPresent.value(id)), last)};

@@ -9,7 +9,8 @@
 //   move dated on or before the day): the day shows nothing and counts
 //   nowhere;
 // - a day off (table vih) on the roll in the place: it counts as a day off,
-//   and a mark stored on it counts nowhere;
+//   and a mark stored on it counts nowhere, but for one figure: the
+//   morbidity journal's total of the day counts an illness shown on it;
 // - a working day on the roll in the place: its mark counts.
 #pragma once
 
@@ -60,11 +61,16 @@ struct DayTally {
     int missedOther = 0;
     int accounted = 0;     // of the days missed, those accounted ("Б", "П")
     int daysOff = 0;       // days off on the roll in the place
+    int illOnDaysOff = 0;  // of those, the days an illness shows on
 
     void add(DayKind kind, int status, bool accounted = false);
     int missed() const { return missedIll + missedOther; }
     // The journals' figures "с учетом выходных": days missed and days off.
     int missedWithDaysOff() const { return missed() + daysOff; }
+    // The days an illness shows on, a day off included: the morbidity
+    // journal's total of a day, where an illness's mark takes the place of
+    // "В". No figure "без учета выходных" counts a day off.
+    int illnessShown() const { return missedIll + illOnDaysOff; }
     DayTally &operator+=(const DayTally &other);
 };
 
@@ -89,8 +95,10 @@ public:
         qint32 illness = 0;      // the case shown on the day (j_ill.IDJI), 0 for none
         QString illnessName;     // the illness's short name
         // The case shown has wrong dates (Misdated): it is shown on the days
-        // between its two dates (without a first day, on its last) so that
-        // it can be opened and mended, and counts nowhere.
+        // between its two dates (without a first day, on its last; left
+        // open, from the child's day on the roll nearest today to its first
+        // day, or on that day alone without a first day) so that it can be
+        // opened and mended, and counts nowhere.
         bool misdated = false;
     };
     struct Row {
