@@ -5,6 +5,14 @@
 // through SQLite. The file is filled here and timed by a new process of this
 // program, which opens it as the program does: the timing never meets what
 // the filling left in this process's memory.
+//
+// The window's first opening is timed apart, each run in a process of its
+// own, against the bare query's first run, each in a process of its own
+// too: what the user waits for the first time a list opens, not a reload.
+// Both processes first do what the program has done by the time a user can
+// open a list (its icon theme chosen, its main window shown), untimed. With
+// DIVO_BENCH_KEEP set the filled files are kept, to profile a process of
+// "--first FOLDER ROWS window" (or "bare") on them.
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "core/dbaccess.h"
@@ -14,14 +22,19 @@
 #include "database/opencheck.h"
 #include "listwindow/frmsprav.h"
 #include "listwindow/kindtable.h"
+#include "mainwindow/frmmain.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QProcess>
@@ -83,6 +96,24 @@ int ReadStraight(sqlite3 *db, const QByteArray &sql)
     return rows;
 }
 
+// The bare query: opens the list's source and reads every field the list
+// shows. Returns the rows read.
+int ReadBare(const QString &sql, const QStringList &fields)
+{
+    auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
+    QVector<int> index;
+    for (const QString &f : fields)
+        index << (f.isEmpty() ? -1 : rs->fieldIndex(f));
+    int rows = 0;
+    for (; !rs->eof(); rs->moveNext(), ++rows) {
+        for (int i : index) {
+            if (i >= 0)
+                rs->field(i);
+        }
+    }
+    return rows;
+}
+
 bool fill(jet::Database &db, int children)
 {
     db.beginTrans();
@@ -110,7 +141,25 @@ bool fill(jet::Database &db, int children)
 }
 
 const QString kTimeSwitch = QStringLiteral("--time");
+const QString kFirstSwitch = QStringLiteral("--first");
 const QString kSummaryMark = QStringLiteral("summary: ");
+const QString kFirstMark = QStringLiteral("first: ");
+// The list's source and shown fields, for the bare query's processes.
+const QString kQueryFile = QStringLiteral("list.query");
+
+// Opens the filled file in `folder` as the program opens it and waits for
+// the check of its pages behind the work; settings go to `settings`.
+bool OpenReopened(const QString &folder, const QTemporaryDir &settings, QTextStream &out)
+{
+    bench::UseFolderAndQuietMessages(settings, out);
+    QString error;
+    if (!core::OpenSharedDatabase(QDir(folder).filePath(QStringLiteral("bench.mdb")), &error)) {
+        out << "cannot open the database: " << error << Qt::endl;
+        return false;
+    }
+    core::Db->waitForPageCheck();
+    return true;
+}
 
 // Opens the filled file in `folder` as the program opens it, waits for the
 // check of its pages behind the work, and times the list window on it. The
@@ -119,13 +168,8 @@ const QString kSummaryMark = QStringLiteral("summary: ");
 bool timeReopened(const QString &folder, int children, QTextStream &out)
 {
     QTemporaryDir settings;
-    bench::UseFolderAndQuietMessages(settings, out);
-    QString error;
-    if (!core::OpenSharedDatabase(QDir(folder).filePath(QStringLiteral("bench.mdb")), &error)) {
-        out << "cannot open the database: " << error << Qt::endl;
+    if (!OpenReopened(folder, settings, out))
         return false;
-    }
-    core::Db->waitForPageCheck();
     const auto list = bench::OpenChildrenList(children, out);
     if (!list)
         return false;
@@ -134,20 +178,17 @@ bool timeReopened(const QString &folder, int children, QTextStream &out)
     // The bare query: open it and read every field the list shows.
     const QString sql = window.kindTable().ListRecordSource;
     const QStringList fields = window.kindTable().ColumnFields;
-    int rows = 0;
-    const auto bareQuery = [&] {
-        auto rs = core::Db->openRecordset(sql, jet::RecordsetType::Snapshot);
-        QVector<int> index;
-        for (const QString &f : fields)
-            index << (f.isEmpty() ? -1 : rs->fieldIndex(f));
-        rows = 0;
-        for (; !rs->eof(); rs->moveNext(), ++rows) {
-            for (int i : index) {
-                if (i >= 0)
-                    rs->field(i);
-            }
+    {
+        QFile query(QDir(folder).filePath(kQueryFile));
+        if (!query.open(QIODevice::WriteOnly)) {
+            out << "cannot write " << query.fileName() << Qt::endl;
+            return false;
         }
-    };
+        QDataStream stream(&query);
+        stream << sql << fields;
+    }
+    int rows = 0;
+    const auto bareQuery = [&] { rows = ReadBare(sql, fields); };
     // Header 4 is "Имя" (text), header 5 "Дата рождения" (a date).
     const auto clickHeader = [&](int column) { window.Спр->header()->sectionClicked(column); };
 
@@ -180,18 +221,61 @@ bool timeReopened(const QString &folder, int children, QTextStream &out)
     return true;
 }
 
-// Fills a new database with `children` children, closes it and has a new
-// process of this program time their list window on it; false when a step
-// fails. The child's summary line goes to `summary`.
-bool fillAndTime(int children, QTextStream &out, QStringList &summary)
+// In a new process: the first run of the bare query (`window` false) or the
+// window's first opening on the file in `folder`, after what the program
+// has done before a user can open a list. The milliseconds go out after
+// kFirstMark: the opening (made and shown, its rows loaded) and, for the
+// window, the first painting of it that follows.
+bool timeFirst(const QString &folder, int children, bool window, QTextStream &out)
 {
-    QTemporaryDir dir;
-    if (!bench::OpenFilledDatabase(dir, out, fill, children))
+    QTemporaryDir settings;
+    if (!OpenReopened(folder, settings, out))
         return false;
-    core::CloseDatabase();
+    QString sql;
+    QStringList fields;
+    {
+        QFile query(QDir(folder).filePath(kQueryFile));
+        if (!query.open(QIODevice::ReadOnly)) {
+            out << "cannot read " << query.fileName() << Qt::endl;
+            return false;
+        }
+        QDataStream stream(&query);
+        stream >> sql >> fields;
+    }
+    ui::installRussianLocale();
+    ui::chooseIconTheme();
+    mainwindow::frmMain main;
+    main.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    int rows = 0;
+    double painting = 0;
+    std::unique_ptr<listwindow::frmSprav> list;
+    const double opening = window ? bench::TimeOnce([&] { list = bench::OpenChildrenList(children, out); })
+                                  : bench::TimeOnce([&] { rows = ReadBare(sql, fields); });
+    if (window) {
+        if (!list)
+            return false;
+        rows = list->Спр->rowCount();
+        painting = bench::TimeOnce([&] { list->grab(); });
+    }
+    if (rows != children) {
+        out << "the first run read " << rows << " rows" << Qt::endl;
+        return false;
+    }
+    out << kFirstMark << opening << ' ' << painting << Qt::endl;
+    return true;
+}
+
+// Runs this program anew with the arguments; its lines that begin with
+// `mark` go to `marked` (without the mark), the others to `out`. False when
+// it does not start or ends other than well.
+bool RunSelf(const QStringList &arguments, const QString &mark, QStringList &marked, QTextStream &out)
+{
     QProcess timing;
     timing.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    timing.start(QCoreApplication::applicationFilePath(), {kTimeSwitch, dir.path(), QString::number(children)});
+    timing.start(QCoreApplication::applicationFilePath(), arguments);
     if (!timing.waitForStarted()) {
         out << "cannot start the timing process" << Qt::endl;
         return false;
@@ -204,13 +288,68 @@ bool fillAndTime(int children, QTextStream &out, QStringList &summary)
         while ((end = pending.indexOf('\n')) >= 0) {
             const QString line = QString::fromUtf8(pending.left(end));
             pending.remove(0, end + 1);
-            if (line.startsWith(kSummaryMark))
-                summary << line.mid(kSummaryMark.size());
+            if (line.startsWith(mark))
+                marked << line.mid(mark.size());
             else
                 out << line << Qt::endl;
         }
     }
     return timing.exitStatus() == QProcess::NormalExit && timing.exitCode() == 0;
+}
+
+// The first openings: each round a new process for the bare query's first
+// run and one for the window's first opening, in turn which goes first.
+// The ratio goes to `summary`.
+bool timeFirstOpenings(const QString &folder, int children, QTextStream &out, QStringList &summary)
+{
+    bench::Times bare, opened, painted;
+    const int rounds = bench::Rounds(9);
+    for (int r = 0; r < rounds; ++r) {
+        for (const bool window : r % 2 ? QList<bool>{true, false} : QList<bool>{false, true}) {
+            QStringList lines;
+            const QStringList arguments{kFirstSwitch, folder, QString::number(children),
+                                        window ? QStringLiteral("window") : QStringLiteral("bare")};
+            if (!RunSelf(arguments, kFirstMark, lines, out) || lines.size() != 1) {
+                out << "the first run did not end well" << Qt::endl;
+                return false;
+            }
+            const QStringList ms = lines.first().split(QLatin1Char(' '));
+            if (window) {
+                opened.ms << ms.value(0).toDouble();
+                painted.ms << ms.value(0).toDouble() + ms.value(1).toDouble();
+            } else {
+                bare.ms << ms.value(0).toDouble();
+            }
+        }
+    }
+    out << "first in a new process, " << children << " children (" << rounds << " processes each)" << Qt::endl;
+    out << "  baseline the bare query's first run: min " << bench::Ms(bare.min()) << " ms, median "
+        << bench::Ms(bare.median()) << " ms" << Qt::endl;
+    out << "  the window's first opening: min " << bench::Ms(opened.min()) << " ms, median "
+        << bench::Ms(opened.median()) << " ms; ratio " << bench::Ratio(opened, bare) << Qt::endl;
+    out << "  the same to its first painting: min " << bench::Ms(painted.min()) << " ms, median "
+        << bench::Ms(painted.median()) << " ms; ratio " << bench::Ratio(painted, bare) << Qt::endl;
+    summary << QStringLiteral("%1 rows: first opening %2 of the bare query's first run (to its first painting %3)")
+                   .arg(children)
+                   .arg(bench::Ratio(opened, bare), bench::Ratio(painted, bare));
+    return true;
+}
+
+// Fills a new database with `children` children, closes it and has new
+// processes of this program time their list window on it; false when a step
+// fails. The summary lines go to `summary`.
+bool fillAndTime(int children, QTextStream &out, QStringList &summary)
+{
+    QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("DIVO_BENCH_KEEP")) {
+        dir.setAutoRemove(false);
+        out << "file kept: " << dir.path() << Qt::endl;
+    }
+    if (!bench::OpenFilledDatabase(dir, out, fill, children))
+        return false;
+    core::CloseDatabase();
+    return RunSelf({kTimeSwitch, dir.path(), QString::number(children)}, kSummaryMark, summary, out)
+           && timeFirstOpenings(dir.path(), children, out, summary);
 }
 
 } // namespace
@@ -220,8 +359,12 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTextStream out(stdout);
     const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() == 4 && arguments.at(1) == kTimeSwitch) {
-        const bool ok = timeReopened(arguments.at(2), arguments.at(3).toInt(), out);
+    if ((arguments.size() == 4 && arguments.at(1) == kTimeSwitch)
+        || (arguments.size() == 5 && arguments.at(1) == kFirstSwitch)) {
+        const bool ok = arguments.at(1) == kTimeSwitch
+                            ? timeReopened(arguments.at(2), arguments.at(3).toInt(), out)
+                            : timeFirst(arguments.at(2), arguments.at(3).toInt(),
+                                        arguments.at(4) == QLatin1String("window"), out);
         core::CloseDatabase();
         jet::endPageChecks();
         return ok ? 0 : 1;

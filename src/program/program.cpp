@@ -20,12 +20,12 @@
 #include "stock/stockeditor.h"
 #include "vaccination/registervaccination.h"
 #include "platform/jet/jet.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -72,10 +72,7 @@ int Run()
 {
     ui::setApplicationNames();
     ui::installRussianLocale();
-    // Outside a desktop session Qt knows no icon theme; the toolbar then
-    // takes its pictures from the theme every Debian desktop has.
-    if (!QIcon::hasThemeIcon(QStringLiteral("document-new")))
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    ui::chooseIconTheme();
 
     editor::RegisterRecordEditor();
     stock::registerStockDocumentEditor();

@@ -17,8 +17,6 @@ DatePicker::DatePicker(QWidget *parent)
     : QWidget(parent),
       edit_(new QLineEdit(this)),
       button_(new QToolButton(this)),
-      popup_(new QWidget(this, Qt::Popup)),
-      calendar_(new QCalendarWidget(popup_)),
       minimum_(1601, 1, 1),
       maximum_(9999, 12, 31)
 {
@@ -38,16 +36,7 @@ DatePicker::DatePicker(QWidget *parent)
     button_->setArrowType(Qt::DownArrow);
     button_->setFocusPolicy(Qt::NoFocus);
 
-    auto *popupLayout = new QHBoxLayout(popup_);
-    popupLayout->setContentsMargins(0, 0, 0, 0);
-    popupLayout->addWidget(calendar_);
-    calendar_->setLocale(russianLocale());
-    calendar_->setFirstDayOfWeek(Qt::Monday);
-    calendar_->setGridVisible(true);
-    calendar_->setDateRange(minimum_, maximum_);
-
     edit_->installEventFilter(this);
-    calendar_->installEventFilter(this);
     connect(edit_, &QLineEdit::editingFinished, this, [this] {
         // A window being hidden takes the focus from the field; when that is
         // the window's destruction, the owner listening to dateChanged is
@@ -58,8 +47,30 @@ DatePicker::DatePicker(QWidget *parent)
         commitTypedText();
     });
     connect(button_, &QToolButton::clicked, this, &DatePicker::showCalendar);
+}
+
+void DatePicker::makeCalendar()
+{
+    if (calendar_)
+        return;
+    popup_ = new QWidget(this, Qt::Popup);
+    calendar_ = new QCalendarWidget(popup_);
+    auto *popupLayout = new QHBoxLayout(popup_);
+    popupLayout->setContentsMargins(0, 0, 0, 0);
+    popupLayout->addWidget(calendar_);
+    calendar_->setLocale(russianLocale());
+    calendar_->setFirstDayOfWeek(Qt::Monday);
+    calendar_->setGridVisible(true);
+    calendar_->setDateRange(minimum_, maximum_);
+    calendar_->installEventFilter(this);
     connect(calendar_, &QCalendarWidget::clicked, this, &DatePicker::pick);
     connect(calendar_, &QCalendarWidget::activated, this, &DatePicker::pick);
+}
+
+QCalendarWidget *DatePicker::calendarWidget()
+{
+    makeCalendar();
+    return calendar_;
 }
 
 DatePicker::~DatePicker()
@@ -68,9 +79,11 @@ DatePicker::~DatePicker()
     // would commit the typed text and signal a change into an owner that is
     // already being destroyed. A field being destroyed says nothing more.
     disconnect(edit_, nullptr, this, nullptr);
-    disconnect(calendar_, nullptr, this, nullptr);
     edit_->removeEventFilter(this);
-    calendar_->removeEventFilter(this);
+    if (calendar_) {
+        disconnect(calendar_, nullptr, this, nullptr);
+        calendar_->removeEventFilter(this);
+    }
     blockSignals(true);
 }
 
@@ -90,7 +103,8 @@ void DatePicker::setDateRange(const QDate &minimum, const QDate &maximum)
         return;
     minimum_ = minimum;
     maximum_ = maximum;
-    calendar_->setDateRange(minimum, maximum);
+    if (calendar_)
+        calendar_->setDateRange(minimum, maximum);
     if (!date_.isNull())
         setDate(qBound(minimum, date_, maximum));
 }
@@ -99,6 +113,7 @@ void DatePicker::showCalendar()
 {
     // An empty field opens the calendar on today.
     const QDate shown = date_.isNull() ? qBound(minimum_, today(), maximum_) : date_;
+    makeCalendar();
     calendar_->setSelectedDate(shown);
     calendar_->setCurrentPage(shown.year(), shown.month());
     popup_->adjustSize();
@@ -109,12 +124,13 @@ void DatePicker::showCalendar()
 
 void DatePicker::hideCalendar()
 {
-    popup_->hide();
+    if (popup_)
+        popup_->hide();
 }
 
 bool DatePicker::isCalendarShown() const
 {
-    return popup_->isVisible();
+    return popup_ && popup_->isVisible();
 }
 
 bool DatePicker::eventFilter(QObject *watched, QEvent *event)

@@ -43,8 +43,10 @@ public:
     QDate maximumDate() const { return maximum_; }
 
     // The typing part and the calendar, for tests and for focus handling.
+    // The calendar is made when it is first shown or asked for: a window
+    // of many pickers opens without building calendars nobody looks at.
     QLineEdit *lineEdit() const { return edit_; }
-    QCalendarWidget *calendarWidget() const { return calendar_; }
+    QCalendarWidget *calendarWidget();
     void showCalendar();
     void hideCalendar();
     bool isCalendarShown() const;
@@ -62,11 +64,12 @@ private:
     void pick(const QDate &date);
     void showDate();
     void refuseText(const QString &text, const QString &reason);
+    void makeCalendar();
 
     QLineEdit *edit_;
     QToolButton *button_;
-    QWidget *popup_;
-    QCalendarWidget *calendar_;
+    QWidget *popup_ = nullptr;
+    QCalendarWidget *calendar_ = nullptr;
     QDate date_;
     QDate minimum_;
     QDate maximum_;

@@ -2,8 +2,80 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QIconEngine>
+#include <QPainter>
 
 namespace ui {
+namespace {
+
+// A command's picture looked up and loaded when it is first drawn or asked
+// about, not when its button is made: a window opens without finding or
+// decoding the pictures of buttons it hides, and shows the others as soon
+// as it paints them.
+class DeferredIconEngine final : public QIconEngine {
+public:
+    DeferredIconEngine(const QString &themeName, QStyle::StandardPixmap fallback)
+        : themeName_(themeName), fallback_(fallback)
+    {
+    }
+
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QSize actualSize(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().actualSize(size, mode, state);
+    }
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().pixmap(size, mode, state);
+    }
+    QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        // The size is in device pixels; the icon takes it in logical ones.
+        return icon().pixmap(QSizeF(QSizeF(size) / scale).toSize(), scale, mode, state);
+    }
+    void addPixmap(const QPixmap &pixmap, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addPixmap(pixmap, mode, state);
+    }
+    void addFile(const QString &fileName, const QSize &size, QIcon::Mode mode, QIcon::State state) override
+    {
+        icon().addFile(fileName, size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override
+    {
+        return icon().availableSizes(mode, state);
+    }
+    QString iconName() override { return icon().name(); }
+    bool isNull() override { return icon().isNull(); }
+    QString key() const override { return QStringLiteral("DeferredIconEngine"); }
+    QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
+
+private:
+    QIcon &icon()
+    {
+        if (!resolved_) {
+            icon_ = themeIcon(themeName_, fallback_);
+            resolved_ = true;
+        }
+        return icon_;
+    }
+
+    QString themeName_;
+    QStyle::StandardPixmap fallback_;
+    QIcon icon_;
+    bool resolved_ = false;
+};
+
+} // namespace
+
+void chooseIconTheme()
+{
+    if (!QIcon::hasThemeIcon(QStringLiteral("document-new")))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
 
 QString themeNameOfKey(const QString &key)
 {
@@ -42,7 +114,7 @@ QIcon themeIcon(const QString &name, QStyle::StandardPixmap fallback)
 
 QIcon commandIcon(const QString &key, QStyle::StandardPixmap fallback)
 {
-    return themeIcon(themeNameOfKey(key), fallback);
+    return QIcon(new DeferredIconEngine(themeNameOfKey(key), fallback));
 }
 
 } // namespace ui

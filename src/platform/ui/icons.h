@@ -14,6 +14,10 @@ namespace ui {
 // reads as disabled, its 22-pixel pictures do not.
 inline constexpr int kWindowToolbarIconSize = 22;
 
+// Outside a desktop session Qt knows no icon theme; the toolbars then take
+// their pictures from the theme every Debian desktop has.
+void chooseIconTheme();
+
 // The theme's standard icon name for a toolbar key ("" for a key that has none).
 QString themeNameOfKey(const QString &key);
 

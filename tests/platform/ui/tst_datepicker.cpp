@@ -402,6 +402,41 @@ private Q_SLOTS:
         QCOMPARE(picker.minimumDate(), QDate(2000, 1, 1));
     }
 
+    // The calendar is made when it is first shown; it takes the range set
+    // before that, and follows the range set after.
+    void calendarMadeWhenFirstShown_data()
+    {
+        QTest::addColumn<bool>("shownBefore");
+        QTest::newRow("range set before the calendar is made") << false;
+        QTest::newRow("range set after the calendar was shown") << true;
+    }
+
+    void calendarMadeWhenFirstShown()
+    {
+        QFETCH(bool, shownBefore);
+        ui::DatePicker picker;
+        picker.setDate(QDate(2010, 6, 1));
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QVERIFY(picker.findChildren<QCalendarWidget *>().isEmpty());
+        QVERIFY(!picker.isCalendarShown());
+        picker.hideCalendar();
+        if (shownBefore) {
+            picker.showCalendar();
+            picker.hideCalendar();
+        }
+        picker.setDateRange(QDate(2005, 2, 3), QDate(2012, 11, 30));
+        picker.showCalendar();
+        QVERIFY(picker.isCalendarShown());
+        QCOMPARE(picker.findChildren<QCalendarWidget *>().size(), 1);
+        QCalendarWidget *calendar = picker.calendarWidget();
+        QCOMPARE(calendar->minimumDate(), QDate(2005, 2, 3));
+        QCOMPARE(calendar->maximumDate(), QDate(2012, 11, 30));
+        QCOMPARE(calendar->selectedDate(), QDate(2010, 6, 1));
+        QCOMPARE(calendar->firstDayOfWeek(), Qt::Monday);
+        QCOMPARE(calendar->locale().language(), QLocale::Russian);
+    }
+
     // --- destruction with typed text in the field
 
     void leavingTheFieldCommits()
