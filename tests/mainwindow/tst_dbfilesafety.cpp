@@ -6,13 +6,15 @@
 // The test binary is its own helper process: "--run" runs one command in a
 // child (stopped at a named step by DIVO_STOP_AT), "--hammer" keeps trying
 // to open a file, "--sqlite-probe" asks plain SQLite whether it may read one,
-// "--start" runs the start's opening of a file, "--hold" holds a file.
+// "--start" runs the start's opening of a file, "--hold" holds a file (as
+// another copy of the program, another program, or plain SQLite would).
 #include "dbdump.h"
 #include "sampledatabase.h"
 #include "childprocess.h"
 #include "drivepick.h"
 #include "scriptedmessages.h"
 #include "support/pausedchecks.h"
+#include "support/refusedlocks.h"
 #include "testenv.h"
 
 #include "core/dbaccess.h"
@@ -254,6 +256,20 @@ int holdChild(const QString &how, const QString &path)
         std::getline(std::cin, line);
         return 0;
     }
+    if (how.startsWith(QLatin1String("sqlite-"))) {
+        // Plain SQLite in the middle of a write (its reserved lock), or of a read.
+        sqlite3 *raw = nullptr;
+        const bool ok =
+            sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK
+            && sqlite3_exec(raw, how == QLatin1String("sqlite-writing") ? "BEGIN IMMEDIATE" : "BEGIN; SELECT count(*) FROM sqlite_master",
+                            nullptr, nullptr, nullptr)
+                   == SQLITE_OK;
+        std::cout << (ok ? "ready" : "failed") << std::endl;
+        std::string line;
+        std::getline(std::cin, line);
+        sqlite3_close(raw);
+        return 0;
+    }
     const bool held = how == QLatin1String("layer")
                           ? (db = jet::Database::open(path)) != nullptr
                               && db->execute(QStringLiteral("INSERT INTO clinic (chname) VALUES (\"второй экземпляр\")"))
@@ -264,6 +280,12 @@ int holdChild(const QString &how, const QString &path)
     std::string line;
     std::getline(std::cin, line);
     return 0;
+}
+
+// The entries the work files being made, or left by killed runs, have in the data folder.
+QStringList workFileEntries()
+{
+    return QDir(ui::dataPath(QStringLiteral(".work-files"))).entryList(QDir::Files | QDir::Hidden);
 }
 
 // Files of the user's in a folder, named as the work files of an earlier
@@ -501,11 +523,11 @@ private Q_SLOTS:
         }
         QCOMPARE(dump(*core::Db), f.copyDump);
         QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
-        // The next run of a command that writes elsewhere clears what its
-        // cut-short run left there.
+        // The start cleared what the cut-short run left where it wrote, and
+        // the next run there leaves nothing either.
         if (command == QLatin1String("saveas") || command == QLatin1String("copy")) {
             const QString folder = command == QLatin1String("copy") ? f.drive : QFileInfo(target).absolutePath();
-            QVERIFY(!workFiles(folder).isEmpty());
+            QVERIFY2(workFiles(folder).isEmpty(), qPrintable(workFiles(folder).join(QLatin1Char(' '))));
             ScriptedMessages boxes;
             if (command == QLatin1String("copy"))
                 boxes.answer(ui::Button::Ok);
@@ -910,6 +932,152 @@ private Q_SLOTS:
         QVERIFY2(jet::CheckIntegrity(*core::Db, &problems), qPrintable(problems.join(QLatin1Char('\n'))));
         core::CloseDatabase();
         QCOMPARE(probeFromAnotherProcess(f.path), QStringLiteral("ok"));
+    }
+
+    // Killed in a folder the user chose (a drive, a document's folder, a new
+    // database's), a command leaves work files there that no start clears by
+    // the folder's name: the next start clears them, and so does the next
+    // command that makes a work file anywhere.
+    void killedCommandsWorkFilesGoFromAChosenFolder_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("name");   // the target in the chosen folder; none: the folder is the drive
+        QTest::addColumn<QString>("next");   // "start", or "command": a PDF saved elsewhere
+        const QList<std::tuple<const char *, const char *, const char *>> commands{
+            {"saveas", "backup-midway", "saved.mdb"},
+            {"copy", "backup-midway", ""},
+            {"create", "new-database-built", "created.mdb"},
+            {"pdf", "document-written", "form.pdf"},
+            {"workbook", "document-written", "form.xlsx"}};
+        for (const auto &[command, midway, name] : commands) {
+            for (const char *step : {"work-file-recorded", "work-file-made", midway})
+                QTest::addRow("%s killed at %s, next start", command, step) << command << step << name << "start";
+            QTest::addRow("%s killed at %s, next command", command, midway) << command << midway << name << "command";
+        }
+    }
+    void killedCommandsWorkFilesGoFromAChosenFolder()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, step);
+        QFETCH(QString, name);
+        QFETCH(QString, next);
+        SafetyFixture f;
+        const QString chosen = f.env.path(QStringLiteral("выбранная папка"));
+        QVERIFY(QDir().mkpath(chosen));
+        QVERIFY(putUserFiles(chosen));
+        const QString target = name.isEmpty() ? chosen : QDir(chosen).filePath(name);
+        const QByteArray earlierPdf("the form printed before");
+        if (command == QLatin1String("pdf")) {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write(earlierPdf) == earlierPdf.size());
+        }
+        const QStringList filesBefore = QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        QCOMPARE(f.runStopped(command, step, target), kStopped);
+        QCOMPARE(workFileEntries().size(), 1);
+        if (step != QLatin1String("work-file-recorded"))
+            QVERIFY(!workFiles(chosen).isEmpty());
+
+        if (next == QLatin1String("start")) {
+            RemoveLeftoverFiles(f.path);
+        } else {
+            QString why;
+            QVERIFY2(reports::WritePdf(smallForm(), f.env.path(QStringLiteral("other.pdf")), &why), qPrintable(why));
+        }
+        QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesBefore);
+        QCOMPARE(userFilesHarmed(chosen), QStringList());
+        if (command == QLatin1String("pdf"))
+            QCOMPARE(contentOf(target), earlierPdf);
+        QCOMPARE(workFileEntries(), QStringList());
+        QCOMPARE(dumpFile(f.path), f.before);
+    }
+
+    // A drive's copy that another program holds (another copy of this
+    // program working in it, plain SQLite writing it) is refused as in use,
+    // and nothing changes; one that is only read is restored.
+    void restoreRefusesACopyInUse_data()
+    {
+        QTest::addColumn<QString>("holder");
+        QTest::addColumn<int>("cause");   // -1: restored
+        QTest::newRow("another copy of the program writes it") << "layer" << int(ui::FileCause::InUseByProgram);
+        QTest::newRow("another program holds it") << "flock" << int(ui::FileCause::InUse);
+        QTest::newRow("plain SQLite writes it") << "sqlite-writing" << int(ui::FileCause::InUse);
+        QTest::newRow("plain SQLite reads it") << "sqlite-reading" << -1;
+    }
+    void restoreRefusesACopyInUse()
+    {
+        QFETCH(QString, holder);
+        QFETCH(int, cause);
+        SafetyFixture f;
+        ChildProcess other;
+        QVERIFY(other.start({QStringLiteral("--hold"), holder, f.copy}));
+        QCOMPARE(other.line(), QStringLiteral("ready"));
+        if (cause < 0) {
+            ScriptedMessages boxes;
+            boxes.answer(ui::Button::Yes).answer(ui::Button::Ok);
+            QVERIFY(runCommand(QStringLiteral("restore"), f.path, f.drive));
+            QCOMPARE(dump(*core::Db), f.copyDump);
+        } else {
+            ScriptedMessages boxes;
+            boxes.expect(QStringLiteral("Не удалось восстановить базу данных из копии ") + QDir::toNativeSeparators(f.copy)
+                         + QStringLiteral(". ")
+                         + ui::fileProblemText(ui::FileCause(cause), ui::FileRole::Source, f.copy));
+            QVERIFY(!runCommand(QStringLiteral("restore"), f.path, f.drive));
+            QCOMPARE(dump(*core::Db), f.before);
+            QVERIFY(ArchiveFiles().isEmpty());
+        }
+        QVERIFY(workFiles(QFileInfo(f.path).absolutePath()).isEmpty());
+        other.release();
+        QCOMPARE(other.finish(), 0);
+        if (holder == QLatin1String("layer"))   // its row reached the copy, untouched by the refusal
+            QVERIFY(dumpFile(f.copy).contains(QStringLiteral("второй экземпляр")));
+    }
+
+    // On a disk that refuses file locks nothing can be held: every command
+    // that writes there fails, says why, and leaves nothing behind.
+    void refusedLocksLeaveNothing_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("name");   // the target in the folder; none: the folder is the drive
+        QTest::newRow("pdf over a file") << "pdf" << "form.pdf";
+        QTest::newRow("workbook") << "workbook" << "form.xlsx";
+        QTest::newRow("copy to drive") << "copy" << "";
+        QTest::newRow("save as") << "saveas" << "saved.mdb";
+        QTest::newRow("new database") << "create" << "created.mdb";
+    }
+    void refusedLocksLeaveNothing()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, name);
+        SafetyFixture f;
+        const QString folder = f.env.path(QStringLiteral("сетевой диск"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString target = name.isEmpty() ? folder : QDir(folder).filePath(name);
+        if (command == QLatin1String("pdf")) {
+            QFile earlier(target);
+            QVERIFY(earlier.open(QIODevice::WriteOnly) && earlier.write("the form printed before") > 0);
+        }
+        const QStringList before = QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+        const QString cause = QStringLiteral("не поддерживает блокировку файлов");
+        RefusedLocks refused(folder);
+        for (int time = 0; time < 2; ++time) {   // and again: nothing piles up
+            if (command == QLatin1String("pdf") || command == QLatin1String("workbook")) {
+                QString why;
+                QVERIFY(!(command == QLatin1String("pdf") ? reports::WritePdf(smallForm(), target, &why)
+                                                          : reports::WriteWorkbook(smallForm(), target, &why)));
+                QCOMPARE(why, ui::fileProblemText(ui::FileCause::NoLocks, ui::FileRole::Target, target));
+            } else {
+                ScriptedMessages boxes{ui::Button::Ok};
+                QVERIFY(!runCommand(command, f.path, target));
+                QVERIFY2(boxes.last().text.contains(cause), qPrintable(boxes.last().text));
+            }
+            QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name), before);
+            QCOMPARE(workFileEntries(), QStringList());
+        }
+        if (command == QLatin1String("pdf"))
+            QCOMPARE(contentOf(target), QByteArray("the form printed before"));
+        QVERIFY(core::Db && core::Db->isOpen());
+        QCOMPARE(dump(*core::Db), f.before);
     }
 
     // Every file the program writes in the data folder, and a file that

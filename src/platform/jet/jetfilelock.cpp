@@ -47,6 +47,27 @@ FileId idOf(const struct stat &st)
     return FileId{quint64(st.st_dev), quint64(st.st_ino)};
 }
 
+int systemFlock(int fd, int operation)
+{
+    return ::flock(fd, operation);
+}
+
+int systemRecordLock(int fd, int command, struct flock *lock)
+{
+    return ::fcntl(fd, command, lock);
+}
+
+LockCalls &installedLockCalls()
+{
+    static LockCalls calls{&systemFlock, &systemRecordLock};
+    return calls;
+}
+
+// The bytes SQLite locks (its pending, reserved and shared bytes, at 1 GiB):
+// a writer locks them for writing before it changes a page.
+constexpr off_t kSqliteLockBytes = off_t(0x40000000);
+constexpr off_t kSqliteLockLength = 512;
+
 // The byte whose lock is the program's mark on a file in use.
 constexpr off_t kInUseByte = off_t(1) << 62;
 
@@ -132,10 +153,23 @@ void OpenHere::remove(const FileId &id)
         working().erase(it);
 }
 
+LockCalls setLockCalls(const LockCalls &calls)
+{
+    const LockCalls previous = installedLockCalls();
+    installedLockCalls() = LockCalls{calls.takeFlock ? calls.takeFlock : &systemFlock,
+                                     calls.setRecordLock ? calls.setRecordLock : &systemRecordLock};
+    return previous;
+}
+
+const LockCalls &lockCalls()
+{
+    return installedLockCalls();
+}
+
 bool MarkInUse(int fd)
 {
     struct flock lock = markLock();
-    return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    return lockCalls().setRecordLock(fd, F_OFD_SETLK, &lock) == 0;
 }
 
 bool MarkedElsewhere(int fd)
@@ -146,12 +180,35 @@ bool MarkedElsewhere(int fd)
 
 bool AnyLockHeld(int fd)
 {
-    // POSIX locks of every process (this one's included) and the
-    // description locks of every other descriptor; then POSIX locks once
-    // more as the classic call sees them; then flocks, which neither sees.
-    if (recordLockFound(fd, F_OFD_GETLK) || recordLockFound(fd, F_GETLK))
+    // Flocks first, which the record-lock probes do not see; then POSIX
+    // locks of every process (this one's included) and the description
+    // locks of every other descriptor; then POSIX locks once more as the
+    // classic call sees them.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         return true;
-    return ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    return recordLockFound(fd, F_OFD_GETLK) || recordLockFound(fd, F_GETLK);
+}
+
+int OpenHeldFromWriters(const QString &path, ui::FileCause *cause)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        *cause = ui::causeOfErrno(errno);
+        return -1;
+    }
+    struct flock lock {};
+    lock.l_type = F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = kSqliteLockBytes;
+    lock.l_len = kSqliteLockLength;
+    if (lockCalls().takeFlock(fd, LOCK_SH | LOCK_NB) == 0 && lockCalls().setRecordLock(fd, F_OFD_SETLK, &lock) == 0)
+        return fd;
+    const int err = errno;
+    *cause = err == EWOULDBLOCK || err == EAGAIN || err == EACCES
+                 ? (MarkedElsewhere(fd) ? ui::FileCause::InUseByProgram : ui::FileCause::InUse)
+                 : ui::causeOfErrno(err);
+    ::close(fd);
+    return -1;
 }
 
 FileLock::FileLock(int fd, FileId id) : m_fd(fd), m_id(id) {}
@@ -190,9 +247,17 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString &path, bool create, Er
         ::close(fd);
         return fail(openError(err, path, create));
     }
-    if (held().contains(*id) || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool otherCopy = !held().contains(*id) && MarkedElsewhere(fd);
+    const bool heldHere = held().contains(*id);
+    if (heldHere || lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = heldHere ? EWOULDBLOCK : errno;
+        const bool otherCopy = !heldHere && MarkedElsewhere(fd);
+        // A file made here goes again when it cannot be held (a disk that
+        // refuses locks); one another program holds was never made here.
+        if (create && err != EWOULDBLOCK && IdOfPath(path, false) == id)
+            ::unlink(QFile::encodeName(path).constData());
         ::close(fd);
+        if (err != EWOULDBLOCK)
+            return fail(openError(err, path, create));
         return fail(makeError(otherCopy ? int(ErrOpenedElsewhere) : int(ErrFileInUse), path));
     }
     // Marked, so that a copy of the program refused the file knows who has it.

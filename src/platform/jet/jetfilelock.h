@@ -18,11 +18,14 @@
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/ui/fileerrors.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
 #include <optional>
+
+struct flock;
 
 namespace jet::detail {
 
@@ -35,6 +38,16 @@ struct FileId {
 // The file a name leads to (through a symbolic link when followLinks).
 std::optional<FileId> IdOfPath(const QString &path, bool followLinks = true);
 std::optional<FileId> IdOfDescriptor(int fd);
+
+// The calls that take the program's locks: the system's flock and fcntl,
+// unless a test stands in for a file system that refuses locks (ENOLCK).
+struct LockCalls {
+    int (*takeFlock)(int fd, int operation);
+    int (*setRecordLock)(int fd, int command, struct flock *lock);
+};
+// Installs calls (null members: the system's); the calls in place before.
+LockCalls setLockCalls(const LockCalls &calls);
+const LockCalls &lockCalls();
 
 // The program's mark on a file it has open (a database it holds, a work file
 // it writes): an open-file-description lock on a byte far past the bytes
@@ -95,9 +108,19 @@ public:
 
 // Whether anyone holds a lock of any kind on the file open at fd: an flock,
 // a POSIX record lock, or an open-file-description lock. Locks others hold
-// are only looked at, never disturbed; a free file's flock is taken on fd
-// (and goes when fd is closed), so no flock user takes it meanwhile.
+// are only looked at, never disturbed. The file's flock is taken on fd first
+// (and goes when fd is closed), and only then are the record locks looked
+// at: the maker of a work file holds its flock from the file's making until
+// its mark is on, so one of the two is always seen.
 bool AnyLockHeld(int fd);
+
+// Opens the file at path for reading, held against writers until the
+// descriptor is closed: an flock shared with other readers (a copy of the
+// program holds its databases' exclusively) and a read lock on the bytes a
+// writer of any SQLite program must lock. -1 with the cause when it cannot
+// be opened or another program has it (InUseByProgram: another copy of
+// this program).
+int OpenHeldFromWriters(const QString &path, ui::FileCause *cause);
 
 // Makes SQLite lock the files held here with open-file-description locks,
 // which no other descriptor of the file can release (see jetlockshim.cpp).

@@ -196,9 +196,12 @@ std::unique_ptr<WorkFile> CopyBeside(const QString &source, const QString &targe
     std::unique_ptr<WorkFile> work = workFileFor(target, purpose, why);
     if (!work)
         return nullptr;
-    const int in = ::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC);
+    // Read only while no other program writes it: a file being written is
+    // refused as in use, never copied half old, half new.
+    ui::FileCause refused = ui::FileCause::Unknown;
+    const int in = OpenHeldFromWriters(source, &refused);
     const bool copied = in >= 0 ? copyBytes(in, source, work->descriptor(), work->path(), why)
-                                : fail(why, ui::fileProblem(ui::FileRole::Source, source, ui::causeOfErrno(errno)));
+                                : fail(why, ui::fileProblem(ui::FileRole::Source, source, refused));
     if (in >= 0)
         ::close(in);
     if (!copied)

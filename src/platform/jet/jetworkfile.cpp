@@ -2,6 +2,7 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/ui/fileerrors.h"
+#include "platform/ui/folders.h"
 #include "platform/ui/stoppoint.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QtEndian>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -74,11 +76,11 @@ QByteArray recordText(const QString &workPath)
 }
 
 // Whether the file open at fd holds the record of the work file at workPath,
-// or the part of it written when its writer was killed.
-bool holdsRecord(int fd, qint64 size, const QString &workPath)
+// or (unless whole) the part of it written when its writer was killed.
+bool holdsRecord(int fd, qint64 size, const QString &workPath, bool whole)
 {
     const QByteArray text = recordText(workPath);
-    if (size > text.size())
+    if (size > text.size() || (whole && size != text.size()))
         return false;
     QByteArray head(qsizetype(size), '\0');
     return ::pread(fd, head.data(), size_t(size), 0) == ssize_t(size) && text.startsWith(head);
@@ -121,7 +123,9 @@ int openCandidate(const QString &path, const std::optional<FileId> &keep, const 
 }
 
 // Whether the record beside the work file at workPath proves the program
-// made that file.
+// made that file. Only a whole record does: the record is complete before
+// anything is written into its work file, so a part of one stands only
+// beside an empty work file, which is known as the program's without it.
 bool recordedAsOwn(const QString &workPath, const OpenHere &table)
 {
     FileId id;
@@ -129,7 +133,7 @@ bool recordedAsOwn(const QString &workPath, const OpenHere &table)
     if (fd < 0)
         return false;
     struct stat st {};
-    const bool own = ::fstat(fd, &st) == 0 && holdsRecord(fd, qint64(st.st_size), workPath);
+    const bool own = ::fstat(fd, &st) == 0 && holdsRecord(fd, qint64(st.st_size), workPath, true);
     ::close(fd);
     return own;
 }
@@ -150,7 +154,7 @@ bool removeIfStale(const QString &path, Kind kind, const std::optional<FileId> &
         switch (kind) {
         case Kind::Work: stale = holdsOwnContent(fd, size, false) || recordedAsOwn(path, table); break;
         case Kind::Journal: stale = holdsOwnContent(fd, size, true); break;
-        case Kind::Record: stale = holdsRecord(fd, size, workPathOf(path, kind)); break;
+        case Kind::Record: stale = holdsRecord(fd, size, workPathOf(path, kind), false); break;
         }
     }
     stale = stale && !AnyLockHeld(fd);
@@ -196,47 +200,185 @@ std::optional<FileId> writeRecord(const QString &workPath)
     return std::nullopt;
 }
 
+// --- Where work files are made ------------------------------------------------
+//
+// Each work file has an entry in a folder of the data folder, made before
+// the work file and named as it, holding its path: a command killed with a
+// work file in a folder of the user's choice (a drive, a document's folder)
+// leaves its entry behind, and the next start or command clears that folder
+// too. The entry's maker holds its flock for as long as the work file lives,
+// so a live entry is never taken for a left one.
+
+QString entriesFolder()
+{
+    return ui::dataPath(QStringLiteral(".work-files"));
+}
+
+bool absent(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
+}
+
+// Removes the file open at fd while the name still leads to it; closes fd.
+void removeAndClose(int fd, const QString &path)
+{
+    if (IdOfDescriptor(fd) == IdOfPath(path, false))
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
+}
+
+// Makes and holds the entry of the work file at workPath; its descriptor, or
+// -1 with errno set (EEXIST, or EWOULDBLOCK when a sweep took the new entry
+// first: either way the name is given up).
+int makeEntry(const QString &workPath, QString *entryPath)
+{
+    const QString folder = entriesFolder();
+    if (::mkdir(QFile::encodeName(folder).constData(), 0700) != 0 && errno != EEXIST)
+        return -1;
+    *entryPath = QDir(folder).filePath(QFileInfo(workPath).fileName());
+    const QByteArray name = QFile::encodeName(*entryPath);
+    const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err != EWOULDBLOCK)   // a sweep that has it removes it itself
+            removeAndClose(fd, *entryPath);
+        else
+            ::close(fd);
+        errno = err;
+        return -1;
+    }
+    const QByteArray text = QFile::encodeName(workPath) + '\n';
+    ssize_t written = 0;
+    while ((written = ::write(fd, text.constData(), size_t(text.size()))) < 0 && errno == EINTR) {
+    }
+    if (written == ssize_t(text.size()))
+        return fd;
+    const int err = written < 0 ? errno : ENOSPC;
+    removeAndClose(fd, *entryPath);
+    errno = err;
+    return -1;
+}
+
 } // namespace
+
+int RemoveRecordedWorkFiles(const QString &keep)
+{
+    const QDir dir(entriesFolder());
+    int removed = 0;
+    for (const QString &entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const QRegularExpressionMatch m = workName().match(entry);
+        if (!m.hasMatch() || !m.captured(1).isEmpty())
+            continue;
+        const QString path = dir.filePath(entry);
+        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // Held: its work file is being written, or is about to be made.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            continue;
+        }
+        QByteArray text(4097, '\0');
+        const ssize_t n = ::pread(fd, text.data(), size_t(text.size()), 0);
+        text.resize(n > 0 ? qsizetype(n) : 0);
+        // An entry cut short: its work file was never made.
+        bool gone = true;
+        const QString workPath = text.endsWith('\n') ? QFile::decodeName(text.chopped(1)) : QString();
+        if (QFileInfo(workPath).isAbsolute() && QFileInfo(workPath).fileName() == entry) {
+            const QString folder = QFileInfo(workPath).absolutePath();
+            removed += RemoveStaleWorkFiles(folder, keep);
+            // A folder out of reach (a drive taken out) is cleared once it is back.
+            gone = QFileInfo(folder).isDir() && absent(workPath) && absent(workPath + kJournal)
+                   && absent(workPath + kRecord);
+        }
+        if (gone)
+            removeAndClose(fd, path);
+        else
+            ::close(fd);
+    }
+    return removed;
+}
 
 std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose purpose, Error *error)
 {
+    // What killed commands left in the folders where they worked goes first.
+    RemoveRecordedWorkFiles();
     const QString folder = QFileInfo(target).absolutePath();
+    QString failedFolder = folder;
     int err = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = kPrefix + purposeName(purpose) + QLatin1Char('-') + QString::number(::getpid())
                              + QLatin1Char('-') + QString::number(QRandomGenerator::system()->generate64(), 36);
         const QString path = QDir(folder).filePath(name);
+        QString entryPath;
+        const int entry = makeEntry(path, &entryPath);
+        if (entry < 0) {
+            err = errno;
+            if (err == EEXIST || err == EWOULDBLOCK)
+                continue;
+            failedFolder = entriesFolder();
+            break;
+        }
+        ui::StopPoint("work-file-recorded");
         OpenHere table;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        const QByteArray encoded = QFile::encodeName(path);
+        const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             err = errno;
+            removeAndClose(entry, entryPath);
             if (err == EEXIST)
                 continue;
             break;
         }
         ui::StopPoint("work-file-opened");
-        // A clean-up in another process may have removed the file between
-        // its making and its mark: then it is made again.
+        // The file's flock is held from its making until its mark is on: a
+        // clean-up in another process takes the flock before it looks for the
+        // mark, so it sees one or the other. A clean-up that took the flock
+        // first removes the file: it is made again under another name.
+        if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+            err = errno;
+            if (err == EWOULDBLOCK)
+                ::close(fd);
+            else
+                removeAndClose(fd, path);   // a disk that refuses locks: nothing made stays
+            removeAndClose(entry, entryPath);
+            if (err == EWOULDBLOCK)
+                continue;
+            break;
+        }
         const std::optional<FileId> id = IdOfDescriptor(fd);
-        if (!MarkInUse(fd) || !id || IdOfPath(path, false) != id) {
+        if (!MarkInUse(fd)) {
+            err = errno;
+            removeAndClose(fd, path);   // nobody else removes a file whose flock is held
+            removeAndClose(entry, entryPath);
+            break;
+        }
+        // Removed by a clean-up that let the flock go just before it was taken here.
+        if (!id || IdOfPath(path, false) != id) {
             err = errno;
             ::close(fd);
+            removeAndClose(entry, entryPath);
             continue;
         }
+        ::flock(fd, LOCK_UN);
         // The record comes before any content, so whatever the file holds
         // when its writer is killed is known as the program's.
         const std::optional<FileId> record = writeRecord(path);
         if (!record) {
             err = errno;
-            ::unlink(QFile::encodeName(path).constData());   // still marked: nobody else removes it
+            ::unlink(encoded.constData());   // still marked: nobody else removes it
             ::close(fd);
+            removeAndClose(entry, entryPath);
             if (err == EEXIST)
                 continue;
             break;
         }
         ui::StopPoint("work-file-made");
         table.add(*id);
-        return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, *record, path));
+        return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, *record, path, entry, entryPath));
     }
     // A new database's work file refused by its folder is numbered as the
     // creation of a database there is; a copy's, as a file that cannot open.
@@ -244,7 +386,7 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         purpose == WorkPurpose::New && (err == ENOENT || err == EACCES || err == EPERM || err == EROFS);
     if (error)
         *error = Error{folderRefused ? ErrInvalidPath : ErrCannotOpen,
-                       ui::fileProblem(ui::FileRole::TargetFolder, folder, ui::causeOfErrno(err)), err};
+                       ui::fileProblem(ui::FileRole::TargetFolder, failedFolder, ui::causeOfErrno(err)), err};
     return nullptr;
 }
 
@@ -263,6 +405,8 @@ WorkFile::~WorkFile()
     }
     removeOrphan(m_path, Kind::Journal, std::nullopt);
     ::close(m_fd);
+    // Its entry goes last: nothing of the work file is left to clear.
+    removeAndClose(m_entryFd, m_entryPath);
 }
 
 bool IsWorkFileName(const QString &name)

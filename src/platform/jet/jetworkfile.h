@@ -13,7 +13,10 @@
 // the kernel drops the mark when the process ends, however it ends.
 //
 // A work file left by a process that was killed is removed by the next run
-// of a command in that folder, or by the next start. Only what is proven to
+// of a command in that folder, or by the next start. Wherever it is: each
+// work file has an entry in the data folder, made before the file and
+// removed after it, and the start and every new work file clear the folders
+// of the entries their makers left. Only what is proven to
 // be such a file goes: the name has the program's form and a known purpose,
 // the file is a plain file of this user with no second name, the program
 // made it (its record beside it holds its name, or it holds what the
@@ -42,7 +45,8 @@ enum class WorkPurpose {
 class WorkFile {
 public:
     // A new empty file (readable by its owner only) in the folder of target;
-    // null with the reason when the folder takes no new file.
+    // null with the reason when the folder takes no new file, or its disk
+    // refuses the locks that keep it from the clean-up of another process.
     static std::unique_ptr<WorkFile> create(const QString &target, WorkPurpose purpose, Error *error = nullptr);
     // Removes the file and its journal, unless the file was renamed away.
     ~WorkFile();
@@ -55,14 +59,17 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
-    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path)
-        : m_fd(fd), m_id(id), m_recordId(recordId), m_path(std::move(path))
+    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path, int entryFd, QString entryPath)
+        : m_fd(fd), m_id(id), m_recordId(recordId), m_path(std::move(path)), m_entryFd(entryFd),
+          m_entryPath(std::move(entryPath))
     {
     }
     int m_fd;
     detail::FileId m_id;
     detail::FileId m_recordId;
     QString m_path;
+    int m_entryFd;        // its entry among the places of work files, held
+    QString m_entryPath;
 };
 
 // Whether name has the form of a work file's name, or of its journal's or
@@ -74,5 +81,10 @@ bool IsWorkFileName(const QString &name);
 // gone, except the file at keep (a database about to be opened, whatever its
 // name); how many files went.
 int RemoveStaleWorkFiles(const QString &folder, const QString &keep = QString());
+
+// RemoveStaleWorkFiles in every folder where a process that is gone made a
+// work file (from the entries it left in the data folder); an entry goes
+// once nothing of its work file is left. How many files went.
+int RemoveRecordedWorkFiles(const QString &keep = QString());
 
 } // namespace jet

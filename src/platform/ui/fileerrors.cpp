@@ -59,7 +59,8 @@ bool accessible(const QString &path, int mode)
 constexpr int kKnownErrors[] = {ENOSPC,   EDQUOT,    EROFS,     EACCES,       EPERM,     EFBIG,    ENOENT,
                                 ENOTDIR,  ENODEV,    ENXIO,     ENOMEDIUM,    EBUSY,     ETXTBSY,  EIO,
                                 EEXIST,   ENAMETOOLONG, EMFILE, ENFILE,       ENOMEM,    ESTALE,   ETIMEDOUT,
-                                EHOSTDOWN, EHOSTUNREACH, ENOTCONN, ECONNRESET, ENETDOWN, ENETUNREACH, EREMOTEIO};
+                                EHOSTDOWN, EHOSTUNREACH, ENOTCONN, ECONNRESET, ENETDOWN, ENETUNREACH, EREMOTEIO,
+                                ENOLCK};
 
 // How the disk and the file are named in each role; the message texts are
 // built of these so that every cause names the same thing the same way.
@@ -133,6 +134,7 @@ FileCause causeOfErrno(int error)
     case ENETDOWN:
     case ENETUNREACH:
     case EREMOTEIO: return FileCause::Network;
+    case ENOLCK: return FileCause::NoLocks;
     default: return FileCause::Unknown;
     }
 }
@@ -192,6 +194,7 @@ FileCause diagnose(const QString &path, bool writing, FileCause reported)
     case FileCause::NameTooLong:
     case FileCause::NoResources:
     case FileCause::Network:
+    case FileCause::NoLocks:
         return reported;
     default:
         break;
@@ -266,6 +269,10 @@ QString fileProblemText(FileCause cause, FileRole role, const QString &path)
     case FileCause::Network:
         return QStringLiteral("Нет связи с сетевым диском: ") + disk
                + QStringLiteral(" не отвечает по сети. Проверьте сетевое подключение и повторите действие.");
+    case FileCause::NoLocks:
+        return capitalised(disk)
+               + QStringLiteral(" не поддерживает блокировку файлов: программа не может уберечь файл от одновременной "
+                                "записи другой программой. Выберите другой диск или папку и повторите действие.");
     case FileCause::Damaged:
         return QStringLiteral("Не удается прочитать ") + file + QStringLiteral(": файл повреждён. ")
                + (role == FileRole::WorkingDatabase ? QStringLiteral("Восстановите базу данных из архивной копии.")

@@ -23,6 +23,7 @@ enum class FileCause {
     NameTooLong,    // the name or the path is longer than the disk takes
     NoResources,    // no memory or no file descriptor left
     Network,        // the network disk does not answer
+    NoLocks,        // the disk refuses file locks: nothing can be held there
     Damaged,        // the file is there but its content cannot be read
     DiskError,      // the disk failed to read or write
     // The open file is no longer the one its name leads to: nothing is at

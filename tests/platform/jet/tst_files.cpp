@@ -6,14 +6,18 @@
 // The test program is its own second process: "--lock" holds a lock of one
 // kind on a file, "--leave" makes a work file and waits to be killed,
 // "--stop" runs a file step that ends the process at a named point (as a kill
-// would), "--restore-hold" holds a file for the start's restore.
+// would), "--restore-hold" holds a file for the start's restore, "--churn"
+// makes and writes work files in a folder that others clean up meanwhile.
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfiles.h"
 #include "platform/jet/jetworkfile.h"
 
+#include "platform/ui/folders.h"
+
 #include "otherprocess.h"
 #include "support/childprocess.h"
+#include "support/refusedlocks.h"
 
 #include <QThread>
 #include <QtTest>
@@ -202,6 +206,39 @@ int stopChild(const QStringList &a)
     return ok ? 0 : 1;
 }
 
+// "--churn <folder> <ms>": for ms milliseconds makes work files in folder one
+// after another and writes into each as a document is written; prints how
+// many were made and how many were lost meanwhile (a work file whose name no
+// longer led to it, or whose record was gone, while it was being written).
+int churnChild(const QString &folder, int ms)
+{
+    const QString target = QDir(folder).filePath(QStringLiteral("form.pdf"));
+    const QByteArray block(64 * 1024, 'x');
+    int made = 0;
+    int lost = 0;
+    QElapsedTimer time;
+    time.start();
+    while (time.elapsed() < ms) {
+        Error e;
+        std::unique_ptr<WorkFile> work = WorkFileBeside(target, WorkPurpose::Document, &e);
+        if (!work) {
+            std::cout << "failed " << qPrintable(e.description) << std::endl;
+            return 1;
+        }
+        ++made;
+        const auto own = [&] {
+            return detail::IdOfPath(work->path(), false) == detail::IdOfDescriptor(work->descriptor())
+                   && QFileInfo::exists(work->path() + QStringLiteral("-own"));
+        };
+        bool kept = own();
+        for (int i = 0; i < 4 && kept; ++i)
+            kept = ::write(work->descriptor(), block.constData(), size_t(block.size())) == block.size() && own();
+        lost += kept ? 0 : 1;
+    }
+    std::cout << made << ' ' << lost << std::endl;
+    return 0;
+}
+
 // "--restore-hold <path>": prints the error number of the start's restore
 // on path (0: held) and holds it until a line comes.
 int restoreHoldChild(const QString &path)
@@ -242,6 +279,13 @@ private Q_SLOTS:
     void takeOverNeverLetsTheFileGo();
     void movedWorkingFileIsNamedInTheError_data();
     void movedWorkingFileIsNamedInTheError();
+    void onlyAWholeRecordProvesAWrittenWorkFile_data();
+    void onlyAWholeRecordProvesAWrittenWorkFile();
+    void workFilesGoFromEveryFolderTheyWereMadeIn_data();
+    void workFilesGoFromEveryFolderTheyWereMadeIn();
+    void cleanUpInAnotherProcessNeverTakesALiveWorkFile();
+    void refusedLocksLeaveNothing_data();
+    void refusedLocksLeaveNothing();
 
 private:
     QTemporaryDir m_dir;
@@ -736,6 +780,206 @@ void TestFiles::movedWorkingFileIsNamedInTheError()
     QCOMPARE(rowCount(saved), 400);
 }
 
+// --- A record proves only what it can -----------------------------------------
+
+// The record is whole before anything is written into its work file: a part
+// of one stands only beside an empty work file.
+void TestFiles::onlyAWholeRecordProvesAWrittenWorkFile_data()
+{
+    QTest::addColumn<QString>("content");
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<bool>("goes");
+    for (const char *content : {"empty", "database of the program's", "copy cut short", "user's text"}) {
+        for (const char *record : {"none", "empty", "partial", "whole", "whole and more", "another's"}) {
+            // What the program makes is known without a record; anything
+            // else only by a whole one.
+            const bool ownContent = qstrcmp(content, "empty") == 0 || qstrcmp(content, "database of the program's") == 0;
+            QTest::addRow("%s, record %s", content, record)
+                << QString::fromLatin1(content) << QString::fromLatin1(record)
+                << (ownContent || qstrcmp(record, "whole") == 0);
+        }
+    }
+}
+
+void TestFiles::onlyAWholeRecordProvesAWrittenWorkFile()
+{
+    QFETCH(QString, content);
+    QFETCH(QString, record);
+    QFETCH(bool, goes);
+    QTemporaryDir dir;
+    const QString name = QStringLiteral("~divo-work-document-4242-abc");
+    const QString path = dir.filePath(name);
+    const QString recordPath = path + QStringLiteral("-own");
+    const QByteArray whole = QByteArray("divo work file\n") + name.toUtf8() + '\n';
+    if (content == QLatin1String("database of the program's"))
+        QVERIFY(QFile::copy(m_database, path));
+    else
+        QVERIFY(writeFile(path, content == QLatin1String("empty")            ? QByteArray()
+                                : content == QLatin1String("copy cut short") ? QByteArray(8192, '\0') + "страницы"
+                                                                             : QByteArray("данные пользователя\n")));
+    const QByteArray recordText = record == QLatin1String("empty")            ? QByteArray()
+                                  : record == QLatin1String("partial")        ? whole.left(20)
+                                  : record == QLatin1String("whole")          ? whole
+                                  : record == QLatin1String("whole and more") ? whole + "и ещё"
+                                  : QByteArray("divo work file\n~divo-work-document-4242-abd\n");
+    if (record != QLatin1String("none"))
+        QVERIFY(writeFile(recordPath, recordText));
+    const QByteArray before = contentOf(path);
+
+    RemoveStaleWorkFiles(dir.path());
+    QCOMPARE(QFileInfo::exists(path), !goes);
+    if (!goes)
+        QCOMPARE(contentOf(path), before);
+    // A record goes with its work file when it holds what the program writes there.
+    if (record != QLatin1String("none")) {
+        const bool recordOwn = whole.startsWith(recordText);
+        QCOMPARE(QFileInfo::exists(recordPath), !(goes && recordOwn));
+        if (QFileInfo::exists(recordPath))
+            QCOMPARE(contentOf(recordPath), recordText);
+    }
+}
+
+// --- Work files go from every folder ------------------------------------------
+
+void TestFiles::workFilesGoFromEveryFolderTheyWereMadeIn_data()
+{
+    QTest::addColumn<QStringList>("command");   // the child's arguments after the folder's part
+    QTest::addColumn<QByteArray>("step");       // the stop point; none: killed while it waits
+    QTest::newRow("killed holding an empty work file") << QStringList{"--leave", "empty"} << QByteArray();
+    QTest::newRow("killed holding a copy") << QStringList{"--leave", "copy"} << QByteArray();
+    QTest::newRow("killed holding a copy with its journal") << QStringList{"--leave", "journal"} << QByteArray();
+    for (const char *step : {"work-file-recorded", "work-file-opened", "work-file-made", "backup-midway"})
+        QTest::addRow("copy killed at %s", step) << QStringList{"--stop", "backup"} << QByteArray(step);
+    QTest::newRow("checked copy killed when checked") << QStringList{"--stop", "checked"} << QByteArray("copy-checked");
+}
+
+void TestFiles::workFilesGoFromEveryFolderTheyWereMadeIn()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, step);
+    QTemporaryDir dir;
+    const QString working = dir.filePath(QStringLiteral("kelmo.mdb"));
+    QVERIFY(QFile::copy(m_database, working));
+    // A folder of the user's choice, never cleared by name, with a file of the user's.
+    const QString chosen = dir.filePath(QStringLiteral("на флешке"));
+    QVERIFY(QDir().mkpath(chosen));
+    const QString userFile = QDir(chosen).filePath(QStringLiteral("otchet.xls.2025-12-tmp"));
+    QVERIFY(writeFile(userFile, "данные пользователя"));
+    // The entries of the runs killed in the cases before, whose folders are gone.
+    QDir entries(ui::dataPath(QStringLiteral(".work-files")));
+    QVERIFY(entries.removeRecursively());
+    const auto entryCount = [&] { return int(entries.entryList(QDir::Files | QDir::Hidden).size()); };
+
+    // A work file another process is writing there meanwhile.
+    ChildProcess live;
+    QVERIFY(live.start({QStringLiteral("--leave"), QStringLiteral("empty"), chosen, working}));
+    const QString liveFile = QFileInfo(live.line()).fileName();
+    QVERIFY2(IsWorkFileName(liveFile), qPrintable(liveFile));
+
+    ChildProcess killed;
+    if (command.constFirst() == QLatin1String("--leave")) {
+        QVERIFY(killed.start({command.at(0), command.at(1), chosen, working}));
+        QVERIFY(IsWorkFileName(QFileInfo(killed.line()).fileName()));
+        killed.kill();
+    } else {
+        QVERIFY(killed.start({command.at(0), command.at(1), working, QDir(chosen).filePath(QStringLiteral("copy.mdb")),
+                              dir.filePath(QStringLiteral("aside.mdb"))},
+                             step));
+        QCOMPARE(killed.finish(), kStopped);
+    }
+    QCOMPARE(entryCount(), 2);
+    const QStringList left = workFiles(chosen);
+    const QStringList liveFiles{liveFile, liveFile + QStringLiteral("-own")};
+    QVERIFY(left.size() >= (step == "work-file-recorded" ? 2 : 3));
+
+    // A folder out of reach (a drive taken out) keeps its entry until it is back.
+    QVERIFY(QDir().rename(chosen, chosen + QStringLiteral(" вынута")));
+    QCOMPARE(RemoveRecordedWorkFiles(), 0);
+    QCOMPARE(entryCount(), 2);
+    QVERIFY(QDir().rename(chosen + QStringLiteral(" вынута"), chosen));
+
+    QCOMPARE(RemoveRecordedWorkFiles(), int(left.size() - liveFiles.size()));
+    QCOMPARE(workFiles(chosen), liveFiles);
+    QCOMPARE(contentOf(userFile), QByteArray("данные пользователя"));
+    QCOMPARE(entryCount(), 1);
+    // The live one goes with its maker, entry and all.
+    live.release();
+    QCOMPARE(live.finish(), 0);
+    QVERIFY(workFiles(chosen).isEmpty());
+    QCOMPARE(entryCount(), 0);
+}
+
+// --- Two processes: the maker and a clean-up ----------------------------------
+
+// Two processes make and write work files in one folder while this one and
+// each of them clear it: none ever loses a work file it is writing.
+void TestFiles::cleanUpInAnotherProcessNeverTakesALiveWorkFile()
+{
+    QTemporaryDir dir;
+    ChildProcess first;
+    ChildProcess second;
+    QVERIFY(first.start({QStringLiteral("--churn"), dir.path(), QStringLiteral("1500")}));
+    QVERIFY(second.start({QStringLiteral("--churn"), dir.path(), QStringLiteral("1500")}));
+    QElapsedTimer time;
+    time.start();
+    while (time.elapsed() < 1500)
+        RemoveStaleWorkFiles(dir.path());
+    for (ChildProcess *child : {&first, &second}) {
+        const QStringList result = child->line().split(QLatin1Char(' '));
+        QCOMPARE(child->finish(), 0);
+        QVERIFY2(result.value(0).toInt() > 10, qPrintable(result.join(QLatin1Char(' '))));
+        QCOMPARE(result.value(1), QStringLiteral("0"));
+    }
+    QCOMPARE(RemoveStaleWorkFiles(dir.path()), 0);
+    QVERIFY(workFiles(dir.path()).isEmpty());
+}
+
+// --- A disk that refuses locks ----------------------------------------------------
+
+// Nothing can be held there: what was made for the step goes again, and the
+// error names the cause.
+void TestFiles::refusedLocksLeaveNothing_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::newRow("a work file") << "work file";
+    QTest::newRow("a copy read from there") << "copy from";
+    QTest::newRow("a new database") << "create";
+    QTest::newRow("a database opened") << "open";
+}
+
+void TestFiles::refusedLocksLeaveNothing()
+{
+    QFETCH(QString, step);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kelmo.mdb"));
+    if (step == QLatin1String("open") || step == QLatin1String("copy from"))
+        QVERIFY(QFile::copy(m_database, path));
+    const QStringList before = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    const QDir entries(ui::dataPath(QStringLiteral(".work-files")));
+    const QStringList entriesBefore = entries.entryList(QDir::Files | QDir::Hidden);
+    QString why;
+    Error e;
+    {
+        RefusedLocks refused(dir.path());
+        if (step == QLatin1String("work file")) {
+            QVERIFY(!WorkFileBeside(path, WorkPurpose::Document, &e));
+            why = e.description;
+            QCOMPARE(e.systemError, ENOLCK);
+        } else if (step == QLatin1String("copy from")) {
+            QTemporaryDir elsewhere;
+            QVERIFY(!CopyBeside(path, elsewhere.filePath(QStringLiteral("kelmo.mdb")), WorkPurpose::Restore, &why));
+            QVERIFY(workFiles(elsewhere.path()).isEmpty());
+        } else {
+            QVERIFY(!(step == QLatin1String("create") ? Database::create(path, &e) : Database::open(path, &e)));
+            why = e.description;
+            QCOMPARE(e.systemError, ENOLCK);
+        }
+    }
+    QVERIFY2(why.contains(QStringLiteral("не поддерживает блокировку файлов")), qPrintable(why));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before);
+    QCOMPARE(entries.entryList(QDir::Files | QDir::Hidden), entriesBefore);
+}
+
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
@@ -750,6 +994,12 @@ int main(int argc, char **argv)
         return stopChild(a.mid(2));
     if (a.value(1) == QLatin1String("--restore-hold") && a.size() == 3)
         return restoreHoldChild(a.at(2));
+    if (a.value(1) == QLatin1String("--churn") && a.size() == 4)
+        return churnChild(a.at(2), a.at(3).toInt());
+    // The data folder (where work files are recorded) is a temporary one,
+    // the same for the test and its second processes.
+    QTemporaryDir dataHome;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome.path()));
     TestFiles test;
     return QTest::qExec(&test, argc, argv);
 }

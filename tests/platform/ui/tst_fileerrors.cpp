@@ -46,6 +46,7 @@ private Q_SLOTS:
         QTest::newRow("network timed out") << ETIMEDOUT << -1 << FileCause::Network;
         QTest::newRow("network host down") << EHOSTDOWN << -1 << FileCause::Network;
         QTest::newRow("network not connected") << ENOTCONN << -1 << FileCause::Network;
+        QTest::newRow("disk refuses locks") << ENOLCK << -1 << FileCause::NoLocks;
         QTest::newRow("anything else") << EINVAL << SQLITE_ERROR << FileCause::Unknown;
     }
     void causes()
@@ -82,7 +83,7 @@ private Q_SLOTS:
              {FileCause::Unknown, FileCause::NoSpace, FileCause::ReadOnlyDisk, FileCause::NoAccess, FileCause::TooLarge,
               FileCause::NotFound, FileCause::InUse, FileCause::InUseByProgram, FileCause::Exists,
               FileCause::NameTooLong, FileCause::NoResources, FileCause::Network, FileCause::Damaged,
-              FileCause::DiskError, FileCause::Removed, FileCause::Replaced})
+              FileCause::DiskError, FileCause::Removed, FileCause::Replaced, FileCause::NoLocks})
             for (const FileRole role : {FileRole::WorkingDatabase, FileRole::Source, FileRole::Target,
                                         FileRole::TargetFolder})
                 QTest::addRow("cause %d, role %d", int(cause), int(role)) << cause << role;
@@ -140,6 +141,11 @@ private Q_SLOTS:
             << FileCause::NoResources << FileRole::Source
             << "Не хватило памяти или открытых файлов, чтобы работать с файлом /d/kelmo.mdb. Закройте другие "
                "программы и повторите действие.";
+        QTest::newRow("locks refused")
+            << FileCause::NoLocks << FileRole::Target
+            << "Диск, на который записывается файл /d/kelmo.mdb, не поддерживает блокировку файлов: программа не может "
+               "уберечь файл от одновременной записи другой программой. Выберите другой диск или папку и повторите "
+               "действие.";
     }
     void textsOfTheCases()
     {
@@ -161,7 +167,8 @@ private Q_SLOTS:
         QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), false, FileCause::Damaged), FileCause::Damaged);
         // So is every cause the system named, whatever the disk shows.
         for (const FileCause named : {FileCause::TooLarge, FileCause::InUseByProgram, FileCause::Exists,
-                                      FileCause::NameTooLong, FileCause::NoResources, FileCause::Network})
+                                      FileCause::NameTooLong, FileCause::NoResources, FileCause::Network,
+                                      FileCause::NoLocks})
             QCOMPARE(ui::diagnose(dir.filePath(QStringLiteral("x.mdb")), true, named), named);
     }
 };
