@@ -4,6 +4,7 @@
 // daily attendance sheet; plus the sheet's layout on a small hand-made month.
 #include "journals/journalfixture.h"
 #include "pdftext.h"
+#include "samepages.h"
 
 #include "reports/forms/month_journal.h"
 #include "reports/engine/output.h"
@@ -205,6 +206,24 @@ private slots:
                                      + rs->field(QStringLiteral("name")).toString()));
         QVERIFY(symbols > 0);
         QCOMPARE(d.notes.size(), 1 + symbols);
+    }
+
+    // Form 0504608 and the daily attendance sheet: the preview, the PDF it saves
+    // and its printer get the same pages and lines.
+    void sheetsPrintTheSamePagesEverywhere_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::newRow("0504608") << "keyTFAttend";
+        QTest::newRow("daily attendance sheet") << "keyTAttend";
+    }
+    void sheetsPrintTheSamePagesEverywhere()
+    {
+        QFETCH(QString, key);
+        journals::frmHPos *w = openSun(10);
+        QVERIFY(w);
+        const Document d = previewOf([&] { w->Toolbar1_ButtonMenuClick(key); });
+        QVERIFY(!d.isEmpty());
+        samepages::CompareOutputs(d, fixture_->env().path());
     }
 
     // Form 0504608 of the group's month: every child's days and the day

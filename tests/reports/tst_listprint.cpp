@@ -2,6 +2,7 @@
 // window on the sample database, the column chooser in front of it, and the
 // preview of the children list.
 #include "pdftext.h"
+#include "samepages.h"
 #include "workbookxml.h"
 #include "listwindow/listwindowfixture.h"
 
@@ -164,6 +165,25 @@ private Q_SLOTS:
     }
 
     // The filters and the period in force head the form.
+    // Every kind's list print: the preview, the PDF it saves and its
+    // printer get the same pages and lines.
+    void listsPrintTheSamePagesEverywhere_data()
+    {
+        QTest::addColumn<int>("kind");
+        for (int kind : listwindow::ListWindowKinds())
+            QTest::newRow(qPrintable(QString::number(kind))) << kind;
+    }
+    void listsPrintTheSamePagesEverywhere()
+    {
+        QFETCH(int, kind);
+        frmSprav *w = fx_->open(kind);
+        QVERIFY(w);
+        const reports::Document d = reports::BuildListDocument(listwindow::ListPrintContent(*w, w->Спр));
+        if (d.isEmpty())
+            QSKIP("the sample database has no rows of this kind");
+        samepages::CompareOutputs(d, fx_->env().path());
+    }
+
     void filtersAndPeriodArePrinted()
     {
         ListWindowFixture::storePeriod(44, QDate(2024, 1, 1), QDate(2024, 2, 29));

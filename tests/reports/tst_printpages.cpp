@@ -1,53 +1,71 @@
 // Every character of a table reaches the paper: a row taller than a page
 // goes on over the next pages, each cell where it stopped, under the header
 // repeated, and never over the page's foot; a word of any length breaks
-// into lines and loses nothing. The PDF is read back word by word with its
-// places (pdftotext -bbox).
+// into lines and loses nothing, and takes no width from the other columns;
+// a merged cell, an upright cell or a header taller than a page loses
+// nothing either. The PDF is read back word by word with its places
+// (pdftotext -bbox). The preview, the PDF and the printer get the same pages.
+#include "reports/engine/output.h"
 #include "reports/engine/render.h"
 
-#include <QProcess>
+#include "pdftext.h"
+#include "samepages.h"
+#include "testenv.h"
+
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
 #include <QtTest>
 
 #include <QPdfWriter>
 
 namespace {
 
-// A word on a page as pdftotext finds it, with its box (points from the top).
-struct Word {
-    QString text;
-    double left = 0;
-    double top = 0;
-    double bottom = 0;
-};
-using Pages = QVector<QVector<Word>>;
+using Word = PdfWord;
+using Pages = PdfPages;
 
 Pages readWords(const QString &pdf)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(120000))
-        return {};
-    Pages pages;
-    QXmlStreamReader xml(p.readAllStandardOutput());
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (!xml.isStartElement())
-            continue;
-        if (xml.name() == QLatin1String("page")) {
-            pages.append(QVector<Word>());
-        } else if (xml.name() == QLatin1String("word") && !pages.isEmpty()) {
-            Word w;
-            w.left = xml.attributes().value(QLatin1String("xMin")).toDouble();
-            w.top = xml.attributes().value(QLatin1String("yMin")).toDouble();
-            w.bottom = xml.attributes().value(QLatin1String("yMax")).toDouble();
-            w.text = xml.readElementText();
-            pages.last().append(w);
+    return PdfWords(pdf);
+}
+
+// Each page's words but its foot, which must read "Стр. N из M" and lie
+// under every other word of the page.
+QVector<QVector<Word>> bodiesOf(const Pages &pages)
+{
+    QVector<QVector<Word>> bodies;
+    for (int i = 0; i < pages.size(); ++i) {
+        const QVector<Word> &page = pages[i];
+        double footTop = 0;
+        for (const Word &w : page)
+            footTop = std::max(footTop, w.top);
+        QVector<Word> foot, rest;
+        for (const Word &w : page)
+            (w.top >= footTop - 1 ? foot : rest).append(w);
+        std::sort(foot.begin(), foot.end(), [](const Word &a, const Word &b) { return a.left < b.left; });
+        QStringList footWords;
+        for (const Word &w : std::as_const(foot))
+            footWords << w.text;
+        if (footWords.join(QLatin1Char(' ')) != QStringLiteral("Стр. %1 из %2").arg(i + 1).arg(pages.size())) {
+            qWarning() << "page" << i + 1 << "foot" << footWords;
+            return {};
         }
+        for (const Word &w : std::as_const(rest)) {
+            if (w.bottom > footTop) {
+                qWarning() << "page" << i + 1 << "«" << w.text.left(20) << "» reaches the foot";
+                return {};
+            }
+        }
+        bodies.append(rest);
     }
-    return pages;
+    return bodies;
+}
+
+int renderPdf(const reports::Document &d, const QString &pdf)
+{
+    QPdfWriter writer(pdf);
+    writer.setResolution(600);
+    reports::SetupPage(d, &writer);
+    return reports::Render(d, &writer);
 }
 
 // A note of `words` words, each told from the others by its stem and number.
@@ -79,7 +97,101 @@ bool pieceOfLongWord(const QString &text)
     return latin.match(text).hasMatch();
 }
 
+// `count` lines of one word each, "<stem><number>".
+QString ownLines(int count, const QString &stem)
+{
+    return note(count, stem).replace(QLatin1Char(' '), QLatin1Char('\n'));
+}
+
+// A list as the list windows print it: a name, a date, a phone, a yes/no
+// and notes, every value fitting its column on one line; `word` is added
+// to the cell (row, column).
+constexpr int kListRows = 40;
+reports::Document childrenList(int row, int column, const QString &word)
+{
+    reports::Document d;
+    d.titleLines = {QStringLiteral("Дети")};
+    reports::Table t;
+    t.columns = {reports::Column{4, reports::Align::Right}, reports::Column{24}, reports::Column{10},
+                 reports::Column{14}, reports::Column{6}, reports::Column{20}};
+    for (reports::Column &c : t.columns)
+        c.sizedByText = true;
+    t.addHeader({QStringLiteral("№"), QStringLiteral("ФИО"), QStringLiteral("Дата рождения"), QStringLiteral("Телефон"),
+                 QStringLiteral("Льгота"), QStringLiteral("Примечание")});
+    for (int r = 0; r < kListRows; ++r) {
+        QVector<reports::Cell> cells{QString::number(r + 1), QStringLiteral("Петрова Анна Сергеевна"),
+                                     QStringLiteral("15.11.2014"), QStringLiteral("8-900-122-12-32"),
+                                     QStringLiteral("нет"), QVariant()};
+        if (r == row && !word.isEmpty())
+            cells[column] = cells[column].value.isNull() ? word : cells[column].text() + QLatin1Char(' ') + word;
+        t.addRow(cells);
+    }
+    d.tables = {t};
+    return d;
+}
+
+// The engine's edges: rows bound by a merged cell taller than a page, an
+// upright cell in a row taller than a page, a header taller than a page.
+enum class Edge { MergedCell, UprightCell, TallHeader };
+
+// The document of an edge; `once` gets the words that must print exactly once.
+reports::Document edgeDocument(Edge edge, QStringList *once)
+{
+    reports::Document d;
+    reports::Table t;
+    t.columns = {reports::Column{4, reports::Align::Right}, reports::Column{20}, reports::Column{20}};
+    const auto words = [&](const QString &text) { *once += text.split(QRegularExpression(QStringLiteral("\\s+"))); };
+    switch (edge) {
+    case Edge::MergedCell: {
+        t.addHeader({QStringLiteral("№"), QStringLiteral("Группа"), QStringLiteral("Ребёнок")});
+        reports::Cell merged(ownLines(400, QStringLiteral("строка")));
+        merged.rowSpan = 3;
+        words(merged.text());
+        for (int r = 0; r < 3; ++r) {
+            const QString child = QStringLiteral("ребёнок%1").arg(r);
+            t.addRow({QString::number(r + 1), r == 0 ? merged : reports::Cell(), child});
+            words(child);
+        }
+        for (int r = 0; r < 28; ++r) {
+            const QString group = QStringLiteral("группа%1").arg(r), child = QStringLiteral("после%1").arg(r);
+            t.addRow({QString::number(r + 4), group, child});
+            words(group + QLatin1Char(' ') + child);
+        }
+        break;
+    }
+    case Edge::UprightCell: {
+        t.columns[1].width = 3;
+        t.addHeader({QStringLiteral("№"), QStringLiteral("День"), QStringLiteral("Примечание")});
+        reports::Cell upright(QStringLiteral("поворот"));
+        upright.vertical = true;
+        const QString text = note(1600, QStringLiteral("запись"));
+        t.addRow({QStringLiteral("1"), upright, text});
+        words(QStringLiteral("поворот ") + text);
+        for (int r = 0; r < 3; ++r) {
+            t.addRow({QString::number(r + 2), QVariant(), QStringLiteral("после%1").arg(r)});
+            words(QStringLiteral("после%1").arg(r));
+        }
+        break;
+    }
+    case Edge::TallHeader: {
+        const QString head = ownLines(150, QStringLiteral("шапка"));
+        t.addHeader({QStringLiteral("№"), head, QStringLiteral("Ребёнок")});
+        words(head);
+        for (int r = 0; r < 20; ++r) {
+            const QString body = QStringLiteral("тело%1").arg(r), child = QStringLiteral("ребёнок%1").arg(r);
+            t.addRow({QString::number(r + 1), body, child});
+            words(body + QLatin1Char(' ') + child);
+        }
+        break;
+    }
+    }
+    d.tables = {t};
+    return d;
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Edge)
 
 class TestPrintPages : public QObject {
     Q_OBJECT
@@ -138,37 +250,22 @@ private Q_SLOTS:
         d.tables = {t};
 
         const QString pdf = dir_.filePath(QStringLiteral("long.pdf"));
-        QPdfWriter writer(pdf);
-        writer.setResolution(600);
-        reports::SetupPage(d, &writer);
-        const int count = reports::Render(d, &writer);
+        const int count = renderPdf(d, pdf);
         QVERIFY(count > 1);
         const Pages pages = readWords(pdf);
         QCOMPARE(int(pages.size()), count);
+        const QVector<QVector<Word>> bodies = bodiesOf(pages);
+        QCOMPARE(int(bodies.size()), count);
 
         QString letters;      // the pieces of the long word, in the order read
         QStringList words;    // every other word of the long cells
-        for (int i = 0; i < pages.size(); ++i) {
-            const QVector<Word> &page = pages[i];
-            // The foot: the lowest line of the page, under everything else.
-            double footTop = 0;
-            for (const Word &w : page)
-                footTop = std::max(footTop, w.top);
-            QVector<Word> foot, rest;
-            for (const Word &w : page)
-                (w.top >= footTop - 1 ? foot : rest).append(w);
-            std::sort(foot.begin(), foot.end(), [](const Word &a, const Word &b) { return a.left < b.left; });
-            QStringList footWords;
-            for (const Word &w : std::as_const(foot))
-                footWords << w.text;
-            QCOMPARE(footWords.join(QLatin1Char(' ')), QStringLiteral("Стр. %1 из %2").arg(i + 1).arg(count));
+        for (int i = 0; i < bodies.size(); ++i) {
+            const QVector<Word> &page = bodies[i];
             // The header on every page.
             QVERIFY2(std::any_of(page.cbegin(), page.cend(),
                                  [](const Word &w) { return w.text == QStringLiteral("Примечание"); }),
                      qPrintable(QStringLiteral("page %1 has no header").arg(i + 1)));
-            for (const Word &w : std::as_const(rest)) {
-                QVERIFY2(w.bottom <= footTop,
-                         qPrintable(QStringLiteral("«%1» on page %2 reaches the foot").arg(w.text.left(20)).arg(i + 1)));
+            for (const Word &w : page) {
                 if (pieceOfLongWord(w.text))
                     letters += w.text;
                 else
@@ -191,6 +288,171 @@ private Q_SLOTS:
             QCOMPARE(found.size(), expected.size());
             QVERIFY(found == expected);
         }
+    }
+
+    // A word wider than any column can be breaks where it stands, in its
+    // row's font, and takes no width from the other columns: every other
+    // value prints whole, in the same font and on one line, as it does
+    // without the word.
+    void aWordLongerThanAnyColumnBreaksAlone_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::newRow("5,000 characters, the only note, first row") << 5000 << 0 << 5;
+        QTest::newRow("5,000 characters, the only note, a middle row") << 5000 << 20 << 5;
+        QTest::newRow("20,000 characters after a name") << 20000 << 10 << 1;
+        QTest::newRow("1,000 characters after a phone, last row") << 1000 << kListRows - 1 << 3;
+        QTest::newRow("600 characters after a yes/no") << 600 << 5 << 4;
+        QTest::newRow("300 characters after a date") << 300 << 30 << 2;
+    }
+    void aWordLongerThanAnyColumnBreaksAlone()
+    {
+        QFETCH(int, length);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        const QString word = longWord(length);
+        const QString plainPdf = dir_.filePath(QStringLiteral("plain.pdf")), longPdf = dir_.filePath(QStringLiteral("word.pdf"));
+        QVERIFY(renderPdf(childrenList(-1, 0, QString()), plainPdf) > 0);
+        QVERIFY(renderPdf(childrenList(row, column, word), longPdf) > 0);
+        const QVector<QVector<Word>> plain = bodiesOf(readWords(plainPdf)), withWord = bodiesOf(readWords(longPdf));
+        QVERIFY(!plain.isEmpty());
+        QVERIFY(!withWord.isEmpty());
+
+        // Every word of the values, how often it prints and how tall (its
+        // font): the same as without the long word, which prints whole.
+        QSet<QString> values{QStringLiteral("Петрова"), QStringLiteral("Анна"), QStringLiteral("Сергеевна"),
+                             QStringLiteral("15.11.2014"), QStringLiteral("8-900-122-12-32"), QStringLiteral("нет")};
+        for (int r = 1; r <= kListRows; ++r)
+            values.insert(QString::number(r));
+        struct Seen {
+            int count = 0;
+            QSet<int> heights;        // tenths of a point
+            bool operator==(const Seen &o) const { return count == o.count && heights == o.heights; }
+        };
+        const auto tally = [&](const QVector<QVector<Word>> &pages, QString *letters) {
+            QHash<QString, Seen> seen;
+            for (const QVector<Word> &page : pages) {
+                for (const Word &w : page) {
+                    if (pieceOfLongWord(w.text)) {
+                        *letters += w.text;
+                        continue;
+                    }
+                    if (!values.contains(w.text))
+                        continue;
+                    Seen &s = seen[w.text];
+                    ++s.count;
+                    s.heights.insert(qRound((w.bottom - w.top) * 10));
+                }
+            }
+            return seen;
+        };
+        QString none, letters;
+        const QHash<QString, Seen> without = tally(plain, &none), with = tally(withWord, &letters);
+        QVERIFY(none.isEmpty());
+        QCOMPARE(letters.size(), word.size());
+        QVERIFY(letters == word);
+        for (const QString &value : {QStringLiteral("нет"), QStringLiteral("15.11.2014"),
+                                     QStringLiteral("8-900-122-12-32"), QStringLiteral("Сергеевна")}) {
+            QCOMPARE(without.value(value).count, kListRows);
+            QCOMPARE(without.value(value).heights.size(), 1);
+        }
+        for (auto it = without.cbegin(); it != without.cend(); ++it)
+            QVERIFY2(with.value(it.key()) == it.value(),
+                     qPrintable(QStringLiteral("«%1»: %2 times, %3 heights without the word; %4, %5 with it")
+                                    .arg(it.key())
+                                    .arg(it.value().count)
+                                    .arg(it.value().heights.size())
+                                    .arg(with.value(it.key()).count)
+                                    .arg(with.value(it.key()).heights.size())));
+        QCOMPARE(with.size(), without.size());
+
+        // Every name on one line: "Анна" just left of each "Сергеевна".
+        for (const auto *pages : {&plain, &withWord}) {
+            int oneLine = 0;
+            for (const QVector<Word> &page : *pages)
+                for (const Word &last : page)
+                    if (last.text == QStringLiteral("Сергеевна"))
+                        oneLine += std::any_of(page.cbegin(), page.cend(), [&](const Word &w) {
+                            return w.text == QStringLiteral("Анна") && std::abs(w.top - last.top) < 1 && w.right <= last.left
+                                   && last.left - w.right < 10;
+                        });
+            QCOMPARE(oneLine, kListRows);
+        }
+    }
+
+    // Read back word by word: no text lost, each word once where it is
+    // printed once, nothing over a page's foot.
+    void edgesLoseNoText_data()
+    {
+        QTest::addColumn<Edge>("edge");
+        QTest::newRow("a cell of 400 lines merged over 3 rows, 28 rows after it") << Edge::MergedCell;
+        QTest::newRow("an upright cell in a row taller than a page") << Edge::UprightCell;
+        QTest::newRow("a header taller than a page") << Edge::TallHeader;
+    }
+    void edgesLoseNoText()
+    {
+        QFETCH(Edge, edge);
+        QStringList once;
+        const reports::Document d = edgeDocument(edge, &once);
+        const QString pdf = dir_.filePath(QStringLiteral("edge.pdf"));
+        const int count = renderPdf(d, pdf);
+        QVERIFY(count > 1);
+        const QVector<QVector<Word>> pages = bodiesOf(readWords(pdf));
+        QCOMPARE(int(pages.size()), count);
+        QHash<QString, int> printed;
+        for (const QVector<Word> &page : pages)
+            for (const Word &w : page)
+                ++printed[w.text];
+        QStringList wrong;
+        for (const QString &w : std::as_const(once))
+            if (printed.value(w) != 1)
+                wrong << QStringLiteral("%1 ×%2").arg(w).arg(printed.value(w));
+        QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("%1 of %2 words: %3")
+                                                 .arg(wrong.size())
+                                                 .arg(once.size())
+                                                 .arg(wrong.mid(0, 12).join(QStringLiteral(", ")))));
+    }
+
+    // The preview, the PDF it saves and its printer printing into a file
+    // get the same pages and lines, though the printer's resolution is not
+    // the PDF's.
+    void samePagesOnEveryDevice_data()
+    {
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("noteWords");
+        QTest::newRow("50 columns of 300 rows") << 50 << 300 << 0;
+        QTest::newRow("6 columns of 200 rows, a note of 1,600 words") << 6 << 200 << 1600;
+    }
+    void samePagesOnEveryDevice()
+    {
+        QFETCH(int, columns);
+        QFETCH(int, rows);
+        QFETCH(int, noteWords);
+        TestEnv env;
+        reports::Document d;
+        d.titleLines = {QStringLiteral("Таблица")};
+        reports::Table t;
+        QVector<reports::Cell> header;
+        for (int c = 0; c < columns; ++c) {
+            t.columns.append(reports::Column{double(4 + c % 7)});
+            header.append(QStringLiteral("Столбец номер %1").arg(c + 1));
+        }
+        t.addHeader(header);
+        const QStringList texts{QStringLiteral("Петрова Анна Сергеевна"), QStringLiteral("15.11.2014"),
+                                QStringLiteral("ул. Ново-Садовая, д. 12, кв. 3"), QStringLiteral("нет"),
+                                QStringLiteral("8-900-122-12-32"), QStringLiteral("Иванов Сергей")};
+        for (int r = 0; r < rows; ++r) {
+            QVector<reports::Cell> cells;
+            for (int c = 0; c < columns; ++c)
+                cells.append(texts[(r + c) % texts.size()] + QLatin1Char(' ') + QString::number(r));
+            if (r == rows / 2 && noteWords > 0)
+                cells.last() = note(noteWords, QStringLiteral("запись"));
+            t.addRow(cells);
+        }
+        d.tables = {t};
+        samepages::CompareOutputs(d, env.path());
     }
 
 private:

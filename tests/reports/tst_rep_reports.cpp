@@ -16,6 +16,7 @@
 #include "core/registry.h"
 #include "listwindow/listqueries.h"
 #include "reportfixture.h"
+#include "samepages.h"
 #include "sampledatabase.h"
 #include "testenv.h"
 
@@ -75,6 +76,14 @@ class TestRepReports : public QObject {
 private:
     std::unique_ptr<TestEnv> env;
     reportfixture::Keys k;
+
+    // The sample database in place of the fixture's.
+    bool openSample()
+    {
+        cleanup();
+        env = std::make_unique<TestEnv>();
+        return sampledb::OpenCopy(*env, true);
+    }
 
 private Q_SLOTS:
     void init()
@@ -313,9 +322,7 @@ private Q_SLOTS:
     // journal's window lists for it, whatever was noted on them.
     void observationCardListsTheJournalsRows()
     {
-        cleanup();
-        env = std::make_unique<TestEnv>();
-        QVERIFY(sampledb::OpenCopy(*env, true));
+        QVERIFY(openSample());
         jet::Database &db = *core::Db;
         // The child the journal shows most often, in its group over all the years.
         const qint32 child = qint32(core::LookupValue(QStringLiteral("SELECT TOP 1 IDCH, count(*) AS n FROM j_attend "
@@ -357,11 +364,54 @@ private Q_SLOTS:
         QCOMPARE(card, shown);
     }
 
+    // Every report of the sample database: the preview, the PDF it saves and
+    // its printer get the same pages and lines.
+    void reportsPrintTheSamePagesEverywhere_data()
+    {
+        QTest::addColumn<int>("report");
+        const char *names[] = {"case register", "case counts by groups", "analysis by ages", "annual report",
+                               "immune layer", "vaccination plan", "development report", "diagnostic card",
+                               "observation card"};
+        for (int i = 0; i < int(std::size(names)); ++i)
+            QTest::newRow(names[i]) << i;
+    }
+    void reportsPrintTheSamePagesEverywhere()
+    {
+        QFETCH(int, report);
+        QVERIFY(openSample());
+        jet::Database &db = *core::Db;
+        Document doc;
+        QString error;
+        const qint32 child = qint32(
+            core::LookupValue(QStringLiteral("SELECT IDCH FROM child ORDER BY IDCH"), QStringLiteral("IDCH")).toInt());
+        const QVector<core::ListItem> periods = AssessmentPeriodItems(db);
+        QVERIFY(child > 0 && !periods.isEmpty());
+        const bool built = [&] {
+            switch (report) {
+            case 0: return BuildCaseRegister(db, QDate(2019, 1, 1), QDate(2019, 12, 31), &doc, &error);
+            case 1: return BuildCaseCounts(db, 0, 2019, &doc, &error);
+            case 2: return BuildAnalysis(db, 1, 2019, &doc, &error);
+            case 3: return BuildAnnualReport(db, 2019, &doc, &error);
+            case 4: return BuildImmuneLayer(db, QDate(2019, 1, 1), QDate(2019, 12, 31), &doc, &error);
+            case 5: return BuildVaccinationPlan(db, QDate(2019, 1, 1), QDate(2019, 12, 31), &doc, &error);
+            case 6:
+                // The first period with assessments.
+                for (const core::ListItem &period : periods)
+                    if (!BuildDevelopmentReport(db, period.key, &doc, &error) || !doc.isEmpty())
+                        break;
+                return error.isEmpty();
+            case 7: return BuildDiagnosticCard(db, child, true, false, &doc, &error);
+            default: return BuildObservationCard(db, child, &doc, &error);
+            }
+        }();
+        QVERIFY2(built, qPrintable(error));
+        QVERIFY(!doc.isEmpty());
+        samepages::CompareOutputs(doc, env->path());
+    }
+
     void sampleDatabaseRendersEveryReport()
     {
-        cleanup();
-        env = std::make_unique<TestEnv>();
-        QVERIFY(sampledb::OpenCopy(*env, true));
+        QVERIFY(openSample());
         jet::Database &db = *core::Db;
         Document doc;
         QString error;

@@ -19,8 +19,12 @@ struct MeasuredBody {
     int columns = 0;
     QVector<Piece> pieces;
     QVector<int> first;           // cell (row * columns + column): pieces [first[i], first[i + 1])
-    QVector<double> natural;      // the widest own line of a cell; < 0: no text that a column weighs
-    QVector<double> longest;      // its longest word
+    // The widest own line of a cell, held to the widest word a column is made
+    // for; < 0: no text that a column weighs.
+    QVector<double> natural;
+    // Its longest word of those; a longer one breaks wherever its column ends
+    // and is not among the pieces.
+    QVector<double> longest;
     QVector<int> ownLines;        // per row: the most own lines a cell of it has
 
     int cell(int row, int column) const { return row * columns + column; }

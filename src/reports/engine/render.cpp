@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPageLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -18,15 +19,36 @@ namespace reports {
 
 namespace {
 
-// Every length below is in device pixels; printed sizes are given in points.
+// Every page is laid out once at this resolution, whatever paints it: the
+// preview, the PDF and a printer of any resolution get the same lines and
+// pages. Every length below is in its pixels; printed sizes are in points.
+constexpr int kLayoutDpi = 600;
 constexpr double kBodyPoints = 9;
 constexpr double kMinBodyPoints = 6;
 constexpr double kCellPadPoints = 2;     // at each side of a cell's text
 constexpr double kSparePoints = 1;       // laid-out text is a little wider than its advances
 constexpr double kGridPoints = 0.5;
+// The most of the page's width one word holds its column to. A longer word
+// breaks wherever its column ends and takes no width from the others.
+constexpr double kWordShare = 0.4;
 const QColor kHeaderShade(0xE4, 0xE4, 0xE4);
 const QColor kCellShade(0xC8, 0xC8, 0xC8);
 const QColor kHeadingShade(0xF2, 0xF2, 0xF2);
+
+// What the fonts are measured on: a device of the layout's resolution, so
+// that every glyph's advance is the one it has when painted (fonts keep
+// their pixel size at any device's resolution, see Face::draw).
+const QPaintDevice *layoutDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_Mono);
+        const int perMetre = int(std::lround(kLayoutDpi / 0.0254));
+        image.setDotsPerMeterX(perMetre);
+        image.setDotsPerMeterY(perMetre);
+        return image;
+    }();
+    return &device;
+}
 
 QStringList &askedFamilies()
 {
@@ -138,7 +160,7 @@ struct Face {
     void draw(QPainter &p, const QRectF &r, const QStringList &text, Qt::Alignment align,
               const QVector<double> *widths = nullptr) const
     {
-        p.setFont(font);
+        p.setFont(paintFont(p.device()->logicalDpiY()));
         const double h = lineHeight();
         double y = r.top() + metrics.ascent();
         if (align & Qt::AlignVCenter)
@@ -155,6 +177,25 @@ struct Face {
     }
 
 private:
+    // The font that has, on a device of `dpi`, the pixel size it was
+    // measured at on its own device: painted through the layout's scale, its
+    // glyphs are as wide as measured.
+    const QFont &paintFont(int dpi) const
+    {
+        const int own = device->logicalDpiY();
+        if (dpi == own || dpi <= 0)
+            return font;
+        if (paintedDpi_ != dpi) {
+            painted_ = font;
+            painted_.setPointSizeF(font.pointSizeF() * own / dpi);
+            paintedDpi_ = dpi;
+        }
+        return painted_;
+    }
+
+    mutable QFont painted_;
+    mutable int paintedDpi_ = 0;
+
     // One paragraph (no line ends) into lines of the width.
     void wrap(QStringView p, double width, QStringList &out) const
     {
@@ -258,16 +299,20 @@ struct Faces {
     Face body, bold, title, line, caption, small;
 };
 
-// The width of the longest word; texts without blanks are one word.
-double longestWord(const Face &f, const QString &text)
+// The width of the longest word no wider than `most`; texts without blanks
+// are one word.
+double longestWord(const Face &f, const QString &text, double most)
 {
     double w = 0;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         if (i < text.size() && !breaksHere(text.at(i)))
             continue;
-        if (i > start)
-            w = std::max(w, f.metrics.horizontalAdvance(text.mid(start, i - start)));
+        if (i > start) {
+            const double word = f.advance(QStringView(text).mid(start, i - start));
+            if (word <= most)
+                w = std::max(w, word);
+        }
         start = i + 1;
     }
     return w;
@@ -276,15 +321,17 @@ double longestWord(const Face &f, const QString &text)
 // A cell's text as it prints in its room. It breaks between words only:
 // where its longest word is wider than the room, the cell takes a smaller
 // font (down to half the size), and only a word still too wide at that size
-// breaks. `natural` and `word`, when known, are the text's widest own line
-// and longest word in the face, measured before.
+// breaks. A word wider than `most`, which no column is held wide for,
+// breaks where it stands in the cell's own font. `natural` and `word`, when
+// known, are the text's widest own line and longest word (of those no wider
+// than `most`) in the face, measured before.
 struct CellText {
     std::optional<Face> fitted;
     QStringList lines;
     QVector<double> widths;       // of each line, for its alignment
 
     CellText() = default;
-    CellText(const Face &f, const QString &text, double room, double natural = -1, double word = -1)
+    CellText(const Face &f, const QString &text, double room, double most, double natural = -1, double word = -1)
     {
         const bool ownLines = std::any_of(text.cbegin(), text.cend(), endsLine);
         if (!ownLines && (natural >= 0 ? natural : natural = f.advance(text)) <= room) {
@@ -293,7 +340,7 @@ struct CellText {
             return;
         }
         if (word < 0)
-            word = longestWord(f, text);
+            word = longestWord(f, text, most);
         if (word > room && room > 0) {
             QFont font = f.font;
             font.setPointSizeF(std::max(font.pointSizeF() / 2, font.pointSizeF() * room / word));
@@ -317,6 +364,7 @@ struct TableGeometry {
     QVector<CellText> headerTexts; // cell (row * columnCount + column); upright and empty cells have none
     QVector<CellText> bodyTexts;
     MeasuredBody measured;        // the body's texts, measured for the widths and heights
+    int headRows = 0;             // body rows that are the header, printed once (see measureRows)
     double headerHeight = 0;
     double overflow = 1;          // the columns' least widths over the page width
 };
@@ -358,18 +406,21 @@ struct Page {
 
 class Layout {
 public:
-    Layout(const Document &d, const QPagedPaintDevice *device);
+    Layout(const Document &d, const QPageLayout &page);
     int pageCount() const { return int(pages_.size()); }
     void paintPage(QPainter &p, int index) const;
 
 private:
     double pt(double points) const { return points * dpi_ / 72.0; }
-    static double bodyPointsFor(const Document &d, double width, const QPaintDevice *device);
+    // The widest word a column is made wide enough for.
+    double widestWord() const { return width_ * kWordShare - padding_.column(); }
+    static double bodyPointsFor(const Document &d, double width);
     TableGeometry measureWidths(const Table &t) const;
-    void measureRows(const Table &t, TableGeometry &g) const;
+    void measureRows(int index);
+    void layBody(const Table &t, TableGeometry &g) const;
     MeasuredBody measureBody(const Table &t) const;
     QVector<double> columnEdges(const Table &t, const MeasuredBody &m, double *overflow) const;
-    QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x,
+    QVector<double> rowHeights(const Table &t, const QVector<Row> &rows, int headRows, const QVector<double> &x,
                                const MeasuredBody *measured, QVector<CellText> &texts) const;
     double uprightLength(const Face &f, const QString &text) const;
     const Face &faceOf(const Cell &c, RowKind kind, bool header) const;
@@ -387,8 +438,8 @@ private:
                    const CellText &laid, int from = 0, int to = -1) const;
     void paintPart(QPainter &p, const Table &t, const RowPart &part, double y) const;
 
-    const Document &doc_;
-    double dpi_ = 72;
+    Document doc_;                // its own copy: a table may be laid out otherwise than built
+    double dpi_ = kLayoutDpi;
     CellPadding padding_;
     double width_ = 0;
     double height_ = 0;           // the page without the foot line
@@ -399,13 +450,13 @@ private:
     double y_ = 0;
 };
 
-double Layout::bodyPointsFor(const Document &d, double width, const QPaintDevice *device)
+double Layout::bodyPointsFor(const Document &d, double width)
 {
     // Column widths count characters of the body font: when the widest table
     // would not fit at the normal size the whole form prints smaller.
-    const Face probe(makeFont(kBodyPoints, false), device);
+    const Face probe(makeFont(kBodyPoints, false), layoutDevice());
     const double charWidth = probe.metrics.horizontalAdvance(QLatin1Char('0'));
-    const double pad = CellPadding(device->logicalDpiX()).across();
+    const double pad = CellPadding(kLayoutDpi).across();
     double natural = 0;
     for (const Table &t : d.tables) {
         double w = 0;
@@ -418,23 +469,22 @@ double Layout::bodyPointsFor(const Document &d, double width, const QPaintDevice
     return std::max(kMinBodyPoints, kBodyPoints * width / natural);
 }
 
-Layout::Layout(const Document &d, const QPagedPaintDevice *device)
+Layout::Layout(const Document &d, const QPageLayout &page)
     : doc_(d),
-      dpi_(device->logicalDpiY()),
       padding_(dpi_),
-      width_(device->width()),
-      pageHeight_(device->height()),
-      faces_{Face(makeFont(kBodyPoints, false), device), Face(makeFont(kBodyPoints, true), device),
-             Face(makeFont(12, true), device), Face(makeFont(10, false), device),
-             Face(makeFont(10, true), device), Face(makeFont(8, false), device)}
+      width_(page.paintRectPixels(kLayoutDpi).width()),
+      pageHeight_(page.paintRectPixels(kLayoutDpi).height()),
+      faces_{Face(makeFont(kBodyPoints, false), layoutDevice()), Face(makeFont(kBodyPoints, true), layoutDevice()),
+             Face(makeFont(12, true), layoutDevice()), Face(makeFont(10, false), layoutDevice()),
+             Face(makeFont(10, true), layoutDevice()), Face(makeFont(8, false), layoutDevice())}
 {
     height_ = pageHeight_ - faces_.small.lineHeight() - pt(4);
     // The body font shrinks until every column is at least as wide as its
     // longest word, down to a smallest readable size.
-    double body = bodyPointsFor(d, width_, device);
+    double body = bodyPointsFor(d, width_);
     for (int attempt = 0; attempt < 4; ++attempt) {
-        faces_.body = Face(makeFont(body, false), device);
-        faces_.bold = Face(makeFont(body, true), device);
+        faces_.body = Face(makeFont(body, false), layoutDevice());
+        faces_.bold = Face(makeFont(body, true), layoutDevice());
         geometry_.clear();
         double overflow = 1;
         for (const Table &t : d.tables) {
@@ -447,7 +497,7 @@ Layout::Layout(const Document &d, const QPagedPaintDevice *device)
     }
     // The rows are laid out once, in the font and widths settled on.
     for (int i = 0; i < d.tables.size(); ++i)
-        measureRows(d.tables[i], geometry_[i]);
+        measureRows(i);
 
     pages_.append(Page());
     if (!d.institution.isEmpty())
@@ -483,7 +533,7 @@ double Layout::uprightLength(const Face &f, const QString &text) const
 // The height of every row, each cell's text laid out once in its columns
 // and kept in `texts` for the painting; `measured`, when given, has the
 // rows' texts measured before.
-QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, const QVector<double> &x,
+QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, int headRows, const QVector<double> &x,
                                    const MeasuredBody *measured, QVector<CellText> &texts) const
 {
     const int n = t.columnCount();
@@ -495,7 +545,7 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
     };
     QVector<Span> spans;
     for (int r = 0; r < rows.size(); ++r) {
-        const bool header = &rows == &t.header;
+        const bool header = r < headRows;
         const QVector<Cell> &cells = rows[r].cells;
         for (int c = 0; c < std::min(n, int(cells.size())); ++c) {
             const Cell &cell = cells[c];
@@ -510,8 +560,10 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
             } else {
                 const int i = r * n + c;
                 const bool known = measured && measured->counts(i);
+                // A natural width held to the widest word stands for a longer text.
+                const double natural = known && measured->natural[i] < widestWord() ? measured->natural[i] : -1;
                 CellText &laid = texts[i];
-                laid = CellText(f, text, x[last] - x[c] - padding_.across(), known ? measured->natural[i] : -1,
+                laid = CellText(f, text, x[last] - x[c] - padding_.across(), widestWord(), natural,
                                 known ? measured->longest[i] : -1);
                 need = laid.height(f) + padding_.down();
             }
@@ -534,9 +586,11 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, con
 
 // The body's texts of a table, measured once in the faces they print in.
 // Merged and upright cells are left to the rows' own measuring: they ask
-// no width of a column.
+// no width of a column; nor does a word wider than any column is made for,
+// which breaks wherever its column ends.
 MeasuredBody Layout::measureBody(const Table &t) const
 {
+    const double most = widestWord();
     MeasuredBody m;
     const int n = t.columnCount();
     const int rows = int(t.body.size());
@@ -575,9 +629,11 @@ MeasuredBody Layout::measureBody(const Table &t) const
                     }
                     if (begin >= 0) {
                         word = f.advance(p.mid(begin, k - begin));
-                        m.pieces.append({float(gap), float(word)});
-                        m.longest[i] = std::max(m.longest[i], word);
-                        gap = 0;
+                        if (word <= most) {
+                            m.pieces.append({float(gap), float(word)});
+                            m.longest[i] = std::max(m.longest[i], word);
+                            gap = 0;
+                        }
                         begin = -1;
                         ++words;
                     }
@@ -590,7 +646,7 @@ MeasuredBody Layout::measureBody(const Table &t) const
                     ++e;
                 start = e + 1;
             }
-            m.natural[i] = natural;
+            m.natural[i] = std::min(natural, most);
             m.ownLines[r] = std::max(m.ownLines[r], paragraphs);
         }
     }
@@ -628,8 +684,8 @@ QVector<double> Layout::columnEdges(const Table &t, const MeasuredBody &m, doubl
                     need[c] = std::max(need[c], lines * f.lineHeight() + pad);
                     continue;
                 }
-                const double word = header ? longestWord(f, cell.text()) : m.longest[m.cell(r, c)];
-                need[c] = std::max(need[c], std::min(word + pad, width_ * 0.4));
+                const double word = header ? longestWord(f, cell.text(), widestWord()) : m.longest[m.cell(r, c)];
+                need[c] = std::max(need[c], word + pad);
             }
         }
     };
@@ -681,20 +737,12 @@ TableGeometry Layout::measureWidths(const Table &t) const
     return g;
 }
 
-// The rows of a table laid out in its columns: their heights, every cell's
-// printed lines, and the rows that keep together.
-void Layout::measureRows(const Table &t, TableGeometry &g) const
+// The body rows' heights and texts in the table's columns, and the rows
+// that keep together: those merged cells bind, a sub-heading and the row
+// after it.
+void Layout::layBody(const Table &t, TableGeometry &g) const
 {
-    if (t.columnCount() == 0)
-        return;
-    g.headerHeights = rowHeights(t, t.header, g.x, nullptr, g.headerTexts);
-    for (double h : g.headerHeights)
-        g.headerHeight += h;
-    g.bodyHeights = rowHeights(t, t.body, g.x, &g.measured, g.bodyTexts);
-    g.measured = MeasuredBody();
-
-    // Merged body cells keep their rows on one page; so does a sub-heading
-    // with the row after it.
+    g.bodyHeights = rowHeights(t, t.body, g.headRows, g.x, g.headRows > 0 ? nullptr : &g.measured, g.bodyTexts);
     const int rows = int(t.body.size());
     g.bodyGroupEnd.resize(rows);
     for (int r = 0; r < rows;) {
@@ -709,6 +757,60 @@ void Layout::measureRows(const Table &t, TableGeometry &g) const
             g.bodyGroupEnd[k] = end;
         r = end;
     }
+}
+
+// The rows of a table laid out in its columns: their heights, every cell's
+// printed lines, and the rows that keep together.
+void Layout::measureRows(int index)
+{
+    TableGeometry &g = geometry_[index];
+    if (doc_.tables.at(index).columnCount() == 0)
+        return;
+    {
+        const Table &t = doc_.tables.at(index);
+        g.headerHeights = rowHeights(t, t.header, int(t.header.size()), g.x, nullptr, g.headerTexts);
+        for (double h : g.headerHeights)
+            g.headerHeight += h;
+        layBody(t, g);
+    }
+    // A header that would leave a page less than half of it for the rows is
+    // not repeated: it prints once, as the table's first rows, which go on
+    // over pages as any rows do.
+    if (g.headerHeight > height_ / 2) {
+        Table &t = doc_.tables[index];
+        g.headRows = int(t.header.size());
+        t.body = t.header + t.body;
+        t.header.clear();
+        g.headerHeights.clear();
+        g.headerTexts.clear();
+        g.headerHeight = 0;
+        layBody(t, g);
+    }
+    // Rows that a merged cell binds together stay on one page. Where they
+    // cannot, the cells let go of the rows below them: each prints in its
+    // first row, which goes on over pages as a tall row does, and the rows
+    // it covered follow with their own cells.
+    const double room = height_ - g.headerHeight;
+    bool loosened = false;
+    for (int r = 0; r < g.bodyGroupEnd.size();) {
+        const int end = g.bodyGroupEnd[r];
+        double height = 0;
+        for (int k = r; k < end; ++k)
+            height += g.bodyHeights[k];
+        for (int k = r; height > room && k < end; ++k) {
+            const auto spans = [&](int c) { return std::as_const(doc_.tables).at(index).body.at(k).cells.at(c).rowSpan; };
+            for (int c = 0; c < doc_.tables.at(index).body.at(k).cells.size(); ++c) {
+                if (spans(c) > 1) {
+                    doc_.tables[index].body[k].cells[c].rowSpan = 1;
+                    loosened = true;
+                }
+            }
+        }
+        r = end;
+    }
+    if (loosened)
+        layBody(doc_.tables.at(index), g);
+    g.measured = MeasuredBody();
 }
 
 void Layout::newPage()
@@ -731,7 +833,7 @@ void Layout::addText(const QString &text, const Face &face, Qt::Alignment align,
 
 void Layout::addTable(int index)
 {
-    const Table &t = doc_.tables[index];
+    const Table &t = doc_.tables.at(index);
     const TableGeometry &g = geometry_[index];
     if (t.columnCount() == 0)
         return;
@@ -830,9 +932,10 @@ void Layout::addTable(int index)
 }
 
 // The part of a row taller than a page that goes into `room`: each cell's
-// lines from `from` on, as many as the room holds. None when a cell with
-// lines left would get none, unless the part is at the top of a page,
-// where every such cell takes at least one.
+// lines from `from` on, as many as the room holds; an upright text whole,
+// in the row's first part (its one "line"). None when a cell with lines
+// left would get none, unless the part is at the top of a page, where
+// every such cell takes at least one.
 RowPart Layout::partOf(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room,
                        bool atTop) const
 {
@@ -840,11 +943,24 @@ RowPart Layout::partOf(const Table &t, const TableGeometry &g, int row, const QV
     const Row &cells = t.body[row];
     RowPart part{row, from, from, 0, true};
     for (int c = 0; c < n && c < cells.cells.size(); ++c) {
+        const Cell &cell = cells.cells[c];
+        const Face &f = faceOf(cell, cells.kind, row < g.headRows);
+        if (cell.vertical) {
+            const QString text = cell.text();
+            if (from[c] > 0 || text.isEmpty())
+                continue;
+            const double need = uprightLength(f, text) + padding_.across();
+            if (need > room && !atTop)
+                return RowPart();
+            part.to[c] = 1;
+            part.height = std::max(part.height, need);
+            continue;
+        }
         const CellText &laid = g.bodyTexts[row * n + c];
         const int count = int(laid.lines.size());
         if (from[c] >= count)
             continue;
-        const double line = laid.face(faceOf(cells.cells[c], cells.kind, false)).lineHeight();
+        const double line = laid.face(f).lineHeight();
         int fit = int((room - padding_.down()) / line);
         if (fit < 1) {
             if (!atTop)
@@ -878,8 +994,8 @@ void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind
     const Face &f = faceOf(c, kind, header);
     if (c.vertical) {
         const QString text = c.text();
-        if (text.isEmpty())
-            return;
+        if (text.isEmpty() || (to >= 0 && to <= from))
+            return;   // none, or printed in an earlier part of its row
         p.save();
         p.translate(r.left(), r.bottom());
         p.rotate(-90);
@@ -909,7 +1025,8 @@ void Layout::paintPart(QPainter &p, const Table &t, const RowPart &part, double 
         const Cell &cell = row.cells[c];
         const int lastCol = std::min(n - 1, c + std::max(1, cell.colSpan) - 1);
         const QRectF rect(QPointF(g.x[c], y), QPointF(g.x[lastCol + 1], y + part.height));
-        paintCell(p, cell, rect, row.kind, false, EffectiveAlign(cell, t.columns[c], false),
+        const bool header = part.row < g.headRows;
+        paintCell(p, cell, rect, row.kind, header, EffectiveAlign(cell, t.columns[c], header),
                   g.bodyTexts[part.row * n + c], part.from[c], part.to[c]);
         c = lastCol + 1;
     }
@@ -937,7 +1054,8 @@ void Layout::paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, co
                 for (int cc = c; cc <= lastCol; ++cc)
                     covered[size_t(rr - first) * n + cc] = true;
             const QRectF rect(QPointF(g.x[c], top[r - first]), QPointF(g.x[lastCol + 1], top[lastRow - first + 1]));
-            paintCell(p, cell, rect, row.kind, header, EffectiveAlign(cell, t.columns[c], header),
+            const bool head = header || r < g.headRows;
+            paintCell(p, cell, rect, row.kind, head, EffectiveAlign(cell, t.columns[c], head),
                       (header ? g.headerTexts : g.bodyTexts)[r * n + c]);
         }
     }
@@ -965,10 +1083,15 @@ void Layout::paintTable(QPainter &p, const TablePiece &piece) const
         paintPart(p, t, piece.tail, y);
 }
 
-void Layout::paintPage(QPainter &p, int index) const
+void Layout::paintPage(QPainter &painter, int index) const
 {
     if (index < 0 || index >= pages_.size())
         return;
+    // Laid out at the layout's resolution, painted at the device's.
+    const QPaintDevice *device = painter.device();
+    painter.save();
+    painter.scale(double(device->logicalDpiX()) / kLayoutDpi, double(device->logicalDpiY()) / kLayoutDpi);
+    QPainter &p = painter;
     QPen grid(Qt::black);
     grid.setWidthF(pt(kGridPoints));
     const Page &page = pages_[index];
@@ -981,6 +1104,7 @@ void Layout::paintPage(QPainter &p, int index) const
     const QString foot = QStringLiteral("Стр. %1 из %2").arg(index + 1).arg(pages_.size());
     faces_.small.draw(p, QRectF(0, pageHeight_ - faces_.small.lineHeight(), width_, faces_.small.lineHeight()),
                       {foot}, Qt::AlignHCenter);
+    painter.restore();
 }
 
 } // namespace
@@ -1021,7 +1145,7 @@ void SetupPage(const Document &document, QPagedPaintDevice *device)
 
 // Built in place: the layout's texts point at its own faces.
 struct PageLayout::Laid {
-    Laid(const Document &document, const QPagedPaintDevice *device) : layout(document, device) {}
+    Laid(const Document &document, const QPagedPaintDevice *device) : layout(document, device->pageLayout()) {}
     Layout layout;
 };
 

@@ -1,6 +1,7 @@
 // Paints a Document on paged devices: the PDF writer, a printer and the print
-// preview all go through the same layout, so what the preview shows is what
-// the paper gets.
+// preview all go through the same layout, made at one resolution whatever
+// the device's, so what the preview shows is what the paper gets: the same
+// pages and lines for the same paper.
 #pragma once
 
 #include "reports/engine/document.h"
@@ -38,9 +39,10 @@ void SetupPage(const Document &document, QPagedPaintDevice *device);
 // column's alignment, a header cell is centred; a merged body cell keeps its own.
 Align EffectiveAlign(const Cell &cell, const Column &column, bool header);
 
-// A document laid out once on a device's current page: its pages, each
-// painted on its own and in any order (the preview paints those it shows),
-// "Стр. N из M" at the foot of each. The document must outlive the layout.
+// A document laid out once on a device's current page (its size, margins
+// and orientation; not its resolution): its pages, each painted on its own
+// and in any order (the preview paints those it shows), "Стр. N из M" at
+// the foot of each.
 class PageLayout {
 public:
     PageLayout(const Document &document, const QPagedPaintDevice *device);
@@ -50,7 +52,8 @@ public:
 
     int pageCount() const;
     // Paints page `index` (from 0) with the painter's origin at the page's
-    // printable area, on a device of the laid-out device's resolution.
+    // printable area and its unit the pixel of the device it paints on, at
+    // the device's resolution (logicalDpiX/Y), whatever that is.
     void paintPage(QPainter &painter, int index) const;
 
 private:
