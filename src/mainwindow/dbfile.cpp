@@ -30,7 +30,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QXmlStreamWriter>
 
 #include <sqlite3.h>
@@ -676,56 +675,53 @@ bool ExportDatabaseXml(const DbFileHost &host)
         return false;
     const QString path = newStampedCopyPath(QStringLiteral("Экспорт"), QStringLiteral("xml"));
     status(host, QStringLiteral("Идет выгрузка базы данных в XML..."));
-    // Written under a temporary name and renamed when complete: a failed
-    // export leaves no half-written file.
-    QSaveFile file(path);
+    // Written whole in a work file that takes the new name only when every
+    // byte is on the disk: a failed export leaves no half-written file. It
+    // stays in the data folder, its owner's alone.
     QString failure;
-    if (!file.open(QIODevice::WriteOnly)) {
-        failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
-    } else {
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        QXmlStreamWriter xml(&file);
-        xml.setAutoFormatting(true);
-        xml.writeStartDocument();
-        xml.writeStartElement(QStringLiteral("database"));
-        xml.writeAttribute(QStringLiteral("file"), QFileInfo(core::Db->path()).fileName());
-        xml.writeAttribute(QStringLiteral("exported"), ui::now().toString(Qt::ISODate));
-        for (const QString &table : core::Db->tableNames()) {
-            auto rows = core::Db->openRecordset(table, jet::RecordsetType::Snapshot);
-            if (!rows || !rows->isOpen()) {
-                failure = core::DatabaseFileProblem(core::Db->lastError(), ui::FileRole::WorkingDatabase,
-                                                    core::DatabasePath);
-                break;
-            }
-            xml.writeStartElement(QStringLiteral("table"));
-            xml.writeAttribute(QStringLiteral("name"), table);
-            for (; !rows->eof(); rows->moveNext()) {
-                xml.writeStartElement(QStringLiteral("row"));
-                for (int i = 0; i < rows->fieldCount(); ++i) {
-                    const jet::Value value = rows->field(i);
-                    if (value.isNull())
-                        continue;   // a missing field stands for Null
-                    xml.writeStartElement(QStringLiteral("field"));
-                    xml.writeAttribute(QStringLiteral("name"), rows->fieldName(i));
-                    xml.writeCharacters(xmlText(value));
+    const bool written = jet::WriteWhole(
+        path, false,
+        [&](jet::WholeFileOutput &output, QString *why) {
+            QXmlStreamWriter xml(output.device());
+            xml.setAutoFormatting(true);
+            xml.writeStartDocument();
+            xml.writeStartElement(QStringLiteral("database"));
+            xml.writeAttribute(QStringLiteral("file"), QFileInfo(core::Db->path()).fileName());
+            xml.writeAttribute(QStringLiteral("exported"), ui::now().toString(Qt::ISODate));
+            for (const QString &table : core::Db->tableNames()) {
+                auto rows = core::Db->openRecordset(table, jet::RecordsetType::Snapshot);
+                if (!rows || !rows->isOpen()) {
+                    *why = core::DatabaseFileProblem(core::Db->lastError(), ui::FileRole::WorkingDatabase,
+                                                     core::DatabasePath);
+                    return false;
+                }
+                xml.writeStartElement(QStringLiteral("table"));
+                xml.writeAttribute(QStringLiteral("name"), table);
+                for (; !rows->eof() && !xml.hasError(); rows->moveNext()) {
+                    xml.writeStartElement(QStringLiteral("row"));
+                    for (int i = 0; i < rows->fieldCount(); ++i) {
+                        const jet::Value value = rows->field(i);
+                        if (value.isNull())
+                            continue;   // a missing field stands for Null
+                        xml.writeStartElement(QStringLiteral("field"));
+                        xml.writeAttribute(QStringLiteral("name"), rows->fieldName(i));
+                        xml.writeCharacters(xmlText(value));
+                        xml.writeEndElement();
+                    }
                     xml.writeEndElement();
                 }
                 xml.writeEndElement();
             }
             xml.writeEndElement();
-        }
-        xml.writeEndElement();
-        xml.writeEndDocument();
-        // The last writes are flushed first: commit() alone may take a
-        // failed last write for success and put an empty file in place.
-        if (failure.isEmpty() && (xml.hasError() || !file.flush())) {
-            failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
-            file.cancelWriting();
-        }
-        if (failure.isEmpty() && !file.commit())
-            failure = ui::fileProblem(ui::FileRole::Target, path, ui::causeOf(file));
-    }
-    if (!failure.isEmpty()) {
+            xml.writeEndDocument();
+            if (xml.hasError())
+                *why = ui::fileProblem(ui::FileRole::Target, path);
+            return !xml.hasError();
+        },
+        &failure, true);
+    if (!written) {
+        if (failure.isEmpty())
+            failure = ui::fileProblem(ui::FileRole::Target, path);
         warn(QStringLiteral("Не удалось выгрузить базу данных в XML. ") + failure);
         status(host, QStringLiteral("База данных не выгружена в XML."));
         return false;

@@ -25,9 +25,13 @@
 #include "platform/ui/modal.h"
 #include "platform/ui/settings.h"
 
+#include "platform/jet/jetfiles.h"
+
 #include <QApplication>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace program {
 namespace {
@@ -67,6 +71,12 @@ void probeWhenUsable()
 }
 
 } // namespace
+
+void PrepareProcess()
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    jet::SetSessionUmask(::umask(077));
+}
 
 int Run()
 {

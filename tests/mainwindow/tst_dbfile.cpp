@@ -4,6 +4,7 @@
 #include "dbfilefixture.h"
 #include "mainfixture.h"
 #include "sampledatabase.h"
+#include "filesizelimit.h"
 #include "scriptedmessages.h"
 #include "testenv.h"
 
@@ -59,28 +60,6 @@ int openInSecondProcess(const QString &path)
 {
     return QProcess::execute(QCoreApplication::applicationFilePath(), {QStringLiteral("--try-open"), path});
 }
-
-// The file size limit of this process for the life of the object: writes
-// past it fail as on a full disk.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limit{bytes, previous_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-
-private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
-};
 
 // The item chooser in mode 4, answered by the test.
 class ScriptedItemChooser {

@@ -1081,7 +1081,8 @@ private Q_SLOTS:
     }
 
     // Every file the program writes in the data folder, and a file that
-    // replaces the working one, is its owner's alone, whatever the umask.
+    // replaces the working one, is its owner's alone, whatever the umask;
+    // the copy on a drive is the user's to share.
     void writtenFilesAreTheOwnersAlone()
     {
         struct Umask {
@@ -1102,7 +1103,8 @@ private Q_SLOTS:
             ScriptedMessages boxes{ui::Button::Ok};
             QVERIFY(runCommand(QStringLiteral("copy"), f.path, f.drive));
         }
-        QCOMPARE(mode(f.copy), 0600);
+        // The copy the user takes away gets a plain new file's mode.
+        QCOMPARE(mode(f.copy), 0644);
         const QString created = f.env.path(QStringLiteral("new.mdb"));
         QVERIFY(jet::Database::create(created));
         QCOMPARE(mode(created), 0600);

@@ -3,6 +3,7 @@
 // database's) and the cause, in Russian. The disks are small tmpfs mounts
 // of the test's own; where none can be mounted the cases skip.
 #include "drivepick.h"
+#include "filesizelimit.h"
 #include "scriptedmessages.h"
 #include "smalldisk.h"
 #include "testenv.h"
@@ -39,30 +40,6 @@ enum class Place { Export, Archive, Drive, Target, Working };
 // A full disk, a read-only one, or the limit the system puts on a file's
 // size (RLIMIT_FSIZE, as FAT32 limits a file on a drive).
 enum class Condition { Full, ReadOnly, SizeLimit };
-
-// The file size limit of this process for the life of the object: a write
-// past it is refused with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousSignal_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        const rlimit limit{bytes, previous_.rlim_max};
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousSignal_);
-    }
-    FileSizeLimit(const FileSizeLimit &) = delete;
-    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
-
-private:
-    rlimit previous_{};
-    void (*previousSignal_)(int) = nullptr;
-};
 
 // A small working database (one table) made and opened as Db at path.
 bool openWorkingDatabase(const QString &path)

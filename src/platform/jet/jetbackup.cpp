@@ -4,6 +4,7 @@
 #include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetfiles.h"
 #include "platform/ui/fileerrors.h"
+#include "platform/ui/folders.h"
 #include "platform/ui/stoppoint.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@
 #include <QFileInfo>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace jet {
@@ -74,8 +77,21 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
         if (!targetLock && (e.number == ErrFileInUse || e.number == ErrOpenedElsewhere))
             return failWith(error, e);
     }
-    const std::unique_ptr<WorkFile> work = WorkFileBeside(targetPath, WorkPurpose::Copy, error);
-    if (!work || !WriteCopy(db, *work, error))
+    // Refused as a direct write would be refused.
+    const QString file = ReplacedFile(targetPath);
+    if (target.exists() && ::faccessat(AT_FDCWD, QFile::encodeName(file).constData(), W_OK, AT_EACCESS) != 0)
+        return failWith(error, writeError(errno, targetPath));
+    Error workError;
+    std::unique_ptr<WorkFile> work = WorkFileBeside(file, WorkPurpose::Copy, &workError);
+    // A folder that takes no new file: an existing copy there is written
+    // over in place, from a complete copy made in the data folder.
+    const bool inPlace = !work && target.exists()
+                         && (workError.systemError == EACCES || workError.systemError == EPERM);
+    if (inPlace)
+        work = WorkFile::create(ui::dataPath(QFileInfo(file).fileName()), WorkPurpose::Copy, &workError);
+    if (!work)
+        return failWith(error, workError);
+    if (!WriteCopy(db, *work, error))
         return false;
     if (check) {
         Error e;
@@ -86,11 +102,21 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
         }
         ui::StopPoint("copy-checked");
     }
-    if (::rename(QFile::encodeName(work->path()).constData(), QFile::encodeName(target.absoluteFilePath()).constData())
-        != 0)
+    QString why;
+    if (inPlace) {
+        if (!detail::OverwriteInPlace(*work, file, &why))
+            return failWith(error, Error{ErrCannotOpen, why, 0});
+        return true;
+    }
+    // What the program keeps is its owner's alone; the checked copy is
+    // the one the user takes away.
+    if (!FinishWorkFile(*work, file, -1, &why, !check))
+        return failWith(error, Error{ErrCannotOpen, why, 0});
+    // A link at the name: the file it leads to is the one replaced.
+    if (::rename(QFile::encodeName(work->path()).constData(), QFile::encodeName(file).constData()) != 0)
         return failWith(error, writeError(errno, targetPath));
     // The new name is kept only once the folder's entry is on the disk too.
-    SyncFolder(target.absolutePath());
+    SyncFolder(QFileInfo(file).absolutePath());
     return true;
 }
 
@@ -145,9 +171,24 @@ bool WriteCopy(Database &db, const WorkFile &work, Error *error)
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
         return failWith(error, copy.errorFrom(sqlite3_errcode(handle) != SQLITE_OK ? sqlite3_errcode(handle) : rc));
+    // The size the copy's pages take: what must be on the disk.
+    qint64 size = -1;
+    if (sqlite3_stmt *stmt = nullptr;
+        sqlite3_prepare_v2(handle, "SELECT page_count * page_size FROM pragma_page_count(), pragma_page_size()", -1,
+                           &stmt, nullptr) == SQLITE_OK) {
+        if (sqlite3_step(stmt) == SQLITE_ROW)
+            size = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+    }
     copy.close();
     if (::fsync(work.descriptor()) != 0)
         return failWith(error, writeError(errno, work.path()));
+    struct stat st {};
+    if (size < 0 || ::fstat(work.descriptor(), &st) != 0 || qint64(st.st_size) != size) {
+        const ui::FileCause cause = ui::diagnose(work.path(), true);
+        return failWith(error, Error{cause == ui::FileCause::NoSpace ? int(ErrDiskFull) : int(ErrDiskIO),
+                                     ui::fileProblem(ui::FileRole::Target, work.path(), cause), 0});
+    }
     ui::StopPoint("backup-written");
     return true;
 }

@@ -19,11 +19,15 @@ namespace jet {
 // as it was or holds the whole copy; nothing half-written stays behind on
 // failure. Refused while a transaction is open (the copy would hold what may
 // still be undone), when the target is an open database, and when another
-// process works in the target.
+// process works in the target. A copy at a new name is its owner's alone:
+// a copy the program keeps (an archive, an export) or works in (save-as).
+// A replaced file keeps its mode; a link at the name leads to the file
+// replaced.
 bool BackupDatabase(Database &db, const QString &targetPath, Error *error = nullptr);
-// The same, with every page of the copy checked before it takes the name; a
-// copy that fails the check leaves the target as it was and sets
-// *checkFailed.
+// The same for a copy the user takes away (a removable disk): every page of
+// the copy is checked before it takes the name, and a copy that fails the
+// check leaves the target as it was and sets *checkFailed. At a new name it
+// gets the mode the session gives a new file.
 bool BackupDatabaseChecked(Database &db, const QString &targetPath, Error *error, bool *checkFailed);
 
 // Writes a consistent copy of the open database into the work file (its

@@ -7,12 +7,20 @@
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/stoppoint.h"
 
+#include "platform/ui/folders.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QIODevice>
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -40,43 +48,63 @@ bool syncDescriptor(int fd)
     return rc == 0;
 }
 
+// Writes what is readable at in over out from its start and cuts out to
+// that length; 0, or the errno of the failed call with *reading telling
+// which side it was on. A short write is tried again for the rest: only the
+// failed call tells why (a full disk, a file too large for it).
+int transfer(int in, int out, bool *reading, qint64 *copied = nullptr)
+{
+    QByteArray chunk(qsizetype(kCopyChunk), Qt::Uninitialized);
+    off_t offset = 0;
+    *reading = false;
+    for (;;) {
+        const ssize_t n = ::pread(in, chunk.data(), kCopyChunk, offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            *reading = true;
+            return errno;
+        }
+        if (n == 0)
+            break;
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::pwrite(out, chunk.constData() + done, size_t(n - done), offset + done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0)
+                return w < 0 ? errno : ENOSPC;
+            done += w;
+        }
+        offset += n;
+        ui::StopPoint("bytes-copying");
+    }
+    if (copied)
+        *copied = qint64(offset);
+    return ::ftruncate(out, offset) == 0 ? 0 : errno;
+}
+
 // Writes what is readable at in (the file source) into out (the file
-// target, emptied first) and waits until it is on the disk. The message
-// names the side that failed: the file read, or the folder written.
+// target, emptied first) and waits until it is on the disk, all of it. The
+// message names the side that failed: the file read, or the folder written.
 bool copyBytes(int in, const QString &source, int out, const QString &target, QString *why)
 {
-    const auto readFailed = [&](int err) {
-        return fail(why, ui::fileProblem(ui::FileRole::Source, source, ui::causeOfErrno(err)));
-    };
     const auto writeFailed = [&](int err) {
         return fail(why, ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath(),
                                          ui::causeOfErrno(err)));
     };
     if (::ftruncate(out, 0) != 0)
         return writeFailed(errno);
-    QByteArray chunk(qsizetype(kCopyChunk), Qt::Uninitialized);
-    for (off_t offset = 0;;) {
-        const ssize_t n = ::pread(in, chunk.data(), kCopyChunk, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return readFailed(errno);
-        if (n == 0)
-            break;
-        // A short write is tried again for the rest: only the failed call
-        // tells why (a full disk, a file too large for it).
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(out, chunk.constData() + done, size_t(n - done), offset + done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return writeFailed(w < 0 ? errno : ENOSPC);
-            done += w;
-        }
-        offset += n;
-        ui::StopPoint("bytes-copying");
-    }
-    return syncDescriptor(out) || writeFailed(errno);
+    bool reading = false;
+    qint64 copied = 0;
+    if (const int err = transfer(in, out, &reading, &copied))
+        return reading ? fail(why, ui::fileProblem(ui::FileRole::Source, source, ui::causeOfErrno(err)))
+                       : writeFailed(err);
+    if (!syncDescriptor(out))
+        return writeFailed(errno);
+    struct stat st {};
+    if (::fstat(out, &st) != 0 || qint64(st.st_size) != copied)
+        return fail(why, ui::fileProblem(ui::FileRole::TargetFolder, QFileInfo(target).absolutePath()));
+    return true;
 }
 
 // A work file beside target; the message names the folder and the cause
@@ -137,46 +165,352 @@ bool ReplaceFile(const QString &source, const QString &target, QString *why)
     return true;
 }
 
+namespace {
+
+std::mutex answersMutex;
+detail::FileSystemAnswer noReplaceRenameAnswer;
+detail::FileSystemAnswer linkAnswer;
+
+// The test's answer for target in place of the call, or -1 to make it.
+int answerFor(const detail::FileSystemAnswer &answer, const QString &target)
+{
+    detail::FileSystemAnswer copy;
+    {
+        const std::lock_guard<std::mutex> guard(answersMutex);
+        copy = answer;
+    }
+    if (!copy)
+        return -1;
+    const int err = copy(target);
+    return err == 0 ? -1 : err;
+}
+
+int renameNoReplace(const QString &source, const QString &target)
+{
+    if (const int err = answerFor(noReplaceRenameAnswer, target); err >= 0)
+        return errno = err, -1;
+    return ::renameat2(AT_FDCWD, QFile::encodeName(source).constData(), AT_FDCWD,
+                       QFile::encodeName(target).constData(), RENAME_NOREPLACE);
+}
+
+int hardLink(const QString &source, const QString &target)
+{
+    if (const int err = answerFor(linkAnswer, target); err >= 0)
+        return errno = err, -1;
+    return ::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData());
+}
+
+// Whether err is a file system's refusal of the call itself, not of its
+// arguments.
+bool callRefused(int err)
+{
+    return err == EINVAL || err == ENOSYS || err == EOPNOTSUPP || err == EPERM;
+}
+
+} // namespace
+
 bool RenameAsNew(const QString &source, const QString &target, QString *why)
 {
-    const QByteArray from = QFile::encodeName(source);
-    const QByteArray to = QFile::encodeName(target);
-    int err = 0;
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) != 0) {
-        err = errno;
-        // A file system that cannot refuse a taken name in the rename itself:
-        // the name is looked at right before.
-        if (err == EINVAL || err == ENOSYS) {
-            struct stat st {};
-            if (::lstat(to.constData(), &st) == 0)
-                err = EEXIST;
-            else if (errno != ENOENT)
-                err = errno;
-            else
-                err = ::rename(from.constData(), to.constData()) == 0 ? 0 : errno;
+    const QString folder = QFileInfo(target).absolutePath();
+    int err = renameNoReplace(source, target) == 0 ? 0 : errno;
+    if (err == EINVAL || err == ENOSYS) {
+        // The second name is refused when taken, in the one call; the work
+        // name then goes. (A kill in between leaves both names on the whole
+        // file.) A check of the name before a plain rename would replace a
+        // file made at it in between.
+        err = hardLink(source, target) == 0 ? 0 : errno;
+        if (err == 0) {
+            ::unlink(QFile::encodeName(source).constData());
+        } else if (callRefused(err) || err == EMLINK) {
+            return fail(why, QStringLiteral("Не удалось записать файл %1: диск, на котором он должен быть, не позволяет "
+                                            "занять новое имя так, чтобы не заменить файл, появившийся под этим именем "
+                                            "в то же время. Выберите другой диск или папку и повторите действие.")
+                                 .arg(QDir::toNativeSeparators(target)));
         }
     }
     if (err != 0)
         return fail(why, ui::fileProblem(err == EEXIST ? ui::FileRole::Target : ui::FileRole::TargetFolder,
-                                         err == EEXIST ? target : QFileInfo(target).absolutePath(),
-                                         ui::causeOfErrno(err)));
-    SyncFolder(QFileInfo(target).absolutePath());
+                                         err == EEXIST ? target : folder, ui::causeOfErrno(err)));
+    SyncFolder(folder);
     return true;
 }
 
-bool WriteWhole(const QString &target, bool replace,
-                const std::function<bool(const QString &workPath, QString *why)> &write, QString *why)
+void detail::SetNoReplaceRenameAnswer(FileSystemAnswer answer)
 {
+    const std::lock_guard<std::mutex> guard(answersMutex);
+    noReplaceRenameAnswer = std::move(answer);
+}
+
+void detail::SetLinkAnswer(FileSystemAnswer answer)
+{
+    const std::lock_guard<std::mutex> guard(answersMutex);
+    linkAnswer = std::move(answer);
+}
+
+// --- Modes and the checks before a name is taken ------------------------------
+
+namespace {
+
+std::atomic<int> sessionUmask{-1};
+
+// The process's umask, read without changing it.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+void SetSessionUmask(mode_t mask)
+{
+    sessionUmask = int(mask & 0777);
+}
+
+mode_t NewFileMode()
+{
+    const int mask = sessionUmask;
+    return 0666 & ~(mask >= 0 ? mode_t(mask) : currentUmask());
+}
+
+QString ReplacedFile(const QString &target)
+{
+    QString path = QFileInfo(target).absoluteFilePath();
+    // As the system follows them, at most 40 deep.
+    for (int depth = 0; depth < 40; ++depth) {
+        const QFileInfo link(path);
+        if (!link.isSymLink())
+            return path;
+        const QString next = link.symLinkTarget();
+        if (next.isEmpty())
+            return path;
+        path = QDir::cleanPath(QDir(link.absolutePath()).absoluteFilePath(next));
+    }
+    return path;
+}
+
+namespace {
+
+// Waits until what was written at fd is on the disk and checks that all of
+// it is there: size bytes, when known. The message names target.
+bool onDisk(int fd, const QString &target, qint64 size, QString *why)
+{
+    if (!syncDescriptor(fd))
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
+    struct stat written {};
+    if (::fstat(fd, &written) != 0)
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
+    // Fewer bytes on the disk than were written: a disk or a limit took
+    // them without a word; the look at the disk tells which.
+    if (size >= 0 && qint64(written.st_size) != size)
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target));
+    return true;
+}
+
+} // namespace
+
+bool FinishWorkFile(const WorkFile &work, const QString &target, qint64 size, QString *why, bool ownerOnly)
+{
+    const int fd = work.descriptor();
+    const auto failed = [&](int err) {
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(err)));
+    };
+    if (!onDisk(fd, target, size, why))
+        return false;
+    struct stat written {};
+    if (::fstat(fd, &written) != 0)
+        return failed(errno);
+    struct stat replaced {};
+    if (::stat(QFile::encodeName(target).constData(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        // The owner first: giving a file away clears its set-id bits.
+        if (replaced.st_uid != written.st_uid || replaced.st_gid != written.st_gid) {
+            if (::fchown(fd, replaced.st_uid, replaced.st_gid) != 0)
+                (void)::fchown(fd, uid_t(-1), replaced.st_gid);   // the group alone, where the user is in it
+        }
+        if (::fchmod(fd, replaced.st_mode & 07777) != 0)
+            return failed(errno);
+    } else if (::fchmod(fd, ownerOnly ? mode_t(0600) : NewFileMode()) != 0) {
+        return failed(errno);
+    }
+    return true;
+}
+
+namespace {
+
+// Writes straight into a file descriptor at the device's position, every
+// write checked: the first failure is kept (and every later write refused,
+// so that what follows a gap is never taken for whole), with its errno.
+class CheckedDevice : public QIODevice {
+public:
+    explicit CheckedDevice(int fd) : m_fd(fd) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return m_end; }
+    int error() const { return m_error; }
+    qint64 end() const { return m_end; }
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *data, qint64 length) override
+    {
+        if (m_error != 0)
+            return -1;
+        const qint64 at = pos();
+        for (qint64 done = 0; done < length;) {
+            const ssize_t w = ::pwrite(m_fd, data + done, size_t(length - done), off_t(at + done));
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0) {
+                m_error = w < 0 ? errno : ENOSPC;
+                setErrorString(QString::fromLocal8Bit(std::strerror(m_error)));
+                return -1;
+            }
+            done += w;
+        }
+        m_end = std::max(m_end, at + length);
+        return length;
+    }
+
+private:
+    int m_fd;
+    int m_error = 0;
+    qint64 m_end = 0;
+};
+
+class WorkOutput : public WholeFileOutput {
+public:
+    explicit WorkOutput(const WorkFile &work) : m_path(work.path()), m_device(work.descriptor())
+    {
+        m_device.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+    QString path() const override { return m_path; }
+    QIODevice *device() override
+    {
+        m_deviceUsed = true;
+        return &m_device;
+    }
+    void setWrittenSize(qint64 size) override { m_size = size; }
+    // What was meant to be written: the device's bytes, or what the writer said.
+    qint64 size() const { return m_deviceUsed ? m_device.end() : m_size; }
+    int error() const { return m_deviceUsed ? m_device.error() : 0; }
+
+private:
+    QString m_path;
+    CheckedDevice m_device;
+    bool m_deviceUsed = false;
+    qint64 m_size = -1;
+};
+
+// Fills work through write and checks what it wrote; false with why.
+bool writeInto(const WorkFile &work, const QString &target,
+               const std::function<bool(WholeFileOutput &, QString *)> &write, qint64 *size, QString *why)
+{
+    WorkOutput output(work);
+    const bool written = write(output, why);
+    // The device's own failure names the cause, whatever the writer made of it.
+    if (output.error() != 0)
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(output.error())));
+    if (!written)
+        return false;
+    *size = output.size();
+    return true;
+}
+
+} // namespace
+
+// Writes the complete file at from over the file at target in place, whole
+// or not at all, for a folder that takes no new file (so no work file can
+// take the name): the old content is kept aside in the data folder first,
+// the space the new one needs is taken before its first byte is written
+// and the size limit checked, and on any failure the old content is written
+// back. What no check can cover is a kill or power cut during the overwrite
+// itself, which a direct write cannot survive either.
+bool detail::OverwriteInPlace(const WorkFile &from, const QString &target, QString *why)
+{
+    const auto failed = [&](int err) {
+        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(err)));
+    };
+    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return failed(errno);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat old {};
+    struct stat complete {};
+    if (::fstat(fd, &old) != 0 || ::fstat(from.descriptor(), &complete) != 0)
+        return failed(errno);
+    const qint64 size = qint64(complete.st_size);
     Error e;
-    const std::unique_ptr<WorkFile> work = WorkFileBeside(target, WorkPurpose::Document, &e);
+    const std::unique_ptr<WorkFile> kept = WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Copy, &e);
+    if (!kept)
+        return fail(why, e.description);
+    bool reading = false;
+    if (const int err = transfer(fd, kept->descriptor(), &reading))
+        return reading ? failed(err)
+                       : fail(why, ui::fileProblem(ui::FileRole::TargetFolder, ui::dataFolder(), ui::causeOfErrno(err)));
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(size) > limit.rlim_cur)
+        return failed(EFBIG);
+    if (size > qint64(old.st_size) && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0
+        && errno != EOPNOTSUPP && errno != ENOSYS) {
+        const int err = errno;
+        (void)::ftruncate(fd, old.st_size);   // lets go of what was taken
+        return failed(err);
+    }
+    int err = transfer(from.descriptor(), fd, &reading);
+    if (err == 0 && !syncDescriptor(fd))
+        err = errno;
+    if (err == 0)
+        return true;
+    // Put back as it was.
+    if (transfer(kept->descriptor(), fd, &reading) == 0)
+        syncDescriptor(fd);
+    return failed(err);
+}
+
+bool WriteWhole(const QString &target, bool replace,
+                const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why,
+                bool ownerOnly)
+{
+    // Replaced is the file a link at the name leads to; a new name is only
+    // free when nothing at all is there, a link included.
+    const QString file = replace ? ReplacedFile(target) : target;
+    const QByteArray name = QFile::encodeName(file);
+    struct stat existing {};
+    const bool exists = ::lstat(name.constData(), &existing) == 0;
+    // Refused as a direct write would be refused.
+    if (replace && exists && S_ISREG(existing.st_mode) && ::faccessat(AT_FDCWD, name.constData(), W_OK, AT_EACCESS) != 0)
+        return fail(why, ui::fileProblem(ui::FileRole::Target, file, ui::causeOfErrno(errno)));
+    Error e;
+    std::unique_ptr<WorkFile> work = WorkFileBeside(file, WorkPurpose::Document, &e);
+    const bool inPlace = !work && replace && exists && S_ISREG(existing.st_mode)
+                         && (e.systemError == EACCES || e.systemError == EPERM);
+    if (inPlace)
+        work = WorkFile::create(ui::dataPath(QFileInfo(file).fileName()), WorkPurpose::Document, &e);
     if (!work)
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(e.systemError)));
-    if (!write(work->path(), why))
+        return fail(why, ui::fileProblem(ui::FileRole::Target, file, ui::causeOfErrno(e.systemError)));
+    qint64 size = -1;
+    if (!writeInto(*work, file, write, &size, why))
         return false;
     ui::StopPoint("document-written");
-    if (!syncDescriptor(work->descriptor()))
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
-    return replace ? ReplaceFile(work->path(), target, why) : RenameAsNew(work->path(), target, why);
+    if (inPlace)
+        return onDisk(work->descriptor(), file, size, why) && detail::OverwriteInPlace(*work, file, why);
+    if (!FinishWorkFile(*work, file, size, why, ownerOnly))
+        return false;
+    return replace ? ReplaceFile(work->path(), file, why) : RenameAsNew(work->path(), file, why);
 }
 
 std::unique_ptr<WorkFile> WorkFileBeside(const QString &target, WorkPurpose purpose, Error *error)
@@ -310,7 +644,7 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     }
     SyncFolder(folder);
     ui::StopPoint("archive-restore-kept");
-    if (!ReplaceFile(work->path(), m_path, &why)) {
+    if (!FinishWorkFile(*work, m_path, -1, &why) || !ReplaceFile(work->path(), m_path, &why)) {
         // The damaged file is still at the working name: its second name
         // goes again, if it is still the one made here.
         if (kept && IdOfPath(aside, false) == kept)

@@ -16,6 +16,9 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <sys/types.h>
+
+class QIODevice;
 
 namespace jet {
 
@@ -36,16 +39,73 @@ bool ReplaceFile(const QString &source, const QString &target, QString *why = nu
 
 // Renames source to target when nothing is at target, in one step that
 // refuses a name taken meanwhile; flushes the folder. False with why (the
-// name taken, or the system's cause) otherwise.
+// name taken, or the system's cause) otherwise. On a file system without
+// such a rename the file takes the name as a second one (a hard link, which
+// is refused as atomically) and gives up the first; where links are refused
+// too, nothing is renamed and why says it cannot be done safely there.
 bool RenameAsNew(const QString &source, const QString &target, QString *why = nullptr);
 
-// Writes a document (a printed form, a workbook) whole or not at all: write
-// fills the work file at the path it is given, which then takes target's
-// name - replacing the file there when replace, else only a free name.
-// False with why (write's own, or the folder's cause) otherwise; a run
-// killed meanwhile leaves only a work file the next command or start removes.
+// The mode a file the user makes gets: 0666 less the session's umask. The
+// program narrows its own umask at start for the files it keeps for itself;
+// it hands the session's over first. Without it, the process's umask now.
+void SetSessionUmask(mode_t mask);
+mode_t NewFileMode();
+
+// The file a write at target replaces: target itself, or the file its
+// symbolic links lead to (which need not exist yet).
+QString ReplacedFile(const QString &target);
+
+// Before the work file takes target's name: target's content is on the disk
+// (a file cut short by a full disk or a size limit is refused with the
+// cause), and the work file gets the mode the file at target has (and its
+// owner, where the user may give it), or a new file's mode when nothing is
+// there (its owner's alone when ownerOnly: a file the program keeps for
+// itself). size: the bytes the writer meant to write; -1 when unknown.
+bool FinishWorkFile(const WorkFile &work, const QString &target, qint64 size, QString *why = nullptr,
+                    bool ownerOnly = false);
+
+// What a whole-file write writes into: the work file behind a device whose
+// every write is checked (the first failure and its cause kept), or, for a
+// writer that opens its file by name, the work file's path and the size the
+// writer says it wrote.
+class WholeFileOutput {
+public:
+    virtual ~WholeFileOutput() = default;
+    virtual QString path() const = 0;
+    // Open for writing from the start of the work file.
+    virtual QIODevice *device() = 0;
+    virtual void setWrittenSize(qint64 size) = 0;
+};
+
+// Writes a document (a printed form, a workbook, an export) whole or not at
+// all: write fills the work file, which then takes target's name -
+// replacing the file there when replace (the file a symbolic link at target
+// leads to), else only a free name. The name is taken only once every byte
+// is known to be on the disk: a failed write, a size on the disk other than
+// what was written, or a failed flush leaves the old file as it was and
+// removes the work file; why names the cause. A file the user may not write
+// is refused as a direct write would be. In a folder that takes no new file,
+// a writable file there is written over in place, whole or not at all (see
+// the definition). A run killed meanwhile leaves only a work file the next
+// command or start removes. A new file gets the mode FinishWorkFile gives.
 bool WriteWhole(const QString &target, bool replace,
-                const std::function<bool(const QString &workPath, QString *why)> &write, QString *why = nullptr);
+                const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why = nullptr,
+                bool ownerOnly = false);
+
+namespace detail {
+// Writes the complete file from over the existing file target in place,
+// whole or not at all, where target's folder takes no new file (so no work
+// file can take its name); false with why, target as it was. (The
+// definition says what it covers.)
+bool OverwriteInPlace(const WorkFile &from, const QString &target, QString *why = nullptr);
+
+// For tests: stands in for the file system's answer to a rename that must
+// not replace, and to a hard link, at target: returns the errno the call is
+// to fail with (the call is not made), or 0 to make the call. Empty: none.
+using FileSystemAnswer = std::function<int(const QString &target)>;
+void SetNoReplaceRenameAnswer(FileSystemAnswer answer);
+void SetLinkAnswer(FileSystemAnswer answer);
+} // namespace detail
 
 // A work file in the folder of target, once what killed runs left in that
 // folder is gone; null (with the error) when the folder takes none.

@@ -40,12 +40,14 @@ bool WritePdf(const Document &document, const QString &path, QString *error)
 {
     // Written whole beside the chosen file, which it replaces only when
     // complete: the user confirmed the replacement, not its loss.
+    // Through the work file's checked device: the writer itself drops the
+    // failures of its writes.
     return jet::WriteWhole(
         path, true,
-        [&](const QString &workPath, QString *why) {
+        [&](jet::WholeFileOutput &output, QString *why) {
             int pages = 0;
             {
-                QPdfWriter writer(workPath);
+                QPdfWriter writer(output.device());
                 writer.setResolution(600);
                 writer.setCreator(QStringLiteral("Зелбрин DIVO"));
                 writer.setTitle(document.titleLines.isEmpty() ? document.formName
@@ -53,7 +55,7 @@ bool WritePdf(const Document &document, const QString &path, QString *error)
                 SetupPage(document, &writer);
                 pages = Render(document, &writer);
             }
-            if (pages > 0 && QFileInfo(workPath).size() > 0)
+            if (pages > 0 && output.device()->size() > 0)
                 return true;
             if (why)
                 *why = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why

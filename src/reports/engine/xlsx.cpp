@@ -300,6 +300,56 @@ QString sheetName(const Document &d)
     return name.isEmpty() ? QStringLiteral("Лист1") : name;
 }
 
+// The size of the zip archive at path as its own records give it: the end
+// record names where the directory starts and how long it is; every entry
+// of the directory must find its local header where the directory says,
+// and the entries' data must fill the file up to the directory without a
+// gap (a write refused in between leaves one, though the writer's later
+// records may still agree with each other). 0 when they do not; -1 when
+// the end record leaves the sizes to ZIP64 records, which a workbook of
+// this size never needs.
+qint64 ZipSize(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 32))
+        return file.size() > (qint64(1) << 32) ? -1 : 0;
+    const QByteArray bytes = file.readAll();
+    const auto le = [&](qsizetype at, int n) {
+        quint32 v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | quint8(bytes.at(at + i));
+        return v;
+    };
+    constexpr qsizetype kEnd = 22;
+    for (qsizetype at = bytes.size() - kEnd; at >= 0 && at >= bytes.size() - kEnd - 0xffff; --at) {
+        if (bytes.mid(at, 4) != QByteArray("PK\x05\x06", 4) || at + kEnd + qsizetype(le(at + 20, 2)) != bytes.size())
+            continue;
+        const quint32 entries = le(at + 10, 2);
+        const qint64 directorySize = le(at + 12, 4);
+        const qint64 directoryStart = le(at + 16, 4);
+        if (directorySize == 0xffffffff || directoryStart == 0xffffffff || entries == 0xffff)
+            return -1;
+        if (directoryStart + directorySize != at)
+            return 0;
+        qint64 entry = directoryStart;
+        qint64 filled = 0;   // the local headers and data, one after another
+        for (quint32 n = 0; n < entries; ++n) {
+            if (entry + 46 > at || bytes.mid(entry, 4) != QByteArray("PK\x01\x02", 4))
+                return 0;
+            const qint64 local = le(entry + 42, 4);
+            if (local != filled || local + 30 > directoryStart || bytes.mid(local, 4) != QByteArray("PK\x03\x04", 4))
+                return 0;
+            const bool descriptor = le(entry + 8, 2) & 0x8;
+            filled = local + 30 + le(local + 26, 2) + le(local + 28, 2) + qint64(le(entry + 20, 4));
+            if (descriptor)
+                filled += bytes.mid(filled, 4) == QByteArray("PK\x07\x08", 4) ? 16 : 12;
+            entry += 46 + qint64(le(entry + 28, 2)) + le(entry + 30, 2) + le(entry + 32, 2);
+        }
+        return filled == directoryStart && entry == at ? qint64(bytes.size()) : 0;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<NumberText> ReadNumberText(const QString &text)
@@ -377,8 +427,8 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
     // A workbook takes its name, a free one, only when written whole.
     return jet::WriteWhole(
         path, false,
-        [&](const QString &workPath, QString *why) {
-            const QByteArray file = QFile::encodeName(workPath);
+        [&](jet::WholeFileOutput &output, QString *why) {
+            const QByteArray file = QFile::encodeName(output.path());
             lxw_workbook *book = workbook_new(file.constData());
             if (!book) {
                 if (why)
@@ -394,7 +444,11 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
                 e = closed;
             if (e != LXW_NO_ERROR && why)
                 *why = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
-            return e == LXW_NO_ERROR;
+            if (e != LXW_NO_ERROR)
+                return false;
+            // What the archive says it holds must be what is there.
+            output.setWrittenSize(ZipSize(output.path()));
+            return true;
         },
         error);
 }

@@ -1,0 +1,130 @@
+// The built executable started under the system's limit on a file's size
+// (ulimit -f) on a working database larger than the limit: the first write
+// past the limit must not end the program (SIGXFSZ), but fail, and the user
+// is told. The program runs as the user starts it, with
+// the signal's default disposition and the limit set on its process; a
+// plugin of the tests prints the message boxes it shows and answers them.
+#include "database/opencheck.h"
+#include "platform/jet/jet.h"
+#include "platform/ui/fileerrors.h"
+#include "platform/ui/folders.h"
+#include "platform/ui/settings.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QTemporaryDir &home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// A working database of the program's own making, grown past bytes with
+// rows of the event table kept for the size.
+bool makeDatabase(const QString &path, qint64 bytes, bool needsUpgrade)
+{
+    if (!database::OpenCheckUpgradeDatabase(path, true) || !database::OpenCheckUpgradeDatabase(path, false))
+        return false;
+    std::unique_ptr<jet::Database> db = jet::Database::open(path);
+    if (!db || !db->execute(QStringLiteral("CREATE TABLE ballast (id COUNTER, t MEMO)")) || !db->beginTrans())
+        return false;
+    for (int i = 0; i < int(bytes / 2000) + 1; ++i)
+        if (!db->execute(QStringLiteral("INSERT INTO ballast (t) VALUES ('%1')").arg(QString(2000, QLatin1Char('x')))))
+            return false;
+    // A table the start's upgrade makes again, on pages past the limit.
+    return db->commitTrans() && (!needsUpgrade || db->execute(QStringLiteral("DROP TABLE FRIDGE")));
+}
+
+struct Start {
+    bool exitedNormally = false;
+    int signal = 0;
+    QStringList messages;
+    QString output;
+};
+
+// Starts the executable on the working database set in the settings, its
+// file size limited to limit, and waits for its end: the start's probe
+// quits it once the main window is usable.
+Start startUnderLimit(rlim_t limit)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("DIVO_START_PROBE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(DIVO_TEST_PLUGINS));
+    environment.insert(QStringLiteral("QT_QPA_GENERIC_PLUGINS"), QStringLiteral("divomessagetap"));
+    process.setProcessEnvironment(environment);
+    process.setChildProcessModifier([limit] {
+        // As a shell's "ulimit -f" leaves it; the signal as a new process has it.
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit l{};
+        getrlimit(RLIMIT_FSIZE, &l);
+        l.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &l);
+    });
+    process.start(QStringLiteral(DIVO_EXECUTABLE), {});
+    Start start;
+    if (!process.waitForFinished(120000)) {
+        process.kill();
+        process.waitForFinished();
+    }
+    start.output = QString::fromUtf8(process.readAllStandardOutput());
+    start.exitedNormally = process.exitStatus() == QProcess::NormalExit;
+    for (const QString &line : start.output.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("message: ")))
+            start.messages << line.mid(9);
+    return start;
+}
+
+} // namespace
+
+class TestSizeLimit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUnderTheFileSizeLimitGoesOn_data()
+    {
+        QTest::addColumn<qint64>("databaseSize");
+        QTest::addColumn<qint64>("limit");
+        QTest::addColumn<bool>("upgrade");
+        QTest::newRow("724 KB, limit 600 KB") << qint64(724 * 1024) << qint64(600 * 1024) << false;
+        QTest::newRow("2 MB, limit 1 MB") << qint64(2048 * 1024) << qint64(1024 * 1024) << false;
+    }
+    void startUnderTheFileSizeLimitGoesOn()
+    {
+        QFETCH(qint64, databaseSize);
+        QFETCH(qint64, limit);
+        QFETCH(bool, upgrade);
+        const QString path = ui::dataPath(QStringLiteral("kelmo-%1.mdb").arg(QTest::currentDataTag()));
+        QVERIFY(makeDatabase(path, databaseSize, upgrade));
+        QVERIFY(QFileInfo(path).size() > limit);
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+
+        const Start start = startUnderLimit(rlim_t(limit));
+        QVERIFY2(start.exitedNormally, qPrintable(QStringLiteral("ended by a signal; printed: ") + start.output));
+        // Either it works on under the limit, or the write past it failed
+        // and the user was told, the process going on to its own end.
+        QVERIFY2(start.output.contains(QStringLiteral("ready ")) || !start.messages.isEmpty(), qPrintable(start.output));
+    }
+};
+
+int main(int argc, char *argv[])
+{
+    // The program finds its settings and its data folder through the home;
+    // this process and the program it starts share one.
+    qputenv("HOME", QFile::encodeName(home().path()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(home().filePath(QStringLiteral(".config"))));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home().filePath(QStringLiteral(".local/share"))));
+    QApplication app(argc, argv);
+    ui::setApplicationNames();
+    TestSizeLimit test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sizelimit.moc"
