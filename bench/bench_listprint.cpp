@@ -5,8 +5,8 @@
 // empty). For each: the pages it takes, against the pages of the same form
 // with every row one line high; the time of its PDF against a bare painting
 // of the same cells (every text drawn once on one line, no layout) on the
-// same device, and of its preview (laid out, the first page shown) against
-// its PDF. Then the layout of large texts: one word of 99,000 characters,
+// same device, and of the list's print command (the form built from the
+// list, its preview laid out and its first page shown) against its PDF. Then the layout of large texts: one word of 99,000 characters,
 // and 50 columns of 1,000 rows, each PDF against its bare painting.
 #include "benchsetup.h"
 #include "benchtiming.h"
@@ -15,6 +15,7 @@
 #include "listwindow/frmsprav.h"
 #include "listwindow/printcommands.h"
 #include "platform/ui/listview.h"
+#include "platform/ui/modal.h"
 #include "reports/engine/output.h"
 #include "reports/engine/preview.h"
 #include "reports/engine/render.h"
@@ -134,20 +135,17 @@ int pagesOn600Dpi(const reports::Document &d, const QString &path)
     return reports::Render(d, &writer);
 }
 
-// One list: its pages, its PDF against the bare painting, its preview
-// against its PDF. False when a print failed.
+// One list: its pages, its PDF against the bare painting, its print
+// command against its PDF. False when a print failed.
 bool printList(QTextStream &out, const QString &name, const QTemporaryDir &dir,
                const std::function<bool(jet::Database &, int)> &fill, int children)
 {
     if (!bench::OpenFilledDatabase(dir, out, fill, children))
         return false;
-    reports::Document document;
-    {
-        const auto list = bench::OpenChildrenList(children, out);
-        if (!list)
-            return false;
-        document = reports::BuildListDocument(listwindow::ListPrintContent(*list, list->Спр));
-    }
+    auto list = bench::OpenChildrenList(children, out);
+    if (!list)
+        return false;
+    const reports::Document document = reports::BuildListDocument(listwindow::ListPrintContent(*list, list->Спр));
     if (document.tables.isEmpty() || document.tables.first().body.size() != children) {
         out << "the form does not hold the list's rows" << Qt::endl;
         return false;
@@ -162,13 +160,20 @@ bool printList(QTextStream &out, const QString &name, const QTemporaryDir &dir,
         barePdfPages = paintBare(document, &writer);
     };
     const auto writePdf = [&] { pdfPages = reports::WritePdf(document, pdf, nullptr) ? 1 : 0; };
-    // The preview as the window opens: the pages laid out, the first shown.
-    const auto preview = [&] {
-        reports::PreviewWindow window(document);
-        window.resize(1200, 800);
-        window.preview()->updatePreview();
-        previewPages = window.preview()->pageCount();
-        window.preview()->viewport()->grab();
+    // The list's print command as the user gives it: the form built from
+    // the list, its preview opened and laid out, the first page painted.
+    const auto command = [&] {
+        previewPages = 0;
+        ui::ScopedModalHandler handler([&](QDialog *dialog) {
+            auto *window = qobject_cast<reports::PreviewWindow *>(dialog);
+            if (!window)
+                return;
+            window->show();
+            previewPages = window->preview()->pageCount();
+            window->preview()->viewport()->grab();
+            window->close();
+        });
+        listwindow::PrintList(*list, list->Спр, core::KindChildren);
     };
 
     out << name << ": children list print, " << children << " rows of " << document.tables.first().columnCount()
@@ -176,7 +181,9 @@ bool printList(QTextStream &out, const QString &name, const QTemporaryDir &dir,
         << Qt::endl;
     bench::Compare(out, {QStringLiteral("bare PDF (every cell on one line, no layout)"), writeBarePdf},
                    {{QStringLiteral("PDF"), writePdf}}, bench::Rounds(5));
-    bench::Compare(out, {QStringLiteral("PDF"), writePdf}, {{QStringLiteral("preview"), preview}}, bench::Rounds(5));
+    bench::Compare(out, {QStringLiteral("PDF"), writePdf},
+                   {{QStringLiteral("print command (form built, first page of the preview shown)"), command}},
+                   bench::Rounds(5));
     if (!pdfPages || !QFileInfo(pdf).size() || !previewPages || !barePdfPages) {
         out << "a print failed" << Qt::endl;
         return false;
@@ -192,6 +199,7 @@ bool printList(QTextStream &out, const QString &name, const QTemporaryDir &dir,
     out << "  pages: PDF " << pdfPages << ", preview " << previewPages << "; the same form one line a row: "
         << oneLinePages << " (" << QString::number(double(pdfPages) / std::max(1, oneLinePages), 'f', 2)
         << " times its paper); bare painting: " << barePdfPages << " pages of one line a row" << Qt::endl;
+    list.reset();
     core::Db.reset();
     return pdfPages == previewPages && oneLinePages > 0;
 }

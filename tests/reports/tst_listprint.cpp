@@ -1,6 +1,7 @@
 // The generic print of the list windows: every kind's form built from its
 // window on the sample database, the column chooser in front of it, and the
 // preview of the children list.
+#include "fetched.h"
 #include "pdftext.h"
 #include "samepages.h"
 #include "workbookxml.h"
@@ -516,7 +517,78 @@ private Q_SLOTS:
             QVERIFY2(w->kindTable().DetailColumnCaptions.contains(caption), qPrintable(caption));
     }
 
+    // The longest word of a text, as a column's least width counts it,
+    // is the one the text's white space parts off as "\\s+" does: ASCII
+    // white space only; a no-break space and the other Unicode spaces join.
+    void longestWordIsTheExpressionsWord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("blanks only") << QStringLiteral(" \t\r\n ");
+        QTest::newRow("one word") << QStringLiteral("Александрова");
+        QTest::newRow("words") << QStringLiteral("мать: Елена Сергеевна, тел. 8-927-1000000");
+        QTest::newRow("blanks round") << QStringLiteral("  нет  ");
+        QTest::newRow("line ends") << QStringLiteral("г. Самара, ул. Ново-Садовая\r\nкв. 12");
+        QTest::newRow("tab, vertical tab, form feed") << QStringLiteral("а\tбб\vввв\fгггг");
+        QTest::newRow("no-break space") << QStringLiteral("1\u00a0200\u00a0000 р.");
+        QTest::newRow("next line") << QStringLiteral("один\u0085два");
+        QTest::newRow("em and thin spaces") << QStringLiteral("один\u2003два\u2009три четыре");
+        QTest::newRow("ideographic space") << QStringLiteral("один\u3000два");
+        QTest::newRow("line and paragraph separators") << QStringLiteral("один\u2028два\u2029три");
+        QTest::newRow("outside the basic plane") << QStringLiteral("\U0001D538\U0001D539 x");
+        QTest::newRow("a long word") << QString(5000, QLatin1Char('w')) + QStringLiteral(" и");
+    }
+    void longestWordIsTheExpressionsWord()
+    {
+        const QString text = FETCHED(QString, text);
+        QCOMPARE(reports::LongestWord(text), longestByExpression(text));
+    }
+
+    // Every UTF-16 unit between two words parts them or joins them as the
+    // expression does.
+    void longestWordPartsAtTheExpressionsBlanksOnly()
+    {
+        int parting = 0;
+        for (int u = 0; u <= 0xFFFF; ++u) {
+            const QString text = QStringLiteral("аб") + QChar(char16_t(u)) + QStringLiteral("вгд");
+            const int expected = longestByExpression(text);
+            QVERIFY2(reports::LongestWord(text) == expected, qPrintable(QString::number(u, 16)));
+            parting += expected == 3;
+        }
+        QCOMPARE(parting, 6);
+    }
+
+    // A date column's text is stored as the date the format "dd.MM.yyyy"
+    // reads, and as its text when that reads none.
+    void dateCellsAreTheFormatsDates_data()
+    {
+        QTest::addColumn<QString>("text");
+        for (const char *text : {"05.03.2024", " 31.12.2023 ", "29.02.2024", "29.02.2023", "31.04.2024", "00.01.2024",
+                                 "01.13.2024", "01.01.0000", "01.01.9999", "5.3.2024", "05.03.24", "05-03-2024",
+                                 "05.03.2024г", "0a.03.2024", "05.03.20245", "１５.03.2024", "не указана"})
+            QTest::newRow(text) << QString::fromUtf8(text);
+    }
+    void dateCellsAreTheFormatsDates()
+    {
+        const QString text = FETCHED(QString, text);
+        reports::ListContent content;
+        content.columns = {{QStringLiteral("Дата"), 10, reports::Align::Center, reports::ListValue::Date}};
+        content.rows = {{text}};
+        const QVariant value = reports::BuildListDocument(content).tables.first().body[0].cells[1].value;
+        const QDate date = QDate::fromString(text.trimmed(), QStringLiteral("dd.MM.yyyy"));
+        QCOMPARE(value, date.isValid() ? QVariant(date) : QVariant(text));
+    }
+
 private:
+    // The words as the expression parts them.
+    static int longestByExpression(const QString &text)
+    {
+        qsizetype longest = 0;
+        for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longest = std::max(longest, word.size());
+        return int(longest);
+    }
+
     std::unique_ptr<ListWindowFixture> fx_;
     std::optional<RegisteredDialogs> dialogs_;
 };

@@ -3,6 +3,7 @@
 #include "core/userfile.h"
 #include "core/routines.h"
 #include "platform/ui/folders.h"
+#include "platform/ui/icons.h"
 #include "platform/ui/messagebox.h"
 #include "platform/ui/modal.h"
 #include "reports/engine/output.h"
@@ -13,9 +14,11 @@
 #include <QFileDialog>
 #include <QIcon>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPrintDialog>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,15 +37,35 @@ QString shownName(const Document &d)
     return d.titleLines.isEmpty() ? QStringLiteral("Печатная форма") : d.titleLines.first();
 }
 
-QAction *toolAction(QToolBar *bar, const QString &icon, const QString &text, const QString &tip = {})
+QAction *toolAction(QToolBar *bar, const QIcon &icon, const QString &text, const QString &tip = {})
 {
-    QAction *a = bar->addAction(QIcon::fromTheme(icon), text);
+    QAction *a = bar->addAction(icon, text);
     a->setToolTip(tip.isEmpty() ? text : tip);
+    return a;
+}
+
+// A command that moves through the pages: its picture alone on the tool
+// bar (the style's own where the theme has none), its name as the tooltip.
+QAction *pageAction(QToolBar *bar, const QString &icon, QStyle::StandardPixmap fallback, const QString &text)
+{
+    QAction *a = toolAction(bar, ui::themeIcon(icon, fallback), text);
+    a->setPriority(QAction::LowPriority);
     return a;
 }
 
 constexpr int kGap = 12;          // screen pixels round and between the pages
 constexpr double kZoomStep = 1.25;
+constexpr double kMinZoom = 0.05; // screen pixels a point
+constexpr double kMaxZoom = 20;
+// A page is painted in tiles of at most this many screen pixels each way,
+// so that a view needs about the same pictures at every zoom.
+constexpr int kTileSide = 512;
+
+// A tile's key: the page and the tile's place on it.
+quint64 tileKey(int page, const QRect &tile, const QSize &side)
+{
+    return quint64(page) << 32 | quint64(tile.top() / side.height()) << 16 | quint64(tile.left() / side.width());
+}
 
 } // namespace
 
@@ -51,8 +74,7 @@ PageView::PageView(const Document *document, QPrinter *printer, QWidget *parent)
 {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
-    // Pages of about A4 at the screen's zoom: enough kept for a few screens.
-    images_.setMaxCost(64 * 1024 * 1024);
+    images_.setMaxCost(kKeptPictureBytes);
 }
 
 PageView::~PageView() = default;
@@ -61,6 +83,7 @@ void PageView::updatePreview()
 {
     images_.clear();
     layout_ = std::make_unique<PageLayout>(*document_, printer_);
+    shownPage_ = 0;
     refit();
     emit previewChanged();
 }
@@ -87,6 +110,8 @@ int PageView::currentPage() const
     const int count = pageCount();
     if (count == 0)
         return 0;
+    if (shownPage_ > 0 && verticalScrollBar()->value() == shownAt_)
+        return std::min(shownPage_, count);
     const int step = pageSize().height() + kGap;
     const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
     return std::clamp(middle / step + 1, 1, count);
@@ -96,9 +121,34 @@ void PageView::setCurrentPage(int page)
 {
     if (pageCount() == 0)
         return;
-    page = std::clamp(page, 1, pageCount());
-    verticalScrollBar()->setValue((page - 1) * (pageSize().height() + kGap));
+    showPage(std::clamp(page, 1, pageCount()));
     emit previewChanged();
+}
+
+// Scrolls the page's top into view and keeps it as the current page until
+// the view moves: with small pages several are in view at once, and the one
+// gone to is the one meant.
+void PageView::showPage(int page)
+{
+    verticalScrollBar()->setValue((page - 1) * (pageSize().height() + kGap));
+    shownPage_ = page;
+    shownAt_ = verticalScrollBar()->value();
+}
+
+int PageView::zoomPercent() const
+{
+    // The screen's logical inch is the paper's inch.
+    return int(std::lround(zoom_ * 72 / std::max(1, logicalDpiY()) * 100));
+}
+
+bool PageView::canZoomIn() const
+{
+    return zoom_ < kMaxZoom;
+}
+
+bool PageView::canZoomOut() const
+{
+    return zoom_ > kMinZoom;
 }
 
 void PageView::zoomIn()
@@ -134,12 +184,13 @@ void PageView::setZoom(double zoom, Fit fit)
     // The page at the middle of the view stays there.
     const int page = currentPage();
     fit_ = fit;
-    zoom_ = std::clamp(zoom, 0.05, 20.0);
+    zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
     images_.clear();
     updateScrollBars();
     if (page > 0)
-        verticalScrollBar()->setValue((page - 1) * (pageSize().height() + kGap));
+        showPage(page);
     viewport()->update();
+    emit previewChanged();
 }
 
 void PageView::refit()
@@ -151,7 +202,7 @@ void PageView::refit()
     }
     const double across = (viewport()->width() - 2.0 * kGap) / points.width();
     const double down = (viewport()->height() - 2.0 * kGap) / points.height();
-    setZoom(std::max(0.05, fit_ == Fit::Width ? across : std::min(across, down)), fit_);
+    setZoom(fit_ == Fit::Width ? across : std::min(across, down), fit_);
 }
 
 void PageView::updateScrollBars()
@@ -167,30 +218,71 @@ void PageView::updateScrollBars()
     horizontalScrollBar()->setPageStep(viewport()->width());
 }
 
-// A page painted on white paper at the zoom: the layout's texts and lines
-// in the printer's resolution, scaled down to the screen's pixels.
-const QImage &PageView::pageImage(int index) const
+// The page at the zoom split evenly into tiles no larger than kTileSide.
+QSize PageView::tileSize() const
 {
-    if (const QImage *kept = images_.object(index))
-        return *kept;
-    const QSize size = pageSize();
-    auto *image = new QImage(size, QImage::Format_RGB32);
-    image->fill(Qt::white);
+    const QSize page = pageSize();
+    const auto side = [](int length) {
+        const int tiles = (length + kTileSide - 1) / kTileSide;
+        return (length + tiles - 1) / tiles;
+    };
+    return QSize(side(page.width()), side(page.height()));
+}
+
+// A part of a page (in the page's pixels at the zoom) painted on white
+// paper: the layout's texts and lines in the printer's resolution, scaled
+// down to the screen's pixels.
+QImage PageView::pagePart(int index, const QRect &part) const
+{
+    QImage image(part.size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
     // Fonts take their sizes from the printer's resolution, as when laid out.
     const double resolution = printer_->resolution();
-    image->setDotsPerMeterX(int(std::lround(resolution / 0.0254)));
-    image->setDotsPerMeterY(int(std::lround(resolution / 0.0254)));
-    QPainter p(image);
+    image.setDotsPerMeterX(int(std::lround(resolution / 0.0254)));
+    image.setDotsPerMeterY(int(std::lround(resolution / 0.0254)));
+    QPainter p(&image);
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QPageLayout page = printer_->pageLayout();
-    const double scale = size.width() / (page.fullRect(QPageLayout::Point).width() * resolution / 72);
+    const double scale = pageSize().width() / (page.fullRect(QPageLayout::Point).width() * resolution / 72);
+    p.translate(-part.topLeft());
     p.scale(scale, scale);
     const QRectF paint = page.paintRect(QPageLayout::Point);
     p.translate(paint.left() * resolution / 72, paint.top() * resolution / 72);
     layout_->paintPage(p, index);
     p.end();
-    images_.insert(index, image, int(std::min<qint64>(image->sizeInBytes(), 1 << 30)));
-    return *images_.object(index);
+    return image;
+}
+
+// Paints the tiles of page `index` that cover `wanted` (in the page's
+// pixels), the page's corner at `at`. The tiles not kept are painted in one
+// pass of the page's layout and kept; every tile is held by value while it
+// is drawn, since the cache may drop its own copy at any insert.
+void PageView::paintTiles(QPainter &p, int index, const QPoint &at, const QRect &wanted) const
+{
+    const QSize side = tileSize();
+    const QRect page(QPoint(0, 0), pageSize());
+    QVector<QRect> tiles;
+    QRect missing;
+    for (int y = wanted.top() / side.height(); y <= wanted.bottom() / side.height(); ++y) {
+        for (int x = wanted.left() / side.width(); x <= wanted.right() / side.width(); ++x) {
+            const QRect tile = QRect(QPoint(x * side.width(), y * side.height()), side).intersected(page);
+            tiles.append(tile);
+            if (!images_.contains(tileKey(index, tile, side)))
+                missing |= tile;
+        }
+    }
+    const QImage painted = missing.isEmpty() ? QImage() : pagePart(index, missing);
+    for (const QRect &tile : tiles) {
+        const quint64 key = tileKey(index, tile, side);
+        QImage image;
+        if (const QImage *kept = images_.object(key)) {
+            image = *kept;
+        } else {
+            image = missing.contains(tile) ? painted.copy(tile.translated(-missing.topLeft())) : pagePart(index, tile);
+            images_.insert(key, new QImage(image), image.sizeInBytes());
+        }
+        p.drawImage(at + tile.topLeft(), image);
+    }
 }
 
 void PageView::paintEvent(QPaintEvent *event)
@@ -207,10 +299,13 @@ void PageView::paintEvent(QPaintEvent *event)
     const int first = std::max(0, (top + shown.top() - kGap) / step);
     const int last = std::min(count - 1, (top + shown.bottom()) / step);
     for (int i = first; i <= last; ++i) {
-        const QPoint at(left, kGap + i * step - top);
-        p.drawImage(at, pageImage(i));
+        const QRect paper(QPoint(left, kGap + i * step - top), page);
+        // The part of the page to paint, in the page's own pixels.
+        const QRect wanted = paper.intersected(shown).translated(-paper.topLeft());
+        if (!wanted.isEmpty())
+            paintTiles(p, i, paper.topLeft(), wanted);
         p.setPen(Qt::black);
-        p.drawRect(QRect(at, page).adjusted(-1, -1, 0, 0));
+        p.drawRect(paper.adjusted(-1, -1, 0, 0));
     }
 }
 
@@ -227,9 +322,10 @@ void PageView::showEvent(QShowEvent *event)
         updatePreview();
 }
 
-void PageView::scrollContentsBy(int, int)
+void PageView::scrollContentsBy(int dx, int dy)
 {
-    viewport()->update();
+    // Only the strip the move uncovers is painted anew.
+    viewport()->scroll(dx, dy);
     emit previewChanged();
 }
 
@@ -244,37 +340,57 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     printer_.setCreator(QStringLiteral("Зелбрин DIVO"));
     SetupPage(document_, &printer_);
 
+    // Every command stays in view at the window's opening size: the page
+    // and zoom commands show their pictures alone, their names as tooltips.
     auto *bar = new QToolBar(this);
     bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    printAction = toolAction(bar, QStringLiteral("document-print"), QStringLiteral("Печать"));
-    pdfAction = toolAction(bar, QStringLiteral("document-save-as"), QStringLiteral("PDF"),
-                          QStringLiteral("Сохранить в PDF"));
-    workbookAction = toolAction(bar, QStringLiteral("x-office-spreadsheet"), QStringLiteral("Сохранить в Excel"));
+    printAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("document-print")), QStringLiteral("Печать"));
+    pdfAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("document-save-as")), QStringLiteral("PDF"),
+                           QStringLiteral("Сохранить в PDF"));
+    workbookAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("x-office-spreadsheet")),
+                                QStringLiteral("Сохранить в Excel"));
     bar->addSeparator();
-    zoomInAction = toolAction(bar, QStringLiteral("zoom-in"), QStringLiteral("Крупнее"));
-    zoomOutAction = toolAction(bar, QStringLiteral("zoom-out"), QStringLiteral("Мельче"));
-    fitWidthAction = toolAction(bar, QStringLiteral("zoom-fit-best"), QStringLiteral("По ширине"));
-    fitPageAction = toolAction(bar, QStringLiteral("zoom-original"), QStringLiteral("Вся страница"));
+    zoomInAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("zoom-in")), QStringLiteral("Крупнее"));
+    zoomOutAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("zoom-out")), QStringLiteral("Мельче"));
+    fitWidthAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("zoom-fit-best")), QStringLiteral("По ширине"));
+    fitPageAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("zoom-original")), QStringLiteral("Вся страница"));
+    zoomLabel = new QLabel(bar);
+    zoomLabel->setToolTip(QStringLiteral("Масштаб"));
+    zoomLabel->setContentsMargins(6, 0, 6, 0);
+    bar->addWidget(zoomLabel);
     bar->addSeparator();
     auto *orientation = new QActionGroup(this);
-    portraitAction = toolAction(bar, QString(), QStringLiteral("Книжная"));
-    landscapeAction = toolAction(bar, QString(), QStringLiteral("Альбомная"));
+    portraitAction = toolAction(bar, QIcon(), QStringLiteral("Книжная"));
+    landscapeAction = toolAction(bar, QIcon(), QStringLiteral("Альбомная"));
     for (QAction *a : {portraitAction, landscapeAction}) {
         a->setCheckable(true);
         orientation->addAction(a);
     }
     (document.orientation == Orientation::Landscape ? landscapeAction : portraitAction)->setChecked(true);
     bar->addSeparator();
-    previousAction = toolAction(bar, QStringLiteral("go-previous"), QString(), QStringLiteral("Предыдущая страница"));
-    pageLabel_ = new QLabel(bar);
-    pageLabel_->setContentsMargins(6, 0, 6, 0);
-    bar->addWidget(pageLabel_);
-    nextAction = toolAction(bar, QStringLiteral("go-next"), QString(), QStringLiteral("Следующая страница"));
+    firstAction = pageAction(bar, QStringLiteral("go-first"), QStyle::SP_MediaSkipBackward,
+                             QStringLiteral("Первая страница"));
+    previousAction = pageAction(bar, QStringLiteral("go-previous"), QStyle::SP_ArrowLeft,
+                                QStringLiteral("Предыдущая страница"));
+    pageField = new QLineEdit(bar);
+    pageField->setToolTip(QStringLiteral("Номер страницы"));
+    pageField->setAlignment(Qt::AlignRight);
+    pageField->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), pageField));
+    pageField->setFixedWidth(pageField->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 8);
+    bar->addWidget(pageField);
+    pageCountLabel = new QLabel(bar);
+    pageCountLabel->setContentsMargins(4, 0, 4, 0);
+    bar->addWidget(pageCountLabel);
+    nextAction = pageAction(bar, QStringLiteral("go-next"), QStyle::SP_ArrowRight, QStringLiteral("Следующая страница"));
+    lastAction = pageAction(bar, QStringLiteral("go-last"), QStyle::SP_MediaSkipForward,
+                            QStringLiteral("Последняя страница"));
+    firstAction->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
+    lastAction->setShortcuts({QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
     bar->addSeparator();
-    QAction *closeAction = toolAction(bar, QStringLiteral("window-close"), QStringLiteral("Закрыть"));
+    closeAction = toolAction(bar, QIcon::fromTheme(QStringLiteral("window-close")), QStringLiteral("Закрыть"));
 
     preview_ = new PageView(&document_, &printer_, this);
-    connect(preview_, &PageView::previewChanged, this, &PreviewWindow::updatePageLabel);
+    connect(preview_, &PageView::previewChanged, this, &PreviewWindow::updatePageControls);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -293,29 +409,52 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
             [this] { preview_->setOrientation(QPageLayout::Portrait); });
     connect(landscapeAction, &QAction::triggered, preview_,
             [this] { preview_->setOrientation(QPageLayout::Landscape); });
-    connect(previousAction, &QAction::triggered, this, [this] {
-        preview_->setCurrentPage(preview_->currentPage() - 1);
-        updatePageLabel();
-    });
-    connect(nextAction, &QAction::triggered, this, [this] {
-        preview_->setCurrentPage(preview_->currentPage() + 1);
-        updatePageLabel();
-    });
+    connect(firstAction, &QAction::triggered, preview_, [this] { preview_->setCurrentPage(1); });
+    connect(previousAction, &QAction::triggered, preview_,
+            [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
+    connect(nextAction, &QAction::triggered, preview_,
+            [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
+    connect(lastAction, &QAction::triggered, preview_, [this] { preview_->setCurrentPage(preview_->pageCount()); });
+    connect(pageField, &QLineEdit::editingFinished, this, &PreviewWindow::goToTypedPage);
+    // After a page is gone to, the keys move through the pages again.
+    connect(pageField, &QLineEdit::returnPressed, preview_, [this] { preview_->setFocus(); });
     connect(closeAction, &QAction::triggered, this, &QDialog::accept);
 
     resize(1200, 800);
+    preview_->setFocus();
     preview_->fitToWidth();
 }
 
 PreviewWindow::~PreviewWindow() = default;
 
-void PreviewWindow::updatePageLabel()
+void PreviewWindow::updatePageControls()
 {
     const int count = preview_->pageCount();
     const int page = count > 0 ? preview_->currentPage() : 0;
-    pageLabel_->setText(QStringLiteral("Стр. %1 из %2").arg(page).arg(count));
+    // A number being typed stays until it is gone to.
+    if (!pageField->isModified())
+        pageField->setText(QString::number(page));
+    pageCountLabel->setText(QStringLiteral("из %1").arg(count));
+    firstAction->setEnabled(page > 1);
     previousAction->setEnabled(page > 1);
     nextAction->setEnabled(page < count);
+    lastAction->setEnabled(page < count);
+    zoomLabel->setText(QStringLiteral("%1 %").arg(preview_->zoomPercent()));
+    zoomInAction->setEnabled(preview_->canZoomIn());
+    zoomOutAction->setEnabled(preview_->canZoomOut());
+}
+
+// A page number past the last goes to the last page.
+void PreviewWindow::goToTypedPage()
+{
+    if (pageField->isModified()) {
+        bool ok = false;
+        const int page = pageField->text().toInt(&ok);
+        pageField->setModified(false);
+        if (ok)
+            preview_->setCurrentPage(page);
+    }
+    updatePageControls();
 }
 
 Document PreviewWindow::shownDocument() const

@@ -14,6 +14,8 @@
 
 class QAction;
 class QLabel;
+class QLineEdit;
+class QPainter;
 
 namespace reports {
 
@@ -21,7 +23,9 @@ class PageLayout;
 
 // The pages of a document one under another, as the printer's page makes
 // them. The document is laid out once; a page is painted only when it comes
-// into view, so a list of a thousand pages opens as fast as its layout.
+// into view, so a list of a thousand pages opens as fast as its layout, and
+// only in tiles of the part in view, so that no zoom needs a picture of a
+// whole page: what is kept for repainting stays within kKeptPictureBytes.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -32,9 +36,19 @@ public:
     // Lays the document out again on the printer's current page.
     void updatePreview();
     int pageCount() const;
-    int currentPage() const;      // from 1: the page at the middle of the view; 0 without pages
+    // From 1: the page last gone to while the view stays where that put it,
+    // otherwise the page at the middle of the view; 0 without pages.
+    int currentPage() const;
     void setCurrentPage(int page);
 
+    // The most the pictures kept for repainting take, at any zoom and view size.
+    static constexpr qsizetype kKeptPictureBytes = 64 * 1024 * 1024;
+    qsizetype keptPictureBytes() const { return images_.totalCost(); }
+
+    // The page's size on the screen against its size on paper, in percent.
+    int zoomPercent() const;
+    bool canZoomIn() const;
+    bool canZoomOut() const;
     void zoomIn();
     void zoomOut();
     void fitToWidth();
@@ -56,16 +70,22 @@ private:
     QSizeF pagePoints() const;
     QSize pageSize() const;       // on the screen, at the zoom
     void setZoom(double zoom, Fit fit);
+    void showPage(int page);
     void refit();
     void updateScrollBars();
-    const QImage &pageImage(int index) const;
+    QSize tileSize() const;
+    QImage pagePart(int index, const QRect &part) const;
+    void paintTiles(QPainter &p, int index, const QPoint &at, const QRect &wanted) const;
 
     const Document *document_;
     QPrinter *printer_;
     std::unique_ptr<PageLayout> layout_;
     double zoom_ = 1;             // screen pixels a point
     Fit fit_ = Fit::Width;
-    mutable QCache<int, QImage> images_;
+    int shownPage_ = 0;           // the page last gone to, and the scroll position that showed it
+    int shownAt_ = -1;
+    // Tiles of the pages at the zoom, by page and place on it.
+    mutable QCache<quint64, QImage> images_;
 };
 
 class PreviewWindow : public QDialog {
@@ -84,8 +104,14 @@ public:
     QAction *fitPageAction = nullptr;
     QAction *portraitAction = nullptr;
     QAction *landscapeAction = nullptr;
+    QAction *firstAction = nullptr;
     QAction *previousAction = nullptr;
     QAction *nextAction = nullptr;
+    QAction *lastAction = nullptr;
+    QAction *closeAction = nullptr;
+    QLineEdit *pageField = nullptr;     // the page in view; a number typed there is gone to
+    QLabel *pageCountLabel = nullptr;   // "из N"
+    QLabel *zoomLabel = nullptr;        // the zoom in percent
 
     // The document as the preview shows it (its orientation as chosen here).
     Document shownDocument() const;
@@ -95,12 +121,12 @@ public:
     void saveWorkbook();
 
 private:
-    void updatePageLabel();
+    void updatePageControls();
+    void goToTypedPage();
 
     Document document_;
     QPrinter printer_;
     PageView *preview_ = nullptr;
-    QLabel *pageLabel_ = nullptr;
 };
 
 } // namespace reports

@@ -1,7 +1,6 @@
 #include "reports/forms/list_print.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,18 @@
 #include <utility>
 
 namespace reports {
+
+int LongestWord(const QString &text)
+{
+    // Read once for every cell of a list: a scan, no expression compiled.
+    qsizetype longest = 0, word = 0;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        word = u == u' ' || (u >= u'\t' && u <= u'\r') ? 0 : word + 1;
+        longest = std::max(longest, word);
+    }
+    return int(longest);
+}
 
 namespace {
 
@@ -20,7 +31,8 @@ std::optional<std::pair<double, int>> listNumber(const QString &text)
     QString t = text.trimmed();
     t.remove(QChar::Nbsp).remove(QLatin1Char(' ')).replace(QLatin1Char('.'), QLatin1Char(','));
     bool ok = false;
-    const double d = QLocale(QLocale::Russian).toDouble(t, &ok);
+    static const QLocale russian(QLocale::Russian);
+    const double d = russian.toDouble(t, &ok);
     if (!ok || t.isEmpty())
         return std::nullopt;
     const qsizetype comma = t.lastIndexOf(QLatin1Char(','));
@@ -46,6 +58,29 @@ NumberColumn numberColumn(const ListContent &content, int column)
         }
     }
     return n;
+}
+
+// A list's date "dd.MM.yyyy"; a null date for any other text. Every date
+// cell of a list comes here: the shape the list writes is read by hand,
+// any other handed to the format parser.
+QDate listDate(const QString &t)
+{
+    const auto digits = [&](int from, int count) {
+        int n = 0;
+        for (int i = from; i < from + count; ++i) {
+            const char16_t u = t[i].unicode();
+            if (u < u'0' || u > u'9')
+                return -1;
+            n = n * 10 + (u - u'0');
+        }
+        return n;
+    };
+    if (t.size() == 10 && t[2] == QLatin1Char('.') && t[5] == QLatin1Char('.')) {
+        const int day = digits(0, 2), month = digits(3, 2), year = digits(6, 4);
+        if (day >= 0 && month >= 0 && year >= 0)
+            return QDate(year, month, day);
+    }
+    return QDate::fromString(t, QStringLiteral("dd.MM.yyyy"));
 }
 
 // A cell of the column as its field stores it: a text column's text exactly
@@ -74,7 +109,7 @@ Cell typedCell(const QString &text, const ListColumn &column, const NumberColumn
         }
         break;
     case ListValue::Date:
-        if (const QDate d = QDate::fromString(t, QStringLiteral("dd.MM.yyyy")); d.isValid())
+        if (const QDate d = listDate(t); d.isValid())
             cell.value = d;
         break;
     case ListValue::Text:
@@ -83,20 +118,11 @@ Cell typedCell(const QString &text, const ListColumn &column, const NumberColumn
     return cell;
 }
 
-// The length (characters) of the longest word of a text.
-int longestWord(const QString &text)
-{
-    qsizetype longest = 0;
-    for (const QString &word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
-        longest = std::max(longest, word.size());
-    return int(longest);
-}
-
 // The width (characters of the body font) the caption's longest word takes
 // in the bold header, with a character to spare.
 double captionWordWidth(const QString &caption)
 {
-    const int longest = longestWord(caption);
+    const int longest = LongestWord(caption);
     return longest == 0 ? 0 : longest * 1.15 + 1;
 }
 
@@ -116,7 +142,7 @@ QVector<bool> uprightCaptions(const ListContent &content, const QVector<int> &sh
         const int c = shown[i];
         word[i] = captionWordWidth(content.columns[c].caption);
         for (const QStringList &row : content.rows)
-            values[i] = std::max(values[i], double(longestWord(row.value(c))) + 1);
+            values[i] = std::max(values[i], double(LongestWord(row.value(c))) + 1);
         total += std::max(word[i], values[i]);
     }
     QVector<bool> upright(shown.size(), false);

@@ -34,6 +34,10 @@ struct ListContent {
 // A list this wide in characters prints on landscape pages.
 inline constexpr double kListLandscapeWidth = 100;
 
+// The length (characters) of the longest word of a text, its words parted
+// by ASCII white space only: a no-break space joins ("1 200" is one word).
+int LongestWord(const QString &text);
+
 // The form: the title, the parameters, a table of "№" and the chosen columns
 // (all when `chosen` is shorter than the columns) and the row count under it.
 // A text column prints and goes into the workbook exactly as the list shows
