@@ -100,10 +100,15 @@ namespace detail {
 class FileLock;
 }
 
-enum class RecordsetType { Snapshot, Dynaset };
+// A snapshot holds the rows of one query or table, read when it opens; a
+// dynaset can change rows of the table each field comes from. A forward-only
+// recordset reads each row as it moves onto it and keeps none: it only moves
+// forward (recordCount() is the rows read so far), changes nothing, and
+// holds the file's read lock until it reaches its end or closes, so a reader
+// walks it through before changing the database. A failure to read a next
+// row ends its rows and is told by lastError().
+enum class RecordsetType { Snapshot, Dynaset, ForwardOnly };
 
-// A recordset holds the rows of one query or table, read when it opens.
-// A dynaset can change rows of the table each field comes from.
 class Recordset {
 public:
     virtual ~Recordset() = default;

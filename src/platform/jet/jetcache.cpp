@@ -184,6 +184,9 @@ void Connection::close()
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
     m_statements.clear();
+    for (sqlite3_stmt *s : std::as_const(m_owned))
+        sqlite3_finalize(s);
+    m_owned.clear();
     schemaChanged();
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -308,10 +311,37 @@ sqlite3_stmt *Connection::statement(const QString &sql, Error *error)
             sqlite3_finalize(s);
         m_statements.clear();
     }
+    sqlite3_stmt *stmt = prepare(sql, true, error);
+    if (stmt)
+        m_statements.insert(sql, stmt);
+    return stmt;
+}
+
+sqlite3_stmt *Connection::ownStatement(const QString &sql, Error *error)
+{
+    if (!m_db) {
+        if (error)
+            *error = makeError(ErrObjectInvalid);
+        return nullptr;
+    }
+    sqlite3_stmt *stmt = prepare(sql, false, error);
+    if (stmt)
+        m_owned.insert(stmt);
+    return stmt;
+}
+
+void Connection::release(sqlite3_stmt *stmt)
+{
+    if (m_owned.remove(stmt))
+        sqlite3_finalize(stmt);
+}
+
+sqlite3_stmt *Connection::prepare(const QString &sql, bool kept, Error *error)
+{
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *stmt = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), int(utf8.size()), kept ? SQLITE_PREPARE_PERSISTENT : 0,
                                       &stmt, &tail);
     if (rc != SQLITE_OK || !stmt) {
         if (error)
@@ -326,7 +356,6 @@ sqlite3_stmt *Connection::statement(const QString &sql, Error *error)
             *error = makeError(ErrSyntax, QStringLiteral("(лишний текст после инструкции)"));
         return nullptr;
     }
-    m_statements.insert(sql, stmt);
     return stmt;
 }
 

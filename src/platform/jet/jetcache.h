@@ -8,6 +8,7 @@
 #include "platform/jet/jettranslate.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -93,6 +94,14 @@ public:
     // The statement for this SQLite text, prepared once and kept; handed out
     // reset and with its bindings cleared. Null on failure (error filled).
     sqlite3_stmt *statement(const QString &sql, Error *error);
+    // A statement of the caller's own, for a reader that steps it while
+    // other statements run: never handed to anybody else, it stays the
+    // connection's until given back with release(), and close() finalizes
+    // any not given back. Null on failure (error filled).
+    sqlite3_stmt *ownStatement(const QString &sql, Error *error);
+    // Finalizes a statement of ownStatement(); one close() has finalized
+    // already is left alone.
+    void release(sqlite3_stmt *stmt);
     // Runs one statement that returns no rows, with bound values.
     bool run(const QString &sql, const QVector<Value> &values, Error *error, int *changes = nullptr);
     // Runs the layer's own text (no values; several statements allowed).
@@ -143,6 +152,8 @@ public:
     QString nextSavepointName();
 
 private:
+    // `kept`: a statement kept for long (the cache's).
+    sqlite3_stmt *prepare(const QString &sql, bool kept, Error *error);
     QStringList objectNames(const char *type);
     bool upgradeSerialDates(Error *error);   // part of upgradeStorage
     struct StoredView {
@@ -152,6 +163,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
+    QSet<sqlite3_stmt *> m_owned;   // handed out by ownStatement()
     QHash<QString, Translation> m_translations;
     QHash<QString, TableDef> m_tableDefs;
     QHash<QString, QVector<SchemaColumn>> m_columns;

@@ -2,6 +2,7 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
+#include "platform/jet/jetforward.h"
 #include "platform/jet/jetfunctions.h"
 #include "platform/jet/jetpagecheck.h"
 #include "platform/jet/jetwritehold.h"
@@ -631,7 +632,8 @@ std::unique_ptr<Recordset> Database::openRecordset(const QString &jetSqlOrName, 
         return nullptr;
     Error e;
     std::unique_ptr<Recordset> rs = withoutExceptions(&e, std::unique_ptr<Recordset>(), [&] {
-        return SqlRecordset::open(d->connection, jetSqlOrName, type, &e);
+        return type == RecordsetType::ForwardOnly ? ForwardRecordset::open(d->connection, jetSqlOrName, &e)
+                                                  : SqlRecordset::open(d->connection, jetSqlOrName, type, &e);
     });
     if (!rs)
         d->fail(e);

@@ -206,6 +206,24 @@ QDateTime dateTimeFromSerial(double serial)
     return inJetRange(result.date()) ? result : QDateTime();
 }
 
+QDate dateFromSerial(double serial)
+{
+    if (!std::isfinite(serial) || std::fabs(serial) > 3.0e6)
+        return QDate();
+    // As dateTimeFromSerial reckons it: the whole days, then the time of day
+    // to the second, which a fraction within half a second of a whole day
+    // rounds onto the next day.
+    const double whole = std::trunc(serial);
+    qint64 days = qint64(whole);
+    if (std::llround(std::fabs(serial - whole) * double(SecondsPerDay)) >= SecondsPerDay)
+        ++days;
+    // Jet's years 100 to 9999.
+    if (days < -657434 || days > 2958465)
+        return QDate();
+    static const qint64 dayZero = jetBaseDate().toJulianDay();
+    return QDate::fromJulianDay(dayZero + days);
+}
+
 bool isTimeOnly(const QDateTime &dt)
 {
     return dt.date() == jetBaseDate();

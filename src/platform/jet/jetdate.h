@@ -33,6 +33,9 @@ QDateTime innerDateTimeOf(const Value &dateValue);
 double serialFromDateTime(const QDateTime &dt);
 // The inverse; invalid outside Jet's years 100 to 9999.
 QDateTime dateTimeFromSerial(double serial);
+// Its date alone, counted from day zero without the date-time arithmetic:
+// a reader of many rows takes each row's day.
+QDate dateFromSerial(double serial);
 
 bool isTimeOnly(const QDateTime &dt);
 bool hasTime(const QDateTime &dt);

@@ -11,12 +11,6 @@ namespace jet::detail {
 
 namespace {
 
-QString foldedName(QString name)
-{
-    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
-    return name.trimmed().toCaseFolded();
-}
-
 // How a column's values go into the store. The storage class the column's
 // type makes SQLite hold (a whole number for a Long, a real or a whole
 // number for a Double or a date) is taken straight from SQLite, and so are
@@ -131,33 +125,75 @@ QString withoutTrailingSemicolons(QString text)
 
 } // namespace
 
+bool SelectText(Connection &connection, const QString &source, QString *jet, Error *error)
+{
+    *jet = withoutTrailingSemicolons(source);
+    QString stored = connection.tableName(*jet);
+    if (stored.isEmpty())
+        stored = connection.viewName(*jet);
+    if (!stored.isEmpty()) {
+        *jet = QStringLiteral("SELECT * FROM [") + stored + QLatin1Char(']');
+    } else if (!jet->isEmpty() && !jet->contains(QLatin1Char(' ')) && !jet->contains(QLatin1Char('\n'))
+               && !jet->contains(QLatin1Char('\t')) && !jet->contains(QLatin1Char('('))) {
+        *error = makeError(ErrTableNotFound, *jet);
+        return false;
+    }
+    return true;
+}
+
+bool IsSelect(const Translation &t, Error *error)
+{
+    if (t.kind == Translation::Kind::Invalid) {
+        *error = t.error;
+        return false;
+    }
+    if (t.kind != Translation::Kind::Select) {
+        *error = makeError(ErrInvalidOperation, QStringLiteral("(не запрос на выборку)"));
+        return false;
+    }
+    return true;
+}
+
+QString FoldedFieldName(QString name)
+{
+    name.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+    return name.trimmed().toCaseFolded();
+}
+
+int FindField(const QStringList &names, const QHash<QString, int> &byFoldedName, const QString &name)
+{
+    const QString folded = FoldedFieldName(name);
+    const auto it = byFoldedName.constFind(folded);
+    if (it != byFoldedName.constEnd())
+        return *it;
+    // "t.f" for a field the query names plainly "f", when only one has that name.
+    const int dot = folded.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return -1;
+    const QString bare = folded.mid(dot + 1);
+    int found = -1;
+    for (int i = 0; i < names.size(); ++i) {
+        if (FoldedFieldName(names.at(i)) != bare)
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
+}
+
 bool SqlRecordset::Target::counter() const { return slot >= 0 && schema::isCounter(def); }
 
 std::unique_ptr<Recordset> SqlRecordset::open(const std::shared_ptr<Connection> &connection, const QString &source,
                                               RecordsetType type, Error *error)
 {
-    QString jet = withoutTrailingSemicolons(source);
-    QString stored = connection->tableName(jet);
-    if (stored.isEmpty())
-        stored = connection->viewName(jet);
-    if (!stored.isEmpty()) {
-        jet = QStringLiteral("SELECT * FROM [") + stored + QLatin1Char(']');
-    } else if (!jet.isEmpty() && !jet.contains(QLatin1Char(' ')) && !jet.contains(QLatin1Char('\n'))
-               && !jet.contains(QLatin1Char('\t')) && !jet.contains(QLatin1Char('('))) {
-        *error = makeError(ErrTableNotFound, jet);
+    QString jet;
+    if (!SelectText(*connection, source, &jet, error))
         return nullptr;
-    }
-
     const bool dynaset = type == RecordsetType::Dynaset;
     Translation t = connection->translation(jet, dynaset);
-    if (t.kind == Translation::Kind::Invalid) {
-        *error = t.error;
+    if (!IsSelect(t, error))
         return nullptr;
-    }
-    if (t.kind != Translation::Kind::Select) {
-        *error = makeError(ErrInvalidOperation, QStringLiteral("(не запрос на выборку)"));
-        return nullptr;
-    }
     std::unique_ptr<SqlRecordset> rs(new SqlRecordset);
     rs->m_connection = connection;
     rs->m_dynaset = dynaset;
@@ -202,7 +238,7 @@ bool SqlRecordset::load(const Translation &t, Error *error)
                                  ? t.columnNames.at(i)
                                  : QString::fromUtf8(sqlite3_column_name(stmt, i));
         m_names << name;
-        const QString folded = foldedName(name);
+        const QString folded = FoldedFieldName(name);
         if (!m_nameIndex.contains(folded))
             m_nameIndex.insert(folded, i);
         const std::optional<FieldType> type = described ? t.columnTypes.value(i) : std::nullopt;
@@ -412,24 +448,7 @@ int SqlRecordset::fieldIndex(const QString &name) const
 
 int SqlRecordset::foldedFieldIndex(const QString &name) const
 {
-    const QString folded = foldedName(name);
-    const auto it = m_nameIndex.constFind(folded);
-    if (it != m_nameIndex.constEnd())
-        return *it;
-    // "t.f" for a field the query names plainly "f", when only one has that name.
-    const int dot = folded.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return -1;
-    const QString bare = folded.mid(dot + 1);
-    int found = -1;
-    for (int i = 0; i < m_names.size(); ++i) {
-        if (foldedName(m_names.at(i)) != bare)
-            continue;
-        if (found >= 0)
-            return -1;
-        found = i;
-    }
-    return found;
+    return FindField(m_names, m_nameIndex, name);
 }
 
 Value SqlRecordset::field(int index) const

@@ -15,6 +15,18 @@ namespace jet::detail {
 
 class Connection;
 
+// What both kinds of recordset share. A source as a Jet SELECT: a bare name
+// of a table or saved query becomes one; false with the error for a bare
+// word that names neither.
+bool SelectText(Connection &connection, const QString &source, QString *jet, Error *error);
+// Whether the translation is a SELECT; false with the error when not.
+bool IsSelect(const Translation &t, Error *error);
+// A field name as fields are looked up: without brackets, case folded.
+QString FoldedFieldName(QString name);
+// The field a name means among `names` (by their folded names, the first of
+// each): also "t.f" for the one field named "f"; -1 when none or ambiguous.
+int FindField(const QStringList &names, const QHash<QString, int> &byFoldedName, const QString &name);
+
 class SqlRecordset final : public Recordset {
 public:
     // Source: a Jet SELECT, or the bare name of a table or saved query.

@@ -242,15 +242,18 @@ Value readBoolean(sqlite3_stmt *stmt, int column)
     }
 }
 
+// The whole numbers and dates, read row by row by the readers of many rows,
+// look their value up once: each of SQLite's column calls takes its lock.
 Value readWhole(sqlite3_stmt *stmt, int column)
 {
-    switch (sqlite3_column_type(stmt, column)) {
+    sqlite3_value *v = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return Value();
     case SQLITE_INTEGER:
-        return Value(qint64(sqlite3_column_int64(stmt, column)));
+        return Value(qint64(sqlite3_value_int64(v)));
     case SQLITE_FLOAT: {
-        const double d = sqlite3_column_double(stmt, column);
+        const double d = sqlite3_value_double(v);
         return d == std::trunc(d) && std::fabs(d) < 9e15 ? Value(qint64(d)) : Value(d);
     }
     default:
@@ -276,12 +279,13 @@ Value readFloating(sqlite3_stmt *stmt, int column)
 
 Value readDate(sqlite3_stmt *stmt, int column)
 {
-    switch (sqlite3_column_type(stmt, column)) {
+    sqlite3_value *v = sqlite3_column_value(stmt, column);
+    switch (sqlite3_value_type(v)) {
     case SQLITE_NULL:
         return Value();
     case SQLITE_INTEGER:
     case SQLITE_FLOAT: {
-        const double serial = sqlite3_column_double(stmt, column);
+        const double serial = sqlite3_value_double(v);
         const Value date = Value::fromSerial(serial);
         return date.isNull() ? Value(serial) : date;
     }

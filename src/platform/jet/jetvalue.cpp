@@ -207,7 +207,7 @@ QDate Value::toDate() const
     // A stored date needs no local time: the day of its serial is the day
     // of its local form.
     if (m_kind == Kind::Date)
-        return dateTimeFromSerial(m_double).date();
+        return dateFromSerial(m_double);
     return toDateTime().date();
 }
 

@@ -9,13 +9,21 @@
 
 namespace reports::analytics {
 
-std::unique_ptr<jet::Recordset> Open(jet::Database &db, const QString &sql, QString *error)
+namespace {
+
+QString errorText(const jet::Error &e)
 {
-    auto rs = db.openRecordset(sql, jet::RecordsetType::Snapshot);
+    return QStringLiteral("%1 %2").arg(e.number).arg(e.description);
+}
+
+} // namespace
+
+std::unique_ptr<jet::Recordset> Open(jet::Database &db, const QString &sql, QString *error, jet::RecordsetType type)
+{
+    auto rs = db.openRecordset(sql, type);
     if (!rs || !rs->isOpen()) {
-        const jet::Error e = db.lastError();
         if (error)
-            *error = QStringLiteral("%1 %2").arg(e.number).arg(e.description);
+            *error = errorText(db.lastError());
         return nullptr;
     }
     return rs;
@@ -31,8 +39,9 @@ namespace {
 QDate dateOf(const jet::Value &v)
 {
     // Day zero is a date field left empty, not a day.
+    static const QDate empty = ui::dayZero();
     const QDate d = v.isNull() ? QDate() : v.toDate();
-    return ui::isEmptyDate(d) ? QDate() : d;
+    return d == empty ? QDate() : d;
 }
 
 qint32 intOf(const jet::Value &v)
@@ -442,19 +451,73 @@ bool TakesTheDay(qint32 id, int status, qint32 heldId, int heldStatus)
     return status >= 1 && status <= 3 && (heldStatus == 0 || heldId <= id);
 }
 
+namespace {
+
+bool dayThenChild(const DayMark &a, const DayMark &b)
+{
+    return a.day != b.day ? a.day < b.day : a.child < b.child;
+}
+
+} // namespace
+
 void DayMarks::add(qint32 id, qint32 child, const QDate &day, int status, bool accounted)
 {
     if (!day.isValid() || !TakesTheDay(id, status, 0, 0))
         return;
-    DayMark &m = m_marks[DayKey(child, day)];
-    if (TakesTheDay(id, status, m.id, m.status))
-        m = {id, child, day, status, accounted};
+    const DayMark mark{id, child, day, status, accounted};
+    if (!m_marks.isEmpty()) {
+        DayMark &last = m_marks.last();
+        if (last.day == day && last.child == child) {
+            if (TakesTheDay(id, status, last.id, last.status))
+                last = mark;
+            return;
+        }
+        if (dayThenChild(mark, last))
+            m_settled = false;
+    }
+    m_marks.append(mark);
+}
+
+void DayMarks::settle() const
+{
+    if (m_settled)
+        return;
+    std::sort(m_marks.begin(), m_marks.end(), dayThenChild);
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < m_marks.size(); ++i) {
+        const DayMark m = m_marks.at(i);
+        if (kept > 0) {
+            DayMark &held = m_marks[kept - 1];
+            if (held.day == m.day && held.child == m.child) {
+                if (TakesTheDay(m.id, m.status, held.id, held.status))
+                    held = m;
+                continue;
+            }
+        }
+        m_marks[kept++] = m;
+    }
+    m_marks.resize(kept);
+    m_settled = true;
+}
+
+const QVector<DayMark> &DayMarks::all() const
+{
+    settle();
+    return m_marks;
+}
+
+void DayMarks::clear()
+{
+    m_marks.clear();
+    m_settled = true;
 }
 
 const DayMark *DayMarks::on(qint32 child, const QDate &day) const
 {
-    const auto it = m_marks.constFind(DayKey(child, day));
-    return it == m_marks.cend() ? nullptr : &*it;
+    settle();
+    const DayMark key{0, child, day, 0, false};
+    const auto it = std::lower_bound(m_marks.cbegin(), m_marks.cend(), key, dayThenChild);
+    return it != m_marks.cend() && it->day == day && it->child == child ? &*it : nullptr;
 }
 
 bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
@@ -470,18 +533,34 @@ bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const Q
 bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const QString &children, const MarkRow &row,
                   QString *error, bool readAccounted)
 {
-    // Without the accounted flag the rows are read from the index by date alone.
+    // Without the accounted flag the rows are read from the index by date
+    // alone. Each row is handed on as it is read: none is kept. The statuses
+    // are told apart here: a list of them in the query would be looked up
+    // for every row.
     auto rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status") + (readAccounted ? QStringLiteral(", statusUch") : QString())
                            + QStringLiteral(" FROM j_attend WHERE jdate >= ")
                            + Literal(from) + QStringLiteral(" AND jdate < ") + Literal(to.addDays(1))
-                           + QStringLiteral(" AND status IN (1, 2, 3)")
+                           + QStringLiteral(" AND status >= 1 AND status <= 3")
                            + (children.isEmpty() ? QString() : QStringLiteral(" AND IDCH IN (") + children + QLatin1Char(')')),
-                   error);
+                   error, jet::RecordsetType::ForwardOnly);
     if (!rs)
         return false;
-    for (; !rs->eof(); rs->moveNext())
-        row(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), intOf(rs->field(3)),
-            readAccounted && rs->field(4).toBool());
+    for (; !rs->eof(); rs->moveNext()) {
+        // A mark's status is one of the three, exactly: a stored 1.5 is none.
+        const jet::Value status = rs->field(3);
+        const double s = status.kind() == jet::Value::Kind::Int || status.kind() == jet::Value::Kind::Double
+                             ? status.toDouble()
+                             : 0.0;
+        if (s != 1.0 && s != 2.0 && s != 3.0)
+            continue;
+        row(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), int(s), readAccounted && rs->field(4).toBool());
+    }
+    // A row that could not be read ends the rows early.
+    if (rs->lastError().isError()) {
+        if (error)
+            *error = errorText(rs->lastError());
+        return false;
+    }
     rs->close();
     return true;
 }
@@ -860,8 +939,9 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         if (status == 2)
             illOn(child, group, day);
     };
+    DayMarks marks;
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
-        DayMarks marks;
+        marks.clear();
         if (!ReadDayMarks(db, qMax(month, from), qMin(month.addMonths(1).addDays(-1), to), QString(), &marks, error,
                           false))
             return false;

@@ -54,9 +54,10 @@ namespace reports::analytics {
 
 // --- Reading ----------------------------------------------------------------
 
-// Opens a read-only recordset; on failure `error` receives the database's
-// message and the result is empty.
-std::unique_ptr<jet::Recordset> Open(jet::Database &db, const QString &sql, QString *error);
+// Opens a read-only recordset (a snapshot, or of the type given); on
+// failure `error` receives the database's message and the result is empty.
+std::unique_ptr<jet::Recordset> Open(jet::Database &db, const QString &sql, QString *error,
+                                     jet::RecordsetType type = jet::RecordsetType::Snapshot);
 
 // "#MM/dd/yyyy#" for a Jet SQL text.
 QString Literal(const QDate &date);
@@ -225,10 +226,20 @@ public:
     void add(qint32 id, qint32 child, const QDate &day, int status, bool accounted);
     // The day's mark; null when the day has none.
     const DayMark *on(qint32 child, const QDate &day) const;
-    const QHash<qint64, DayMark> &all() const { return m_marks; }
+    // Every child-day's mark, by day, then child.
+    const QVector<DayMark> &all() const;
+    // Forgets the marks; their room is kept for the next ones.
+    void clear();
 
 private:
-    QHash<qint64, DayMark> m_marks;
+    // Puts rows added out of order in order and keeps one mark a child-day.
+    void settle() const;
+    // In order of day and child while m_settled: the rows of the index on
+    // the date come so, those of a child-day one after another, and need
+    // no lookup; one a day's time puts among another day's rows is put in
+    // its place when the marks are next asked for.
+    mutable QVector<DayMark> m_marks;
+    mutable bool m_settled = true;
 };
 // Reads the marks of [from, to] in one query: of the children in `children`
 // (keys joined by commas), or of everybody when it is empty. Without

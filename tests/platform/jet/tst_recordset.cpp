@@ -58,6 +58,11 @@ private Q_SLOTS:
     void misuseNeverCrashes();
     void outlivesItsDatabase();
     void readsTenThousandRowsFast();
+    void forwardOnlyReadsAsSnapshot_data();
+    void forwardOnlyReadsAsSnapshot();
+    void forwardOnlyOnlyReadsForward();
+    void forwardOnlyTellsAFailedRow();
+    void forwardOnlyLetsGoOfTheFile();
 };
 
 void TestRecordset::moving()
@@ -464,4 +469,160 @@ void TestRecordset::readsTenThousandRowsFast()
 }
 
 QTEST_GUILESS_MAIN(TestRecordset)
+// Every value a snapshot of the same source reads, row by row, with the
+// same kind: the forward-only reader is the same reading without the rows
+// kept.
+void TestRecordset::forwardOnlyReadsAsSnapshot_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("rows");
+    QTest::newRow("bare table") << "v" << 4;
+    QTest::newRow("saved query") << "Later" << 2;
+    QTest::newRow("expressions and a join")
+        << "SELECT v.l * 2 AS twice, v.s & \"!\" AS shout, DateAdd(\"d\", 1, v.dt) AS next, Year(v.dt) AS y, "
+           "g.tgname FROM v LEFT JOIN type_group AS g ON g.IDTG = v.l ORDER BY v.l"
+        << 4;
+    QTest::newRow("no rows") << "SELECT * FROM v WHERE l > 100" << 0;
+}
+
+void TestRecordset::forwardOnlyReadsAsSnapshot()
+{
+    QFETCH(QString, source);
+    QFETCH(int, rows);
+    TempDatabase t;
+    makeGroups(t);
+    QVERIFY(t.execute({"CREATE TABLE v ([b] BIT, [l] INTEGER, [d] DOUBLE, [f] SINGLE, [dt] DATETIME, [s] STRING(10), "
+                       "[m] MEMO);",
+                       "INSERT INTO v (b, l, d, f, dt, s, m) VALUES (True, 1, 7.5, 2.675, #12/31/2023 09:30:00#, "
+                       "\"0015\", \"текст\");",
+                       "INSERT INTO v (b, l, d, f, dt, s, m) VALUES (False, 2, -0.25, 1.1, #01/01/1899 06:00:00#, "
+                       "\"\", Null);",
+                       "INSERT INTO v (b, l) VALUES (Null, 3);",
+                       "INSERT INTO v (b, l, dt, s) VALUES (True, 4, #03/15/2024#, \"Ёж\");"}));
+    QVERIFY(t->createQueryDef("later", "SELECT l, dt FROM v WHERE dt > #01/01/2000#"));
+    auto snapshot = t->openRecordset(source, RecordsetType::Snapshot);
+    auto forward = t->openRecordset(source, RecordsetType::ForwardOnly);
+    QVERIFY2(snapshot && forward, qPrintable(t->lastError().description));
+    QCOMPARE(forward->fieldCount(), snapshot->fieldCount());
+    for (int i = 0; i < snapshot->fieldCount(); ++i) {
+        QCOMPARE(forward->fieldName(i), snapshot->fieldName(i));
+        QCOMPARE(forward->fieldIndex(snapshot->fieldName(i).toUpper()), i);
+    }
+    int read = 0;
+    for (; !snapshot->eof(); snapshot->moveNext(), forward->moveNext()) {
+        QVERIFY(!forward->eof());
+        QCOMPARE(forward->absolutePosition(), read);
+        for (int i = 0; i < snapshot->fieldCount(); ++i) {
+            const Value expected = snapshot->field(i);
+            QCOMPARE(forward->field(i).kind(), expected.kind());
+            QVERIFY2(forward->field(snapshot->fieldName(i)) == expected,
+                     qPrintable(snapshot->fieldName(i) + ": " + forward->field(i).toString() + " / " + expected.toString()));
+            QString text;
+            QCOMPARE(forward->readText(i, text), !expected.isNull());
+            QCOMPARE(text, expected.isNull() ? QString() : expected.toString());
+        }
+        QCOMPARE(forward->recordCount(), ++read);
+    }
+    QVERIFY(forward->eof());
+    QVERIFY(forward->isOpen());
+    QCOMPARE(read, rows);
+    QVERIFY(!forward->lastError().isError());
+}
+
+void TestRecordset::forwardOnlyOnlyReadsForward()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT IDTG, tgname FROM type_group ORDER BY IDTG", RecordsetType::ForwardOnly);
+    QVERIFY(rs);
+    QCOMPARE(rs->field("tgname").toString(), QStringLiteral("Ясли"));
+    rs->moveNext();
+    for (const auto &move : std::initializer_list<std::function<void()>>{
+             [&] { rs->moveFirst(); }, [&] { rs->movePrevious(); }, [&] { rs->moveLast(); },
+             [&] { QVERIFY(!rs->setAbsolutePosition(0)); }}) {
+        move();
+        QCOMPARE(rs->lastError().number, 3219);
+        QCOMPARE(rs->field(1).toString(), QStringLiteral("Младшая"));
+    }
+    for (const auto &change : std::initializer_list<std::function<bool()>>{
+             [&] { return rs->addNew(); }, [&] { return rs->edit(); }, [&] { return rs->deleteRow(); },
+             [&] { return rs->setField(1, Value("x")); }, [&] { return rs->update(); }}) {
+        QVERIFY(!change());
+        QCOMPARE(rs->lastError().number, int(ErrUpdateNotSupported));
+    }
+    QVERIFY(!rs->isEditing());
+    QVERIFY(rs->field(7).isNull());
+    QCOMPARE(rs->lastError().number, int(ErrFieldNotFound));
+    rs->moveNext();
+    rs->moveNext();
+    QVERIFY(rs->eof());
+    QVERIFY(rs->field(0).isNull());
+    QCOMPARE(rs->recordCount(), 3);
+    rs->moveNext();   // past the end: an error, not a crash
+    QCOMPARE(rs->lastError().number, int(ErrNoCurrentRecord));
+    QCOMPARE(t.column("SELECT tgname FROM type_group WHERE IDTG = 2"), QStringList{"Младшая"});
+    // Sources that name nothing, or no SELECT, open nothing.
+    for (const char *source : {"nothere", "select from where", "DELETE * FROM type_group"}) {
+        QVERIFY(!t->openRecordset(source, RecordsetType::ForwardOnly));
+        QVERIFY(t->lastError().isError());
+    }
+}
+
+// A row that cannot be read (a function failing on its values) ends the
+// rows and is told; one failing on the first row fails the opening.
+void TestRecordset::forwardOnlyTellsAFailedRow()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto rs = t->openRecordset("SELECT Left(tgname, 3 - IDTG) AS part FROM type_group ORDER BY IDTG",
+                               RecordsetType::ForwardOnly);
+    QVERIFY(rs);
+    QStringList read;
+    for (; !rs->eof(); rs->moveNext())
+        read << rs->field(0).toString();
+    QCOMPARE(read, (QStringList{"Яс", "М", ""}));
+    QVERIFY(!rs->lastError().isError());
+    rs = t->openRecordset("SELECT Left(tgname, 2 - IDTG) AS part FROM type_group ORDER BY IDTG",
+                          RecordsetType::ForwardOnly);
+    QVERIFY(rs);
+    read.clear();
+    for (; !rs->eof(); rs->moveNext())
+        read << rs->field(0).toString();
+    QCOMPARE(read, (QStringList{"Я", ""}));
+    QCOMPARE(rs->lastError().number, 5);
+    QVERIFY(!t->openRecordset("SELECT Left(tgname, 0 - IDTG) AS part FROM type_group ORDER BY IDTG",
+                              RecordsetType::ForwardOnly));
+    QCOMPARE(t->lastError().number, 5);
+}
+
+// Read to its end, or closed, the reader leaves the file to the writers; a
+// reader whose database closes under it reads nothing more.
+void TestRecordset::forwardOnlyLetsGoOfTheFile()
+{
+    TempDatabase t;
+    makeGroups(t);
+    auto read = t->openRecordset("type_group", RecordsetType::ForwardOnly);
+    while (!read->eof())
+        read->moveNext();
+    auto closed = t->openRecordset("j_tgroup", RecordsetType::ForwardOnly);
+    QVERIFY(closed && !closed->eof());
+    closed->close();
+    QVERIFY(!closed->isOpen());
+    QVERIFY(closed->eof());
+    QVERIFY2(t.execute({"DROP TABLE type_group;", "DROP TABLE j_tgroup;"}), qPrintable(t->lastError().description));
+
+    makeGroups(t);
+    auto open = t->openRecordset("type_group", RecordsetType::ForwardOnly);
+    QVERIFY(open && !open->eof());
+    t.close();
+    open->moveNext();
+    QVERIFY(open->eof());
+    QVERIFY(!open->isOpen());
+    QVERIFY(open->lastError().isError());
+    QVERIFY(open->field(0).isNull());
+    open->close();
+    QVERIFY(t.reopen());
+    QCOMPARE(t.column("SELECT count(*) FROM type_group"), QStringList{"3"});
+}
+
 #include "tst_recordset.moc"

@@ -108,6 +108,24 @@ private Q_SLOTS:
         }
     }
 
+    // A stored date's day, counted without the date-time arithmetic, is the
+    // day of its date and time to the second, across Jet's years and a
+    // little past them, also where a time within half a second of midnight
+    // makes the next day, and before day zero.
+    void dayOfEveryTime()
+    {
+        for (qint64 s = -657440; s <= 2958470; s += 97) {
+            for (const double fraction : {0.0, 0.25, 0.5, 0.999994, 0.999995, 0.9999999}) {
+                for (const double serial : {double(s) + fraction, double(s) - fraction}) {
+                    const Value value = Value::fromSerial(serial);
+                    if (value.isNull())
+                        continue;
+                    QVERIFY2(value.toDate() == value.toDateTime().date(), qPrintable(QString::number(serial, 'f', 7)));
+                }
+            }
+        }
+    }
+
     // CLng: half to even; texts read with either decimal separator.
     void toInt_data()
     {
@@ -203,6 +221,10 @@ private Q_SLOTS:
         QTest::newRow("stored date, last second") << Value::fromSerial(45366.99998) << at(2024, 3, 15, 23, 59, 58);
         QTest::newRow("stored date, rounded to midnight") << Value::fromSerial(45366.999999999) << at(2024, 3, 16);
         QTest::newRow("stored date before 1899") << Value::fromSerial(-1.25) << at(1899, 12, 29, 6);
+        QTest::newRow("stored date before 1899, rounded to midnight")
+            << Value::fromSerial(-2.9999999999) << at(1899, 12, 29);
+        QTest::newRow("first day of Jet's years") << Value::fromSerial(-657434) << at(100, 1, 1);
+        QTest::newRow("last day of Jet's years") << Value::fromSerial(2958465.75) << at(9999, 12, 31, 18);
         QTest::newRow("null") << Value() << QDateTime();
     }
     void toDateTime()

@@ -1,0 +1,154 @@
+#include "platform/jet/jetforward.h"
+
+#include "platform/jet/jetcache.h"
+#include "platform/jet/jetrecordset.h"
+
+#include <sqlite3.h>
+
+namespace jet::detail {
+
+std::unique_ptr<Recordset> ForwardRecordset::open(const std::shared_ptr<Connection> &connection, const QString &source,
+                                                  Error *error)
+{
+    QString jet;
+    if (!SelectText(*connection, source, &jet, error))
+        return nullptr;
+    const Translation t = connection->translation(jet, false);
+    if (!IsSelect(t, error))
+        return nullptr;
+    sqlite3_stmt *stmt = connection->ownStatement(t.sql, error);
+    if (!stmt)
+        return nullptr;
+    std::unique_ptr<ForwardRecordset> rs(new ForwardRecordset);
+    rs->m_connection = connection;
+    rs->m_stmt = stmt;
+    // The fields as a snapshot of the same text names and reads them.
+    const int columns = sqlite3_column_count(stmt);
+    const bool described = t.rowIdTables.isEmpty() && (t.columnNames.isEmpty() || t.columnNames.size() == columns);
+    rs->m_readers.reserve(columns);
+    for (int i = 0; i < columns; ++i) {
+        const QString name = described && i < t.columnNames.size() ? t.columnNames.at(i)
+                                                                    : QString::fromUtf8(sqlite3_column_name(stmt, i));
+        rs->m_names << name;
+        const QString folded = FoldedFieldName(name);
+        if (!rs->m_nameIndex.contains(folded))
+            rs->m_nameIndex.insert(folded, i);
+        rs->m_readers.append(columnReader(described ? t.columnTypes.value(i) : std::nullopt));
+    }
+    rs->step();
+    // A query that fails on its first row fails to open, as a snapshot's does.
+    if (rs->m_error.isError()) {
+        *error = rs->m_error;
+        return nullptr;
+    }
+    *error = Error();
+    return rs;
+}
+
+ForwardRecordset::~ForwardRecordset() { finish(); }
+
+void ForwardRecordset::finish()
+{
+    if (!m_stmt)
+        return;
+    // A statement the connection's close has finalized is not touched again.
+    if (auto connection = m_connection.lock())
+        connection->release(m_stmt);
+    m_stmt = nullptr;
+}
+
+void ForwardRecordset::close()
+{
+    finish();
+    m_onRow = false;
+    m_open = false;
+}
+
+void ForwardRecordset::step()
+{
+    auto connection = m_connection.lock();
+    if (!connection || !connection->db()) {
+        // The database closed under the reader: its rows are gone.
+        m_stmt = nullptr;
+        m_onRow = false;
+        m_open = false;
+        fail(ErrObjectInvalid);
+        return;
+    }
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) {
+        m_onRow = true;
+        ++m_read;
+        return;
+    }
+    m_onRow = false;
+    if (rc != SQLITE_DONE)
+        m_error = connection->errorFrom(rc);
+    // Given back at once, so that the file's read lock goes with it.
+    connection->release(m_stmt);
+    m_stmt = nullptr;
+}
+
+bool ForwardRecordset::fail(int number, const QString &detail) const
+{
+    m_error = makeError(number, detail);
+    return false;
+}
+
+bool ForwardRecordset::refuse() const
+{
+    return fail(ErrUpdateNotSupported);
+}
+
+void ForwardRecordset::moveNext()
+{
+    if (!m_onRow) {
+        if (!m_error.isError())
+            fail(m_open ? ErrNoCurrentRecord : ErrObjectInvalid);
+        return;
+    }
+    step();
+}
+
+void ForwardRecordset::moveFirst() { fail(ErrInvalidOperation); }
+void ForwardRecordset::movePrevious() { fail(ErrInvalidOperation); }
+void ForwardRecordset::moveLast() { fail(ErrInvalidOperation); }
+
+bool ForwardRecordset::setAbsolutePosition(int)
+{
+    return fail(ErrInvalidOperation);
+}
+
+int ForwardRecordset::fieldIndex(const QString &name) const
+{
+    return FindField(m_names, m_nameIndex, name);
+}
+
+Value ForwardRecordset::field(int index) const
+{
+    if (m_onRow && uint(index) < uint(m_readers.size())) [[likely]]
+        return m_readers[index](m_stmt, index);
+    fail(m_onRow ? ErrFieldNotFound : ErrNoCurrentRecord, m_onRow ? QString::number(index) : QString());
+    return Value();
+}
+
+Value ForwardRecordset::field(const QString &name) const
+{
+    const int index = fieldIndex(name);
+    if (index < 0) {
+        fail(ErrFieldNotFound, name);
+        return Value();
+    }
+    return field(index);
+}
+
+bool ForwardRecordset::readText(int index, QString &text) const
+{
+    const Value value = field(index);
+    if (value.isNull())
+        return false;
+    value.writeText(text);
+    return true;
+}
+
+} // namespace jet::detail
