@@ -20,7 +20,7 @@ struct MeasuredBody {
     QVector<Piece> pieces;
     QVector<int> first;           // cell (row * columns + column): pieces [first[i], first[i + 1])
     // The widest own line of a cell, held to the widest word a column is made
-    // for; < 0: no text that a column weighs.
+    // for where the cell has a longer word; < 0: no text that a column weighs.
     QVector<double> natural;
     // Its longest word of those; a longer one breaks wherever its column ends
     // and is not among the pieces.

@@ -560,8 +560,8 @@ QVector<double> Layout::rowHeights(const Table &t, const QVector<Row> &rows, int
             } else {
                 const int i = r * n + c;
                 const bool known = measured && measured->counts(i);
-                // A natural width held to the widest word stands for a longer text.
-                const double natural = known && measured->natural[i] < widestWord() ? measured->natural[i] : -1;
+                // A natural width held to the widest word may stand for a longer text.
+                const double natural = known && measured->natural[i] != widestWord() ? measured->natural[i] : -1;
                 CellText &laid = texts[i];
                 laid = CellText(f, text, x[last] - x[c] - padding_.across(), widestWord(), natural,
                                 known ? measured->longest[i] : -1);
@@ -610,6 +610,7 @@ MeasuredBody Layout::measureBody(const Table &t) const
             const Face &f = faceOf(*cell, row.kind, false);
             const QString text = cell->text();
             double natural = 0;
+            bool breaking = false;        // a word no column is made for
             int paragraphs = 0;
             qsizetype start = 0;
             for (qsizetype e = 0; e <= text.size(); ++e) {
@@ -633,6 +634,8 @@ MeasuredBody Layout::measureBody(const Table &t) const
                             m.pieces.append({float(gap), float(word)});
                             m.longest[i] = std::max(m.longest[i], word);
                             gap = 0;
+                        } else {
+                            breaking = true;
                         }
                         begin = -1;
                         ++words;
@@ -646,7 +649,7 @@ MeasuredBody Layout::measureBody(const Table &t) const
                     ++e;
                 start = e + 1;
             }
-            m.natural[i] = std::min(natural, most);
+            m.natural[i] = breaking ? std::min(natural, most) : natural;
             m.ownLines[r] = std::max(m.ownLines[r], paragraphs);
         }
     }
