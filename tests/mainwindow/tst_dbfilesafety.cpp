@@ -1099,6 +1099,9 @@ private Q_SLOTS:
         QVERIFY(ExportDatabaseXml(host));
         for (const QString &file : QDir(ui::dataPath(QStringLiteral("Экспорт"))).entryList(QDir::Files))
             QCOMPARE(mode(ui::dataPath(QStringLiteral("Экспорт/")) + file), 0600);
+        // The fixture left a copy there, whose mode a replacement keeps:
+        // this one is new.
+        QVERIFY(QFile::remove(f.copy));
         {
             ScriptedMessages boxes{ui::Button::Ok};
             QVERIFY(runCommand(QStringLiteral("copy"), f.path, f.drive));
