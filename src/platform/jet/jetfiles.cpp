@@ -9,6 +9,7 @@
 
 #include "platform/ui/folders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -220,7 +221,11 @@ bool RenameAsNew(const QString &source, const QString &target, QString *why)
         // file made at it in between.
         err = hardLink(source, target) == 0 ? 0 : errno;
         if (err == 0) {
-            ::unlink(QFile::encodeName(source).constData());
+            // The work name goes only while it is a second name of the very
+            // file that now has the target's.
+            const std::optional<FileId> linked = IdOfPath(target, false);
+            if (linked && IdOfPath(source, false) == linked)
+                ::unlink(QFile::encodeName(source).constData());
         } else if (callRefused(err) || err == EMLINK) {
             return fail(why, QStringLiteral("Не удалось записать файл %1: диск, на котором он должен быть, не позволяет "
                                             "занять новое имя так, чтобы не заменить файл, появившийся под этим именем "
@@ -475,10 +480,20 @@ bool detail::OverwriteInPlace(const WorkFile &from, const QString &target, QStri
         err = errno;
     if (err == 0)
         return true;
-    // Put back as it was.
-    if (transfer(kept->descriptor(), fd, &reading) == 0)
-        syncDescriptor(fd);
-    return failed(err);
+    // Put back as it was. Where even that fails, the old content is the
+    // only whole copy left: it takes a name of its own in the data folder
+    // and the user is told where, instead of going with its work file.
+    if (transfer(kept->descriptor(), fd, &reading) == 0 && syncDescriptor(fd))
+        return failed(err);
+    const QFileInfo name(target);
+    const QString saved = ui::dataPath(name.completeBaseName() + QStringLiteral(" (прежнее содержимое) ")
+                                       + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
+                                       + (name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix()));
+    failed(err);
+    if (syncDescriptor(kept->descriptor()) && RenameAsNew(kept->path(), saved, nullptr) && why)
+        *why += QStringLiteral(" Файл не удалось восстановить; его прежнее содержимое сохранено в файле ")
+                + QDir::toNativeSeparators(saved) + QLatin1Char('.');
+    return false;
 }
 
 bool WriteWhole(const QString &target, bool replace,

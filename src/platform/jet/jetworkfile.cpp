@@ -369,8 +369,7 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         const std::optional<FileId> record = writeRecord(path);
         if (!record) {
             err = errno;
-            ::unlink(encoded.constData());   // still marked: nobody else removes it
-            ::close(fd);
+            removeAndClose(fd, path);   // still marked: nobody else removes it
             removeAndClose(entry, entryPath);
             if (err == EEXIST)
                 continue;
