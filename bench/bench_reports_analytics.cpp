@@ -17,6 +17,17 @@
 // opens it. With
 // DIVO_BENCH_DATA set to a folder, the filled files are kept there and used
 // again by later runs (the same data for two builds compared).
+//
+// With DIVO_BENCH_CALLGRIND=1 (and valgrind on the PATH) the run ends with
+// the work itself, counted in instructions, which no load on the machine
+// disturbs: each report of 2023 and the bare reading of its rows run in a
+// process of their own under callgrind, once untimed and once counted, and
+// the bench prints each report's work per row (its instructions against
+// those of its rows read bare) and the ten-year file's against the one-year
+// file's. By hand, one of those counts is
+//   valgrind --tool=callgrind --toggle-collect=divo_bench_counted_run
+//            bench_reports_analytics --count FILE.mdb annual
+// (bare, groups, categories or annual), its "Collected" line the count.
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "platform/jet/jet.h"
@@ -193,6 +204,7 @@ QString Checksum(const reports::Document &doc)
 // A filled file of `years` of history, opened as the program opens it.
 struct History {
     int years = 0;
+    QString path;
     std::unique_ptr<jet::Database> db;
 };
 
@@ -219,7 +231,8 @@ int FillOnly(const QString &path, int children, int years)
 
 // Fills the file of `years` in `dir` (or takes the one kept in DIVO_BENCH_DATA)
 // and opens it again; an empty database on failure.
-std::unique_ptr<jet::Database> OpenHistory(const QTemporaryDir &dir, int children, int years, QTextStream &out)
+std::unique_ptr<jet::Database> OpenHistory(const QTemporaryDir &dir, int children, int years, QTextStream &out,
+                                           QString *filled)
 {
     const QString name = QStringLiteral("reports-%1-children-%2-years.mdb").arg(children).arg(years);
     const QString kept = qEnvironmentVariable("DIVO_BENCH_DATA");
@@ -234,6 +247,7 @@ std::unique_ptr<jet::Database> OpenHistory(const QTemporaryDir &dir, int childre
     }
     if (!database::OpenCheckUpgradeDatabase(path, false))
         return nullptr;
+    *filled = path;
     return jet::Database::open(path);
 }
 
@@ -278,6 +292,106 @@ QVector<QVector<bench::Times>> CompareBlocks(QTextStream &out, const QVector<Blo
     return times;
 }
 
+// The year's works counted in instructions, by the name --count takes.
+const QStringList kCounted{QStringLiteral("bare"), QStringLiteral("groups"), QStringLiteral("categories"),
+                           QStringLiteral("annual")};
+
+std::function<void()> CountedWork(jet::Database *db, const QString &name)
+{
+    if (name == QLatin1String("bare"))
+        return [db] { bareQueries(*db, QDate(kLastYear, 1, 1), QDate(kLastYear, 12, 31)); };
+    if (name == QLatin1String("annual"))
+        return [db] {
+            reports::Document doc;
+            QString error;
+            check(reports::BuildAnnualReport(*db, kLastYear, &doc, &error), error);
+        };
+    const int variant = name == QLatin1String("groups") ? 3 : 2;
+    return [db, variant] {
+        reports::Document doc;
+        QString error;
+        check(reports::BuildAnalysis(*db, variant, kLastYear, &doc, &error), error);
+    };
+}
+
+} // namespace
+
+// The run callgrind counts (--toggle-collect names it); kept out of line so
+// that it has a name of its own.
+extern "C" Q_DECL_EXPORT void divo_bench_counted_run(const std::function<void()> *work);
+extern "C" Q_DECL_EXPORT __attribute__((noinline)) void divo_bench_counted_run(const std::function<void()> *work)
+{
+    (*work)();
+}
+
+namespace {
+
+// Opens the filled file at `path` and runs the work once untimed, then once
+// counted.
+int CountOnly(const QString &path, const QString &name)
+{
+    QTextStream out(stdout);
+    QTemporaryDir settings;
+    bench::UseFolderAndQuietMessages(settings, out);
+    if (!kCounted.contains(name) || !database::OpenCheckUpgradeDatabase(path, false))
+        return 1;
+    auto db = jet::Database::open(path);
+    if (!db)
+        return 1;
+    const std::function<void()> work = CountedWork(db.get(), name);
+    work();
+    divo_bench_counted_run(&work);
+    return failed ? 1 : 0;
+}
+
+// The instructions of the counted run of `name` on the file, from callgrind's
+// summary; 0 when it could not be counted.
+double CountInstructions(const QString &path, const QString &name)
+{
+    QProcess p;
+    p.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
+                                         QStringLiteral("--toggle-collect=divo_bench_counted_run"),
+                                         QCoreApplication::applicationFilePath(), QStringLiteral("--count"), path, name});
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        QTextStream(stdout) << "  " << name << " on " << QFileInfo(path).fileName() << " could not be counted: "
+                            << p.readAllStandardOutput().trimmed() << Qt::endl;
+        return 0;
+    }
+    // "==pid== Collected : 123456789"
+    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n')))
+        if (const int at = line.indexOf(QLatin1String("Collected :")); at >= 0)
+            return line.mid(at + 11).trimmed().toDouble();
+    return 0;
+}
+
+// Each year's report against its rows read bare, by instructions, on each
+// file; then the ten-year file's against the one-year file's.
+void CountWork(QTextStream &out, const QStringList &paths, const QList<int> &years)
+{
+    out << "work counted in instructions (callgrind), 2023; each report against its rows read bare "
+           "(its work per row):"
+        << Qt::endl;
+    QVector<QVector<double>> counts;
+    for (int f = 0; f < paths.size(); ++f) {
+        QVector<double> n;
+        for (const QString &name : kCounted)
+            n.append(CountInstructions(paths[f], name));
+        counts.append(n);
+        out << "  file of " << years[f] << (years[f] == 1 ? " year" : " years") << ": bare reading "
+            << QString::number(n[0] / 1e6, 'f', 1) << " M";
+        for (int i = 1; i < n.size(); ++i)
+            out << "; " << kCounted[i] << " " << QString::number(n[i] / 1e6, 'f', 1) << " M, per row "
+                << QString::number(n[i] / std::max(1.0, n[0]), 'f', 2);
+        out << Qt::endl;
+        for (double c : n)
+            check(c > 0, QStringLiteral("callgrind counted nothing on ") + paths[f]);
+    }
+    out << "  file of " << years.last() << " years against the file of 1 year:";
+    for (int i = 1; i < kCounted.size(); ++i)
+        out << " " << kCounted[i] << " " << QString::number(counts.last()[i] / std::max(1.0, counts.first()[i]), 'f', 3);
+    out << Qt::endl;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -287,6 +401,8 @@ int main(int argc, char **argv)
     if (argc == 5 && QString::fromLatin1(argv[1]) == QLatin1String("--fill"))
         return FillOnly(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]).toInt(),
                         QString::fromLocal8Bit(argv[4]).toInt());
+    if (argc == 4 && QString::fromLatin1(argv[1]) == QLatin1String("--count"))
+        return CountOnly(QString::fromLocal8Bit(argv[2]), QString::fromLatin1(argv[3]));
     const int children = argc > 1 ? std::max(1, QString::fromLocal8Bit(argv[1]).toInt()) : 150;
     const int years = argc > 2 ? std::max(2, QString::fromLocal8Bit(argv[2]).toInt()) : 10;
     QTextStream out(stdout);
@@ -296,7 +412,7 @@ int main(int argc, char **argv)
     files[0].years = 1;
     files[1].years = years;
     for (History &h : files) {
-        h.db = OpenHistory(dir, children, h.years, out);
+        h.db = OpenHistory(dir, children, h.years, out, &h.path);
         if (!h.db) {
             out << "cannot open the database of " << h.years << " years" << Qt::endl;
             return 1;
@@ -387,6 +503,12 @@ int main(int argc, char **argv)
                        {{QStringLiteral("analysis, 5 years by categories"), analysis(db, 0)},
                         {QStringLiteral("analysis, 5 years by groups"), analysis(db, 1)}},
                        rounds);
+    }
+    if (qEnvironmentVariableIntValue("DIVO_BENCH_CALLGRIND") == 1) {
+        // Each counting process opens its file as the program does: alone.
+        for (History &h : files)
+            h.db.reset();
+        CountWork(out, {files[0].path, files[1].path}, {files[0].years, files[1].years});
     }
     return failed ? 1 : 0;
 }

@@ -39,9 +39,17 @@ namespace {
 QDate dateOf(const jet::Value &v)
 {
     // Day zero is a date field left empty, not a day.
-    static const QDate empty = ui::dayZero();
+    static const qint64 empty = ui::dayZero().toJulianDay();
+    // A stored day without a time of day is its serial number of days from
+    // day zero; anything else is reckoned as the layer reckons it.
+    if (v.kind() == jet::Value::Kind::Date) {
+        const double serial = v.toDouble();
+        const qint64 days = qint64(serial);
+        if (double(days) == serial)
+            return days == 0 ? QDate() : QDate::fromJulianDay(empty + days);
+    }
     const QDate d = v.isNull() ? QDate() : v.toDate();
-    return d == empty ? QDate() : d;
+    return d.isValid() && d.toJulianDay() == empty ? QDate() : d;
 }
 
 qint32 intOf(const jet::Value &v)
@@ -465,8 +473,8 @@ void DayMarks::add(qint32 id, qint32 child, const QDate &day, int status, bool a
     if (!day.isValid() || !TakesTheDay(id, status, 0, 0))
         return;
     const DayMark mark{id, child, day, status, accounted};
-    if (!m_marks.isEmpty()) {
-        DayMark &last = m_marks.last();
+    if (const qsizetype n = m_marks.size(); n > 0) {
+        DayMark &last = m_marks.data()[n - 1];
         if (last.day == day && last.child == child) {
             if (TakesTheDay(id, status, last.id, last.status))
                 last = mark;
@@ -520,32 +528,26 @@ const DayMark *DayMarks::on(qint32 child, const QDate &day) const
     return it != m_marks.cend() && it->day == day && it->child == child ? &*it : nullptr;
 }
 
-bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
-                  QString *error, bool readAccounted)
+bool MarkRows::open(jet::Database &db, const QDate &from, const QDate &to, const QString &children, QString *error,
+                    bool readAccounted)
 {
-    return ReadMarkRows(db, from, to, children,
-                        [marks](qint32 id, qint32 child, const QDate &day, int status, bool accounted) {
-                            marks->add(id, child, day, status, accounted);
-                        },
-                        error, readAccounted);
-}
-
-bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const QString &children, const MarkRow &row,
-                  QString *error, bool readAccounted)
-{
+    m_accounted = readAccounted;
     // Without the accounted flag the rows are read from the index by date
     // alone. Each row is handed on as it is read: none is kept. The statuses
-    // are told apart here: a list of them in the query would be looked up
-    // for every row.
-    auto rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status") + (readAccounted ? QStringLiteral(", statusUch") : QString())
-                           + QStringLiteral(" FROM j_attend WHERE jdate >= ")
-                           + Literal(from) + QStringLiteral(" AND jdate < ") + Literal(to.addDays(1))
-                           + QStringLiteral(" AND status >= 1 AND status <= 3")
-                           + (children.isEmpty() ? QString() : QStringLiteral(" AND IDCH IN (") + children + QLatin1Char(')')),
-                   error, jet::RecordsetType::ForwardOnly);
-    if (!rs)
-        return false;
-    for (; !rs->eof(); rs->moveNext()) {
+    // are told apart here, not in the query: a condition on them there
+    // would read the status of every row twice more.
+    m_rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status") + (readAccounted ? QStringLiteral(", statusUch") : QString())
+                        + QStringLiteral(" FROM j_attend WHERE jdate >= ")
+                        + Literal(from) + QStringLiteral(" AND jdate < ") + Literal(to.addDays(1))
+                        + (children.isEmpty() ? QString() : QStringLiteral(" AND IDCH IN (") + children + QLatin1Char(')')),
+                error, jet::RecordsetType::ForwardOnly);
+    return bool(m_rs);
+}
+
+bool MarkRows::next(DayMark *mark)
+{
+    jet::Recordset *rs = m_rs.get();
+    for (; rs && !rs->eof(); rs->moveNext()) {
         // A mark's status is one of the three, exactly: a stored 1.5 is none.
         const jet::Value status = rs->field(3);
         const double s = status.kind() == jet::Value::Kind::Int || status.kind() == jet::Value::Kind::Double
@@ -553,16 +555,59 @@ bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const Q
                              : 0.0;
         if (s != 1.0 && s != 2.0 && s != 3.0)
             continue;
-        row(intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), int(s), readAccounted && rs->field(4).toBool());
+        *mark = {intOf(rs->field(0)), intOf(rs->field(1)), dateOf(rs->field(2)), int(s),
+                 m_accounted && rs->field(4).toBool()};
+        rs->moveNext();
+        return true;
     }
+    return false;
+}
+
+bool MarkRows::finish(QString *error)
+{
+    if (!m_rs)
+        return false;
     // A row that could not be read ends the rows early.
-    if (rs->lastError().isError()) {
+    if (m_rs->lastError().isError()) {
         if (error)
-            *error = errorText(rs->lastError());
+            *error = errorText(m_rs->lastError());
+        m_rs.reset();
         return false;
     }
-    rs->close();
+    m_rs.reset();
     return true;
+}
+
+namespace {
+
+// Hands each row of MarkRows to `row`.
+template <typename Row>
+bool readEachMark(jet::Database &db, const QDate &from, const QDate &to, const QString &children, QString *error,
+                  bool readAccounted, Row &&row)
+{
+    MarkRows rows;
+    if (!rows.open(db, from, to, children, error, readAccounted))
+        return false;
+    DayMark m;
+    while (rows.next(&m))
+        row(m);
+    return rows.finish(error);
+}
+
+} // namespace
+
+bool ReadDayMarks(jet::Database &db, const QDate &from, const QDate &to, const QString &children, DayMarks *marks,
+                  QString *error, bool readAccounted)
+{
+    return readEachMark(db, from, to, children, error, readAccounted,
+                        [marks](const DayMark &m) { marks->add(m.id, m.child, m.day, m.status, m.accounted); });
+}
+
+bool ReadMarkRows(jet::Database &db, const QDate &from, const QDate &to, const QString &children, const MarkRow &row,
+                  QString *error, bool readAccounted)
+{
+    return readEachMark(db, from, to, children, error, readAccounted,
+                        [&row](const DayMark &m) { row(m.id, m.child, m.day, m.status, m.accounted); });
 }
 
 QDate CaseEnd(const QDate &last, const QDate &nextPresent)
@@ -613,24 +658,22 @@ bool ReadNextPresent(jet::Database &db, const QString &where, const QDate &to, Q
     QStringList keys;
     for (auto it = byChild.cbegin(); it != byChild.cend(); ++it)
         keys << QString::number(it.key());
-    rs = Open(db, QStringLiteral("SELECT IDJA, IDCH, jdate, status FROM j_attend WHERE IDCH IN (") + keys.join(QLatin1Char(','))
-                      + QStringLiteral(") AND jdate >= ") + Literal(earliest) + QStringLiteral(" AND jdate < ")
-                      + Literal(to.addDays(1)) + QStringLiteral(" AND status IN (1, 2, 3)"),
-              error);
-    if (!rs)
+    MarkRows rows;
+    if (!rows.open(db, earliest, to, keys.join(QLatin1Char(',')), error, false))
         return false;
     // Each case's marks after its first day, one a day; the case's key
     // stands for the child.
     QHash<qint32, DayMarks> marks;
-    for (; !rs->eof(); rs->moveNext()) {
-        const QDate day = dateOf(rs->field(2));
-        if (!day.isValid())
+    DayMark m;
+    while (rows.next(&m)) {
+        if (!m.day.isValid())
             continue;
-        for (const OpenCase &c : std::as_const(byChild[intOf(rs->field(1))]))
-            if (day > c.first)
-                marks[c.id].add(intOf(rs->field(0)), c.id, day, intOf(rs->field(3)), false);
+        for (const OpenCase &c : std::as_const(byChild[m.child]))
+            if (m.day > c.first)
+                marks[c.id].add(m.id, c.id, m.day, m.status, false);
     }
-    rs->close();
+    if (!rows.finish(error))
+        return false;
     // A day counts only as a working day on the roll: a "+" left on a day
     // off (a working Saturday made a day off later) or off the roll is no
     // return. The days off and the roll are read for the days marked
@@ -780,6 +823,64 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
 
 // --- Analysis -----------------------------------------------------------------------------
 
+namespace {
+
+// The group of a child on a day, from the stays of the span (Population::
+// stays, which cut each child's days where its group may change, so that a
+// stay's group is groupOn of each of its days): asked by day, then child,
+// as the marks come, it walks the children and each child's stays forward
+// instead of looking anything up.
+class RollWalk {
+public:
+    // The stays of a child come one after another, in order of day.
+    explicit RollWalk(const QVector<Stay> &stays) : m_stays(stays)
+    {
+        for (int i = 0; i < stays.size(); ++i) {
+            if (i == 0 || stays[i].child != stays[i - 1].child)
+                m_children.append({stays[i].child, i, i, i});
+            ++m_children.last().end;
+        }
+        std::sort(m_children.begin(), m_children.end(), [](const Child &a, const Child &b) { return a.id < b.id; });
+    }
+    // Days asked come in order; on a day, children in order of key.
+    qint32 groupOn(qint32 child, const QDate &day)
+    {
+        if (day != m_day) {
+            m_day = day;
+            m_at = 0;
+        }
+        Child *children = m_children.data();
+        const int count = int(m_children.size());
+        if (m_at > 0 && children[m_at - 1].id > child)
+            m_at = 0;   // out of order: look again from the first
+        while (m_at < count && children[m_at].id < child)
+            ++m_at;
+        if (m_at == count || children[m_at].id != child)
+            return 0;
+        Child &c = children[m_at];
+        const Stay *stays = m_stays.constData();
+        if (c.next > c.begin && stays[c.next - 1].from > day)
+            c.next = c.begin;   // an earlier day again: from its first stay
+        while (c.next < c.end && stays[c.next].to < day)
+            ++c.next;
+        return c.next < c.end && stays[c.next].from <= day ? stays[c.next].group : 0;
+    }
+
+private:
+    struct Child {
+        qint32 id;
+        int begin;   // its stays in m_stays: [begin, end), in order of day
+        int next;    // the first of them not yet left behind
+        int end;
+    };
+    const QVector<Stay> &m_stays;
+    QVector<Child> m_children;
+    QDate m_day;
+    int m_at = 0;
+};
+
+} // namespace
+
 qint32 Analysis::keyOf(qint32 group, const QDate &day) const
 {
     switch (m_split) {
@@ -844,11 +945,20 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         || !m_calendar.load(db, from, to, error))
         return false;
 
-    const auto bucketOf = [&](const QDate &d) {
+    const auto findBucket = [&](const QDate &d) {
         for (int b = 0; b < buckets.size(); ++b)
             if (d >= buckets[b].from && d <= buckets[b].to)
                 return b;
         return -1;
+    };
+    // The bucket of each day of the span, found once: every mark asks.
+    const qint64 spanDays = qMax<qint64>(0, from.daysTo(to) + 1);
+    QVector<int> bucketByDay(spanDays);
+    for (qint64 i = 0; i < spanDays; ++i)
+        bucketByDay[i] = findBucket(from.addDays(i));
+    const auto bucketOf = [&](const QDate &d) {
+        const qint64 i = from.daysTo(d);
+        return i >= 0 && i < spanDays ? bucketByDay[i] : findBucket(d);
     };
     const auto slot = [&](qint32 key) -> QVector<Figures> & {
         auto it = m_figures.find(key);
@@ -901,7 +1011,8 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         if (group != 0 && b >= 0)
             addChild(ill, illOverall, keyOf(group, day), b, child);
     };
-    for (const Stay &s : m_population.stays(from, to)) {
+    const QVector<Stay> stays = m_population.stays(from, to);
+    for (const Stay &s : stays) {
         const QVector<QDate> changes = split == Split::Category ? m_population.categoryChanges(s.group, s.from, s.to)
                                                                 : QVector<QDate>();
         for (int b = 0; b < buckets.size(); ++b) {
@@ -939,15 +1050,66 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         if (status == 2)
             illOn(child, group, day);
     };
+    // The marks come by day, then child: who is in which group is walked
+    // along the stays (the groups Population::groupOn gives), and a group's
+    // key is found once a day.
+    RollWalk roll(stays);
+    struct KeyOfDay {
+        qint32 group;
+        qint32 key;
+        QVector<Figures> *figures;   // the key's, while no key is added
+    };
+    QVector<KeyOfDay> keysOfDay;
+    QDate keysDay;
+    qsizetype keysKnown = -1;
+    const auto keyOfDay = [&](qint32 group, const QDate &day) -> const KeyOfDay & {
+        if (day != keysDay || keysKnown != m_figures.size()) {
+            keysOfDay.clear();
+            keysDay = day;
+        }
+        for (const KeyOfDay &k : std::as_const(keysOfDay))
+            if (k.group == group)
+                return k;
+        const qint32 key = keyOf(group, day);
+        QVector<Figures> *figures = &slot(key);
+        keysKnown = m_figures.size();
+        keysOfDay.append({group, key, figures});
+        return keysOfDay.last();
+    };
+    Figures *overall = m_overall.data();
+    const int *bucketAt = bucketByDay.constData();
+    const int *workingUpTo = workingBefore.constData();
     DayMarks marks;
     for (QDate month(from.year(), from.month(), 1); month <= to; month = month.addMonths(1)) {
         marks.clear();
         if (!ReadDayMarks(db, qMax(month, from), qMin(month.addMonths(1).addDays(-1), to), QString(), &marks, error,
                           false))
             return false;
-        for (const DayMark &m : marks.all())
-            if (m_calendar.isWorkingDay(m.day))
-                count(m.child, m_population.groupOn(m.child, m.day), m.day, m.status, 1);
+        for (const DayMark &m : marks.all()) {
+            const qint64 i = from.daysTo(m.day);
+            if (i < 0 || i >= spanDays) {
+                // A time of day close to midnight may carry a row onto the day after.
+                if (m_calendar.isWorkingDay(m.day))
+                    count(m.child, m_population.groupOn(m.child, m.day), m.day, m.status, 1);
+                continue;
+            }
+            // One of a working day counts.
+            if (workingUpTo[i + 1] == workingUpTo[i])
+                continue;
+            const qint32 group = roll.groupOn(m.child, m.day);
+            const int b = bucketAt[i];
+            if (group == 0 || b < 0)
+                continue;
+            const KeyOfDay &k = keyOfDay(group, m.day);
+            qint64 Figures::*figure = m.status == 1 ? &Figures::attended
+                                      : m.status == 2 ? &Figures::missedIll
+                                                      : &Figures::missedOther;
+            Figures *f = k.figures->data();
+            for (Figures *x : {f + b, f + totalIndex, overall + b, overall + totalIndex})
+                x->*figure += 1;
+            if (m.status == 2)
+                addChild(ill, illOverall, k.key, b, m.child);
+        }
     }
 
     // The cases, on their first day on the roll and in the group of that

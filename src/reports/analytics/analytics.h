@@ -241,6 +241,26 @@ private:
     mutable QVector<DayMark> m_marks;
     mutable bool m_settled = true;
 };
+// The stored rows of the marks of [from, to], one at a time as they are
+// read, none kept: of the children in `children` (keys joined by commas), or
+// of everybody when it is empty; only the rows of a known status. Without
+// `readAccounted` every row is read as not accounted. Every reader of marks
+// reads them through it.
+class MarkRows {
+public:
+    // False with the error text when the query cannot run.
+    bool open(jet::Database &db, const QDate &from, const QDate &to, const QString &children, QString *error,
+              bool readAccounted = true);
+    // The next row; false at its end.
+    bool next(DayMark *mark);
+    // After the last row: false with the error text when a row could not be
+    // read (which ended the rows early).
+    bool finish(QString *error);
+
+private:
+    std::unique_ptr<jet::Recordset> m_rs;
+    bool m_accounted = false;
+};
 // Reads the marks of [from, to] in one query: of the children in `children`
 // (keys joined by commas), or of everybody when it is empty. Without
 // `readAccounted` every mark is read as not accounted.
