@@ -715,9 +715,9 @@ bool detail::OverwriteInPlace(const WorkFile &from, const QString &target, QStri
     // Put back as it was. Where even that fails, the old content is the
     // only whole copy left: it takes a name of its own in the data folder
     // and the user is told where, instead of going with its work file.
-    const QString saved = keptAsideName(target);
     if (!done && !(transfer(kept->descriptor(), fd, &reading) == 0 && syncDescriptor(fd))) {
         failed(err);
+        const QString saved = keptAsideName(target);
         // (Where the data folder takes no new name either, nothing is left
         // to keep it by.)
         if (RenameAsNew(kept->path(), saved, nullptr) && why)
