@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 PACKAGES="build-essential cmake ninja-build pkg-config ccache qt6-base-dev qt6-base-dev-tools \
-qt6-translations-l10n libsqlite3-dev libcurl4-openssl-dev libssl-dev libgsf-1-dev libxlsxwriter-dev \
+qt6-translations-l10n libsqlite3-dev libcurl4-openssl-dev libssl-dev libgsf-1-dev libxlsxwriter-dev zlib1g-dev \
 xvfb xauth fonts-dejavu-core fonts-liberation2 adwaita-icon-theme python3 poppler-utils unzip qtkeychain-qt6-dev"
 missing=""
 for p in $PACKAGES; do

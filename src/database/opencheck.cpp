@@ -49,6 +49,16 @@ QString damagedMessage(const QString &path)
                             "Восстановите базу данных из архивной копии.");
 }
 
+UpgradeFailure WithFileCause(UpgradeFailure failure, const jet::Error &error, const QString &path)
+{
+    const QString number = QString::number(error.number) + QLatin1Char(' ');
+    if (!core::FileCauseOf(error) || failure.text.contains(number))
+        return failure;
+    failure.text += QStringLiteral(" Ошибка: ") + number
+                    + core::ErrorDescription(error, ui::FileRole::WorkingDatabase, path);
+    return failure;
+}
+
 namespace {
 
 constexpr qint32 programVersion = AppMajor * 1000000 + AppMinor * 1000 + AppRevision;
@@ -210,7 +220,7 @@ StepResult checkStructure(jet::Database &db)
             return UpgradeFailure{missingTableMessage(t.name)};
         const std::optional<jet::TableDef> def = db.tableDef(t.name);
         if (!def)
-            return UpgradeFailure{unexpectedCheckFailureMessage()};
+            return WithFileCause({unexpectedCheckFailureMessage()}, db.lastError(), db.path());
         for (int i = 0; i < t.FieldNames.size(); ++i) {
             const QString &field = t.FieldNames.at(i);
             const int index = def->fieldIndex(field);
@@ -373,8 +383,8 @@ bool openMode(const QString &path, bool *damaged)
             writeVersion(*db);
     }
     if (outer && !db->commitTrans()) {
+        failure = WithFileCause({unexpectedCheckFailureMessage()}, db->lastError(), path);
         db->rollback();
-        failure = UpgradeFailure{unexpectedCheckFailureMessage()};
     }
     if (failure)
         return fail(*failure);

@@ -54,6 +54,12 @@ QString tableCreateFailedMessage(const QString &table);
 // upper-cased; empty when there is none.
 QString findTableIgnoringCase(const jet::Database &db, const QString &wanted);
 
+// The failure's message with the cause the file or its disk gave, when
+// error (the step's, read before anything clears it) is such a condition
+// and the message does not name it yet: the user reads why a step that
+// wrote failed (a full disk, the limit on a file's size, no right to write).
+UpgradeFailure WithFileCause(UpgradeFailure failure, const jet::Error &error, const QString &path);
+
 // Runs fn inside a transaction: commits when it returns no failure, rolls
 // back otherwise, so a step that changes a table completes or leaves it as
 // it was. A transaction that cannot be begun or committed ends with
@@ -62,13 +68,15 @@ template <typename Fn, typename TxFailure>
 StepResult inTransaction(jet::Database &db, TxFailure &&txFailure, Fn &&fn)
 {
     if (!db.beginTrans())
-        return txFailure();
+        return WithFileCause(txFailure(), db.lastError(), db.path());
     StepResult result = fn();
     if (!result) {
         if (db.commitTrans())
             return result;
         result = txFailure();
     }
+    // Read before the rollback clears it.
+    result = WithFileCause(*result, db.lastError(), db.path());
     db.rollback();
     return result;
 }

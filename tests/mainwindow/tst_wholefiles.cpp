@@ -301,9 +301,6 @@ private slots:
         QFETCH(int, tenths);
         if (!sizeLimit && !smalldisk::available())
             QSKIP("no mount namespace here for a small disk");
-        if (output == Output::Workbook && sizeLimit)
-            QSKIP("libxlsxwriter writes its sheets into temporary files unchecked: under the limit they are cut "
-                  "short before they are packed, into an archive whose own records agree");
         DbFileFixture f;
         const QString folder = folderOf(output, f.env);
         const QString target = targetIn(output, folder);

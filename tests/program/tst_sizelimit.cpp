@@ -1,20 +1,23 @@
 // The built executable started under the system's limit on a file's size
 // (ulimit -f) on a working database larger than the limit: the first write
 // past the limit must not end the program (SIGXFSZ), but fail, and the user
-// is told. The program runs as the user starts it, with
+// is told that the file is too large (on a full disk: that the disk is full). The program runs as the user starts it, with
 // the signal's default disposition and the limit set on its process; a
 // plugin of the tests prints the message boxes it shows and answers them.
 #include "database/opencheck.h"
 #include "platform/jet/jet.h"
+#include "platform/jet/jetfunctions.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/settings.h"
+#include "smalldisk.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
+#include <sqlite3.h>
 #include <sys/resource.h>
 
 namespace {
@@ -37,8 +40,21 @@ bool makeDatabase(const QString &path, qint64 bytes, bool needsUpgrade)
     for (int i = 0; i < int(bytes / 2000) + 1; ++i)
         if (!db->execute(QStringLiteral("INSERT INTO ballast (t) VALUES ('%1')").arg(QString(2000, QLatin1Char('x')))))
             return false;
-    // A table the start's upgrade makes again, on pages past the limit.
-    return db->commitTrans() && (!needsUpgrade || db->execute(QStringLiteral("DROP TABLE FRIDGE")));
+    // A table the start's upgrade makes again, on pages past the limit:
+    // the file is packed, so that no page is free for it before.
+    if (!db->commitTrans())
+        return false;
+    if (!needsUpgrade)
+        return true;
+    if (!db->execute(QStringLiteral("DROP TABLE FRIDGE")))
+        return false;
+    db->close();
+    sqlite3 *raw = nullptr;
+    const bool packed = sqlite3_open(QFile::encodeName(path).constData(), &raw) == SQLITE_OK
+                        && jet::registerJetFunctions(raw)   // the indexes' collation
+                        && sqlite3_exec(raw, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(raw);
+    return packed;
 }
 
 struct Start {
@@ -93,29 +109,52 @@ private slots:
         QTest::addColumn<qint64>("databaseSize");
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<bool>("upgrade");
-        QTest::newRow("724 KB, limit 600 KB") << qint64(724 * 1024) << qint64(600 * 1024) << false;
-        QTest::newRow("2 MB, limit 1 MB") << qint64(2048 * 1024) << qint64(1024 * 1024) << false;
+        QTest::addColumn<bool>("fullDisk");   // in place of the limit: the file's disk full
+        QTest::newRow("724 KB, limit 600 KB") << qint64(724 * 1024) << qint64(600 * 1024) << false << false;
+        QTest::newRow("2 MB, limit 1 MB") << qint64(2048 * 1024) << qint64(1024 * 1024) << false << false;
+        QTest::newRow("724 KB, limit 600 KB, a table to make") << qint64(724 * 1024) << qint64(600 * 1024) << true
+                                                                << false;
+        QTest::newRow("724 KB, disk full, a table to make") << qint64(724 * 1024) << qint64(0) << true << true;
     }
     void startUnderTheFileSizeLimitGoesOn()
     {
         QFETCH(qint64, databaseSize);
         QFETCH(qint64, limit);
         QFETCH(bool, upgrade);
-        const QString path = ui::dataPath(QStringLiteral("kelmo-%1.mdb").arg(QTest::currentDataTag()));
+        QFETCH(bool, fullDisk);
+        if (fullDisk && !smalldisk::available())
+            QSKIP("no mount namespace here for a small disk");
+        std::optional<smalldisk::Disk> disk;
+        if (fullDisk)
+            disk.emplace(ui::dataPath(QStringLiteral("диск")), int(databaseSize * 3 / 1024) + 512);   // room to pack the file
+        const QString folder = fullDisk ? disk->folder() : ui::dataFolder();
+        const QString path = QDir(folder).filePath(QStringLiteral("kelmo-%1.mdb").arg(QTest::currentDataTag()));
         QVERIFY(makeDatabase(path, databaseSize, upgrade));
-        QVERIFY(QFileInfo(path).size() > limit);
+        QVERIFY(fullDisk || QFileInfo(path).size() > limit);
+        if (disk)
+            QVERIFY(disk->fill());
         ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
 
-        const Start start = startUnderLimit(rlim_t(limit));
+        const Start start = startUnderLimit(fullDisk ? RLIM_INFINITY : rlim_t(limit));
         QVERIFY2(start.exitedNormally, qPrintable(QStringLiteral("ended by a signal; printed: ") + start.output));
         // Either it works on under the limit, or the write past it failed
         // and the user was told, the process going on to its own end.
         QVERIFY2(start.output.contains(QStringLiteral("ready ")) || !start.messages.isEmpty(), qPrintable(start.output));
+        // A table to make needs pages past the limit: the start cannot go
+        // on with the file, and says it is the file's size.
+        if (upgrade)
+            QVERIFY2(!start.messages.isEmpty(), qPrintable(start.output));
+        if (!start.messages.isEmpty()) {
+            const QString cause = ui::fileProblemText(fullDisk ? ui::FileCause::NoSpace : ui::FileCause::TooLarge,
+                                                      ui::FileRole::WorkingDatabase, path);
+            QVERIFY2(start.messages.first().contains(cause), qPrintable(start.messages.first()));
+        }
     }
 };
 
 int main(int argc, char *argv[])
 {
+    smalldisk::enterPrivateMounts();   // while the process has one thread
     // The program finds its settings and its data folder through the home;
     // this process and the program it starts share one.
     qputenv("HOME", QFile::encodeName(home().path()));

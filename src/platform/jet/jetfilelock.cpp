@@ -138,6 +138,14 @@ std::optional<FileId> IdOfDescriptor(int fd)
     return idOf(st);
 }
 
+void RemoveAndClose(int fd, const QString &path)
+{
+    const std::optional<FileId> id = IdOfDescriptor(fd);
+    if (id && IdOfPath(path, false) == id)
+        ::unlink(QFile::encodeName(path).constData());
+    ::close(fd);
+}
+
 OpenHere::OpenHere() { tableMutex().lock(); }
 
 OpenHere::~OpenHere() { tableMutex().unlock(); }
@@ -253,9 +261,10 @@ std::unique_ptr<FileLock> FileLock::acquire(const QString &path, bool create, Er
         const bool otherCopy = !heldHere && MarkedElsewhere(fd);
         // A file made here goes again when it cannot be held (a disk that
         // refuses locks); one another program holds was never made here.
-        if (create && err != EWOULDBLOCK && IdOfPath(path, false) == id)
-            ::unlink(QFile::encodeName(path).constData());
-        ::close(fd);
+        if (create && err != EWOULDBLOCK)
+            RemoveAndClose(fd, path);
+        else
+            ::close(fd);
         if (err != EWOULDBLOCK)
             return fail(openError(err, path, create));
         return fail(makeError(otherCopy ? int(ErrOpenedElsewhere) : int(ErrFileInUse), path));

@@ -39,6 +39,10 @@ struct FileId {
 std::optional<FileId> IdOfPath(const QString &path, bool followLinks = true);
 std::optional<FileId> IdOfDescriptor(int fd);
 
+// Removes the file open at fd while the name path still leads to it (a file
+// put at the name meanwhile stays); closes fd.
+void RemoveAndClose(int fd, const QString &path);
+
 // The calls that take the program's locks: the system's flock and fcntl,
 // unless a test stands in for a file system that refuses locks (ENOLCK).
 struct LockCalls {

@@ -87,17 +87,24 @@ public:
 // is refused as a direct write would be. In a folder that takes no new file,
 // a writable file there is written over in place, whole or not at all (see
 // the definition). A run killed meanwhile leaves only a work file the next
-// command or start removes. A new file gets the mode FinishWorkFile gives.
+// command or start removes (or, killed while writing over in place, a
+// record from which that clean-up finishes the write). A new file gets the mode FinishWorkFile gives.
 bool WriteWhole(const QString &target, bool replace,
                 const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why = nullptr,
                 bool ownerOnly = false);
 
 namespace detail {
-// Writes the complete file from over the existing file target in place,
-// whole or not at all, where target's folder takes no new file (so no work
-// file can take its name); false with why, target as it was. (The
-// definition says what it covers.)
+// Writes the complete file from (a work file in the data folder) over the
+// existing file target in place, whole or not at all, where target's folder
+// takes no new file (so no work file can take its name); false with why,
+// target as it was. A run killed during the overwrite is finished by the
+// next clean-up of the data folder. (The definition says what it covers.)
 bool OverwriteInPlace(const WorkFile &from, const QString &target, QString *why = nullptr);
+
+// Finishes in folder (the data folder) the overwrites in place that a
+// killed run left unfinished (see the definition); the names of the work
+// files that records still need, left for a later clean-up, are returned.
+QStringList FinishInPlaceOverwrites(const QString &folder);
 
 // For tests: stands in for the file system's answer to a rename that must
 // not replace, and to a hard link, at target: returns the errno the call is

@@ -1,6 +1,7 @@
 #include "platform/jet/jetworkfile.h"
 
 #include "platform/jet/jetcache.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/stoppoint.h"
@@ -220,14 +221,6 @@ bool absent(const QString &path)
     return ::lstat(QFile::encodeName(path).constData(), &st) != 0 && errno == ENOENT;
 }
 
-// Removes the file open at fd while the name still leads to it; closes fd.
-void removeAndClose(int fd, const QString &path)
-{
-    if (IdOfDescriptor(fd) == IdOfPath(path, false))
-        ::unlink(QFile::encodeName(path).constData());
-    ::close(fd);
-}
-
 // Makes and holds the entry of the work file at workPath; its descriptor, or
 // -1 with errno set (EEXIST, or EWOULDBLOCK when a sweep took the new entry
 // first: either way the name is given up).
@@ -244,7 +237,7 @@ int makeEntry(const QString &workPath, QString *entryPath)
     if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int err = errno;
         if (err != EWOULDBLOCK)   // a sweep that has it removes it itself
-            removeAndClose(fd, *entryPath);
+            RemoveAndClose(fd, *entryPath);
         else
             ::close(fd);
         errno = err;
@@ -257,7 +250,7 @@ int makeEntry(const QString &workPath, QString *entryPath)
     if (written == ssize_t(text.size()))
         return fd;
     const int err = written < 0 ? errno : ENOSPC;
-    removeAndClose(fd, *entryPath);
+    RemoveAndClose(fd, *entryPath);
     errno = err;
     return -1;
 }
@@ -295,7 +288,7 @@ int RemoveRecordedWorkFiles(const QString &keep)
                    && absent(workPath + kRecord);
         }
         if (gone)
-            removeAndClose(fd, path);
+            RemoveAndClose(fd, path);
         else
             ::close(fd);
     }
@@ -328,7 +321,7 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             err = errno;
-            removeAndClose(entry, entryPath);
+            RemoveAndClose(entry, entryPath);
             if (err == EEXIST)
                 continue;
             break;
@@ -343,8 +336,8 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
             if (err == EWOULDBLOCK)
                 ::close(fd);
             else
-                removeAndClose(fd, path);   // a disk that refuses locks: nothing made stays
-            removeAndClose(entry, entryPath);
+                RemoveAndClose(fd, path);   // a disk that refuses locks: nothing made stays
+            RemoveAndClose(entry, entryPath);
             if (err == EWOULDBLOCK)
                 continue;
             break;
@@ -352,15 +345,15 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         const std::optional<FileId> id = IdOfDescriptor(fd);
         if (!MarkInUse(fd)) {
             err = errno;
-            removeAndClose(fd, path);   // nobody else removes a file whose flock is held
-            removeAndClose(entry, entryPath);
+            RemoveAndClose(fd, path);   // nobody else removes a file whose flock is held
+            RemoveAndClose(entry, entryPath);
             break;
         }
         // Removed by a clean-up that let the flock go just before it was taken here.
         if (!id || IdOfPath(path, false) != id) {
             err = errno;
             ::close(fd);
-            removeAndClose(entry, entryPath);
+            RemoveAndClose(entry, entryPath);
             continue;
         }
         ::flock(fd, LOCK_UN);
@@ -369,8 +362,8 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         const std::optional<FileId> record = writeRecord(path);
         if (!record) {
             err = errno;
-            removeAndClose(fd, path);   // still marked: nobody else removes it
-            removeAndClose(entry, entryPath);
+            RemoveAndClose(fd, path);   // still marked: nobody else removes it
+            RemoveAndClose(entry, entryPath);
             if (err == EEXIST)
                 continue;
             break;
@@ -405,7 +398,7 @@ WorkFile::~WorkFile()
     removeOrphan(m_path, Kind::Journal, std::nullopt);
     ::close(m_fd);
     // Its entry goes last: nothing of the work file is left to clear.
-    removeAndClose(m_entryFd, m_entryPath);
+    RemoveAndClose(m_entryFd, m_entryPath);
 }
 
 bool IsWorkFileName(const QString &name)
@@ -434,10 +427,13 @@ int RemoveStaleWorkFiles(const QString &folder, const QString &keep)
             besides.append({workPathOf(path, Kind::Record), Kind::Record});
     }
     int removed = 0;
+    // An overwrite in place that a killed run left is finished from its
+    // copies before they go; those still needed stay.
+    const QStringList needed = detail::FinishInPlaceOverwrites(folder);
     // The work files first: a journal or record goes once its work file is
     // gone (a record is the proof its work file is the program's).
     for (const QString &file : std::as_const(files))
-        removed += removeIfStale(file, Kind::Work, kept) ? 1 : 0;
+        removed += !needed.contains(QFileInfo(file).fileName()) && removeIfStale(file, Kind::Work, kept) ? 1 : 0;
     for (const auto &[workPath, kind] : std::as_const(besides))
         removed += removeOrphan(workPath, kind, kept) ? 1 : 0;
     return removed;

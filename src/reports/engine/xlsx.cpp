@@ -10,12 +10,16 @@
 #include "platform/ui/locale.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <sys/resource.h>
+#include <zlib.h>
 
 namespace reports {
 
@@ -300,54 +304,125 @@ QString sheetName(const Document &d)
     return name.isEmpty() ? QStringLiteral("Лист1") : name;
 }
 
-// The size of the zip archive at path as its own records give it: the end
-// record names where the directory starts and how long it is; every entry
-// of the directory must find its local header where the directory says,
-// and the entries' data must fill the file up to the directory without a
-// gap (a write refused in between leaves one, though the writer's later
-// records may still agree with each other). 0 when they do not; -1 when
-// the end record leaves the sizes to ZIP64 records, which a workbook of
-// this size never needs.
-qint64 ZipSize(const QString &path)
+// What a look through a finished workbook found.
+struct WorkbookCheck {
+    bool whole = false;
+    qint64 largest = 0;   // the largest size of a part (packed or not): what a size limit cuts first
+};
+
+// Whether the XML part text is complete: well formed to the end of its root.
+bool completeXml(const QByteArray &text)
 {
+    QXmlStreamReader xml(text);
+    bool root = false;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement)
+            root = true;
+    }
+    return root && !xml.hasError();
+}
+
+// Reads the zip archive at path through: the end record names where the
+// directory starts and how long it is; every entry of the directory finds
+// its local header where the directory says, the entries fill the file up
+// to the directory without a gap, each entry's data unpacks to the size and
+// checksum the directory gives, and each XML part is complete. The parts are
+// written into temporary files first with writes nobody checks: a part cut
+// short by a full disk or a size limit is packed as it is, in an archive
+// whose own records agree, so only its content shows it.
+WorkbookCheck checkWorkbook(const QString &path)
+{
+    WorkbookCheck check;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > (qint64(1) << 32))
-        return file.size() > (qint64(1) << 32) ? -1 : 0;
+    if (!file.open(QIODevice::ReadOnly))
+        return check;
+    check.largest = file.size();
+    // A workbook of this program never needs ZIP64 records.
+    if (file.size() >= (qint64(1) << 32))
+        return check;
     const QByteArray bytes = file.readAll();
-    const auto le = [&](qsizetype at, int n) {
+    if (bytes.size() != file.size())
+        return check;
+    const auto le = [&](qint64 at, int n) {
         quint32 v = 0;
         for (int i = n - 1; i >= 0; --i)
-            v = (v << 8) | quint8(bytes.at(at + i));
+            v = (v << 8) | quint8(bytes.at(qsizetype(at + i)));
         return v;
     };
-    constexpr qsizetype kEnd = 22;
-    for (qsizetype at = bytes.size() - kEnd; at >= 0 && at >= bytes.size() - kEnd - 0xffff; --at) {
-        if (bytes.mid(at, 4) != QByteArray("PK\x05\x06", 4) || at + kEnd + qsizetype(le(at + 20, 2)) != bytes.size())
-            continue;
-        const quint32 entries = le(at + 10, 2);
-        const qint64 directorySize = le(at + 12, 4);
-        const qint64 directoryStart = le(at + 16, 4);
-        if (directorySize == 0xffffffff || directoryStart == 0xffffffff || entries == 0xffff)
-            return -1;
-        if (directoryStart + directorySize != at)
-            return 0;
-        qint64 entry = directoryStart;
-        qint64 filled = 0;   // the local headers and data, one after another
-        for (quint32 n = 0; n < entries; ++n) {
-            if (entry + 46 > at || bytes.mid(entry, 4) != QByteArray("PK\x01\x02", 4))
-                return 0;
-            const qint64 local = le(entry + 42, 4);
-            if (local != filled || local + 30 > directoryStart || bytes.mid(local, 4) != QByteArray("PK\x03\x04", 4))
-                return 0;
-            const bool descriptor = le(entry + 8, 2) & 0x8;
-            filled = local + 30 + le(local + 26, 2) + le(local + 28, 2) + qint64(le(entry + 20, 4));
-            if (descriptor)
-                filled += bytes.mid(filled, 4) == QByteArray("PK\x07\x08", 4) ? 16 : 12;
-            entry += 46 + qint64(le(entry + 28, 2)) + le(entry + 30, 2) + le(entry + 32, 2);
+    const auto has = [&](qint64 at, qint64 n) { return at >= 0 && n >= 0 && at + n <= bytes.size(); };
+    constexpr qint64 kEnd = 22;
+    qint64 at = bytes.size() - kEnd;
+    for (; at >= 0 && at >= bytes.size() - kEnd - 0xffff; --at)
+        if (bytes.mid(at, 4) == QByteArray("PK\x05\x06", 4) && at + kEnd + qint64(le(at + 20, 2)) == bytes.size())
+            break;
+    if (at < 0 || at < bytes.size() - kEnd - 0xffff)
+        return check;
+    const quint32 entries = le(at + 10, 2);
+    const qint64 directoryStart = le(at + 16, 4);
+    if (entries == 0 || directoryStart + qint64(le(at + 12, 4)) != at)
+        return check;
+    qint64 entry = directoryStart;
+    qint64 filled = 0;   // the local headers and data, one after another
+    for (quint32 n = 0; n < entries; ++n) {
+        if (!has(entry, 46) || entry + 46 > at || bytes.mid(entry, 4) != QByteArray("PK\x01\x02", 4))
+            return check;
+        const quint32 method = le(entry + 10, 2);
+        const quint32 crc = le(entry + 16, 4);
+        const qint64 packed = le(entry + 20, 4);
+        const qint64 size = le(entry + 24, 4);
+        const qint64 nameLength = le(entry + 28, 2);
+        const QByteArray name = bytes.mid(entry + 46, nameLength);
+        const qint64 local = le(entry + 42, 4);
+        if (local != filled || !has(local, 30) || local + 30 > directoryStart
+            || bytes.mid(local, 4) != QByteArray("PK\x03\x04", 4))
+            return check;
+        const qint64 data = local + 30 + le(local + 26, 2) + le(local + 28, 2);
+        if (data + packed > directoryStart)
+            return check;
+        check.largest = std::max({check.largest, packed, size});
+        QByteArray content;
+        if (method == 0) {
+            content = bytes.mid(data, packed);
+        } else if (method == 8) {
+            content.resize(qsizetype(size));
+            z_stream z {};
+            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+                return check;
+            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + data));
+            z.avail_in = uInt(packed);
+            z.next_out = reinterpret_cast<Bytef *>(content.data());
+            z.avail_out = uInt(size);
+            const int rc = inflate(&z, Z_FINISH);
+            const bool ended = rc == Z_STREAM_END && z.total_out == uLong(size) && z.avail_in == 0;
+            inflateEnd(&z);
+            if (!ended)
+                return check;
+        } else {
+            return check;
         }
-        return filled == directoryStart && entry == at ? qint64(bytes.size()) : 0;
+        if (content.size() != size
+            || crc32(0L, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size())) != crc)
+            return check;
+        if ((name.endsWith(".xml") || name.endsWith(".rels")) && !completeXml(content))
+            return check;
+        filled = data + packed;
+        if (le(entry + 8, 2) & 0x8)
+            filled += bytes.mid(filled, 4) == QByteArray("PK\x07\x08", 4) ? 16 : 12;
+        entry += 46 + nameLength + le(entry + 30, 2) + le(entry + 32, 2);
     }
-    return 0;
+    check.whole = filled == directoryStart && entry == at;
+    return check;
+}
+
+// Why a workbook was not written whole: a file or part that reached the
+// size limit was cut by it; otherwise the look at the disk tells.
+QString workbookProblem(const QString &target, qint64 largest)
+{
+    rlimit limit {};
+    const bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    if (limited && largest >= 0 && rlim_t(largest) >= limit.rlim_cur)
+        return ui::fileProblemText(ui::FileCause::TooLarge, ui::FileRole::Target, target);
+    return ui::fileProblem(ui::FileRole::Target, target);
 }
 
 } // namespace
@@ -442,12 +517,16 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
             const lxw_error closed = workbook_close(book);
             if (e == LXW_NO_ERROR)
                 e = closed;
-            if (e != LXW_NO_ERROR && why)
-                *why = ui::fileProblem(ui::FileRole::Target, path);   // the disk shows why
-            if (e != LXW_NO_ERROR)
+            // Whole only when every part is: the writer's own account
+            // misses a part cut short before it was packed.
+            const WorkbookCheck check = e == LXW_NO_ERROR ? checkWorkbook(output.path())
+                                                          : WorkbookCheck{false, QFileInfo(output.path()).size()};
+            if (!check.whole) {
+                if (why)
+                    *why = workbookProblem(path, check.largest);
                 return false;
-            // What the archive says it holds must be what is there.
-            output.setWrittenSize(ZipSize(output.path()));
+            }
+            output.setWrittenSize(QFileInfo(output.path()).size());
             return true;
         },
         error);

@@ -206,6 +206,38 @@ int stopChild(const QStringList &a)
     return ok ? 0 : 1;
 }
 
+// The contents of the overwrite in place below: the new one longer than a
+// copy's chunk, so that a stop in the middle leaves it half written.
+QByteArray patterned(int bytes, char seed)
+{
+    QByteArray b(bytes, '\0');
+    for (int i = 0; i < bytes; ++i)
+        b[i] = char(seed + i % 251);
+    return b;
+}
+const QByteArray &oldContent()
+{
+    static const QByteArray b = patterned(1536 * 1024, 'a');
+    return b;
+}
+const QByteArray &newContent()
+{
+    static const QByteArray b = patterned(2560 * 1024, 'Z');
+    return b;
+}
+
+// "--overwrite <target>": writes newContent() over target in place from a
+// work file in the data folder, as a folder that takes no new file has it
+// written (DIVO_STOP_AT names the step where it ends).
+int overwriteChild(const QString &target)
+{
+    std::unique_ptr<WorkFile> work = WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Document);
+    const QByteArray &content = newContent();
+    if (!work || ::write(work->descriptor(), content.constData(), size_t(content.size())) != content.size())
+        return 2;
+    return detail::OverwriteInPlace(*work, target) ? 0 : 1;
+}
+
 // "--churn <folder> <ms>": for ms milliseconds makes work files in folder one
 // after another and writes into each as a document is written; prints how
 // many were made and how many were lost meanwhile (a work file whose name no
@@ -284,6 +316,8 @@ private Q_SLOTS:
     void workFilesGoFromEveryFolderTheyWereMadeIn_data();
     void workFilesGoFromEveryFolderTheyWereMadeIn();
     void cleanUpInAnotherProcessNeverTakesALiveWorkFile();
+    void killedOverwriteInPlaceIsFinished_data();
+    void killedOverwriteInPlaceIsFinished();
     void refusedLocksLeaveNothing_data();
     void refusedLocksLeaveNothing();
 
@@ -934,6 +968,67 @@ void TestFiles::cleanUpInAnotherProcessNeverTakesALiveWorkFile()
     QVERIFY(workFiles(dir.path()).isEmpty());
 }
 
+// --- A kill during an overwrite in place ----------------------------------------
+
+// A run killed while it writes a file over in place: the next clean-up of
+// the data folder writes the complete new content over it, byte for byte,
+// and only then lets the copies go; a file no longer the one written over
+// is not touched, and the old content keeps a name of its own.
+void TestFiles::killedOverwriteInPlaceIsFinished_data()
+{
+    QTest::addColumn<QByteArray>("step");
+    QTest::addColumn<bool>("replacedMeanwhile");
+    QTest::newRow("before the first byte") << QByteArray("in-place-recorded") << false;
+    QTest::newRow("in the middle") << QByteArray("in-place-writing") << false;
+    QTest::newRow("after the last byte, before the sync") << QByteArray("in-place-written") << false;
+    QTest::newRow("after the sync, before the record goes") << QByteArray("in-place-synced") << false;
+    QTest::newRow("in the middle, the file replaced meanwhile") << QByteArray("in-place-writing") << true;
+}
+
+void TestFiles::killedOverwriteInPlaceIsFinished()
+{
+    QFETCH(QByteArray, step);
+    QFETCH(bool, replacedMeanwhile);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("отчёт.pdf"));
+    QVERIFY(writeFile(target, oldContent()));
+    const QStringList dataBefore = QDir(ui::dataFolder()).entryList(QDir::Files | QDir::Hidden);
+
+    ChildProcess killed;
+    QVERIFY(killed.start({QStringLiteral("--overwrite"), target}, step));
+    QCOMPARE(killed.finish(), kStopped);
+    if (step == "in-place-writing")   // half new, half old
+        QVERIFY(contentOf(target) != newContent() && contentOf(target) != oldContent());
+    // Both copies are still there for the clean-up.
+    QStringList copies = workFiles(ui::dataFolder());
+    copies.removeIf([](const QString &name) { return name.endsWith(QStringLiteral("-own")); });
+    QCOMPARE(copies.size(), 2);
+
+    const QByteArray theirs = "файл, записанный на это место после сбоя";
+    if (replacedMeanwhile) {   // as another program saves it: a new file renamed over it
+        QVERIFY(writeFile(target + QStringLiteral(".новый"), theirs));
+        QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".новый")).constData(),
+                         QFile::encodeName(target).constData()) == 0);
+    }
+    // The start's clean-up.
+    RemoveStaleWorkFiles(ui::dataFolder());
+    RemoveRecordedWorkFiles();
+
+    QCOMPARE(contentOf(target), replacedMeanwhile ? theirs : newContent());
+    QStringList left = QDir(ui::dataFolder()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : dataBefore)
+        left.removeAll(name);
+    if (replacedMeanwhile) {
+        QCOMPARE(left.size(), 1);
+        QVERIFY2(left.first().startsWith(QStringLiteral("отчёт (прежнее содержимое) ")) && left.first().endsWith(".pdf"),
+                 qPrintable(left.first()));
+        QCOMPARE(contentOf(ui::dataPath(left.first())), oldContent());
+        QVERIFY(QFile::remove(ui::dataPath(left.first())));
+    } else {
+        QCOMPARE(left, QStringList());   // the record and both copies gone
+    }
+}
+
 // --- A disk that refuses locks ----------------------------------------------------
 
 // Nothing can be held there: what was made for the step goes again, and the
@@ -994,6 +1089,8 @@ int main(int argc, char **argv)
         return stopChild(a.mid(2));
     if (a.value(1) == QLatin1String("--restore-hold") && a.size() == 3)
         return restoreHoldChild(a.at(2));
+    if (a.value(1) == QLatin1String("--overwrite") && a.size() == 3)
+        return overwriteChild(a.at(2));
     if (a.value(1) == QLatin1String("--churn") && a.size() == 4)
         return churnChild(a.at(2), a.at(3).toInt());
     // The data folder (where work files are recorded) is a temporary one,

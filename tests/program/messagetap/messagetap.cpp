@@ -1,8 +1,8 @@
 // A generic Qt plugin for the tests that run the built executable itself:
 // loaded through QT_QPA_GENERIC_PLUGINS, it prints the text of every message
 // box the program shows ("message: <text>", one line, on standard output)
-// and answers it as a user who declines would (its escape button, else its
-// default one), so that a test reads what a user would read without a hook
+// and answers it as a user who declines would (its escape button or its
+// cancel, else its default one), so that a test reads what a user would read without a hook
 // in the program.
 #include <QAbstractButton>
 #include <QPushButton>
@@ -32,6 +32,10 @@ public:
             if (!shown)
                 return;
             QAbstractButton *answer = shown->escapeButton();
+            // Without one set, the box's own choice for Esc: its cancel.
+            for (QAbstractButton *button : shown->buttons())
+                if (!answer && shown->buttonRole(button) == QMessageBox::RejectRole)
+                    answer = button;
             if (!answer)
                 answer = shown->defaultButton();
             if (!answer && !shown->buttons().isEmpty())
