@@ -1264,9 +1264,11 @@ void frmSprav::loadMainList()
     // An empty source is a list that is empty on purpose.
     if (source.trimmed().isEmpty())
         return;
+    // The rows are read once, forward, into the list: the list is the only
+    // copy of them, and a first opening touches no memory for a second.
     std::unique_ptr<jet::Recordset> rs;
     if (core::Db && core::Db->isOpen())
-        rs = core::Db->openRecordset(source, jet::RecordsetType::Snapshot);
+        rs = core::Db->openRecordset(source, jet::RecordsetType::ForwardOnly);
     if (!rs || !rs->isOpen()) {
         if (!loadError_.isError()) {
             loadError_ = core::Db ? core::Db->lastError() : jet::Error{jet::ErrGeneric, QString()};
@@ -1294,7 +1296,7 @@ void frmSprav::loadMainList()
             shown[j] = Shown::MonthName;
     }
 
-    Спр->beginRows(rs->recordCount());
+    Спр->beginRows();
     // One text per column, its memory written over by the next row's; the
     // row takes the cells' texts where they lie.
     std::vector<QString> texts(std::size_t(n) + 1);
@@ -1330,8 +1332,17 @@ void frmSprav::loadMainList()
         }
         Спр->addRow(cells.data(), qsizetype(cells.size()));
     }
+    // A read that fails part way shows no rows, as a source that does not open.
+    const jet::Error readError = rs->lastError();
     rs->close();
     Спр->endRows();
+    if (readError.isError()) {
+        Спр->clear();
+        if (!loadError_.isError())
+            loadError_ = readError;
+        Спр2->clear();
+        return;
+    }
     core::SortListByColumn(Спр, table_.SortColumn, table_.SortDescending,
                            table_.ColumnSortTypes.value(table_.SortColumn - 1));
     Спр->clearSelection();

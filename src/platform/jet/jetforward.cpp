@@ -2,6 +2,7 @@
 
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetrecordset.h"
+#include "platform/jet/jetrows.h"
 
 #include <sqlite3.h>
 
@@ -33,7 +34,9 @@ std::unique_ptr<Recordset> ForwardRecordset::open(const std::shared_ptr<Connecti
         const QString folded = FoldedFieldName(name);
         if (!rs->m_nameIndex.contains(folded))
             rs->m_nameIndex.insert(folded, i);
-        rs->m_readers.append(columnReader(described ? t.columnTypes.value(i) : std::nullopt));
+        const std::optional<FieldType> type = described ? t.columnTypes.value(i) : std::nullopt;
+        rs->m_readers.append(columnReader(type));
+        rs->m_textAsStored.append(readsTextAsStored(type));
     }
     rs->step();
     // A query that fails on its first row fails to open, as a snapshot's does.
@@ -144,6 +147,17 @@ Value ForwardRecordset::field(const QString &name) const
 
 bool ForwardRecordset::readText(int index, QString &text) const
 {
+    // A text read as it is stored goes straight into `text`, without a
+    // value made of it: a reader of many rows reuses the one text's memory.
+    // The value is looked up once: each of SQLite's column calls takes its lock.
+    if (m_onRow && uint(index) < uint(m_readers.size()) && m_textAsStored[index]) [[likely]] {
+        sqlite3_value *v = sqlite3_column_value(m_stmt, index);
+        if (sqlite3_value_type(v) == SQLITE_TEXT) {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_value_text(v));
+            decodeUtf8Into(bytes, sqlite3_value_bytes(v), text);
+            return true;
+        }
+    }
     const Value value = field(index);
     if (value.isNull())
         return false;

@@ -76,6 +76,7 @@ private:
     QStringList m_names;
     QHash<QString, int> m_nameIndex;   // folded name -> first field of that name
     QVector<ColumnReader> m_readers;   // one per field
+    QVector<bool> m_textAsStored;      // per field: a stored text reads as it is
     bool m_onRow = false;
     int m_read = 0;
     mutable Error m_error;

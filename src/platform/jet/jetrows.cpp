@@ -174,15 +174,20 @@ bool RowStore::readText(const Cell *row, int column, QString &into) const
         std::memcpy(into.data(), bytes, size_t(into.size()) * sizeof(QChar));
         return true;
     }
+    decodeUtf8Into(bytes, qsizetype(c.text.bytes), into);
+    return true;
+}
+
+void decodeUtf8Into(const char *bytes, qsizetype count, QString &into)
+{
     // A byte makes at most one unit.
-    into.resize(qsizetype(c.text.bytes));
-    const qsizetype units = decodeWellFormed(reinterpret_cast<const uchar *>(bytes), qsizetype(c.text.bytes),
-                                             reinterpret_cast<char16_t *>(into.data()));
+    into.resize(count);
+    const qsizetype units =
+        decodeWellFormed(reinterpret_cast<const uchar *>(bytes), count, reinterpret_cast<char16_t *>(into.data()));
     if (units >= 0)
         into.truncate(units);
     else
-        into = QString::fromUtf8(bytes, qsizetype(c.text.bytes));
-    return true;
+        into = QString::fromUtf8(bytes, count);
 }
 
 QVector<Value> RowStore::row(int row) const

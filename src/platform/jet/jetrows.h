@@ -17,6 +17,10 @@
 
 namespace jet::detail {
 
+// UTF-8 bytes as QString::fromUtf8 reads them, written into `into`, whose
+// memory is reused.
+void decodeUtf8Into(const char *bytes, qsizetype count, QString &into);
+
 class RowStore {
 public:
     // How a cell's text is held.

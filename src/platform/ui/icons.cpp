@@ -49,7 +49,14 @@ public:
         return icon().availableSizes(mode, state);
     }
     QString iconName() override { return icon().name(); }
-    bool isNull() override { return icon().isNull(); }
+    // Asked when a button is measured: a picture of the theme or one of the
+    // style's standard ones is there, and telling so needs no decoding.
+    bool isNull() override
+    {
+        if (resolved_)
+            return icon_.isNull();
+        return themeName_.isEmpty() && fallback_ >= QStyle::SP_CustomBase;
+    }
     QString key() const override { return QStringLiteral("DeferredIconEngine"); }
     QIconEngine *clone() const override { return new DeferredIconEngine(*this); }
 

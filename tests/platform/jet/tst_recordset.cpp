@@ -509,6 +509,9 @@ void TestRecordset::forwardOnlyReadsAsSnapshot()
         QCOMPARE(forward->fieldIndex(snapshot->fieldName(i).toUpper()), i);
     }
     int read = 0;
+    // One text for every reading, as a reader of many rows keeps it: each
+    // reading replaces what the one before left there, longer or shorter.
+    QString text = QStringLiteral("что-то прочитанное раньше");
     for (; !snapshot->eof(); snapshot->moveNext(), forward->moveNext()) {
         QVERIFY(!forward->eof());
         QCOMPARE(forward->absolutePosition(), read);
@@ -517,9 +520,9 @@ void TestRecordset::forwardOnlyReadsAsSnapshot()
             QCOMPARE(forward->field(i).kind(), expected.kind());
             QVERIFY2(forward->field(snapshot->fieldName(i)) == expected,
                      qPrintable(snapshot->fieldName(i) + ": " + forward->field(i).toString() + " / " + expected.toString()));
-            QString text;
+            const QString before = text;
             QCOMPARE(forward->readText(i, text), !expected.isNull());
-            QCOMPARE(text, expected.isNull() ? QString() : expected.toString());
+            QCOMPARE(text, expected.isNull() ? before : expected.toString());
         }
         QCOMPARE(forward->recordCount(), ++read);
     }
