@@ -14,6 +14,7 @@
 #include "drivepick.h"
 #include "scriptedmessages.h"
 #include "support/pausedchecks.h"
+#include "support/fileprobes.h"
 #include "support/refusedlocks.h"
 #include "testenv.h"
 
@@ -57,22 +58,6 @@ using namespace mainwindow;
 namespace {
 
 constexpr int kStopped = 86;   // the exit code of a process ended at its stop point
-
-// Work files and their journals left in a folder.
-QStringList workFiles(const QString &folder)
-{
-    QStringList found;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
-        if (jet::IsWorkFileName(name))
-            found << name;
-    return found;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 int mode(const QString &path)
 {

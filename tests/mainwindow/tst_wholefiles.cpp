@@ -7,6 +7,7 @@
 // refuses it itself. Full disks are small tmpfs mounts of the test's own;
 // where none can be mounted those cases skip.
 #include "dbfilefixture.h"
+#include "fileprobes.h"
 #include "filesizelimit.h"
 #include "scriptedmessages.h"
 #include "smalldisk.h"
@@ -154,27 +155,6 @@ Result run(Output o, const QString &target, bool failureExpected)
     }
     }
     return r;
-}
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList workFiles(const QString &folder)
-{
-    QStringList found;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (jet::IsWorkFileName(name))
-            found << name;
-    return found;
 }
 
 mode_t modeOf(const QString &path)

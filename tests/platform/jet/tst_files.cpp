@@ -17,6 +17,7 @@
 
 #include "otherprocess.h"
 #include "support/childprocess.h"
+#include "support/fileprobes.h"
 #include "support/refusedlocks.h"
 
 #include <QThread>
@@ -34,27 +35,6 @@ using namespace jet;
 namespace {
 
 constexpr int kStopped = 86;   // the exit code of a process ended at its stop point
-
-QByteArray contentOf(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-}
-
-QStringList workFiles(const QString &folder)
-{
-    QStringList found;
-    for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (IsWorkFileName(name))
-            found << name;
-    return found;
-}
 
 // A database the layer made (its mark in the header) with rows on many
 // pages, closed.
