@@ -14,6 +14,7 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetfiles.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -187,6 +188,12 @@ void RemoveLeftoverFiles(const QString &path)
         jet::RemoveStaleWorkFiles(folder, path);
     // And the folders the user chose where killed commands left their work files.
     jet::RemoveRecordedWorkFiles(path);
+}
+
+void TellUnfinishedWrites()
+{
+    jet::TakeUnfinishedWriteNotices(
+        [](const QString &text) { ui::messageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation); });
 }
 
 QStringList ArchiveFiles()

@@ -1,7 +1,7 @@
 #include "platform/jet/jetworkfile.h"
 
 #include "platform/jet/jetcache.h"
-#include "platform/jet/jetfiles.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/stoppoint.h"
@@ -427,8 +427,8 @@ int RemoveStaleWorkFiles(const QString &folder, const QString &keep)
             besides.append({workPathOf(path, Kind::Record), Kind::Record});
     }
     int removed = 0;
-    // An overwrite in place that a killed run left is finished from its
-    // copies before they go; those still needed stay.
+    // An overwrite in place that a broken-off run left is settled from its
+    // copies before they go; those its record still needs stay.
     const QStringList needed = detail::FinishInPlaceOverwrites(folder);
     // The work files first: a journal or record goes once its work file is
     // gone (a record is the proof its work file is the program's).
