@@ -154,12 +154,14 @@ struct History {
 // The dated rows of the history (owner, from, to, date) of the owners that
 // `owners` gives (a query of their keys; empty: every owner), by owner in
 // order of date, then key. With `since`, of each owner's rows only those
-// that say where it is from that day on: the rows dated after it and the
-// last one dated on or before it (with any row of the same moment); the
-// rows before those decide nothing on or after that day. The database finds
-// that last day once for each owner and reads its rows from there by the
-// index, whatever the years before.
-QString historySql(const History &h, const QString &owners, const QDate &since)
+// that say where it is from that day through `until`: the last one dated on
+// or before `since` (with any row of the same moment), those after it up to
+// `until`, and the first one dated after `until` (with any row of the same
+// moment), which tells, when it is the owner's first, where the owner was
+// before it. The rows before and after those decide nothing on those days.
+// The database finds the two bounding days once for each owner and reads the
+// rows between them by the index, whatever the years before and after.
+QString historySql(const History &h, const QString &owners, const QDate &since, const QDate &until)
 {
     const QLatin1String table(h.table);
     const QLatin1String owner(h.owner);
@@ -174,11 +176,13 @@ QString historySql(const History &h, const QString &owners, const QDate &since)
         return columns + QStringLiteral("%1 AS h WHERE h.%2 Is Not Null").arg(table, date)
                + (owners.isEmpty() ? QString() : QStringLiteral(" AND h.%1 IN (%2)").arg(owner, owners)) + order("h");
     const QString after = Literal(since.addDays(1));
+    const QString past = Literal(until.addDays(1));
     return columns
            + QStringLiteral("(%1) AS o INNER JOIN %2 AS h ON o.%3 = h.%3 WHERE h.%4 Is Not Null AND h.%4 >= "
-                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5)")
+                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5) AND h.%4 <= "
+                            "Nz((SELECT Min(l.%4) FROM %2 AS l WHERE l.%3 = o.%3 AND l.%4 >= %6), %6)")
                  .arg(owners.isEmpty() ? QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, table) : owners, table,
-                      owner, date, after)
+                      owner, date, after, past)
            + order("o");
 }
 
@@ -186,26 +190,30 @@ QString historySql(const History &h, const QString &owners, const QDate &since)
 
 bool Population::load(jet::Database &db, QString *error)
 {
-    return read(db, QString(), QDate(), error);
+    return read(db, QString(), QDate(), QDate(), error);
 }
 
 bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QString *error, const QDate &since)
 {
     if (!from.isValid() || !to.isValid() || from > to)
-        return read(db, QStringLiteral("1 = 0"), QDate(), error);
+        return read(db, QStringLiteral("1 = 0"), QDate(), QDate(), error);
     // The roll's rule loosened where a date is empty or holds a time of day:
     // everybody OnRoll() may find on the roll is read, and OnRoll() decides.
+    // The histories through the day after the period: a mark whose time of
+    // day carries it past midnight asks for that day's group.
     return read(db,
                 QStringLiteral("date_arrival < ") + Literal(to.addDays(1))
                     + QStringLiteral(" AND (status Is Null OR status = 0 OR date_direction Is Null OR date_direction < ")
                     + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR date_direction >= ") + Literal(from)
                     + QLatin1Char(')'),
-                boundFrom(since.isValid() ? qMin(since, from) : from), error);
+                boundFrom(since.isValid() ? qMin(since, from) : from), to.addDays(1), error);
 }
 
 // `children` a condition on table child (empty: all of them); `since`, when
-// given, the first day anybody's group or a group's category is asked for.
-bool Population::read(jet::Database &db, const QString &children, const QDate &since, QString *error)
+// given, the first day anybody's group or a group's category is asked for,
+// and `until` the last.
+bool Population::read(jet::Database &db, const QString &children, const QDate &since, const QDate &until,
+                      QString *error)
 {
     m_children.clear();
     m_childMoves.clear();
@@ -236,9 +244,10 @@ bool Population::read(jet::Database &db, const QString &children, const QDate &s
     return readHistory(db,
                        historySql({"j_gchild", "IDCH", "IDG1", "IDG2", "jgcdate", "IDJGC"},
                                   children.isEmpty() ? QString() : QStringLiteral("SELECT IDCH FROM child WHERE ") + children,
-                                  since),
+                                  since, until),
                        &m_childMoves, error)
-           && readHistory(db, historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since),
+           && readHistory(db,
+                          historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since, until),
                           &m_groupCategories, error);
 }
 

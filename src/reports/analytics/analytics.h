@@ -100,10 +100,11 @@ public:
     // The same for the days of [from, to] alone: of the children, only those
     // who may be on the roll on one of them are read, and of their moves and
     // the groups' category changes only those that decide the days from
-    // `from` on (or from the earlier `since`, when given), so that neither
-    // the children released long ago nor the years before cost anything.
-    // Who is where on those days, and whether a child's first day on the
-    // roll falls in them, come out as load() gives them.
+    // `from` (or from the earlier `since`, when given) through the day after
+    // `to`, so that neither the children released long ago nor the years
+    // before or after cost anything. Who is where on those days, and whether
+    // a child's first day on the roll falls in them, come out as load()
+    // gives them.
     bool load(jet::Database &db, const QDate &from, const QDate &to, QString *error, const QDate &since = {});
 
     // The child's group on the day: the last group-history row dated on or
@@ -133,7 +134,7 @@ public:
     QVector<qint32> categoriesByName() const;
 
 private:
-    bool read(jet::Database &db, const QString &children, const QDate &since, QString *error);
+    bool read(jet::Database &db, const QString &children, const QDate &since, const QDate &until, QString *error);
     struct Move {
         QDate day;
         qint32 from = 0;
