@@ -1,8 +1,12 @@
 // Times a year of attendance for 150 children as a printed form: the bare
 // queries that read the children and the marks, building the form (the same
 // two queries plus the model: twelve month tables with a column per day),
-// rendering it to PDF and writing it as a workbook.
+// rendering it to PDF and writing it as a workbook. The build is set against
+// two bare readings of its rows: as a snapshot (the way it reads them) and
+// forward-only (the cheapest reading there is, the way the reports read
+// their marks).
 #include "benchsetup.h"
+#include "benchtiming.h"
 #include "core/globals.h"
 #include "reports/engine/output.h"
 
@@ -60,20 +64,28 @@ const QString kChildren = QStringLiteral("select idch, fam & \" \" & name_sh as 
 const QString kMarks = QStringLiteral("select idch, jdate, t from j_attend where jdate between #01/01/2024# and "
                                       "#12/31/2024#");
 
-// The two set-based queries, read to the last field.
-bool readAll(QVector<Child> *children, QHash<qint64, int> *marks)
+// The two set-based queries, read to the last field. Each field is found by
+// its name once, then read by its number, as the reports read their rows: a
+// forward-only recordset looks a name up anew at every call.
+bool readAll(QVector<Child> *children, QHash<qint64, int> *marks,
+             jet::RecordsetType type = jet::RecordsetType::Snapshot)
 {
-    auto rs = core::Db->openRecordset(kChildren, jet::RecordsetType::Snapshot);
+    auto rs = core::Db->openRecordset(kChildren, type);
     if (!rs || !rs->isOpen())
         return false;
+    const int id = rs->fieldIndex(QStringLiteral("idch"));
+    const int fio = rs->fieldIndex(QStringLiteral("fio"));
     for (; !rs->eof(); rs->moveNext())
-        children->append({qint32(rs->field(QStringLiteral("idch")).toInt()), rs->field(QStringLiteral("fio")).toString()});
-    auto m = core::Db->openRecordset(kMarks, jet::RecordsetType::Snapshot);
+        children->append({qint32(rs->field(id).toInt()), rs->field(fio).toString()});
+    auto m = core::Db->openRecordset(kMarks, type);
     if (!m || !m->isOpen())
         return false;
+    const int child = m->fieldIndex(QStringLiteral("idch"));
+    const int day = m->fieldIndex(QStringLiteral("jdate"));
+    const int kind = m->fieldIndex(QStringLiteral("t"));
     for (; !m->eof(); m->moveNext()) {
-        const QDate d = m->field(QStringLiteral("jdate")).toDate();
-        marks->insert(m->field(QStringLiteral("idch")).toInt() * 1000 + d.dayOfYear(), int(m->field(QStringLiteral("t")).toInt()));
+        const QDate d = m->field(day).toDate();
+        marks->insert(m->field(child).toInt() * 1000 + d.dayOfYear(), int(m->field(kind).toInt()));
     }
     return true;
 }
@@ -160,37 +172,43 @@ int main(int argc, char **argv)
     if (!bench::OpenFilledDatabase(dir, out, fill, childCount))
         return 1;
 
-    // Each step the best of three runs, so the first run's cold cache does
-    // not count against one side.
-    QElapsedTimer timer;
+    // The bare readings and the build, warm, round by round in turn.
     QVector<Child> children;
     QHash<qint64, int> marks;
-    double bare = 1e9, built = 1e9;
     reports::Document d;
-    for (int run = 0; run < 3; ++run) {
-        children.clear();
-        marks.clear();
-        timer.start();
-        if (!readAll(&children, &marks))
-            return 1;
-        bare = std::min(bare, timer.nsecsElapsed() / 1e6);
-    }
-    for (int run = 0; run < 3; ++run) {
-        timer.start();
-        QVector<Child> c;
-        QHash<qint64, int> m;
-        if (!readAll(&c, &m))
-            return 1;
-        d = build(c, m);
-        built = std::min(built, timer.nsecsElapsed() / 1e6);
-    }
+    bool read = true;
+    const auto bareWork = [&](const QString &name, jet::RecordsetType type) {
+        return bench::Work{name, [&, type] {
+                               children.clear();
+                               marks.clear();
+                               read = readAll(&children, &marks, type) && read;
+                           }};
+    };
+    const QVector<bench::Work> works{
+        bareWork(QStringLiteral("bare queries as a snapshot"), jet::RecordsetType::Snapshot),
+        bareWork(QStringLiteral("bare queries forward-only"), jet::RecordsetType::ForwardOnly),
+        {QStringLiteral("build (queries and model)"), [&] {
+             QVector<Child> c;
+             QHash<qint64, int> m;
+             read = readAll(&c, &m) && read;
+             d = build(c, m);
+         }}};
+    const int rounds = bench::Rounds(7);
+    QVector<bench::Times> times(works.size());
+    for (const bench::Work &w : works)
+        w.time();
+    for (int r = 0; r < rounds; ++r)
+        for (int i = 0; i < works.size(); ++i)
+            times[i].ms.append(works[i].time());
     // Figures of reading that found nothing are no figures.
-    if (children.size() != childCount || marks.isEmpty() || d.tables.size() != 12) {
+    if (!read || children.size() != childCount || marks.isEmpty() || d.tables.size() != 12) {
         out << "the queries did not read the children and their marks" << Qt::endl;
         return 1;
     }
+    const bench::Times &built = times.last();
 
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     // A folder given as the second argument keeps the PDF and the workbook.
     const QString keep = argc > 2 ? QString::fromLocal8Bit(argv[2]) : dir.path();
     const QString pdf = QDir(keep).filePath(QStringLiteral("year.pdf"));
@@ -213,13 +231,15 @@ int main(int argc, char **argv)
     for (const reports::Table &t : d.tables)
         cells += qint64(t.body.size()) * t.columnCount();
     out << "children: " << children.size() << ", marks: " << marks.size() << ", body cells: " << cells << Qt::endl;
-    out << "bare queries: " << QString::number(bare, 'f', 1) << " ms" << Qt::endl;
-    out << "build (queries and model): " << QString::number(built, 'f', 1) << " ms, "
-        << QString::number(built / bare, 'f', 2) << " x the bare queries" << Qt::endl;
+    for (int i = 0; i < works.size(); ++i)
+        out << works[i].name << ": min " << bench::Ms(times[i].min()) << " ms, median " << bench::Ms(times[i].median())
+            << " ms (" << rounds << " rounds)" << Qt::endl;
+    out << "build against the bare queries (min / median): as a snapshot " << bench::Ratio(built, times[0])
+        << ", forward-only " << bench::Ratio(built, times[1]) << Qt::endl;
     out << "render to PDF: " << QString::number(rendered, 'f', 1) << " ms (" << QFileInfo(pdf).size() / 1024
         << " KB)" << Qt::endl;
     out << "write the workbook: " << QString::number(written, 'f', 1) << " ms (" << QFileInfo(book).size() / 1024
         << " KB)" << Qt::endl;
-    out << (built < 1000 ? "within" : "OVER") << " the one-second budget for building" << Qt::endl;
-    return built < 1000 ? 0 : 2;
+    out << (built.min() < 1000 ? "within" : "OVER") << " the one-second budget for building" << Qt::endl;
+    return built.min() < 1000 ? 0 : 2;
 }

@@ -20,14 +20,15 @@
 //
 // With DIVO_BENCH_CALLGRIND=1 (and valgrind on the PATH) the run ends with
 // the work itself, counted in instructions, which no load on the machine
-// disturbs: each report of 2023 and the bare reading of its rows run in a
-// process of their own under callgrind, once untimed and once counted, and
-// the bench prints each report's work per row (its instructions against
-// those of its rows read bare) and the ten-year file's against the one-year
-// file's. By hand, one of those counts is
+// disturbs: each report of 2023, the figures of March 2023 by groups and the
+// bare reading of the year's rows run in a process of their own under
+// callgrind, once untimed and once counted, and the bench prints each
+// report's work per row (its instructions against those of its rows read
+// bare) and the ten-year file's against the one-year file's. By hand, one
+// of those counts is
 //   valgrind --tool=callgrind --toggle-collect=divo_bench_counted_run
 //            bench_reports_analytics --count FILE.mdb annual
-// (bare, groups, categories or annual), its "Collected" line the count.
+// (bare, groups, categories, annual or month), its "Collected" line the count.
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "platform/jet/jet.h"
@@ -292,14 +293,30 @@ QVector<QVector<bench::Times>> CompareBlocks(QTextStream &out, const QVector<Blo
     return times;
 }
 
-// The year's works counted in instructions, by the name --count takes.
+// The works counted in instructions, by the name --count takes: the year's,
+// and last the month's (whose cost must not follow the history either).
 const QStringList kCounted{QStringLiteral("bare"), QStringLiteral("groups"), QStringLiteral("categories"),
-                           QStringLiteral("annual")};
+                           QStringLiteral("annual"), QStringLiteral("month")};
+const QDate kMonthFrom(kLastYear, 3, 1);
+const QDate kMonthTo(kLastYear, 3, 31);
+
+// The figures of March by groups.
+std::function<void()> MonthWork(jet::Database *db)
+{
+    return [db] {
+        reports::analytics::Analysis a;
+        QString error;
+        check(a.run(*db, reports::analytics::Split::Group, {{QStringLiteral("март"), kMonthFrom, kMonthTo}}, &error),
+              error);
+    };
+}
 
 std::function<void()> CountedWork(jet::Database *db, const QString &name)
 {
     if (name == QLatin1String("bare"))
         return [db] { bareQueries(*db, QDate(kLastYear, 1, 1), QDate(kLastYear, 12, 31)); };
+    if (name == QLatin1String("month"))
+        return MonthWork(db);
     if (name == QLatin1String("annual"))
         return [db] {
             reports::Document doc;
@@ -379,9 +396,12 @@ void CountWork(QTextStream &out, const QStringList &paths, const QList<int> &yea
         counts.append(n);
         out << "  file of " << years[f] << (years[f] == 1 ? " year" : " years") << ": bare reading "
             << QString::number(n[0] / 1e6, 'f', 1) << " M";
-        for (int i = 1; i < n.size(); ++i)
-            out << "; " << kCounted[i] << " " << QString::number(n[i] / 1e6, 'f', 1) << " M, per row "
-                << QString::number(n[i] / std::max(1.0, n[0]), 'f', 2);
+        for (int i = 1; i < n.size(); ++i) {
+            out << "; " << kCounted[i] << " " << QString::number(n[i] / 1e6, 'f', 1) << " M";
+            // The month reads a twelfth of the rows read bare: no work per row.
+            if (kCounted[i] != QLatin1String("month"))
+                out << ", per row " << QString::number(n[i] / std::max(1.0, n[0]), 'f', 2);
+        }
         out << Qt::endl;
         for (double c : n)
             check(c > 0, QStringLiteral("callgrind counted nothing on ") + paths[f]);
@@ -441,16 +461,6 @@ int main(int argc, char **argv)
             check(reports::BuildAnnualReport(*db, kLastYear, &doc, &error), error);
         };
     };
-    const QDate monthFrom(kLastYear, 3, 1);
-    const QDate monthTo(kLastYear, 3, 31);
-    const auto month = [monthFrom, monthTo](jet::Database *db) {
-        return [db, monthFrom, monthTo] {
-            reports::analytics::Analysis a;
-            QString error;
-            check(a.run(*db, reports::analytics::Split::Group, {{QStringLiteral("март"), monthFrom, monthTo}}, &error),
-                  error);
-        };
-    };
     const auto title = [](const QString &what, const History &h) {
         return QStringLiteral("%1, file of %2 %3").arg(what).arg(h.years).arg(h.years == 1 ? "year" : "years");
     };
@@ -464,8 +474,8 @@ int main(int argc, char **argv)
                            {{QStringLiteral("analysis, 1 year by groups"), analysis(db, 3)},
                             {QStringLiteral("analysis, 1 year by categories"), analysis(db, 2)},
                             {QStringLiteral("annual report"), annual(db)}}});
-        monthBlocks.append({title(QStringLiteral("one month (March %1)").arg(kLastYear), h), bare(db, monthFrom, monthTo),
-                            {{QStringLiteral("figures of one month by groups"), month(db)}}});
+        monthBlocks.append({title(QStringLiteral("one month (March %1)").arg(kLastYear), h), bare(db, kMonthFrom, kMonthTo),
+                            {{QStringLiteral("figures of one month by groups"), MonthWork(db)}}});
     }
     const auto sameCost = [&](const QVector<Block> &blocks, const QVector<QVector<bench::Times>> &t) {
         out << "file of " << years << " years against the file of 1 year (min / median):" << Qt::endl;

@@ -13,12 +13,18 @@
 #include "platform/ui/keycodes.h"
 #include "platform/ui/locale.h"
 #include "platform/ui/messagebox.h"
+#include "platform/ui/modal.h"
 #include "reports/analytics/analytics.h"
 
 #include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace journals {
 namespace {
@@ -158,7 +164,10 @@ void frmHPos::HF1_DblClick()
         if (!(r > 1 && r < R - 1 && c > 3 && c < C - 4) || refuseAway(r, c))
             return;
         const QDate day = cellDate(c);
-        core::RecordId = CellIllnessIds.get(r, c);
+        const qint32 chosen = caseToOpen(r, c);
+        if (chosen < 0)
+            return;
+        core::RecordId = chosen;
         if (core::RecordId == 0)
             core::GroupId = r < int(RowIds.size()) ? RowIds[size_t(r)] : 0;
         core::AsOfDate = day;
@@ -199,6 +208,45 @@ void frmHPos::HF1_DblClick()
     default:
         return;
     }
+}
+
+qint32 frmHPos::caseToOpen(int row, int col)
+{
+    QVector<qint32> cases{CellIllnessIds.get(row, col)};
+    if (cases.first() != 0)
+        cases += placeDay(row, col).hidden;
+    if (cases.size() == 1)
+        return cases.first();
+    QDialog choice(this);
+    choice.setWindowTitle(ui::programTitle());
+    auto *layout = new QVBoxLayout(&choice);
+    layout->addWidget(new QLabel(QStringLiteral("На этот день приходится несколько случаев болезни. "
+                                                "Выберите случай, который нужно открыть:"),
+                                 &choice));
+    auto *list = new QListWidget(&choice);
+    const auto date = [](const QDate &d) { return d.isValid() ? ui::formatDate(d) : QStringLiteral("—"); };
+    for (qint32 id : cases) {
+        const auto c = place_.caseOf(id);
+        auto *item = new QListWidgetItem((c.illness.isEmpty() ? c.shortName : c.illness) + QStringLiteral(", с ") + date(c.first) + QStringLiteral(" по ")
+                                             + date(c.last)
+                                             + (reports::analytics::Misdated(c.first, c.last)
+                                                    ? QStringLiteral(" (неверные даты)")
+                                                    : QString()),
+                                         list);
+        item->setData(Qt::UserRole, id);
+    }
+    list->setCurrentRow(0);
+    layout->addWidget(list);
+    auto *buttons = new QDialogButtonBox(&choice);
+    buttons->addButton(QStringLiteral("Открыть"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QStringLiteral("Отмена"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &choice, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &choice, &QDialog::reject);
+    connect(list, &QListWidget::itemDoubleClicked, &choice, &QDialog::accept);
+    if (ui::execModal(&choice) != QDialog::Accepted || !list->currentItem())
+        return -1;
+    return qint32(list->currentItem()->data(Qt::UserRole).toInt());
 }
 
 // The editors of the fridge, staff hygiene and warehouse journals open on the

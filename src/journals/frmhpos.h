@@ -266,6 +266,10 @@ private:
     // The group of the row's child on the cell's day; 0 when away.
     qint32 groupOfCell(int row, int col) const;
     void attendanceDoubleClick();
+    // The case a double click on a morbidity cell opens: the one it shows,
+    // or, where cases with wrong dates share its day, the one the user
+    // chooses among them; 0 for none, -1 when the choice is cancelled.
+    qint32 caseToOpen(int row, int col);
     void openEditor(int kind);
     void writeAttendanceMark(int row, int col, const QString &mark);
     void deleteIllness(qint32 illnessId);

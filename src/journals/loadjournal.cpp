@@ -503,6 +503,14 @@ void frmHPos::loadMorbidityMarks(int, int)
             const auto &day = days[d - 1];
             if (day.kind == reports::analytics::DayKind::Away || day.illness == 0)
                 continue;
+            // Cases with wrong dates that share the day stay out of sight;
+            // the double click offers them with the case shown.
+            const QString others = day.hidden.isEmpty()
+                                       ? QString()
+                                       : QStringLiteral(" В этот день есть и ")
+                                             + (day.misdated ? QStringLiteral("другие случаи") : QStringLiteral("случаи"))
+                                             + QStringLiteral(" болезни с неверными датами: двойной щелчок предложит "
+                                                              "выбрать случай.");
             if (day.misdated) {
                 HF1->setText(r, d + 3, MisdatedMark);
                 HF1->setForeColor(r, d + 3, QColor(255, 0, 0));
@@ -511,9 +519,13 @@ void frmHPos::loadMorbidityMarks(int, int)
                 HF1->setToolTip(r, d + 3,
                                 QStringLiteral("Случай болезни «") + day.illnessName
                                     + QStringLiteral("» с неверными датами не учитывается. Откройте его двойным "
-                                                     "щелчком и исправьте даты."));
-            } else if (!day.illnessName.isEmpty()) {
-                HF1->setText(r, d + 3, day.illnessName);
+                                                     "щелчком и исправьте даты.")
+                                    + others);
+            } else {
+                if (!day.illnessName.isEmpty())
+                    HF1->setText(r, d + 3, day.illnessName);
+                if (!others.isEmpty())
+                    HF1->setToolTip(r, d + 3, others.trimmed());
             }
             HF1->setFontSize(r, d + 3, 8.25);
             CellIllnessIds.set(r, d + 3, day.illness);

@@ -14,6 +14,7 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetfiles.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -188,6 +189,12 @@ void RemoveLeftoverFiles(const QString &path)
     // And, apart from the start (a network folder may not answer), the
     // folders the user chose where killed commands left their work files.
     jet::ClearRecordedFoldersInBackground(path);
+}
+
+void TellUnfinishedWrites()
+{
+    jet::TakeUnfinishedWriteNotices(
+        [](const QString &text) { ui::messageBox(text, ui::Buttons::Ok, ui::Icon::Exclamation); });
 }
 
 QStringList ArchiveFiles()

@@ -126,4 +126,9 @@ bool ReopenAfterDamage(const QString &path, std::unique_ptr<jet::DamagedFileRest
 // itself stays, whatever its name.
 void RemoveLeftoverFiles(const QString &path);
 
+// Tells the user of each file a write broken off left unfinished that the
+// clean-up could not finish either: which file, and where its old and new
+// contents are kept.
+void TellUnfinishedWrites();
+
 } // namespace mainwindow

@@ -76,6 +76,7 @@ core::StartHooks StartHooks()
         // archive when the check finds damage; an opening that has to write
         // waits for the answer, and damage found then makes the offer here.
         RemoveLeftoverFiles(path);
+        TellUnfinishedWrites();
         bool damaged = false;
         if (database::OpenCheckUpgradeDatabase(path, create, &damaged))
             return true;

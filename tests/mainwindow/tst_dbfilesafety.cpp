@@ -33,6 +33,7 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetfiles.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/folders.h"
 #include "reports/engine/output.h"
 #include "platform/ui/modal.h"
@@ -1101,6 +1102,27 @@ private Q_SLOTS:
         QCOMPARE(mode(created), 0600);
         QVERIFY(runCommand(QStringLiteral("saveas"), f.path, f.env.path(QStringLiteral("saved.mdb"))));
         QCOMPARE(mode(f.env.path(QStringLiteral("saved.mdb"))), 0600);
+    }
+
+    // What the clean-up of a write broken off left for the user is told at
+    // the next start, each text once, through the program's message box.
+    void startTellsOfUnfinishedWrites()
+    {
+        SafetyFixture f;
+        core::CloseDatabase();
+        const QStringList texts{QStringLiteral("Запись первого файла не закончена."),
+                                QStringLiteral("Запись второго файла не закончена.")};
+        QVERIFY(jet::detail::LeaveNotice(QStringLiteral("1-a"), texts.at(0)));
+        QVERIFY(jet::detail::LeaveNotice(QStringLiteral("2-b"), texts.at(1)));
+        {
+            ScriptedMessages boxes;
+            boxes.expect(texts.at(0)).expect(texts.at(1));
+            QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
+            QCOMPARE(boxes.shown().size(), 2);
+            QCOMPARE(boxes.last().icon, ui::Icon::Exclamation);
+        }
+        ScriptedMessages none;
+        QVERIFY(StartHooks().openCheckUpgradeDatabase(f.path, false));
     }
 
 private:

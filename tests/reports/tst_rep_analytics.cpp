@@ -11,10 +11,39 @@
 #include "sampledatabase.h"
 #include "testenv.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace reports;
 using namespace reports::analytics;
+
+namespace {
+
+// One question to the walk: a child's group on a day.
+struct Ask {
+    qint32 child;
+    QDate day;
+};
+
+// The stays the walk is asked along: children of keys apart, each with
+// stays next to each other in two groups, gaps between, a day alone.
+const QDate kWalkFirst(2023, 1, 1);
+const QVector<Stay> &walkStays()
+{
+    static const QVector<Stay> stays{
+        {3, 10, QDate(2023, 1, 2), QDate(2023, 1, 6)},   {3, 11, QDate(2023, 1, 7), QDate(2023, 1, 12)},
+        {3, 10, QDate(2023, 1, 20), QDate(2023, 1, 25)}, {5, 12, QDate(2023, 1, 1), QDate(2023, 1, 31)},
+        {8, 13, QDate(2023, 1, 10), QDate(2023, 1, 10)}, {8, 14, QDate(2023, 1, 15), QDate(2023, 1, 18)},
+        {8, 13, QDate(2023, 1, 19), QDate(2023, 1, 29)},
+    };
+    return stays;
+}
+// The children asked about: those with stays and one without.
+const QVector<qint32> kWalkChildren{3, 5, 8, 9};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QVector<Ask>)
 
 class TestRepAnalytics : public QObject {
     Q_OBJECT
@@ -371,6 +400,71 @@ private Q_SLOTS:
                 QCOMPARE(attended, a.total(key).attended);
                 QCOMPARE(cases, a.total(key).cases);
             }
+        }
+    }
+
+    // Whatever the order of the questions, the walk answers each as a
+    // search of the stays does: forward as the marks come, and backward,
+    // also to a day inside the last stay it passed.
+    void rollWalkAnswersInAnyOrder_data()
+    {
+        QTest::addColumn<QVector<Ask>>("asks");
+        const int days = 36;   // a few days past the last stay
+        QVector<Ask> forward;
+        for (int d = 0; d < days; ++d)
+            for (qint32 child : kWalkChildren)
+                forward.append({child, kWalkFirst.addDays(d)});
+        QTest::newRow("by day, then child") << forward;
+        QVector<Ask> backward;
+        for (int d = days - 1; d >= 0; --d)
+            for (qint32 child : kWalkChildren)
+                backward.append({child, kWalkFirst.addDays(d)});
+        QTest::newRow("days backward") << backward;
+        QVector<Ask> byChild;
+        for (qint32 child : kWalkChildren)
+            for (int d = 0; d < days; ++d)
+                byChild.append({child, kWalkFirst.addDays(d)});
+        QTest::newRow("by child, then day") << byChild;
+        // After a gap, a day of the stay just passed; of the stay before it;
+        // the same day again; a day of the stay it stands in.
+        QTest::newRow("back into the stay passed")
+            << QVector<Ask>{{3, QDate(2023, 1, 14)}, {3, QDate(2023, 1, 10)}, {3, QDate(2023, 1, 10)},
+                            {3, QDate(2023, 1, 3)},  {3, QDate(2023, 1, 21)}, {3, QDate(2023, 1, 20)},
+                            {8, QDate(2023, 1, 12)}, {8, QDate(2023, 1, 10)}, {8, QDate(2023, 1, 30)},
+                            {8, QDate(2023, 1, 19)}, {8, QDate(2023, 1, 18)}};
+        // On one day, a child after one without stays past it, and back.
+        QTest::newRow("children out of order on a day")
+            << QVector<Ask>{{9, QDate(2023, 1, 16)}, {8, QDate(2023, 1, 16)}, {5, QDate(2023, 1, 16)},
+                            {8, QDate(2023, 1, 16)}, {3, QDate(2023, 1, 21)}, {3, QDate(2023, 1, 21)}};
+        QRandomGenerator random(57);
+        QVector<Ask> shuffled;
+        for (int i = 0; i < 2000; ++i)
+            shuffled.append({kWalkChildren[random.bounded(int(kWalkChildren.size()))],
+                             kWalkFirst.addDays(random.bounded(days))});
+        QTest::newRow("any order") << shuffled;
+        QVector<Ask> steps;
+        for (int i = 0; i < 2000; ++i) {
+            const int d = qBound(0, (i % 40) - (i / 40) % 7 - 3 + random.bounded(4), days - 1);
+            steps.append({kWalkChildren[i % kWalkChildren.size()], kWalkFirst.addDays(d)});
+        }
+        QTest::newRow("forward, now and then a few days back") << steps;
+    }
+    void rollWalkAnswersInAnyOrder()
+    {
+        QFETCH(QVector<Ask>, asks);
+        RollWalk walk(walkStays());
+        for (int i = 0; i < asks.size(); ++i) {
+            const Ask &a = asks[i];
+            qint32 expected = 0;
+            for (const Stay &s : walkStays())
+                if (s.child == a.child && s.from <= a.day && a.day <= s.to)
+                    expected = s.group;
+            QVERIFY2(walk.groupOn(a.child, a.day) == expected,
+                     qPrintable(QStringLiteral("ask %1: child %2 on %3, expected group %4")
+                                    .arg(i)
+                                    .arg(a.child)
+                                    .arg(a.day.toString(Qt::ISODate))
+                                    .arg(expected)));
         }
     }
 

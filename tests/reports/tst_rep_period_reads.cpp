@@ -49,6 +49,188 @@ QString text(const Figures &f, bool workingDays = true)
 const QDate kFirstMark(2024, 9, 1);
 const QDate kToday(2025, 3, 31);
 
+// October and November 2023 of a kindergarten, written alone or amid years
+// of rows before and after them that decide nothing in them.
+const QDate kOwnFrom(2023, 10, 1);
+const QDate kOwnTo(2023, 11, 30);
+
+// The kindergarten's keys, as written.
+struct Kindergarten {
+    QVector<qint32> groups{0, 0, 0, 0, 0};    // G1 to G4 by number; 0 for none
+    QVector<qint32> categories{0, 0, 0, 0};   // K1 to K3 by number
+    QVector<qint32> children;                 // those of the period, in the order written
+};
+
+// Writes the rows of the period: every file has them, and the rows before
+// or after it that decide its days (a child's last move before it, a
+// history that begins after it, a case begun before it). With `years`, also
+// those that decide nothing there: children released before it or arriving
+// after it, the moves, category changes, marks and cases of the years
+// before and after. The days off are no history: every file has those of
+// all the years. False when a statement is refused.
+bool WriteKindergarten(bool years, Kindergarten *k)
+{
+    bool ok = core::Db->beginTrans();
+    const auto run = [&ok](const QString &sql) { ok = ok && exec(sql); };
+    for (QDate d(2014, 1, 1); d <= kToday; d = d.addDays(1))
+        if (isDayOff(d))
+            run(QStringLiteral("INSERT INTO vih (vdate) VALUES (%1)").arg(Literal(d)));
+    for (int c = 1; c <= 3; ++c) {
+        run(QStringLiteral("INSERT INTO type_group (tgname) VALUES (\"Категория %1\")").arg(c));
+        k->categories[c] = lastKey(QStringLiteral("type_group"), QStringLiteral("IDTG"));
+    }
+    for (int g = 1; g <= 4; ++g) {
+        run(QStringLiteral("INSERT INTO groupp (gname, IDTG) VALUES (\"Группа %1\", %2)").arg(g).arg(k->categories[1]));
+        k->groups[g] = lastKey(QStringLiteral("groupp"), QStringLiteral("IDG"));
+    }
+    run(QStringLiteral("INSERT INTO ill (iname) VALUES (\"ОРВИ\")"));
+    const qint32 illness = lastKey(QStringLiteral("ill"), QStringLiteral("IDI"));
+    const auto recategorise = [&](int group, int from, int to, const QDate &day) {
+        run(QStringLiteral("INSERT INTO j_tgroup (IDG, IDTG1, IDTG2, jtgdate) VALUES (%1, %2, %3, %4)")
+                .arg(k->groups[group])
+                .arg(k->categories[from])
+                .arg(k->categories[to])
+                .arg(Literal(day)));
+    };
+    const auto addChild = [&](const QString &name, int group, const QDate &arrival, const QDate &released = {}) {
+        run(QStringLiteral("INSERT INTO child (fam, name_sh, date_ofbirth, IDG, date_arrival, status, date_direction) "
+                           "VALUES (\"%1\", \"Дитя\", #05/10/2013#, %2, %3, %4, %5)")
+                .arg(name)
+                .arg(k->groups[group])
+                .arg(Literal(arrival))
+                .arg(released.isValid() ? QStringLiteral("True") : QStringLiteral("False"))
+                .arg(literal(released)));
+        return lastKey(QStringLiteral("child"), QStringLiteral("IDCH"));
+    };
+    const auto move = [&](qint32 child, int from, int to, const QString &when) {
+        run(QStringLiteral("INSERT INTO j_gchild (IDCH, IDG1, IDG2, jgcdate) VALUES (%1, %2, %3, %4)")
+                .arg(child)
+                .arg(k->groups[from])
+                .arg(k->groups[to])
+                .arg(when));
+    };
+    // Cases by their dates: a null last day leaves one open.
+    QHash<qint32, QVector<std::pair<QDate, QDate>>> illDays;
+    const auto addCase = [&](qint32 child, const QDate &first, const QDate &last) {
+        run(QStringLiteral("INSERT INTO j_ill (IDCH, IDI, date1, date2) VALUES (%1, %2, %3, %4)")
+                .arg(child)
+                .arg(illness)
+                .arg(Literal(first), literal(last)));
+        illDays[child].append({first, last.isValid() ? last : first.addDays(6)});
+    };
+    // A mark on every working day of [from, to]: ill within a case, now and
+    // then away, else present.
+    const auto marks = [&](qint32 child, const QDate &from, const QDate &to) {
+        for (QDate d = from; d <= to; d = d.addDays(1)) {
+            if (isDayOff(d))
+                continue;
+            int status = d.day() % 7 == 0 ? 3 : 1;
+            for (const auto &[first, last] : illDays.value(child))
+                status = d >= first && d <= last ? 2 : status;
+            run(QStringLiteral("INSERT INTO j_attend (IDCH, jdate, status, statusUch) VALUES (%1, %2, %3, True)")
+                    .arg(child)
+                    .arg(Literal(d))
+                    .arg(status));
+        }
+    };
+
+    // G1 goes to K1 before the period (K2 since a year before, in the long
+    // file by a change every year); G2 changes inside it; G3 keeps its own
+    // category; G4's history begins after it, from K2.
+    if (years)
+        for (int y = 2016; y <= 2022; ++y)
+            recategorise(1, y % 2 ? 2 : 3, y % 2 ? 3 : 2, QDate(y, 9, 1));
+    recategorise(1, 2, 1, QDate(2023, 9, 1));
+    if (years)
+        recategorise(2, 3, 1, QDate(2019, 9, 1));
+    recategorise(2, 1, 2, QDate(2022, 9, 1));
+    recategorise(2, 2, 3, QDate(2023, 11, 1));
+    recategorise(4, 2, 3, QDate(2024, 3, 1));
+    if (years) {
+        recategorise(1, 1, 3, QDate(2024, 9, 1));
+        recategorise(2, 3, 1, QDate(2024, 2, 1));
+        recategorise(3, 0, 2, QDate(2024, 1, 15));
+        recategorise(4, 3, 1, QDate(2024, 9, 1));
+    }
+
+    // A: its group field left at another group, the history decides; in
+    // the long file it moved up every September before.
+    const qint32 a = addChild(QStringLiteral("Первый"), 4, QDate(2016, 9, 1));
+    if (years) {
+        move(a, 0, 2, Literal(QDate(2016, 9, 1)));
+        for (int y = 2017; y <= 2022; ++y)
+            move(a, y % 2 ? 2 : 3, y % 2 ? 3 : 2, Literal(QDate(y, 9, 1)));
+    }
+    move(a, 2, 1, Literal(QDate(2023, 9, 1)));
+    // B has no history: its own group from its arrival.
+    const qint32 b = addChild(QStringLiteral("Второй"), 2, QDate(2019, 1, 10));
+    // C: its last move before the period has a time of day; it moves inside.
+    const qint32 c = addChild(QStringLiteral("Третий"), 1, QDate(2020, 3, 1));
+    if (years) {
+        move(c, 0, 1, Literal(QDate(2020, 3, 1)));
+        move(c, 1, 3, Literal(QDate(2021, 9, 1)));
+        move(c, 3, 1, Literal(QDate(2022, 9, 1)));
+    }
+    move(c, 1, 4, QStringLiteral("#06/15/2023 10:00:00#"));
+    move(c, 4, 2, Literal(QDate(2023, 11, 10)));
+    // D arrives and is released inside the period.
+    const qint32 d = addChild(QStringLiteral("Четвертый"), 3, QDate(2023, 10, 16), QDate(2023, 11, 20));
+    move(d, 0, 3, Literal(QDate(2023, 10, 16)));
+    // E: a case begun before the period runs into it; one left open inside.
+    const qint32 e = addChild(QStringLiteral("Пятый"), 1, QDate(2018, 5, 2));
+    move(e, 0, 1, Literal(QDate(2018, 5, 2)));
+    // F left its group before the period and came back inside it, within a
+    // case begun while it was still there: the case counts on its return.
+    const qint32 f = addChild(QStringLiteral("Шестой"), 1, QDate(2017, 9, 1));
+    if (years)
+        move(f, 0, 1, Literal(QDate(2017, 9, 1)));
+    move(f, 1, 0, Literal(QDate(2023, 9, 11)));
+    move(f, 0, 2, Literal(QDate(2023, 10, 9)));
+    // G's one move comes after the period: before it, the group it left.
+    const qint32 g = addChild(QStringLiteral("Седьмой"), 3, QDate(2021, 2, 1));
+    move(g, 2, 1, Literal(QDate(2024, 2, 1)));
+    k->children = {a, b, c, d, e, f, g};
+
+    addCase(a, QDate(2023, 10, 30), QDate(2023, 11, 3));
+    addCase(e, QDate(2023, 9, 20), QDate(2023, 10, 5));
+    addCase(e, QDate(2023, 11, 27), QDate());
+    addCase(f, QDate(2023, 9, 5), QDate(2023, 10, 12));
+    for (qint32 child : {a, b, c, e, g})
+        marks(child, kOwnFrom, kOwnTo);
+    marks(d, QDate(2023, 10, 16), QDate(2023, 11, 20));
+    marks(f, QDate(2023, 10, 9), kOwnTo);
+
+    if (years) {
+        // Released long before, and just before the period with a case left
+        // open; one arriving after it.
+        const qint32 x1 = addChild(QStringLiteral("Давний"), 1, QDate(2014, 9, 1), QDate(2019, 5, 31));
+        move(x1, 0, 1, Literal(QDate(2014, 9, 1)));
+        move(x1, 1, 2, Literal(QDate(2015, 9, 1)));
+        addCase(x1, QDate(2019, 2, 4), QDate(2019, 2, 8));
+        marks(x1, QDate(2019, 1, 9), QDate(2019, 5, 31));
+        const qint32 x2 = addChild(QStringLiteral("Ушедший"), 2, QDate(2015, 9, 1), QDate(2023, 9, 29));
+        move(x2, 0, 2, Literal(QDate(2015, 9, 1)));
+        addCase(x2, QDate(2023, 9, 25), QDate());
+        marks(x2, QDate(2023, 9, 1), QDate(2023, 9, 29));
+        const qint32 x3 = addChild(QStringLiteral("Новый"), 2, QDate(2024, 1, 10));
+        move(x3, 0, 2, Literal(QDate(2024, 1, 10)));
+        marks(x3, QDate(2024, 1, 10), QDate(2024, 3, 29));
+        // The years of the period's children before and after it.
+        move(a, 1, 2, Literal(QDate(2024, 9, 1)));
+        move(c, 2, 3, Literal(QDate(2023, 12, 4)));
+        move(g, 1, 4, Literal(QDate(2024, 9, 1)));
+        addCase(b, QDate(2023, 3, 6), QDate(2023, 3, 10));
+        addCase(b, QDate(2024, 1, 15), QDate(2024, 1, 19));
+        addCase(c, QDate(2024, 2, 5), QDate());
+        for (qint32 child : {a, b, c, e})
+            marks(child, QDate(2023, 1, 9), QDate(2023, 9, 29));
+        marks(f, QDate(2023, 1, 9), QDate(2023, 9, 8));
+        for (qint32 child : {a, b, c, e, g})
+            marks(child, QDate(2023, 12, 1), QDate(2024, 3, 29));
+    }
+    return ok && core::Db->commitTrans();
+}
+
 } // namespace
 
 class TestRepPeriodReads : public QObject {
@@ -296,6 +478,67 @@ private Q_SLOTS:
                 QCOMPARE(text(period.figures(key, b), false), text(whole.figures(key, b + 1), false));
             QCOMPARE(text(period.overall(b)), text(whole.overall(b + 1)));
         }
+    }
+
+    // A file of ten years gives a period the figures that the period's own
+    // rows give: nothing from the years around it counts, and nothing that
+    // decides its days is missed. The population read for the period also
+    // answers as the whole file's does.
+    void figuresOfALongHistoryAsOfThePeriodAlone_data()
+    {
+        QTest::addColumn<Split>("split");
+        QTest::addColumn<QVector<Bucket>>("buckets");
+        const Bucket october{QStringLiteral("октябрь"), kOwnFrom, QDate(2023, 10, 31)};
+        const Bucket november{QStringLiteral("ноябрь"), QDate(2023, 11, 1), kOwnTo};
+        for (const auto &[name, split] : {std::pair{"by groups", Split::Group}, std::pair{"by categories", Split::Category},
+                                          std::pair{"institution", Split::Institution}}) {
+            QTest::addRow("October and November, %s", name) << split << QVector<Bucket>{october, november};
+            QTest::addRow("the two months as one, %s", name)
+                << split << QVector<Bucket>{{QStringLiteral("осень"), kOwnFrom, kOwnTo}};
+            QTest::addRow("from a return, %s", name)
+                << split << QVector<Bucket>{{QStringLiteral("с 09.10"), QDate(2023, 10, 9), QDate(2023, 10, 31)}};
+            QTest::addRow("the day of a move, %s", name)
+                << split << QVector<Bucket>{{QStringLiteral("10.11"), QDate(2023, 11, 10), QDate(2023, 11, 10)}};
+        }
+    }
+    void figuresOfALongHistoryAsOfThePeriodAlone()
+    {
+        QFETCH(Split, split);
+        QFETCH(QVector<Bucket>, buckets);
+        const QDate from = buckets.first().from;
+        const QDate to = buckets.last().to;
+        QStringList figures[2];
+        int moves[2] = {0, 0};
+        for (const bool years : {false, true}) {
+            core::CloseDatabase();
+            QVERIFY(createEmpty(*env, years ? QStringLiteral("years.mdb") : QStringLiteral("own.mdb")));
+            Kindergarten k;
+            QVERIFY(WriteKindergarten(years, &k));
+            moves[years] = core::CountRows(QStringLiteral("SELECT IDJGC FROM j_gchild"));
+            Analysis a;
+            QString error;
+            QVERIFY2(a.run(*core::Db, split, buckets, &error), qPrintable(error));
+            QVERIFY(!a.keys().isEmpty());
+            for (qint32 key : a.keys())
+                for (int b = 0; b <= buckets.size(); ++b)
+                    figures[years] << a.keyName(key) + QStringLiteral(", ") + QString::number(b) + QStringLiteral(": ")
+                                          + text(a.figures(key, b));
+            for (int b = 0; b <= buckets.size(); ++b)
+                figures[years] << QStringLiteral("overall %1: ").arg(b) + text(a.overall(b));
+            Population period;
+            Population all;
+            QVERIFY2(period.load(*core::Db, from, to, &error), qPrintable(error));
+            QVERIFY2(all.load(*core::Db, &error), qPrintable(error));
+            for (qint32 child : std::as_const(k.children))
+                for (QDate d = from; d <= to; d = d.addDays(1))
+                    QCOMPARE(period.groupOn(child, d), all.groupOn(child, d));
+            for (int g = 1; g <= 4; ++g)
+                for (QDate d = from; d <= to; d = d.addDays(1))
+                    QCOMPARE(period.categoryOn(k.groups[g], d), all.categoryOn(k.groups[g], d));
+            compareStays(period.stays(from, to), all.stays(from, to));
+        }
+        QVERIFY(moves[1] > moves[0]);
+        QCOMPARE(figures[1], figures[0]);
     }
 
     // A misdated case is listed for a period when its dates touch it (the

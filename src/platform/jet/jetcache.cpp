@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <sqlite3.h>
+#include <utility>
 
 namespace jet::detail {
 
@@ -184,9 +185,12 @@ void Connection::close()
     for (sqlite3_stmt *s : std::as_const(m_statements))
         sqlite3_finalize(s);
     m_statements.clear();
-    for (sqlite3_stmt *s : std::as_const(m_owned))
-        sqlite3_finalize(s);
-    m_owned.clear();
+    // Each holder lets go of its statement before it is freed.
+    const QHash<sqlite3_stmt *, StatementHolder *> owned = std::exchange(m_owned, {});
+    for (auto it = owned.cbegin(); it != owned.cend(); ++it) {
+        it.value()->connectionClosed();
+        sqlite3_finalize(it.key());
+    }
     schemaChanged();
     if (m_db)
         sqlite3_close_v2(m_db);
@@ -317,7 +321,7 @@ sqlite3_stmt *Connection::statement(const QString &sql, Error *error)
     return stmt;
 }
 
-sqlite3_stmt *Connection::ownStatement(const QString &sql, Error *error)
+sqlite3_stmt *Connection::ownStatement(const QString &sql, StatementHolder *holder, Error *error)
 {
     if (!m_db) {
         if (error)
@@ -326,7 +330,7 @@ sqlite3_stmt *Connection::ownStatement(const QString &sql, Error *error)
     }
     sqlite3_stmt *stmt = prepare(sql, false, error);
     if (stmt)
-        m_owned.insert(stmt);
+        m_owned.insert(stmt, holder);
     return stmt;
 }
 

@@ -81,6 +81,17 @@ R withoutExceptions(Error *error, R failed, F &&operation)
 // note is empty when there is none.
 QString viewTypeNote(const Translation &t);
 
+// A reader that keeps a statement of ownStatement() between calls. The
+// connection tells it when it closes, before the statement is finalized,
+// so that the reader never touches the freed statement afterwards.
+class StatementHolder {
+public:
+    virtual void connectionClosed() = 0;
+
+protected:
+    ~StatementHolder() = default;
+};
+
 class Connection {
 public:
     explicit Connection(sqlite3 *db);
@@ -94,11 +105,11 @@ public:
     // The statement for this SQLite text, prepared once and kept; handed out
     // reset and with its bindings cleared. Null on failure (error filled).
     sqlite3_stmt *statement(const QString &sql, Error *error);
-    // A statement of the caller's own, for a reader that steps it while
+    // A statement of the holder's own, for a reader that steps it while
     // other statements run: never handed to anybody else, it stays the
-    // connection's until given back with release(), and close() finalizes
-    // any not given back. Null on failure (error filled).
-    sqlite3_stmt *ownStatement(const QString &sql, Error *error);
+    // connection's until given back with release(); close() tells the
+    // holder and finalizes any not given back. Null on failure (error filled).
+    sqlite3_stmt *ownStatement(const QString &sql, StatementHolder *holder, Error *error);
     // Finalizes a statement of ownStatement(); one close() has finalized
     // already is left alone.
     void release(sqlite3_stmt *stmt);
@@ -163,7 +174,7 @@ private:
 
     sqlite3 *m_db = nullptr;
     QHash<QString, sqlite3_stmt *> m_statements;
-    QSet<sqlite3_stmt *> m_owned;   // handed out by ownStatement()
+    QHash<sqlite3_stmt *, StatementHolder *> m_owned;   // handed out by ownStatement()
     QHash<QString, Translation> m_translations;
     QHash<QString, TableDef> m_tableDefs;
     QHash<QString, QVector<SchemaColumn>> m_columns;

@@ -4,18 +4,16 @@
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetfunctions.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/stoppoint.h"
 
 #include "platform/ui/folders.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
-#include <QRandomGenerator>
-#include <QRegularExpression>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -24,7 +22,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -35,56 +32,11 @@ using namespace detail;
 
 namespace {
 
-constexpr size_t kCopyChunk = 1024 * 1024;
-
 bool fail(QString *why, const QString &text)
 {
     if (why)
         *why = text;
     return false;
-}
-
-bool syncDescriptor(int fd)
-{
-    int rc = 0;
-    while ((rc = ::fsync(fd)) != 0 && errno == EINTR) {
-    }
-    return rc == 0;
-}
-
-// Writes what is readable at in over out from its start and cuts out to
-// that length; 0, or the errno of the failed call with *reading telling
-// which side it was on. A short write is tried again for the rest: only the
-// failed call tells why (a full disk, a file too large for it).
-int transfer(int in, int out, bool *reading, qint64 *copied = nullptr, const char *stopPoint = "bytes-copying")
-{
-    QByteArray chunk(qsizetype(kCopyChunk), Qt::Uninitialized);
-    off_t offset = 0;
-    *reading = false;
-    for (;;) {
-        const ssize_t n = ::pread(in, chunk.data(), kCopyChunk, offset);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            *reading = true;
-            return errno;
-        }
-        if (n == 0)
-            break;
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::pwrite(out, chunk.constData() + done, size_t(n - done), offset + done);
-            if (w < 0 && errno == EINTR)
-                continue;
-            if (w <= 0)
-                return w < 0 ? errno : ENOSPC;
-            done += w;
-        }
-        offset += n;
-        ui::StopPoint(stopPoint);
-    }
-    if (copied)
-        *copied = qint64(offset);
-    return ::ftruncate(out, offset) == 0 ? 0 : errno;
 }
 
 // Writes what is readable at in (the file source) into out (the file
@@ -100,10 +52,10 @@ bool copyBytes(int in, const QString &source, int out, const QString &target, QS
         return writeFailed(errno);
     bool reading = false;
     qint64 copied = 0;
-    if (const int err = transfer(in, out, &reading, &copied))
+    if (const int err = TransferBytes(in, out, &reading, &copied))
         return reading ? fail(why, ui::fileProblem(ui::FileRole::Source, source, ui::causeOfErrno(err)))
                        : writeFailed(err);
-    if (!syncDescriptor(out))
+    if (!SyncDescriptor(out))
         return writeFailed(errno);
     struct stat st {};
     if (::fstat(out, &st) != 0 || qint64(st.st_size) != copied)
@@ -147,16 +99,6 @@ bool IsSameFile(const QString &a, const QString &b)
 {
     const std::optional<FileId> id = IdOfPath(a);
     return id && id == IdOfPath(b);
-}
-
-bool SyncFolder(const QString &folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = syncDescriptor(fd);
-    ::close(fd);
-    return ok;
 }
 
 bool ReplaceFile(const QString &source, const QString &target, QString *why)
@@ -315,7 +257,7 @@ namespace {
 // it is there: size bytes, when known. The message names target.
 bool onDisk(int fd, const QString &target, qint64 size, QString *why)
 {
-    if (!syncDescriptor(fd))
+    if (!SyncDescriptor(fd))
         return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
     struct stat written {};
     if (::fstat(fd, &written) != 0)
@@ -438,297 +380,16 @@ bool writeInto(const WorkFile &work, const QString &target,
 } // namespace
 
 // --- Overwrites in place -------------------------------------------------------
-//
-// Before the first byte of a file is written over in place, a record in the
-// data folder names the file, the work file with the complete new content
-// and the one with the old content, both on the disk by then; its maker
-// holds its flock while it works. A record left by a run that was killed is
-// finished by the next clean-up of the data folder (the start's, or the
-// next command's): the new content is written over the file again from its
-// copy, and only then do the record and the copies go. Where the file can
-// no longer be written (or is no longer the file written over), the old
-// content keeps a name of its own in the data folder.
 
-namespace {
-
-const QString kOverwritePrefix = QStringLiteral("~divo-overwrite-");
-const QByteArray kOverwriteHead = "divo in-place overwrite\n";
-const QByteArray kOverwriteEnd = "end\n";
-
-// Where the old content of target is kept when it cannot be put back.
-QString keptAsideName(const QString &target)
-{
-    const QFileInfo name(target);
-    return ui::dataPath(name.completeBaseName() + QStringLiteral(" (прежнее содержимое) ")
-                        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
-                        + (name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix()));
-}
-
-QByteArray idText(const FileId &id)
-{
-    return QByteArray::number(id.device) + ' ' + QByteArray::number(id.inode);
-}
-
-// The record of an overwrite of target (held by id, written over by fd)
-// from the copy complete with the old content kept in kept: made, synced
-// with its folder, and its flock held. Its descriptor, or -1 with errno set.
-int recordOverwrite(const QString &target, int fd, const WorkFile &complete, const WorkFile &kept, QString *path)
-{
-    const std::optional<FileId> targetId = IdOfDescriptor(fd);
-    const std::optional<FileId> newId = IdOfDescriptor(complete.descriptor());
-    const std::optional<FileId> oldId = IdOfDescriptor(kept.descriptor());
-    struct stat st {};
-    if (!targetId || !newId || !oldId || ::fstat(complete.descriptor(), &st) != 0)
-        return -1;
-    const QByteArray text = kOverwriteHead + QFile::encodeName(target) + '\n' + idText(*targetId) + '\n'
-                            + QFile::encodeName(complete.path()) + '\n' + idText(*newId) + ' '
-                            + QByteArray::number(qint64(st.st_size)) + '\n' + QFile::encodeName(kept.path()) + '\n'
-                            + idText(*oldId) + '\n' + kOverwriteEnd;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *path = ui::dataPath(kOverwritePrefix + QString::number(::getpid()) + QLatin1Char('-')
-                             + QString::number(QRandomGenerator::system()->generate64(), 36));
-        const int record = ::open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (record < 0 && errno == EEXIST)
-            continue;
-        if (record < 0)
-            return -1;
-        int err = 0;
-        if (::flock(record, LOCK_EX | LOCK_NB) != 0) {
-            err = errno;
-        } else {
-            ssize_t written = 0;
-            while ((written = ::pwrite(record, text.constData(), size_t(text.size()), 0)) < 0 && errno == EINTR) {
-            }
-            if (written != ssize_t(text.size()))
-                err = written < 0 ? errno : ENOSPC;
-            else if (!syncDescriptor(record) || !SyncFolder(ui::dataFolder()))
-                err = errno ? errno : EIO;
-        }
-        if (err == 0)
-            return record;
-        RemoveAndClose(record, *path);
-        errno = err;
-        return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-// The parts of a whole record.
-struct OverwriteRecord {
-    QString target;
-    FileId targetId;
-    QString complete;
-    FileId completeId;
-    qint64 size = -1;
-    QString kept;
-    FileId keptId;
-};
-
-std::optional<FileId> readId(const QByteArray &line, qint64 *size = nullptr)
-{
-    const QList<QByteArray> parts = line.split(' ');
-    if (parts.size() != (size ? 3 : 2))
-        return std::nullopt;
-    bool a = false;
-    bool b = false;
-    bool c = true;
-    const FileId id{parts.at(0).toULongLong(&a), parts.at(1).toULongLong(&b)};
-    if (size)
-        *size = parts.at(2).toLongLong(&c);
-    return a && b && c ? std::optional<FileId>(id) : std::nullopt;
-}
-
-std::optional<OverwriteRecord> readRecord(const QByteArray &text)
-{
-    if (!text.startsWith(kOverwriteHead) || !text.endsWith(kOverwriteEnd))
-        return std::nullopt;
-    const QList<QByteArray> lines = text.mid(kOverwriteHead.size()).chopped(kOverwriteEnd.size()).split('\n');
-    if (lines.size() != 7 || !lines.at(6).isEmpty())
-        return std::nullopt;
-    OverwriteRecord r;
-    r.target = QFile::decodeName(lines.at(0));
-    r.complete = QFile::decodeName(lines.at(2));
-    r.kept = QFile::decodeName(lines.at(4));
-    const std::optional<FileId> target = readId(lines.at(1));
-    const std::optional<FileId> complete = readId(lines.at(3), &r.size);
-    const std::optional<FileId> kept = readId(lines.at(5));
-    if (!target || !complete || !kept)
-        return std::nullopt;
-    r.targetId = *target;
-    r.completeId = *complete;
-    r.keptId = *kept;
-    return r;
-}
-
-// Opens path (no link followed) when it is still the file id; -1 otherwise.
-int openSame(const QString &path, const FileId &id, int flags)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), flags | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 && IdOfDescriptor(fd) != id) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-// Finishes the overwrite r names: the complete content over the target
-// again; else the old content under a name of its own. Whether the record
-// may go.
-bool finishOverwrite(const OverwriteRecord &r)
-{
-    const int complete = openSame(r.complete, r.completeId, O_RDONLY);
-    struct stat st {};
-    bool finished = false;
-    if (complete >= 0 && ::fstat(complete, &st) == 0 && qint64(st.st_size) == r.size) {
-        const int target = openSame(r.target, r.targetId, O_RDWR);
-        bool reading = false;
-        finished = target >= 0 && transfer(complete, target, &reading) == 0 && syncDescriptor(target);
-        if (target >= 0)
-            ::close(target);
-    }
-    if (complete >= 0)
-        ::close(complete);
-    if (finished)
-        return true;
-    // The old content is the only whole copy of the file left: it takes a
-    // name of its own, while its work name still leads to the copy made.
-    const int kept = openSame(r.kept, r.keptId, O_RDONLY);
-    if (kept < 0)
-        return false;
-    const bool keptAside = syncDescriptor(kept) && RenameAsNew(r.kept, keptAsideName(r.target), nullptr);
-    ::close(kept);
-    return keptAside;
-}
-
-} // namespace
-
-QStringList detail::FinishInPlaceOverwrites(const QString &folder)
-{
-    QStringList inUse;
-    const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
-        return inUse;
-    static const QRegularExpression recordName(
-        QStringLiteral("^%1\\d{1,10}-[0-9a-z]{1,13}$").arg(QRegularExpression::escape(kOverwritePrefix)));
-    for (const QString &entry : dir.entryList({kOverwritePrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden)) {
-        if (!recordName.match(entry).hasMatch())
-            continue;
-        const QString path = dir.filePath(entry);
-        struct stat named {};
-        if (::lstat(QFile::encodeName(path).constData(), &named) != 0 || !S_ISREG(named.st_mode)
-            || named.st_uid != ::geteuid() || named.st_size > 64 * 1024)
-            continue;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        QByteArray text(qsizetype(named.st_size), '\0');
-        const bool read = ::pread(fd, text.data(), size_t(text.size()), 0) == ssize_t(text.size());
-        const std::optional<OverwriteRecord> record = read ? readRecord(text) : std::nullopt;
-        // Its maker still works (or a clean-up elsewhere finishes it): its
-        // copies are not to be touched.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (record)
-                inUse << QFileInfo(record->complete).fileName() << QFileInfo(record->kept).fileName();
-            ::close(fd);
-            continue;
-        }
-        if (record) {
-            if (finishOverwrite(*record)) {
-                RemoveAndClose(fd, path);
-                SyncFolder(folder);
-            } else {
-                inUse << QFileInfo(record->complete).fileName() << QFileInfo(record->kept).fileName();
-                ::close(fd);
-            }
-        } else if (read && (kOverwriteHead.startsWith(text) || text.startsWith(kOverwriteHead))) {
-            // Cut short: its maker was killed before it began to write over
-            // anything, and its copies are plain work files again.
-            RemoveAndClose(fd, path);
-        } else {
-            ::close(fd);
-        }
-    }
-    return inUse;
-}
-
-// Writes the complete file at from over the file at target in place, whole
-// or not at all, for a folder that takes no new file (so no work file can
-// take the name): the old content is kept aside in the data folder first,
-// the space the new one needs is taken before its first byte is written
-// and the size limit checked, and on a failure the old content is written
-// back. A kill or power cut during the overwrite is finished by the next
-// clean-up of the data folder from the record made before the first byte.
 bool detail::OverwriteInPlace(const WorkFile &from, const QString &target, QString *why)
 {
-    const auto failed = [&](int err) {
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(err)));
-    };
-    const auto dataFailed = [&](int err) {
-        return fail(why, ui::fileProblem(ui::FileRole::TargetFolder, ui::dataFolder(), ui::causeOfErrno(err)));
-    };
-    const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return failed(errno);
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat old {};
-    struct stat complete {};
-    if (::fstat(fd, &old) != 0 || ::fstat(from.descriptor(), &complete) != 0)
-        return failed(errno);
-    const qint64 size = qint64(complete.st_size);
+    // The old content is kept in a work file of the data folder first.
     Error e;
-    const std::unique_ptr<WorkFile> kept = WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Copy, &e);
+    const std::unique_ptr<WorkFile> kept =
+        WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Copy, &e);
     if (!kept)
         return fail(why, e.description);
-    bool reading = false;
-    if (const int err = transfer(fd, kept->descriptor(), &reading))
-        return reading ? failed(err) : dataFailed(err);
-    rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(size) > limit.rlim_cur)
-        return failed(EFBIG);
-    if (size > qint64(old.st_size) && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size)) != 0
-        && errno != EOPNOTSUPP && errno != ENOSYS) {
-        const int err = errno;
-        (void)::ftruncate(fd, old.st_size);   // lets go of what was taken
-        return failed(err);
-    }
-    // Both copies on the disk, and the record of them, before the first byte.
-    if (!syncDescriptor(kept->descriptor()) || !syncDescriptor(from.descriptor()))
-        return dataFailed(errno);
-    QString recordPath;
-    const int record = recordOverwrite(target, fd, from, *kept, &recordPath);
-    if (record < 0) {
-        const int err = errno;
-        (void)::ftruncate(fd, old.st_size);
-        return dataFailed(err);
-    }
-    ui::StopPoint("in-place-recorded");
-    int err = transfer(from.descriptor(), fd, &reading, nullptr, "in-place-writing");
-    ui::StopPoint("in-place-written");
-    if (err == 0 && !syncDescriptor(fd))
-        err = errno;
-    ui::StopPoint("in-place-synced");
-    bool done = err == 0;
-    // Put back as it was. Where even that fails, the old content is the
-    // only whole copy left: it takes a name of its own in the data folder
-    // and the user is told where, instead of going with its work file.
-    if (!done && !(transfer(kept->descriptor(), fd, &reading) == 0 && syncDescriptor(fd))) {
-        failed(err);
-        const QString saved = keptAsideName(target);
-        // (Where the data folder takes no new name either, nothing is left
-        // to keep it by.)
-        if (RenameAsNew(kept->path(), saved, nullptr) && why)
-            *why += QStringLiteral(" Файл не удалось восстановить; его прежнее содержимое сохранено в файле ")
-                    + QDir::toNativeSeparators(saved) + QLatin1Char('.');
-        RemoveAndClose(record, recordPath);
-        return false;
-    }
-    RemoveAndClose(record, recordPath);
-    SyncFolder(ui::dataFolder());
-    return done || failed(err);
+    return WriteInPlace({from.descriptor(), from.path()}, {kept->descriptor(), kept->path()}, target, why);
 }
 
 bool WriteWhole(const QString &target, bool replace,
@@ -876,7 +537,7 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     // disk without links a copy read through the hold's own descriptor.
     std::optional<FileId> kept;
     const QByteArray asideName = QFile::encodeName(aside);
-    if (::link(QFile::encodeName(m_path).constData(), asideName.constData()) == 0) {
+    if (hardLink(m_path, aside) == 0) {
         kept = IdOfPath(aside, false);
         if (kept != m_hold->id()) {   // the working name led elsewhere meanwhile
             if (kept)
@@ -891,9 +552,19 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
         if (!copy || !copyBytes(m_hold->descriptor(), m_path, copy->descriptor(), copy->path(), &why))
             return failAt(Failure::Step::KeepAside, why);
         kept = IdOfDescriptor(copy->descriptor());
-        // A file made at that name while the question was open stays.
-        if (!RenameAsNew(copy->path(), aside, &why))
-            return failAt(Failure::Step::KeepAside, why);
+        // A file made at that name while the question was open stays. The
+        // data folder is the program's own: there the name is taken in a way
+        // every disk allows, where another folder needs a rename that refuses
+        // to replace, or a link.
+        const QString asideFolder = QFileInfo(aside).absolutePath();
+        const std::optional<FileId> dataFolder = IdOfPath(ui::dataFolder());
+        int err = 0;
+        if (dataFolder && IdOfPath(asideFolder) == dataFolder ? !RenameInOwnFolder(copy->path(), aside, &err)
+                                                              : !RenameAsNew(copy->path(), aside, &why))
+            return failAt(Failure::Step::KeepAside,
+                          err == 0 ? why
+                                   : ui::fileProblem(err == EEXIST ? ui::FileRole::Target : ui::FileRole::TargetFolder,
+                                                     err == EEXIST ? aside : asideFolder, ui::causeOfErrno(err)));
     }
     SyncFolder(folder);
     ui::StopPoint("archive-restore-kept");

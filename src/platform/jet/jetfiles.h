@@ -1,7 +1,8 @@
 // The safe handling of closed database files: copies, replacements, second
 // names, the folder's entries on the disk, and the restore of a damaged
 // working file from an archive. The copies of an open database are in
-// jetbackup.h, the work files and their clean-up in jetworkfile.h.
+// jetbackup.h, the work files and their clean-up in jetworkfile.h, the
+// overwrite in place and its recovery in jetoverwrite.h.
 //
 // Every file that takes the place of another is written complete in a work
 // file beside it, flushed to the disk and then renamed over it in one step,
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/jet/jetfileio.h"
 #include "platform/jet/jetworkfile.h"
 
 #include <QString>
@@ -29,9 +31,6 @@ class FileLock;
 // Whether a and b lead to the same file, under any of its names (a hard
 // link included): the same device and inode.
 bool IsSameFile(const QString &a, const QString &b);
-
-// Waits until the folder's entries (a new name, a rename) are on the disk.
-bool SyncFolder(const QString &folder);
 
 // Renames source over target in one step (target replaced if present) and
 // flushes the folder; true on success.
@@ -97,14 +96,9 @@ namespace detail {
 // Writes the complete file from (a work file in the data folder) over the
 // existing file target in place, whole or not at all, where target's folder
 // takes no new file (so no work file can take its name); false with why,
-// target as it was. A run killed during the overwrite is finished by the
-// next clean-up of the data folder. (The definition says what it covers.)
+// target as it was. A run broken off during the overwrite is settled by
+// the next clean-up of the data folder (jetoverwrite.h).
 bool OverwriteInPlace(const WorkFile &from, const QString &target, QString *why = nullptr);
-
-// Finishes in folder (the data folder) the overwrites in place that a
-// killed run left unfinished (see the definition); the names of the work
-// files that records still need, left for a later clean-up, are returned.
-QStringList FinishInPlaceOverwrites(const QString &folder);
 
 // For tests: stands in for the file system's answer to a rename that must
 // not replace, and to a hard link, at target: returns the errno the call is

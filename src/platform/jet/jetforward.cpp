@@ -17,10 +17,10 @@ std::unique_ptr<Recordset> ForwardRecordset::open(const std::shared_ptr<Connecti
     const Translation t = connection->translation(jet, false);
     if (!IsSelect(t, error))
         return nullptr;
-    sqlite3_stmt *stmt = connection->ownStatement(t.sql, error);
+    std::unique_ptr<ForwardRecordset> rs(new ForwardRecordset);
+    sqlite3_stmt *stmt = connection->ownStatement(t.sql, rs.get(), error);
     if (!stmt)
         return nullptr;
-    std::unique_ptr<ForwardRecordset> rs(new ForwardRecordset);
     rs->m_connection = connection;
     rs->m_stmt = stmt;
     // The fields as a snapshot of the same text names and reads them.
@@ -54,10 +54,18 @@ void ForwardRecordset::finish()
 {
     if (!m_stmt)
         return;
-    // A statement the connection's close has finalized is not touched again.
     if (auto connection = m_connection.lock())
         connection->release(m_stmt);
     m_stmt = nullptr;
+}
+
+void ForwardRecordset::connectionClosed()
+{
+    // The statement is finalized right after this: it is never touched again.
+    m_stmt = nullptr;
+    m_onRow = false;
+    m_open = false;
+    fail(ErrObjectInvalid);
 }
 
 void ForwardRecordset::close()
@@ -69,13 +77,11 @@ void ForwardRecordset::close()
 
 void ForwardRecordset::step()
 {
+    // A statement is held only while its connection is open: the close
+    // takes it away first.
     auto connection = m_connection.lock();
-    if (!connection || !connection->db()) {
-        // The database closed under the reader: its rows are gone.
-        m_stmt = nullptr;
-        m_onRow = false;
-        m_open = false;
-        fail(ErrObjectInvalid);
+    if (!connection || !m_stmt) {
+        connectionClosed();
         return;
     }
     const int rc = sqlite3_step(m_stmt);
@@ -98,28 +104,49 @@ bool ForwardRecordset::fail(int number, const QString &detail) const
     return false;
 }
 
+bool ForwardRecordset::live() const
+{
+    if (!m_open)
+        return false;
+    const auto connection = m_connection.lock();
+    return connection && connection->db();
+}
+
+bool ForwardRecordset::offRow() const
+{
+    if (!live())
+        fail(ErrObjectInvalid);
+    return true;
+}
+
+bool ForwardRecordset::failOpen(int number, const QString &detail) const
+{
+    return live() ? fail(number, detail) : fail(ErrObjectInvalid);
+}
+
 bool ForwardRecordset::refuse() const
 {
-    return fail(ErrUpdateNotSupported);
+    return failOpen(ErrUpdateNotSupported);
 }
 
 void ForwardRecordset::moveNext()
 {
     if (!m_onRow) {
-        if (!m_error.isError())
-            fail(m_open ? ErrNoCurrentRecord : ErrObjectInvalid);
+        // A failed read that ended the rows stays told.
+        if (!m_error.isError() || !live())
+            failOpen(ErrNoCurrentRecord);
         return;
     }
     step();
 }
 
-void ForwardRecordset::moveFirst() { fail(ErrInvalidOperation); }
-void ForwardRecordset::movePrevious() { fail(ErrInvalidOperation); }
-void ForwardRecordset::moveLast() { fail(ErrInvalidOperation); }
+void ForwardRecordset::moveFirst() { failOpen(ErrInvalidOperation); }
+void ForwardRecordset::movePrevious() { failOpen(ErrInvalidOperation); }
+void ForwardRecordset::moveLast() { failOpen(ErrInvalidOperation); }
 
 bool ForwardRecordset::setAbsolutePosition(int)
 {
-    return fail(ErrInvalidOperation);
+    return failOpen(ErrInvalidOperation);
 }
 
 int ForwardRecordset::fieldIndex(const QString &name) const
@@ -131,7 +158,7 @@ Value ForwardRecordset::field(int index) const
 {
     if (m_onRow && uint(index) < uint(m_readers.size())) [[likely]]
         return m_readers[index](m_stmt, index);
-    fail(m_onRow ? ErrFieldNotFound : ErrNoCurrentRecord, m_onRow ? QString::number(index) : QString());
+    failOpen(m_onRow ? ErrFieldNotFound : ErrNoCurrentRecord, m_onRow ? QString::number(index) : QString());
     return Value();
 }
 
@@ -139,7 +166,7 @@ Value ForwardRecordset::field(const QString &name) const
 {
     const int index = fieldIndex(name);
     if (index < 0) {
-        fail(ErrFieldNotFound, name);
+        failOpen(ErrFieldNotFound, name);
         return Value();
     }
     return field(index);

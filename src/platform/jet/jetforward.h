@@ -4,10 +4,13 @@
 // read as a snapshot's do; it moves only forward and changes nothing.
 //
 // While it is open its statement holds the file's read lock: a reader walks
-// it to the end (or closes it) before it changes the database.
+// it to the end (or closes it) before it changes the database. A database
+// closed under it closes it too: from then on every access fails with
+// ErrObjectInvalid, since the rows it would read are gone.
 #pragma once
 
 #include "platform/jet/jet.h"
+#include "platform/jet/jetcache.h"
 #include "platform/jet/jetstorage.h"
 
 #include <QHash>
@@ -18,20 +21,20 @@ struct sqlite3_stmt;
 
 namespace jet::detail {
 
-class Connection;
-
-class ForwardRecordset final : public Recordset {
+class ForwardRecordset final : public Recordset, private StatementHolder {
 public:
     // Source: a Jet SELECT, or the bare name of a table or saved query.
     static std::unique_ptr<Recordset> open(const std::shared_ptr<Connection> &connection, const QString &source,
                                            Error *error);
     ~ForwardRecordset() override;
 
-    bool isOpen() const override { return m_open; }
+    bool isOpen() const override { return live(); }
     void close() override;
 
-    bool bof() const override { return !m_onRow; }
-    bool eof() const override { return !m_onRow; }
+    // Off a row, a recordset closed (or whose database closed) also tells
+    // ErrObjectInvalid.
+    bool bof() const override { return eof(); }
+    bool eof() const override { return !m_onRow && offRow(); }
     // Only moveNext moves; the others fail with ErrInvalidOperation.
     void moveFirst() override;
     void moveNext() override;
@@ -63,7 +66,14 @@ public:
 
 private:
     ForwardRecordset() = default;
+    void connectionClosed() override;
+    // Open, and its database too (one read to its end holds no statement
+    // to be told of the close by).
+    bool live() const;
+    bool offRow() const;   // true, telling a close
     bool fail(int number, const QString &detail = QString()) const;
+    // Fails with `number`, or with ErrObjectInvalid once closed.
+    bool failOpen(int number, const QString &detail = QString()) const;
     bool refuse() const;
     // Reads the next row; at the end, or on a failure, the statement is
     // given back.

@@ -1,7 +1,7 @@
 #include "platform/jet/jetworkfile.h"
 
 #include "platform/jet/jetcache.h"
-#include "platform/jet/jetfiles.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/stoppoint.h"
@@ -965,8 +965,8 @@ FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept
         sweep.removed += outcome == Outcome::Removed ? 1 : 0;
         left = left || outcome == Outcome::InUse || outcome == Outcome::Failed;
     };
-    // An overwrite in place that a killed run left is finished from its
-    // copies before they go; those still needed stay.
+    // An overwrite in place that a broken-off run left is settled from its
+    // copies before they go; those its record still needs stay.
     const QStringList needed = detail::FinishInPlaceOverwrites(folder);
     // The work files first: a journal or record goes once its work file is
     // gone (a record is the proof its work file is the program's).

@@ -9,4 +9,9 @@ namespace ui {
 // environment variable DIVO_STOP_AT names this step; otherwise nothing.
 void StopPoint(const char *step);
 
+// For tests: hook is called at every step before that (to hold the process
+// there while another one works); null for none.
+using StopPointHook = void (*)(const char *step);
+void SetStopPointHook(StopPointHook hook);
+
 } // namespace ui

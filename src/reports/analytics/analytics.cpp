@@ -154,12 +154,14 @@ struct History {
 // The dated rows of the history (owner, from, to, date) of the owners that
 // `owners` gives (a query of their keys; empty: every owner), by owner in
 // order of date, then key. With `since`, of each owner's rows only those
-// that say where it is from that day on: the rows dated after it and the
-// last one dated on or before it (with any row of the same moment); the
-// rows before those decide nothing on or after that day. The database finds
-// that last day once for each owner and reads its rows from there by the
-// index, whatever the years before.
-QString historySql(const History &h, const QString &owners, const QDate &since)
+// that say where it is from that day through `until`: the last one dated on
+// or before `since` (with any row of the same moment), those after it up to
+// `until`, and the first one dated after `until` (with any row of the same
+// moment), which tells, when it is the owner's first, where the owner was
+// before it. The rows before and after those decide nothing on those days.
+// The database finds the two bounding days once for each owner and reads the
+// rows between them by the index, whatever the years before and after.
+QString historySql(const History &h, const QString &owners, const QDate &since, const QDate &until)
 {
     const QLatin1String table(h.table);
     const QLatin1String owner(h.owner);
@@ -174,11 +176,13 @@ QString historySql(const History &h, const QString &owners, const QDate &since)
         return columns + QStringLiteral("%1 AS h WHERE h.%2 Is Not Null").arg(table, date)
                + (owners.isEmpty() ? QString() : QStringLiteral(" AND h.%1 IN (%2)").arg(owner, owners)) + order("h");
     const QString after = Literal(since.addDays(1));
+    const QString past = Literal(until.addDays(1));
     return columns
            + QStringLiteral("(%1) AS o INNER JOIN %2 AS h ON o.%3 = h.%3 WHERE h.%4 Is Not Null AND h.%4 >= "
-                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5)")
+                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5) AND h.%4 <= "
+                            "Nz((SELECT Min(l.%4) FROM %2 AS l WHERE l.%3 = o.%3 AND l.%4 >= %6), %6)")
                  .arg(owners.isEmpty() ? QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, table) : owners, table,
-                      owner, date, after)
+                      owner, date, after, past)
            + order("o");
 }
 
@@ -186,26 +190,30 @@ QString historySql(const History &h, const QString &owners, const QDate &since)
 
 bool Population::load(jet::Database &db, QString *error)
 {
-    return read(db, QString(), QDate(), error);
+    return read(db, QString(), QDate(), QDate(), error);
 }
 
 bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QString *error, const QDate &since)
 {
     if (!from.isValid() || !to.isValid() || from > to)
-        return read(db, QStringLiteral("1 = 0"), QDate(), error);
+        return read(db, QStringLiteral("1 = 0"), QDate(), QDate(), error);
     // The roll's rule loosened where a date is empty or holds a time of day:
     // everybody OnRoll() may find on the roll is read, and OnRoll() decides.
+    // The histories through the day after the period: a mark whose time of
+    // day carries it past midnight asks for that day's group.
     return read(db,
                 QStringLiteral("date_arrival < ") + Literal(to.addDays(1))
                     + QStringLiteral(" AND (status Is Null OR status = 0 OR date_direction Is Null OR date_direction < ")
                     + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR date_direction >= ") + Literal(from)
                     + QLatin1Char(')'),
-                boundFrom(since.isValid() ? qMin(since, from) : from), error);
+                boundFrom(since.isValid() ? qMin(since, from) : from), to.addDays(1), error);
 }
 
 // `children` a condition on table child (empty: all of them); `since`, when
-// given, the first day anybody's group or a group's category is asked for.
-bool Population::read(jet::Database &db, const QString &children, const QDate &since, QString *error)
+// given, the first day anybody's group or a group's category is asked for,
+// and `until` the last.
+bool Population::read(jet::Database &db, const QString &children, const QDate &since, const QDate &until,
+                      QString *error)
 {
     m_children.clear();
     m_childMoves.clear();
@@ -236,9 +244,10 @@ bool Population::read(jet::Database &db, const QString &children, const QDate &s
     return readHistory(db,
                        historySql({"j_gchild", "IDCH", "IDG1", "IDG2", "jgcdate", "IDJGC"},
                                   children.isEmpty() ? QString() : QStringLiteral("SELECT IDCH FROM child WHERE ") + children,
-                                  since),
+                                  since, until),
                        &m_childMoves, error)
-           && readHistory(db, historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since),
+           && readHistory(db,
+                          historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since, until),
                           &m_groupCategories, error);
 }
 
@@ -823,63 +832,42 @@ bool ReadCases(jet::Database &db, const Population &population, Calendar *calend
 
 // --- Analysis -----------------------------------------------------------------------------
 
-namespace {
-
-// The group of a child on a day, from the stays of the span (Population::
-// stays, which cut each child's days where its group may change, so that a
-// stay's group is groupOn of each of its days): asked by day, then child,
-// as the marks come, it walks the children and each child's stays forward
-// instead of looking anything up.
-class RollWalk {
-public:
-    // The stays of a child come one after another, in order of day.
-    explicit RollWalk(const QVector<Stay> &stays) : m_stays(stays)
-    {
-        for (int i = 0; i < stays.size(); ++i) {
-            if (i == 0 || stays[i].child != stays[i - 1].child)
-                m_children.append({stays[i].child, i, i, i});
-            ++m_children.last().end;
-        }
-        std::sort(m_children.begin(), m_children.end(), [](const Child &a, const Child &b) { return a.id < b.id; });
+RollWalk::RollWalk(const QVector<Stay> &stays) : m_stays(stays)
+{
+    for (int i = 0; i < stays.size(); ++i) {
+        if (i == 0 || stays[i].child != stays[i - 1].child)
+            m_children.append({stays[i].child, i, i, i});
+        ++m_children.last().end;
     }
-    // Days asked come in order; on a day, children in order of key.
-    qint32 groupOn(qint32 child, const QDate &day)
-    {
-        if (day != m_day) {
-            m_day = day;
-            m_at = 0;
-        }
-        Child *children = m_children.data();
-        const int count = int(m_children.size());
-        if (m_at > 0 && children[m_at - 1].id > child)
-            m_at = 0;   // out of order: look again from the first
-        while (m_at < count && children[m_at].id < child)
-            ++m_at;
-        if (m_at == count || children[m_at].id != child)
-            return 0;
-        Child &c = children[m_at];
-        const Stay *stays = m_stays.constData();
-        if (c.next > c.begin && stays[c.next - 1].from > day)
-            c.next = c.begin;   // an earlier day again: from its first stay
-        while (c.next < c.end && stays[c.next].to < day)
-            ++c.next;
-        return c.next < c.end && stays[c.next].from <= day ? stays[c.next].group : 0;
+    std::sort(m_children.begin(), m_children.end(), [](const Child &a, const Child &b) { return a.id < b.id; });
+}
+
+qint32 RollWalk::groupOn(qint32 child, const QDate &day)
+{
+    if (day != m_day) {
+        m_day = day;
+        m_at = 0;
     }
-
-private:
-    struct Child {
-        qint32 id;
-        int begin;   // its stays in m_stays: [begin, end), in order of day
-        int next;    // the first of them not yet left behind
-        int end;
-    };
-    const QVector<Stay> &m_stays;
-    QVector<Child> m_children;
-    QDate m_day;
-    int m_at = 0;
-};
-
-} // namespace
+    Child *children = m_children.data();
+    const int count = int(m_children.size());
+    // A child at or before the one passed last (out of order): look again
+    // from the first.
+    if (m_at > 0 && children[m_at - 1].id >= child)
+        m_at = 0;
+    while (m_at < count && children[m_at].id < child)
+        ++m_at;
+    if (m_at == count || children[m_at].id != child)
+        return 0;
+    Child &c = children[m_at];
+    const Stay *stays = m_stays.constData();
+    // An earlier day again, on or before the end of the last stay passed
+    // (inside it, too): from the child's first stay.
+    if (c.next > c.begin && stays[c.next - 1].to >= day)
+        c.next = c.begin;
+    while (c.next < c.end && stays[c.next].to < day)
+        ++c.next;
+    return c.next < c.end && stays[c.next].from <= day ? stays[c.next].group : 0;
+}
 
 qint32 Analysis::keyOf(qint32 group, const QDate &day) const
 {
@@ -903,10 +891,10 @@ QString Analysis::keyName(qint32 key) const
 
 const Figures &Analysis::figures(qint32 key, int bucket) const
 {
-    const auto it = m_figures.constFind(key);
-    if (it == m_figures.cend() || bucket < 0 || bucket >= it->size())
+    const auto it = m_keyRow.constFind(key);
+    if (it == m_keyRow.cend() || bucket < 0 || bucket > m_buckets.size())
         return m_empty;
-    return (*it)[bucket];
+    return m_keyFigures[*it + bucket];
 }
 
 const Figures &Analysis::total(qint32 key) const
@@ -929,7 +917,8 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     m_split = split;
     m_buckets = buckets;
     m_keys.clear();
-    m_figures.clear();
+    m_keyRow.clear();
+    m_keyFigures.clear();
     m_overall = QVector<Figures>(buckets.size() + 1);
     if (buckets.isEmpty())
         return true;
@@ -960,10 +949,13 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         const qint64 i = from.daysTo(d);
         return i >= 0 && i < spanDays ? bucketByDay[i] : findBucket(d);
     };
-    const auto slot = [&](qint32 key) -> QVector<Figures> & {
-        auto it = m_figures.find(key);
-        if (it == m_figures.end())
-            it = m_figures.insert(key, QVector<Figures>(totalIndex + 1));
+    // Where the key's figures begin, made for a new key.
+    const auto slot = [&](qint32 key) -> qsizetype {
+        auto it = m_keyRow.constFind(key);
+        if (it == m_keyRow.cend()) {
+            it = m_keyRow.insert(key, m_keyFigures.size());
+            m_keyFigures.resize(m_keyFigures.size() + totalIndex + 1);
+        }
         return *it;
     };
     for (int b = 0; b < buckets.size(); ++b) {
@@ -986,8 +978,9 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     // institution's likewise.
     using ChildSets = QHash<qint32, QVector<QSet<qint32>>>;   // by key, per bucket and the total
     const auto add = [&]<typename T>(T Figures::*figure, qint32 key, int b, T n) {
-        QVector<Figures> &f = slot(key);
-        for (Figures *x : {&f[b], &f[totalIndex], &m_overall[b], &m_overall[totalIndex]})
+        const qsizetype row = slot(key);   // first: a new key moves the figures
+        Figures *f = m_keyFigures.data() + row;
+        for (Figures *x : {f + b, f + totalIndex, &m_overall[b], &m_overall[totalIndex]})
             x->*figure += n;
     };
     const auto addChild = [&](ChildSets &byKey, QVector<QSet<qint32>> &overall, qint32 key, int b, qint32 child) {
@@ -1057,13 +1050,12 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
     struct KeyOfDay {
         qint32 group;
         qint32 key;
-        QVector<Figures> *figures;   // the key's, while no key is added
+        qsizetype row;   // where the key's figures begin
     };
     QVector<KeyOfDay> keysOfDay;
     QDate keysDay;
-    qsizetype keysKnown = -1;
     const auto keyOfDay = [&](qint32 group, const QDate &day) -> const KeyOfDay & {
-        if (day != keysDay || keysKnown != m_figures.size()) {
+        if (day != keysDay) {
             keysOfDay.clear();
             keysDay = day;
         }
@@ -1071,9 +1063,7 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
             if (k.group == group)
                 return k;
         const qint32 key = keyOf(group, day);
-        QVector<Figures> *figures = &slot(key);
-        keysKnown = m_figures.size();
-        keysOfDay.append({group, key, figures});
+        keysOfDay.append({group, key, slot(key)});
         return keysOfDay.last();
     };
     Figures *overall = m_overall.data();
@@ -1104,7 +1094,7 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
             qint64 Figures::*figure = m.status == 1 ? &Figures::attended
                                       : m.status == 2 ? &Figures::missedIll
                                                       : &Figures::missedOther;
-            Figures *f = k.figures->data();
+            Figures *f = m_keyFigures.data() + k.row;
             for (Figures *x : {f + b, f + totalIndex, overall + b, overall + totalIndex})
                 x->*figure += 1;
             if (m.status == 2)
@@ -1141,13 +1131,14 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
         for (qint32 child : roll)
             f.childrenNeverIll += sick.contains(child) ? 0 : 1;
     };
-    for (auto it = m_figures.begin(); it != m_figures.end(); ++it) {
+    for (auto it = m_keyRow.cbegin(); it != m_keyRow.cend(); ++it) {
         const auto sets = onRoll.value(it.key());
         const auto sick = ill.value(it.key(), QVector<QSet<qint32>>(totalIndex + 1));
+        Figures *f = m_keyFigures.data() + *it;
         for (int b = 0; b <= totalIndex; ++b) {
-            (*it)[b].workingDays = m_overall[b].workingDays;
+            f[b].workingDays = m_overall[b].workingDays;
             if (!sets.isEmpty())
-                countChildren((*it)[b], sets[b], sick[b]);
+                countChildren(f[b], sets[b], sick[b]);
         }
     }
     for (int b = 0; b <= totalIndex; ++b)
@@ -1158,10 +1149,10 @@ bool Analysis::run(jet::Database &db, Split split, const QVector<Bucket> &bucket
                                     : split == Split::Group  ? m_population.groupsByName()
                                                              : QVector<qint32>{0};
     for (qint32 key : ordered)
-        if (m_figures.contains(key))
+        if (m_keyRow.contains(key))
             m_keys.append(key);
     // A key the directories no longer name (a deleted group) still counts.
-    for (auto it = m_figures.cbegin(); it != m_figures.cend(); ++it)
+    for (auto it = m_keyRow.cbegin(); it != m_keyRow.cend(); ++it)
         if (!m_keys.contains(it.key()))
             m_keys.append(it.key());
     return true;

@@ -100,10 +100,11 @@ public:
     // The same for the days of [from, to] alone: of the children, only those
     // who may be on the roll on one of them are read, and of their moves and
     // the groups' category changes only those that decide the days from
-    // `from` on (or from the earlier `since`, when given), so that neither
-    // the children released long ago nor the years before cost anything.
-    // Who is where on those days, and whether a child's first day on the
-    // roll falls in them, come out as load() gives them.
+    // `from` (or from the earlier `since`, when given) through the day after
+    // `to`, so that neither the children released long ago nor the years
+    // before or after cost anything. Who is where on those days, and whether
+    // a child's first day on the roll falls in them, come out as load()
+    // gives them.
     bool load(jet::Database &db, const QDate &from, const QDate &to, QString *error, const QDate &since = {});
 
     // The child's group on the day: the last group-history row dated on or
@@ -133,7 +134,7 @@ public:
     QVector<qint32> categoriesByName() const;
 
 private:
-    bool read(jet::Database &db, const QString &children, const QDate &since, QString *error);
+    bool read(jet::Database &db, const QString &children, const QDate &since, const QDate &until, QString *error);
     struct Move {
         QDate day;
         qint32 from = 0;
@@ -147,6 +148,33 @@ private:
     QHash<qint32, qint32> m_groupCategory;         // groupp.IDTG
     QHash<qint32, QString> m_groupNames;
     QHash<qint32, QString> m_categoryNames;
+};
+
+// The group of a child on a day, from the stays of a span (Population::
+// stays, which cut each child's days where its group may change, so that a
+// stay's group is groupOn of each of its days): asked by day, then child,
+// as the marks come, it walks the children and each child's stays forward
+// instead of looking anything up. Asked out of that order it still answers
+// right, only slower.
+class RollWalk {
+public:
+    // The stays of a child come one after another, in order of day; they
+    // must outlive the walk.
+    explicit RollWalk(const QVector<Stay> &stays);
+    // The group of the child's stay holding the day; 0 when none does.
+    qint32 groupOn(qint32 child, const QDate &day);
+
+private:
+    struct Child {
+        qint32 id;
+        int begin;   // its stays in m_stays: [begin, end), in order of day
+        int next;    // the first of them not yet left behind
+        int end;
+    };
+    const QVector<Stay> &m_stays;
+    QVector<Child> m_children;
+    QDate m_day;
+    int m_at = 0;
 };
 
 // The days off of table vih. A day is known only once the calendar has read
@@ -353,7 +381,10 @@ private:
     QVector<Bucket> m_buckets;
     QVector<qint32> m_keys;
     QVector<IllnessCase> m_cases;
-    QHash<qint32, QVector<Figures>> m_figures;   // by key: one per bucket, then the total
+    // By key, where its figures begin in m_keyFigures: one per bucket, then
+    // the total. Held by position, since the figures move as keys are added.
+    QHash<qint32, qsizetype> m_keyRow;
+    QVector<Figures> m_keyFigures;
     QVector<Figures> m_overall;                   // one per bucket, then the total
     Figures m_empty;
 };

@@ -4,6 +4,8 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/locale.h"
 
+#include <algorithm>
+
 namespace reports::analytics {
 
 namespace {
@@ -168,8 +170,9 @@ private:
 
 // The illness cases of the children as the rows' days show them: each
 // placed case on the days it runs within the span, the newest case on the
-// days two share (CaseDays); a case with wrong dates on the month's days
-// between them where no other case is.
+// days two share (CaseDays); a case with wrong dates on its days of the
+// month (Day::misdated) where no placed case is, the newest of them on the
+// days they share, the others hidden behind the case shown (Day::hidden).
 struct PlaceMonth::Cases {
     struct Run {
         qint32 id;
@@ -178,9 +181,9 @@ struct PlaceMonth::Cases {
         QDate to;
     };
     QHash<qint32, QVector<Run>> placed;      // by child
-    QHash<qint32, QVector<Run>> misdated;    // by child
+    QHash<qint32, QVector<Run>> misdated;    // by child, by key
     CaseDays holders;
-    QHash<qint32, QString> names;
+    QHash<qint32, Case> stored;              // by key
 
     // Marks the cases of the rows [first, end) on their days `shown` holds.
     void show(const QVector<Row> &rows, int first, int end, Shown *shown) const
@@ -202,11 +205,25 @@ struct PlaceMonth::Cases {
             }
         }
     }
+
+    // The cases with wrong dates on the row's days (of the month) that the
+    // case shown there keeps out of sight.
+    void hide(Row *row, const QDate &first) const
+    {
+        for (const Run &m : misdated.value(row->child)) {
+            for (QDate d = m.from; d <= m.to; d = d.addDays(1)) {
+                Day &day = row->days[int(first.daysTo(d))];
+                if (day.kind != DayKind::Away && day.illness != 0 && day.illness != m.id)
+                    day.hidden.append(m.id);
+            }
+        }
+    }
 };
 
 bool PlaceMonth::load(jet::Database &db, const Place &place, int year, int month, Marks marks, QString *error)
 {
     rows_.clear();
+    cases_.clear();
     marks_ = marks;
     first_ = QDate(year, month, 1);
     if (!first_.isValid())
@@ -305,14 +322,17 @@ bool PlaceMonth::load(jet::Database &db, const Place &place, int year, int month
                     day.accounted = slot.accounted;
                 } else if (slot.id != 0) {
                     day.illness = slot.id;
-                    day.illnessName = cases.names.value(slot.id);
+                    day.illnessName = cases.stored.value(slot.id).shortName;
                     day.misdated = slot.misdated;
                 }
                 row.month.add(kind, statusOf(day), day.accounted);
             }
+            if (marks == Marks::Illness)
+                cases.hide(&row, first_);
         }
     }
     rows_ = std::move(rows);
+    cases_ = std::move(cases.stored);
     return true;
 }
 
@@ -354,8 +374,8 @@ bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const Q
                          error))
         return false;
     const QString end = Literal(last.addDays(1));
-    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.date1, ji.date2, i.siname FROM j_ill AS ji LEFT JOIN "
-                                      "ill AS i ON ji.IDI = i.IDI WHERE ")
+    auto rs = Open(db, QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.date1, ji.date2, i.siname, i.iname FROM j_ill AS ji "
+                                      "LEFT JOIN ill AS i ON ji.IDI = i.IDI WHERE ")
                            + mine + QStringLiteral(" AND ((ji.date1 < ") + end + QStringLiteral(" AND (ji.date2 >= ")
                            + Literal(from) + QStringLiteral(" OR ") + OpenCaseSql() + QStringLiteral(")) OR (ji.date2 < ")
                            + end + QStringLiteral(" AND (ji.date2 >= ") + Literal(first_)
@@ -371,12 +391,12 @@ bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const Q
         const qint32 child = intOf(rs->field(1));
         const QDate begin = dayOf(rs->field(2));
         const QDate stored = dayOf(rs->field(3));
-        cases->names.insert(id, rs->field(4).toString());
+        cases->stored.insert(id, {rs->field(5).toString().trimmed(), rs->field(4).toString(), begin, stored});
         if (analytics::Misdated(begin, stored)) {
             // Between its two dates, or on its last day without a first. One
-            // left open runs through today at the latest: it is shown from
-            // the child's day on the roll nearest today to its first day,
-            // or on that day alone without a first day.
+            // left open has no days to be shown on: it stands on today, the
+            // day it is found wrong, or on the child's day on the roll
+            // nearest today (the release day of a child released before).
             QDate shownFrom = stored;
             QDate shownTo = begin.isValid() ? begin : stored;
             if (!stored.isValid()) {
@@ -386,10 +406,15 @@ bool PlaceMonth::readIllness(jet::Database &db, const QString &children, const Q
                     near = info.leaving;
                 if (info.arrival.isValid() && near < info.arrival)
                     near = info.arrival;
-                shownFrom = begin.isValid() ? qMin(near, begin) : near;
-                shownTo = begin.isValid() ? qMax(near, begin) : near;
+                shownFrom = shownTo = near;
             }
-            cases->misdated[child].append({id, child, qMax(shownFrom, first_), qMin(shownTo, last)});
+            // By key, whatever order the rows come in: the newest takes the
+            // days two share.
+            QVector<Cases::Run> &runs = cases->misdated[child];
+            const Cases::Run run{id, child, qMax(shownFrom, first_), qMin(shownTo, last)};
+            runs.insert(std::upper_bound(runs.begin(), runs.end(), run,
+                                         [](const Cases::Run &a, const Cases::Run &b) { return a.id < b.id; }),
+                        run);
             continue;
         }
         const Cases::Run run{id, child, qMax(begin, from), qMin(CaseEnd(stored, nextPresent.value(id)), last)};

@@ -94,12 +94,25 @@ public:
         bool accounted = false;
         qint32 illness = 0;      // the case shown on the day (j_ill.IDJI), 0 for none
         QString illnessName;     // the illness's short name
-        // The case shown has wrong dates (Misdated): it is shown on the days
-        // between its two dates (without a first day, on its last; left
-        // open, from the child's day on the roll nearest today to its first
-        // day, or on that day alone without a first day) so that it can be
-        // opened and mended, and counts nowhere.
+        // The case shown has wrong dates (Misdated): it counts nowhere and
+        // is shown so that it can be opened and mended, on the days between
+        // its two dates, or on its last day when it has no first; one left
+        // open (without a first day, or with one still to come) on today
+        // alone, or for a child released before today on its release day
+        // (for one not arrived yet, on its arrival: its day on the roll
+        // nearest today).
         bool misdated = false;
+        // The cases with wrong dates that also fall on the day, which the
+        // case shown keeps out of sight: the journal offers them with it.
+        QVector<qint32> hidden;
+    };
+    // A case as stored: its illness (full and short name) and its two dates
+    // (null when left empty).
+    struct Case {
+        QString illness;
+        QString shortName;
+        QDate first;
+        QDate last;
     };
     struct Row {
         qint32 child = 0;
@@ -117,6 +130,8 @@ public:
     int daysInMonth() const { return first_.isValid() ? first_.daysInMonth() : 0; }
     bool isDayOff(int day) const { return !calendar_.isWorkingDay(dateOf(day)); }
     QString groupName(qint32 group) const { return population_.groupName(group); }
+    // A case the days show (illness marks), by key; empty for another key.
+    Case caseOf(qint32 id) const { return cases_.value(id); }
     // The groups the rows belong to in the place on a day of the month, by name.
     QVector<qint32> groups() const;
     // The counts of one day over every row.
@@ -142,6 +157,7 @@ private:
     QDate first_;
     Marks marks_ = Marks::Attendance;
     QVector<Row> rows_;
+    QHash<qint32, Case> cases_;
 };
 
 } // namespace reports::analytics

@@ -12,13 +12,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QDir>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <QtEndian>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <zlib.h>
 
 namespace reports {
@@ -304,125 +311,464 @@ QString sheetName(const Document &d)
     return name.isEmpty() ? QStringLiteral("Лист1") : name;
 }
 
-// What a look through a finished workbook found.
-struct WorkbookCheck {
-    bool whole = false;
-    qint64 largest = 0;   // the largest size of a part (packed or not): what a size limit cuts first
+// The workbook file read forward once, in chunks of one buffer of a fixed
+// size.
+constexpr qsizetype kChunk = 64 * 1024;
+
+class ChunkReader {
+public:
+    explicit ChunkReader(QFile &file) : file_(file), buffer_(std::make_unique<char[]>(kChunk)) {}
+
+    // The offset of the next byte not taken.
+    qint64 offset() const { return offset_; }
+    // The bytes read and not yet taken; none at the end of the file or
+    // after a failed read.
+    std::pair<const char *, qsizetype> peek()
+    {
+        if (at_ == end_ && !failed_) {
+            const qint64 n = file_.read(buffer_.get(), kChunk);
+            failed_ = n < 0;
+            at_ = 0;
+            end_ = n > 0 ? qsizetype(n) : 0;
+        }
+        return {buffer_.get() + at_, end_ - at_};
+    }
+    void take(qsizetype n)
+    {
+        at_ += n;
+        offset_ += n;
+    }
+    // Copies the next n bytes to `to`; false when the file ends first.
+    bool read(void *to, qsizetype n)
+    {
+        char *out = static_cast<char *>(to);
+        while (n > 0) {
+            const auto [bytes, have] = peek();
+            if (have == 0)
+                return false;
+            const qsizetype k = std::min(n, have);
+            std::memcpy(out, bytes, size_t(k));
+            take(k);
+            out += k;
+            n -= k;
+        }
+        return true;
+    }
+    // Hands the next n bytes to each, piece by piece; false when the file
+    // ends first.
+    template<typename Each>
+    bool pass(qint64 n, Each &&each)
+    {
+        while (n > 0) {
+            const auto [bytes, have] = peek();
+            if (have == 0)
+                return false;
+            const qsizetype k = qsizetype(std::min<qint64>(n, have));
+            each(bytes, k);
+            take(k);
+            n -= k;
+        }
+        return true;
+    }
+    bool skip(qint64 n)
+    {
+        return pass(n, [](const char *, qsizetype) {});
+    }
+    bool atEnd() { return peek().second == 0 && !failed_; }
+
+private:
+    QFile &file_;
+    std::unique_ptr<char[]> buffer_;
+    qsizetype at_ = 0;
+    qsizetype end_ = 0;
+    qint64 offset_ = 0;
+    bool failed_ = false;
 };
 
-// Whether the XML part text is complete: well formed to the end of its root.
-bool completeXml(const QByteArray &text)
-{
-    QXmlStreamReader xml(text);
-    bool root = false;
-    while (!xml.atEnd()) {
-        if (xml.readNext() == QXmlStreamReader::StartElement)
-            root = true;
+quint32 le16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
+quint32 le32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
+
+// zlib's raw inflate, the memory it takes for its state and window counted.
+class Inflater {
+public:
+    Inflater()
+    {
+        z_.zalloc = &Inflater::allocate;
+        z_.zfree = &Inflater::release;
+        z_.opaque = this;
+        ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
     }
-    return root && !xml.hasError();
+    ~Inflater()
+    {
+        if (ready_)
+            inflateEnd(&z_);
+    }
+    Inflater(const Inflater &) = delete;
+    Inflater &operator=(const Inflater &) = delete;
+
+    bool ready() const { return ready_; }
+    z_stream &stream() { return z_; }
+    bool reset() { return inflateReset(&z_) == Z_OK; }
+    qint64 peak() const { return peak_; }
+
+private:
+    // Each block starts with its size, for release to count it off.
+    static constexpr size_t kHeader = alignof(std::max_align_t);
+    static voidpf allocate(voidpf opaque, uInt items, uInt size)
+    {
+        auto *self = static_cast<Inflater *>(opaque);
+        const size_t n = size_t(items) * size;
+        auto *block = static_cast<char *>(std::malloc(n + kHeader));
+        if (!block)
+            return Z_NULL;
+        std::memcpy(block, &n, sizeof n);
+        self->held_ += qint64(n);
+        self->peak_ = std::max(self->peak_, self->held_);
+        return block + kHeader;
+    }
+    static void release(voidpf opaque, voidpf address)
+    {
+        if (!address)
+            return;
+        char *block = static_cast<char *>(address) - kHeader;
+        size_t n = 0;
+        std::memcpy(&n, block, sizeof n);
+        static_cast<Inflater *>(opaque)->held_ -= qint64(n);
+        std::free(block);
+    }
+
+    z_stream z_ {};
+    bool ready_ = false;
+    qint64 held_ = 0;
+    qint64 peak_ = 0;
+};
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+// One part's content as it is unpacked: its length and checksum, and for an
+// XML part its first bytes (where the root element starts) and a window of
+// its last ones (where the root's closing tag must be).
+class PartContent {
+public:
+    explicit PartContent(bool xml) : xml_(xml) {}
+
+    void add(const char *bytes, qsizetype n)
+    {
+        crc_ = crc32(crc_, reinterpret_cast<const Bytef *>(bytes), uInt(n));
+        if (xml_) {
+            if (size_ < kHead) {
+                const qsizetype k = std::min(n, qsizetype(kHead - size_));
+                std::memcpy(head_ + size_, bytes, size_t(k));
+            }
+            if (n >= kTail) {
+                std::memcpy(tail_, bytes + n - kTail, kTail);
+            } else {
+                std::memmove(tail_, tail_ + n, size_t(kTail - n));
+                std::memcpy(tail_ + kTail - n, bytes, size_t(n));
+            }
+        }
+        size_ += n;
+    }
+    qint64 size() const { return size_; }
+    quint32 crc() const { return quint32(crc_); }
+    // Whether the XML ends where its root ends: in the root's closing tag,
+    // or in its own start tag when that closes itself.
+    bool rootClosed() const;
+
+private:
+    static constexpr qsizetype kHead = 2 * 1024;   // the declaration and the root's start tag
+    static constexpr qsizetype kTail = 512;        // the root's closing tag and white space after it
+
+    bool xml_;
+    uLong crc_ = crc32(0L, Z_NULL, 0);
+    qint64 size_ = 0;
+    char head_[kHead] {};
+    char tail_[kTail] {};
+};
+
+bool PartContent::rootClosed() const
+{
+    const qsizetype head = qsizetype(std::min<qint64>(size_, kHead));
+    const auto startsWith = [&](qsizetype at, const char *text) {
+        const qsizetype n = qsizetype(std::strlen(text));
+        return at + n <= head && std::memcmp(head_ + at, text, size_t(n)) == 0;
+    };
+    const auto find = [&](qsizetype from, const char *text) {
+        for (qsizetype at = from; at < head; ++at)
+            if (startsWith(at, text))
+                return at + qsizetype(std::strlen(text));
+        return qsizetype(-1);
+    };
+    // The prolog: a byte order mark, the declaration, comments, processing
+    // instructions and a document type before the root.
+    qsizetype at = startsWith(0, "\xEF\xBB\xBF") ? 3 : 0;
+    for (;;) {
+        while (at < head && isSpace(head_[at]))
+            ++at;
+        if (startsWith(at, "<?"))
+            at = find(at, "?>");
+        else if (startsWith(at, "<!--"))
+            at = find(at, "-->");
+        else if (startsWith(at, "<!"))
+            at = find(at, ">");
+        else
+            break;
+        if (at < 0)
+            return false;
+    }
+    if (at >= head || head_[at] != '<')
+        return false;
+    const qsizetype nameStart = ++at;
+    while (at < head && !isSpace(head_[at]) && head_[at] != '/' && head_[at] != '>')
+        ++at;
+    const qsizetype nameLength = at - nameStart;
+    if (nameLength == 0 || at >= head)
+        return false;
+    // Where the root's start tag ends, when it ends within the first bytes.
+    qsizetype startTagEnd = -1;
+    for (char quote = 0; at < head; ++at) {
+        const char c = head_[at];
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            startTagEnd = at;
+            break;
+        }
+    }
+
+    const qsizetype tail = qsizetype(std::min<qint64>(size_, kTail));
+    const char *t = tail_ + kTail - tail;
+    qsizetype last = tail - 1;
+    while (last >= 0 && isSpace(t[last]))
+        --last;
+    if (last < 0)
+        return false;
+    const qint64 lastAt = size_ - tail + last;
+    if (startTagEnd > 0 && head_[startTagEnd - 1] == '/')
+        return lastAt == startTagEnd;
+    // "</name>", white space allowed before the ">".
+    if (t[last] != '>')
+        return false;
+    qsizetype end = last;
+    while (end > 0 && isSpace(t[end - 1]))
+        --end;
+    const qsizetype open = end - nameLength - 2;
+    return open >= 0 && t[open] == '<' && t[open + 1] == '/'
+           && std::memcmp(t + open + 2, head_ + nameStart, size_t(nameLength)) == 0
+           && lastAt > startTagEnd;
 }
 
-// Reads the zip archive at path through: the end record names where the
-// directory starts and how long it is; every entry of the directory finds
-// its local header where the directory says, the entries fill the file up
-// to the directory without a gap, each entry's data unpacks to the size and
-// checksum the directory gives, and each XML part is complete. The parts are
-// written into temporary files first with writes nobody checks: a part cut
-// short by a full disk or a size limit is packed as it is, in an archive
-// whose own records agree, so only its content shows it.
-WorkbookCheck checkWorkbook(const QString &path)
+// What one part's local header and data said, for its entry in the
+// directory to agree with.
+struct PartRecord {
+    quint32 offset = 0;
+    quint32 crc = 0;
+    quint32 packed = 0;
+    quint32 size = 0;
+    quint32 nameCrc = 0;
+    quint16 nameLength = 0;
+    quint16 method = 0;
+};
+// A workbook of this program has a dozen parts with short names.
+constexpr int kMaxParts = 256;
+constexpr qsizetype kMaxName = 256;
+
+// Unpacks the part's data that starts at the reader into content: packed
+// bytes, or to the end of the deflated stream when that is not known
+// (-1). The packed bytes taken in *taken; false when the data does not
+// unpack or does not end where it should.
+bool unpack(ChunkReader &in, Inflater &inflater, char *out, quint32 method, qint64 packed, PartContent &content,
+            qint64 *taken)
+{
+    *taken = 0;
+    if (method == 0) {
+        if (packed < 0 || !in.pass(packed, [&](const char *bytes, qsizetype n) { content.add(bytes, n); }))
+            return false;
+        *taken = packed;
+        return true;
+    }
+    if (method != 8 || !inflater.reset())
+        return false;
+    z_stream &z = inflater.stream();
+    for (;;) {
+        if (packed >= 0 && *taken == packed)
+            return false;   // the stream goes on past its data
+        const auto [bytes, have] = in.peek();
+        if (have == 0)
+            return false;
+        const qsizetype given = packed >= 0 ? qsizetype(std::min<qint64>(have, packed - *taken)) : have;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+        z.avail_in = uInt(given);
+        int rc = Z_OK;
+        bool progress = false;
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(out);
+            z.avail_out = uInt(kChunk);
+            rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR)
+                return false;
+            const qsizetype produced = kChunk - qsizetype(z.avail_out);
+            content.add(out, produced);
+            progress = progress || produced > 0;
+        } while (z.avail_out == 0 && rc != Z_STREAM_END);
+        const qsizetype used = given - qsizetype(z.avail_in);
+        in.take(used);
+        *taken += used;
+        if (rc == Z_STREAM_END)
+            return packed < 0 || *taken == packed;
+        if (used == 0 && !progress)
+            return false;
+    }
+}
+
+} // namespace
+
+// Reads the zip archive through from its first byte to its last: the parts
+// one after another from the start, each a local header and its data; the
+// directory after them with an entry for each part in the same order that
+// names where its local header is and agrees with what its header and data
+// said; the end record after the directory naming where the directory
+// starts, how long it is and how many entries it has, and its comment
+// ending the file. Each part's data unpacks to the size and checksum its
+// records give. The parts are written into temporary files first with
+// writes nobody checks: a part cut short by a full disk or a size limit is
+// packed as it is, in an archive whose own records agree, so only its
+// content shows it: its XML does not end in the closing tag of its root.
+// Nothing is read whole and no buffer is sized by what the archive says.
+WorkbookCheck CheckWorkbook(const QString &path)
 {
     WorkbookCheck check;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    Inflater inflater;
+    const auto done = [&](bool whole) {
+        check.whole = whole;
+        check.memory = qint64(2 * kChunk + sizeof(PartContent) + sizeof(std::array<PartRecord, kMaxParts>)
+                              + kMaxName) + inflater.peak();
         return check;
+    };
+    QFile file(path);
+    if (!inflater.ready() || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return done(false);
     check.largest = file.size();
     // A workbook of this program never needs ZIP64 records.
     if (file.size() >= (qint64(1) << 32))
-        return check;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
-        return check;
-    const auto le = [&](qint64 at, int n) {
-        quint32 v = 0;
-        for (int i = n - 1; i >= 0; --i)
-            v = (v << 8) | quint8(bytes.at(qsizetype(at + i)));
-        return v;
-    };
-    const auto has = [&](qint64 at, qint64 n) { return at >= 0 && n >= 0 && at + n <= bytes.size(); };
-    constexpr qint64 kEnd = 22;
-    qint64 at = bytes.size() - kEnd;
-    for (; at >= 0 && at >= bytes.size() - kEnd - 0xffff; --at)
-        if (bytes.mid(at, 4) == QByteArray("PK\x05\x06", 4) && at + kEnd + qint64(le(at + 20, 2)) == bytes.size())
-            break;
-    if (at < 0 || at < bytes.size() - kEnd - 0xffff)
-        return check;
-    const quint32 entries = le(at + 10, 2);
-    const qint64 directoryStart = le(at + 16, 4);
-    if (entries == 0 || directoryStart + qint64(le(at + 12, 4)) != at)
-        return check;
-    qint64 entry = directoryStart;
-    qint64 filled = 0;   // the local headers and data, one after another
-    for (quint32 n = 0; n < entries; ++n) {
-        if (!has(entry, 46) || entry + 46 > at || bytes.mid(entry, 4) != QByteArray("PK\x01\x02", 4))
-            return check;
-        const quint32 method = le(entry + 10, 2);
-        const quint32 crc = le(entry + 16, 4);
-        const qint64 packed = le(entry + 20, 4);
-        const qint64 size = le(entry + 24, 4);
-        const qint64 nameLength = le(entry + 28, 2);
-        const QByteArray name = bytes.mid(entry + 46, nameLength);
-        const qint64 local = le(entry + 42, 4);
-        if (local != filled || !has(local, 30) || local + 30 > directoryStart
-            || bytes.mid(local, 4) != QByteArray("PK\x03\x04", 4))
-            return check;
-        const qint64 data = local + 30 + le(local + 26, 2) + le(local + 28, 2);
-        if (data + packed > directoryStart)
-            return check;
-        check.largest = std::max({check.largest, packed, size});
-        QByteArray content;
-        if (method == 0) {
-            content = bytes.mid(data, packed);
-        } else if (method == 8) {
-            content.resize(qsizetype(size));
-            z_stream z {};
-            if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-                return check;
-            z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes.constData() + data));
-            z.avail_in = uInt(packed);
-            z.next_out = reinterpret_cast<Bytef *>(content.data());
-            z.avail_out = uInt(size);
-            const int rc = inflate(&z, Z_FINISH);
-            const bool ended = rc == Z_STREAM_END && z.total_out == uLong(size) && z.avail_in == 0;
-            inflateEnd(&z);
-            if (!ended)
-                return check;
-        } else {
-            return check;
+        return done(false);
+    ChunkReader in(file);
+    const std::unique_ptr<char[]> out = std::make_unique<char[]>(kChunk);
+    std::array<PartRecord, kMaxParts> parts;
+    char name[kMaxName];
+    uchar h[46];
+    int count = 0;
+
+    // The parts.
+    for (;;) {
+        const qint64 local = in.offset();
+        if (!in.read(h, 4))
+            return done(false);
+        if (le32(h) == 0x02014b50)
+            break;   // the directory
+        if (le32(h) != 0x04034b50 || count == kMaxParts || !in.read(h + 4, 26))
+            return done(false);
+        PartRecord &part = parts[size_t(count++)];
+        part.offset = quint32(local);
+        const quint32 flags = le16(h + 6);
+        part.method = quint16(le16(h + 8));
+        part.crc = le32(h + 14);
+        part.packed = le32(h + 18);
+        part.size = le32(h + 22);
+        part.nameLength = quint16(le16(h + 26));
+        if (part.nameLength > kMaxName || !in.read(name, part.nameLength) || !in.skip(le16(h + 28)))
+            return done(false);
+        part.nameCrc = quint32(crc32(0L, reinterpret_cast<const Bytef *>(name), part.nameLength));
+        const QByteArrayView partName(name, part.nameLength);
+        const bool xml = partName.endsWith(".xml") || partName.endsWith(".rels");
+
+        // Sizes and checksum follow the data when the header could not
+        // give them.
+        const bool described = flags & 0x8;
+        PartContent content(xml);
+        qint64 packed = 0;
+        if (!unpack(in, inflater, out.get(), part.method, described ? -1 : qint64(part.packed), content, &packed))
+            return done(false);
+        if (described) {
+            if (!in.read(h, 12))
+                return done(false);
+            const bool signature = le32(h) == 0x08074b50;
+            if (signature && !in.read(h + 12, 4))
+                return done(false);
+            const uchar *d = signature ? h + 4 : h;
+            part.crc = le32(d);
+            part.packed = le32(d + 4);
+            part.size = le32(d + 8);
         }
-        if (content.size() != size
-            || crc32(0L, reinterpret_cast<const Bytef *>(content.constData()), uInt(content.size())) != crc)
-            return check;
-        if ((name.endsWith(".xml") || name.endsWith(".rels")) && !completeXml(content))
-            return check;
-        filled = data + packed;
-        if (le(entry + 8, 2) & 0x8)
-            filled += bytes.mid(filled, 4) == QByteArray("PK\x07\x08", 4) ? 16 : 12;
-        entry += 46 + nameLength + le(entry + 30, 2) + le(entry + 32, 2);
+        check.largest = std::max({check.largest, packed, content.size()});
+        if (packed != part.packed || content.size() != part.size || content.crc() != part.crc)
+            return done(false);
+        if (xml && !content.rootClosed()) {
+            check.partCutShort = true;
+            check.cutAt = content.size();
+            return done(false);
+        }
     }
-    check.whole = filled == directoryStart && entry == at;
-    return check;
+
+    // The directory.
+    const qint64 directoryStart = in.offset() - 4;
+    int listed = 0;
+    for (;;) {
+        if (listed == count || !in.read(h + 4, 42))
+            return done(false);
+        const PartRecord &part = parts[size_t(listed++)];
+        const quint32 nameLength = le16(h + 28);
+        if (le16(h + 10) != part.method || le32(h + 16) != part.crc || le32(h + 20) != part.packed
+            || le32(h + 24) != part.size || nameLength != part.nameLength || le32(h + 42) != part.offset
+            || !in.read(name, nameLength)
+            || quint32(crc32(0L, reinterpret_cast<const Bytef *>(name), nameLength)) != part.nameCrc
+            || !in.skip(qint64(le16(h + 30)) + le16(h + 32)) || !in.read(h, 4))
+            return done(false);
+        if (le32(h) == 0x06054b50)
+            break;   // the end record
+        if (le32(h) != 0x02014b50)
+            return done(false);
+    }
+
+    // The end record.
+    const qint64 end = in.offset() - 4;
+    if (listed != count || !in.read(h + 4, 18))
+        return done(false);
+    const bool agrees = le16(h + 4) == 0 && le16(h + 6) == 0 && int(le16(h + 8)) == count
+                        && int(le16(h + 10)) == count && le32(h + 12) == quint32(end - directoryStart)
+                        && le32(h + 16) == quint32(directoryStart);
+    return done(agrees && in.skip(le16(h + 20)) && in.atEnd() && in.offset() == file.size());
 }
 
+namespace {
+
+// Beyond the bytes a part got, what the writer's buffer and the disk's
+// blocks can take: a disk with less room left than that was full.
+constexpr qint64 kTemporarySlack = 64 * 1024;
+
 // Why a workbook was not written whole: a file or part that reached the
-// size limit was cut by it; otherwise the look at the disk tells.
-QString workbookProblem(const QString &target, qint64 largest)
+// size limit was cut by it; a part cut short before it was packed, or no
+// temporary file made, failed in the temporary folder the parts are written
+// into first; otherwise the look at the target's disk tells.
+QString workbookProblem(const QString &target, const QString &temporary, const WorkbookCheck &check,
+                        bool noTemporaryFile)
 {
     rlimit limit {};
     const bool limited = ::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
-    if (limited && largest >= 0 && rlim_t(largest) >= limit.rlim_cur)
+    if (limited && check.largest >= 0 && rlim_t(check.largest) >= limit.rlim_cur)
         return ui::fileProblemText(ui::FileCause::TooLarge, ui::FileRole::Target, target);
-    return ui::fileProblem(ui::FileRole::Target, target);
+    if (!check.partCutShort && !noTemporaryFile)
+        return ui::fileProblem(ui::FileRole::Target, target);
+    // The part's temporary file is gone by now and its space free again: a
+    // disk with no more room than the part got was full for it.
+    struct statvfs fs {};
+    if (check.partCutShort && ::statvfs(QFile::encodeName(temporary).constData(), &fs) == 0
+        && qint64(fs.f_bavail) * qint64(fs.f_frsize) < check.cutAt + kTemporarySlack)
+        return ui::fileProblemText(ui::FileCause::NoSpace, ui::FileRole::TargetFolder, temporary);
+    return ui::fileProblem(ui::FileRole::TargetFolder, temporary);
 }
 
 } // namespace
@@ -504,7 +850,13 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
         path, false,
         [&](jet::WholeFileOutput &output, QString *why) {
             const QByteArray file = QFile::encodeName(output.path());
-            lxw_workbook *book = workbook_new(file.constData());
+            // The writer puts each part into a temporary file first: in the
+            // folder named here, so that a failure there names the folder used.
+            const QString temporary = QDir::tempPath();
+            QByteArray temporaryName = QFile::encodeName(temporary);
+            lxw_workbook_options options {};
+            options.tmpdir = temporaryName.data();
+            lxw_workbook *book = workbook_new_opt(file.constData(), &options);
             if (!book) {
                 if (why)
                     *why = ui::fileProblem(ui::FileRole::Target, path);
@@ -519,11 +871,11 @@ bool WriteXlsxFile(const QString &path, const char *sheetName,
                 e = closed;
             // Whole only when every part is: the writer's own account
             // misses a part cut short before it was packed.
-            const WorkbookCheck check = e == LXW_NO_ERROR ? checkWorkbook(output.path())
-                                                          : WorkbookCheck{false, QFileInfo(output.path()).size()};
+            const WorkbookCheck check = e == LXW_NO_ERROR ? CheckWorkbook(output.path())
+                                                          : WorkbookCheck{.largest = QFileInfo(output.path()).size()};
             if (!check.whole) {
                 if (why)
-                    *why = workbookProblem(path, check.largest);
+                    *why = workbookProblem(path, temporary, check, e == LXW_ERROR_CREATING_TMPFILE);
                 return false;
             }
             output.setWrittenSize(QFileInfo(output.path()).size());

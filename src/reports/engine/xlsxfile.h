@@ -16,6 +16,27 @@ struct lxw_worksheet;
 
 namespace reports {
 
+// What a read through a written workbook found. Whole: the archive's
+// records agree with each other and with its parts' data (sizes and
+// checksums), and every XML part ends in the closing tag of its root.
+struct WorkbookCheck {
+    bool whole = false;
+    // A part whose content ends short of its root's closing tag in an
+    // archive whose records agree: the part was cut before it was packed.
+    bool partCutShort = false;
+    // The largest size of the file or of a part, packed or not, as read:
+    // what a size limit cuts first.
+    qint64 largest = 0;
+    // Where the part cut short ends: the bytes it got.
+    qint64 cutAt = 0;
+    // The most memory the read held at once: its buffers and the
+    // unpacker's state, whatever sizes the archive claims.
+    qint64 memory = 0;
+};
+// Reads the workbook file at path once from start to end in chunks of a
+// fixed size; see WorkbookCheck.
+WorkbookCheck CheckWorkbook(const QString &path);
+
 // fill returns an lxw_error (LXW_NO_ERROR when all went well). sheetName may
 // be null for Excel's default. False with *error when the file could not be
 // written.

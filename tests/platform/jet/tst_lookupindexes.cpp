@@ -203,6 +203,15 @@ void TestLookupIndexes::usedByTheQueries_data()
            "max(e.jgcdate) FROM j_gchild AS e WHERE e.IDCH = o.IDCH AND e.jgcdate < 45000), 45000) ORDER BY o.IDCH, "
            "h.jgcdate, h.IDJGC"
         << "SEARCH h USING INDEX jl_j_gchild_idch_jgcdate" << "SCAN h";
+    // Those of a stretch of days: also its first one after them, found once;
+    // the rows between the two by the index, none of the years after.
+    QTest::newRow("the moves of a stretch of days")
+        << "SELECT h.IDCH, h.IDG1, h.IDG2, h.jgcdate FROM (SELECT DISTINCT IDCH FROM j_gchild) AS o INNER JOIN "
+           "j_gchild AS h ON o.IDCH = h.IDCH WHERE h.jgcdate IS NOT NULL AND h.jgcdate >= coalesce((SELECT "
+           "max(e.jgcdate) FROM j_gchild AS e WHERE e.IDCH = o.IDCH AND e.jgcdate < 45000), 45000) AND h.jgcdate <= "
+           "coalesce((SELECT min(l.jgcdate) FROM j_gchild AS l WHERE l.IDCH = o.IDCH AND l.jgcdate >= 45031), 45031) "
+           "ORDER BY o.IDCH, h.jgcdate, h.IDJGC"
+        << "SEARCH h USING INDEX jl_j_gchild_idch_jgcdate (IDCH=? AND jgcdate>? AND jgcdate<?)" << "SCAN h";
 }
 
 void TestLookupIndexes::usedByTheQueries()

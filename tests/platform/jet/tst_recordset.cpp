@@ -63,6 +63,8 @@ private Q_SLOTS:
     void forwardOnlyOnlyReadsForward();
     void forwardOnlyTellsAFailedRow();
     void forwardOnlyLetsGoOfTheFile();
+    void everyAccessAfterItsDatabaseCloses_data();
+    void everyAccessAfterItsDatabaseCloses();
 };
 
 void TestRecordset::moving()
@@ -626,6 +628,141 @@ void TestRecordset::forwardOnlyLetsGoOfTheFile()
     open->close();
     QVERIFY(t.reopen());
     QCOMPARE(t.column("SELECT count(*) FROM type_group"), QStringList{"3"});
+}
+
+namespace {
+
+// One access of the interface, with what it answered as text.
+struct Access {
+    const char *name;
+    std::function<QString(Recordset &)> run;
+};
+
+QString said(bool answer) { return answer ? QStringLiteral("true") : QStringLiteral("false"); }
+QString position(const Recordset &rs) { return QString::number(rs.absolutePosition()); }
+
+const QVector<Access> &accesses()
+{
+    static const QVector<Access> all{
+        {"eof", [](Recordset &rs) { return said(rs.eof()); }},
+        {"bof", [](Recordset &rs) { return said(rs.bof()); }},
+        {"field by number", [](Recordset &rs) { return rs.field(1).isNull() ? "<null>" : rs.field(1).toString(); }},
+        {"field by name",
+         [](Recordset &rs) { return rs.field("tgname").isNull() ? "<null>" : rs.field("tgname").toString(); }},
+        {"readText",
+         [](Recordset &rs) {
+             QString text;
+             return rs.readText(1, text) ? text : QStringLiteral("<false>");
+         }},
+        {"moveNext", [](Recordset &rs) { rs.moveNext(); return position(rs); }},
+        {"moveFirst", [](Recordset &rs) { rs.moveFirst(); return position(rs); }},
+        {"moveLast", [](Recordset &rs) { rs.moveLast(); return position(rs); }},
+        {"movePrevious", [](Recordset &rs) { rs.movePrevious(); return position(rs); }},
+        {"setAbsolutePosition", [](Recordset &rs) { return rs.setAbsolutePosition(2) ? position(rs) : "false"; }},
+        {"addNew", [](Recordset &rs) { return said(rs.addNew()); }},
+        {"edit", [](Recordset &rs) { return said(rs.edit()); }},
+        {"update",
+         [](Recordset &rs) {
+             rs.edit();
+             rs.setField(1, Value("x"));
+             return said(rs.update());
+         }},
+        {"cancelUpdate", [](Recordset &rs) { rs.cancelUpdate(); return QString(); }},
+        {"deleteRow", [](Recordset &rs) { return said(rs.deleteRow()); }},
+    };
+    return all;
+}
+
+} // namespace
+
+// A recordset that outlives its database never reaches into the closed
+// connection. A snapshot or dynaset keeps the rows it read and refuses
+// only what would write; a forward-only one holds no rows, so every
+// access fails as on an object no longer there, whether it was on a row
+// (holding a statement the close frees) or at its end.
+void TestRecordset::everyAccessAfterItsDatabaseCloses_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("destroyed");
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("error");
+    const int invalid = 3420, readOnly = ErrUpdateNotSupported, noEdit = ErrNoUpdate;
+    // Per access: the kept rows' answer and error (snapshot, then dynaset).
+    const QHash<QString, QVector<QPair<QString, int>>> kept{
+        {"eof", {{"false", 0}, {"false", 0}}},
+        {"bof", {{"false", 0}, {"false", 0}}},
+        {"field by number", {{"Ясли", 0}, {"Ясли", 0}}},
+        {"field by name", {{"Ясли", 0}, {"Ясли", 0}}},
+        {"readText", {{"Ясли", 0}, {"Ясли", 0}}},
+        {"moveNext", {{"1", 0}, {"1", 0}}},
+        {"moveFirst", {{"0", 0}, {"0", 0}}},
+        {"moveLast", {{"2", 0}, {"2", 0}}},
+        {"movePrevious", {{"-1", 0}, {"-1", 0}}},
+        {"setAbsolutePosition", {{"2", 0}, {"2", 0}}},
+        {"addNew", {{"false", readOnly}, {"false", invalid}}},
+        {"edit", {{"false", readOnly}, {"true", 0}}},
+        {"update", {{"false", noEdit}, {"false", invalid}}},
+        {"cancelUpdate", {{"", noEdit}, {"", noEdit}}},
+        {"deleteRow", {{"false", readOnly}, {"false", invalid}}},
+    };
+    // A forward-only recordset answers as an empty closed one.
+    const QHash<QString, QString> gone{
+        {"eof", "true"}, {"bof", "true"}, {"field by number", "<null>"}, {"field by name", "<null>"},
+        {"readText", "<false>"}, {"setAbsolutePosition", "false"}, {"addNew", "false"}, {"edit", "false"},
+        {"update", "false"}, {"cancelUpdate", ""}, {"deleteRow", "false"},
+    };
+    for (const bool destroyed : {false, true}) {
+        for (const Access &access : accesses()) {
+            const QString a = QString::fromLatin1(access.name);
+            const char *ending = destroyed ? "destroyed" : "closed";
+            for (int k = 0; k < 2; ++k) {
+                const QString kind = k == 0 ? "snapshot" : "dynaset";
+                QTest::addRow("%s, database %s: %s", qPrintable(kind), ending, access.name)
+                    << kind << destroyed << a << kept[a][k].first << kept[a][k].second;
+            }
+            for (const QString kind : {"forward-only on a row", "forward-only at its end"})
+                QTest::addRow("%s, database %s: %s", qPrintable(kind), ending, access.name)
+                    << kind << destroyed << a << gone.value(a, QStringLiteral("-1")) << invalid;
+        }
+    }
+}
+
+void TestRecordset::everyAccessAfterItsDatabaseCloses()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, destroyed);
+    QFETCH(QString, access);
+    QFETCH(QString, answer);
+    QFETCH(int, error);
+    TempDatabase t;
+    makeGroups(t);
+    const bool forward = kind.startsWith("forward-only");
+    const RecordsetType type = forward ? RecordsetType::ForwardOnly
+                               : kind == "snapshot" ? RecordsetType::Snapshot
+                                                    : RecordsetType::Dynaset;
+    auto rs = t->openRecordset("SELECT IDTG, tgname FROM type_group ORDER BY IDTG", type);
+    QVERIFY2(rs, qPrintable(t->lastError().description));
+    QCOMPARE(rs->field(1).toString(), QStringLiteral("Ясли"));
+    if (kind.endsWith("at its end")) {
+        while (!rs->eof())
+            rs->moveNext();
+        QVERIFY(!rs->lastError().isError());
+    }
+    if (destroyed)
+        t.close();
+    else
+        t->close();
+    const auto found = std::find_if(accesses().cbegin(), accesses().cend(),
+                                    [&](const Access &a) { return access == QLatin1String(a.name); });
+    QVERIFY(found != accesses().cend());
+    QCOMPARE(found->run(*rs), answer);
+    QCOMPARE(rs->lastError().number, error);
+    QCOMPARE(rs->isOpen(), !forward);
+    // Closing it, then letting it go, touches nothing the database freed.
+    rs->close();
+    QVERIFY(!rs->isOpen());
+    rs.reset();
 }
 
 #include "tst_recordset.moc"

@@ -159,9 +159,9 @@ void TestRecordsetRows::texts_data()
     QTest::newRow("invalid bytes") << QByteArray("a\xFF\xFE b \xC0\x80 c");
     QTest::newRow("cut sequence at the end") << QByteArray("Иван\xD0");
     QTest::newRow("lone continuation bytes") << QByteArray("\x80\x81текст\xBF");
-    QTest::newRow("overlong three bytes") << QByteArray("a\xE0\x80\x80b");
-    QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80b");
-    QTest::newRow("past the last code point") << QByteArray("a\xF4\x90\x80\x80b");
+    QTest::newRow("overlong three bytes") << QByteArray("a\xE0\x80\x80" "b");
+    QTest::newRow("encoded surrogate") << QByteArray("a\xED\xA0\x80" "b");
+    QTest::newRow("past the last code point") << QByteArray("a\xF4\x90\x80\x80" "b");
     QTest::newRow("bytes that never lead") << QByteArray("a\xF5\x80\x80\x80 \xF8 \xFE b");
     QTest::newRow("noncharacters") << QByteArray("\xEF\xBF\xBE \xEF\xBF\xBF \xEF\xB7\x90 \xF0\x9F\xBF\xBF");
     QTest::newRow("byte order mark inside") << QByteArray("текст\xEF\xBB\xBFтекст");
