@@ -261,8 +261,18 @@ StepResult checkStructure(jet::Database &db)
     return std::nullopt;
 }
 
+// A write the steps below pass over that failed for a condition of the
+// file or its disk (a full disk, no right to write) is kept in *failed, the
+// first one: the engine may give the whole transaction up after it, and
+// the commit then fails for that alone, with nothing to say why.
+void keepFileFailure(const jet::Error &error, jet::Error *failed)
+{
+    if (!failed->isError() && core::FileCauseOf(error))
+        *failed = error;
+}
+
 // Every indicator group without a code gets one; errors are passed over.
-void codeIndicatorGroups(jet::Database &db)
+void codeIndicatorGroups(jet::Database &db, jet::Error *failed)
 {
     auto rows = db.openRecordset(QStringLiteral("select * from PARAM"), jet::RecordsetType::Dynaset);
     if (rows && rows->isOpen()) {
@@ -279,15 +289,18 @@ void codeIndicatorGroups(jet::Database &db)
                                                         qint32(idgp.toInt()), qint32(idtg.toInt()));
             if (newCode.isEmpty())
                 continue;
-            if (!(rows->edit() && rows->setField(QStringLiteral("KratOp"), newCode) && rows->update()))
+            if (!(rows->edit() && rows->setField(QStringLiteral("KratOp"), newCode) && rows->update())) {
+                keepFileFailure(rows->lastError(), failed);
                 rows->cancelUpdate();
+            }
         }
         rows->close();
     }
+    keepFileFailure(db.lastError(), failed);
     db.clearError();
 }
 
-void writeVersion(jet::Database &db)
+void writeVersion(jet::Database &db, jet::Error *failed)
 {
     auto inf = db.openRecordset(QStringLiteral("select * from INF"), jet::RecordsetType::Dynaset);
     // A file that holds this version already is not written at all.
@@ -300,11 +313,14 @@ void writeVersion(jet::Database &db)
     if (!current && inf && inf->isOpen() && !inf->eof() && inf->edit()) {
         if (!(inf->setField(QStringLiteral("appMajor"), AppMajor)
               && inf->setField(QStringLiteral("appMinor"), AppMinor)
-              && inf->setField(QStringLiteral("appRevision"), AppRevision) && inf->update()))
+              && inf->setField(QStringLiteral("appRevision"), AppRevision) && inf->update())) {
+            keepFileFailure(inf->lastError(), failed);
             inf->cancelUpdate();
+        }
     }
     if (inf)
         inf->close();
+    keepFileFailure(db.lastError(), failed);
     db.clearError();
 }
 
@@ -377,13 +393,18 @@ bool openMode(const QString &path, bool *damaged)
         failure = runRetypingPass(*db, newer);
     if (!failure)
         failure = runResizingPass(*db, newer);
+    jet::Error passedOver;
     if (!failure) {
-        codeIndicatorGroups(*db);
+        codeIndicatorGroups(*db, &passedOver);
         if (!newer)
-            writeVersion(*db);
+            writeVersion(*db, &passedOver);
     }
     if (outer && !db->commitTrans()) {
-        failure = WithFileCause({unexpectedCheckFailureMessage()}, db->lastError(), path);
+        // Refused for the write the engine gave the transaction up after:
+        // that write's cause is the commit's.
+        const jet::Error refused = db->lastError();
+        failure = WithFileCause({unexpectedCheckFailureMessage()},
+                                core::FileCauseOf(refused) || !passedOver.isError() ? refused : passedOver, path);
         db->rollback();
     }
     if (failure)

@@ -186,8 +186,9 @@ void RemoveLeftoverFiles(const QString &path)
     // The database about to be opened stays, whatever its name.
     for (const QString &folder : std::as_const(folders))
         jet::RemoveStaleWorkFiles(folder, path);
-    // And the folders the user chose where killed commands left their work files.
-    jet::RemoveRecordedWorkFiles(path);
+    // And, apart from the start (a network folder may not answer), the
+    // folders the user chose where killed commands left their work files.
+    jet::ClearRecordedFoldersInBackground(path);
 }
 
 void TellUnfinishedWrites()

@@ -485,6 +485,7 @@ private Q_SLOTS:
         QCOMPARE(f.runStopped(command, step, target), kStopped);
         // The next start: what the run left goes, the working file opens whole.
         RemoveLeftoverFiles(f.path);
+        QVERIFY(jet::WaitForRecordedFolders());   // other folders than the data folder's, apart from the start
         QStringList filesAfter = folderOfTheFile.entryList(QDir::Files | QDir::Hidden, QDir::Name);
         // A journal the cut-short write left stays for SQLite to roll back at the next opening.
         filesAfter.removeOne(QFileInfo(f.path).fileName() + QStringLiteral("-journal"));
@@ -970,6 +971,8 @@ private Q_SLOTS:
             QString why;
             QVERIFY2(reports::WritePdf(smallForm(), f.env.path(QStringLiteral("other.pdf")), &why), qPrintable(why));
         }
+        // Other folders than the data folder are cleared apart from the start or command.
+        QVERIFY(jet::WaitForRecordedFolders());
         QCOMPARE(QDir(chosen).entryList(QDir::Files | QDir::Hidden, QDir::Name), filesBefore);
         QCOMPARE(userFilesHarmed(chosen), QStringList());
         if (command == QLatin1String("pdf"))

@@ -9,6 +9,7 @@
 #include "dbfilefixture.h"
 #include "fileprobes.h"
 #include "filesizelimit.h"
+#include "plainuser.h"
 #include "scriptedmessages.h"
 #include "smalldisk.h"
 #include "testenv.h"
@@ -27,11 +28,9 @@
 
 #include <csignal>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 using ui::FileCause;
@@ -192,34 +191,6 @@ bool leaveFree(const QString &folder, qint64 bytes)
             return false;
     return filler.flush();
 }
-
-// For the object's life the test thread is a plain user to the file
-// permissions even when it runs as root: the rights that pass over them are
-// out of its effective set (kept in the permitted one, to come back).
-class PlainUserRights {
-public:
-    PlainUserRights()
-    {
-        if (::syscall(SYS_capget, &header_, saved_) != 0)
-            return;
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
-            lowered[cap / 32].effective &= ~(1u << (cap % 32));
-        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~PlainUserRights()
-    {
-        if (active_)
-            ::syscall(SYS_capset, &header_, saved_);
-    }
-    PlainUserRights(const PlainUserRights &) = delete;
-    PlainUserRights &operator=(const PlainUserRights &) = delete;
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
 
 // The umask of the process for the object's life.
 class Umask {

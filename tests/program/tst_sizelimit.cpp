@@ -1,24 +1,38 @@
-// The built executable started under the system's limit on a file's size
-// (ulimit -f) on a working database larger than the limit: the first write
-// past the limit must not end the program (SIGXFSZ), but fail, and the user
-// is told that the file is too large (on a full disk: that the disk is full). The program runs as the user starts it, with
-// the signal's default disposition and the limit set on its process; a
-// plugin of the tests prints the message boxes it shows and answers them.
+// The built executable started where a disk fails it: under the system's
+// limit on a file's size (ulimit -f) on a working database larger than the
+// limit, the first write past the limit must not end the program (SIGXFSZ),
+// but fail, and the user is told that the file is too large; on a full disk,
+// that the disk is full, whatever write meets it first. A folder recorded
+// for its clean-up that does not answer (a network disk gone quiet) holds
+// no start. The program runs as the user starts it, with the signal's
+// default disposition and the limit set on its process; a plugin of the
+// tests prints the message boxes it shows and answers them.
 #include "database/opencheck.h"
 #include "platform/jet/jet.h"
 #include "platform/jet/jetfunctions.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/settings.h"
+#include "childprocess.h"
 #include "smalldisk.h"
 
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <condition_variable>
 #include <csignal>
+#include <fcntl.h>
+#include <iostream>
+#include <mutex>
 #include <sqlite3.h>
+#include <string>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -55,6 +69,64 @@ bool makeDatabase(const QString &path, qint64 bytes, bool needsUpgrade)
                         && sqlite3_exec(raw, "VACUUM", nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(raw);
     return packed;
+}
+
+// Makes the file's version that of an earlier program: the start writes
+// its own version into it.
+bool makeOlder(const QString &path)
+{
+    std::unique_ptr<jet::Database> db = jet::Database::open(path);
+    return db && db->execute(QStringLiteral("UPDATE INF SET appMajor = 1, appMinor = 0, appRevision = 0"));
+}
+
+// A folder every look into which waits for an answer that does not come,
+// as on a network disk that has gone quiet: a FUSE file system that nobody
+// serves. Answered, every look fails at once.
+class UnansweredFolder {
+public:
+    explicit UnansweredFolder(const QString &folder) : folder_(QFile::encodeName(folder))
+    {
+        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
+        if (fd_ < 0)
+            return;
+        const QByteArray options = "fd=" + QByteArray::number(fd_) + ",rootmode=40000,user_id="
+                                   + QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid());
+        mounted_ = ::mount("divo-test", folder_.constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
+    }
+    ~UnansweredFolder()
+    {
+        answer();
+        if (mounted_)
+            ::umount2(folder_.constData(), MNT_DETACH);
+    }
+    UnansweredFolder(const UnansweredFolder &) = delete;
+    UnansweredFolder &operator=(const UnansweredFolder &) = delete;
+
+    bool isMounted() const { return mounted_; }
+    void answer()
+    {
+        const std::lock_guard<std::mutex> guard(mutex_);
+        if (fd_ >= 0)
+            ::close(std::exchange(fd_, -1));
+    }
+
+private:
+    QByteArray folder_;
+    std::mutex mutex_;
+    int fd_ = -1;
+    bool mounted_ = false;
+};
+
+// "--leave <folder>": makes a work file in folder, as a command does, and
+// waits to be killed.
+int leaveChild(const QString &folder)
+{
+    const std::unique_ptr<jet::WorkFile> work =
+        jet::WorkFileBeside(QDir(folder).filePath(QStringLiteral("kelmo.mdb")), jet::WorkPurpose::Copy);
+    std::cout << (work ? "ready" : "failed") << std::endl;
+    std::string line;
+    std::getline(std::cin, line);
+    return 0;
 }
 
 struct Start {
@@ -110,11 +182,16 @@ private slots:
         QTest::addColumn<qint64>("limit");
         QTest::addColumn<bool>("upgrade");
         QTest::addColumn<bool>("fullDisk");   // in place of the limit: the file's disk full
-        QTest::newRow("724 KB, limit 600 KB") << qint64(724 * 1024) << qint64(600 * 1024) << false << false;
-        QTest::newRow("2 MB, limit 1 MB") << qint64(2048 * 1024) << qint64(1024 * 1024) << false << false;
+        QTest::addColumn<bool>("older");      // an earlier program's file: its version is written
+        QTest::newRow("724 KB, limit 600 KB") << qint64(724 * 1024) << qint64(600 * 1024) << false << false << false;
+        QTest::newRow("2 MB, limit 1 MB") << qint64(2048 * 1024) << qint64(1024 * 1024) << false << false << false;
         QTest::newRow("724 KB, limit 600 KB, a table to make") << qint64(724 * 1024) << qint64(600 * 1024) << true
-                                                                << false;
-        QTest::newRow("724 KB, disk full, a table to make") << qint64(724 * 1024) << qint64(0) << true << true;
+                                                                << false << false;
+        QTest::newRow("724 KB, disk full, a table to make") << qint64(724 * 1024) << qint64(0) << true << true << false;
+        QTest::newRow("724 KB, disk full, an earlier program's file")
+            << qint64(724 * 1024) << qint64(0) << false << true << true;
+        QTest::newRow("724 KB, disk full, an earlier program's file, a table to make")
+            << qint64(724 * 1024) << qint64(0) << true << true << true;
     }
     void startUnderTheFileSizeLimitGoesOn()
     {
@@ -122,6 +199,7 @@ private slots:
         QFETCH(qint64, limit);
         QFETCH(bool, upgrade);
         QFETCH(bool, fullDisk);
+        QFETCH(bool, older);
         if (fullDisk && !smalldisk::available())
             QSKIP("no mount namespace here for a small disk");
         std::optional<smalldisk::Disk> disk;
@@ -130,6 +208,8 @@ private slots:
         const QString folder = fullDisk ? disk->folder() : ui::dataFolder();
         const QString path = QDir(folder).filePath(QStringLiteral("kelmo-%1.mdb").arg(QTest::currentDataTag()));
         QVERIFY(makeDatabase(path, databaseSize, upgrade));
+        if (older)
+            QVERIFY(makeOlder(path));
         QVERIFY(fullDisk || QFileInfo(path).size() > limit);
         if (disk)
             QVERIFY(disk->fill());
@@ -142,7 +222,7 @@ private slots:
         QVERIFY2(start.output.contains(QStringLiteral("ready ")) || !start.messages.isEmpty(), qPrintable(start.output));
         // A table to make needs pages past the limit: the start cannot go
         // on with the file, and says it is the file's size.
-        if (upgrade)
+        if (upgrade || older)
             QVERIFY2(!start.messages.isEmpty(), qPrintable(start.output));
         if (!start.messages.isEmpty()) {
             const QString cause = ui::fileProblemText(fullDisk ? ui::FileCause::NoSpace : ui::FileCause::TooLarge,
@@ -150,10 +230,62 @@ private slots:
             QVERIFY2(start.messages.first().contains(cause), qPrintable(start.messages.first()));
         }
     }
+
+    // A folder a killed command left work files in, recorded for the
+    // start's clean-up, does not answer: the start goes on all the same,
+    // and the program ends when asked.
+    void aFolderThatDoesNotAnswerHoldsNoStart()
+    {
+        if (!smalldisk::available())
+            QSKIP("no mount namespace here for a folder that does not answer");
+        const QString path = ui::dataPath(QStringLiteral("kelmo-сеть.mdb"));
+        QVERIFY(makeDatabase(path, 64 * 1024, false));
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("DB"), path);
+        const QString folder = home().filePath(QStringLiteral("сетевая папка"));
+        QVERIFY(QDir().mkpath(folder));
+        {
+            ChildProcess killed;
+            QVERIFY(killed.start({QStringLiteral("--leave"), folder}));
+            QCOMPARE(killed.line(), QStringLiteral("ready"));
+            killed.kill();
+        }
+        UnansweredFolder quiet(folder);
+        if (!quiet.isMounted())
+            QSKIP("no FUSE file system to be had here");
+        // However the start goes, the folder answers in the end.
+        constexpr int kQuietMs = 60000;
+        std::mutex mutex;
+        std::condition_variable over;
+        bool done = false;
+        std::thread answerer([&] {
+            std::unique_lock<std::mutex> lock(mutex);
+            over.wait_for(lock, std::chrono::milliseconds(kQuietMs), [&] { return done; });
+            quiet.answer();
+        });
+        QElapsedTimer time;
+        time.start();
+        const Start start = startUnderLimit(RLIM_INFINITY);
+        const qint64 ms = time.elapsed();
+        {
+            const std::lock_guard<std::mutex> guard(mutex);
+            done = true;
+        }
+        over.notify_all();
+        answerer.join();
+        QVERIFY2(start.exitedNormally && start.output.contains(QStringLiteral("ready ")), qPrintable(start.output));
+        QVERIFY2(start.messages.isEmpty(), qPrintable(start.messages.join(QLatin1Char('\n'))));
+        QVERIFY2(ms < kQuietMs / 2, qPrintable(QStringLiteral("the start took %1 ms").arg(ms)));
+    }
 };
 
 int main(int argc, char *argv[])
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--leave") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        ui::setApplicationNames();
+        return leaveChild(QString::fromLocal8Bit(argv[2]));
+    }
     smalldisk::enterPrivateMounts();   // while the process has one thread
     // The program finds its settings and its data folder through the home;
     // this process and the program it starts share one.

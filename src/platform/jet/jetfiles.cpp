@@ -411,8 +411,11 @@ bool WriteWhole(const QString &target, bool replace,
                          && (e.systemError == EACCES || e.systemError == EPERM);
     if (inPlace)
         work = WorkFile::create(ui::dataPath(QFileInfo(file).fileName()), WorkPurpose::Document, &e);
+    // Beside the file its folder refused the work file, told as the file
+    // written; in place the data folder did, and its own message names it.
     if (!work)
-        return fail(why, ui::fileProblem(ui::FileRole::Target, file, ui::causeOfErrno(e.systemError)));
+        return fail(why, inPlace ? e.description
+                                 : ui::fileProblem(ui::FileRole::Target, file, ui::causeOfErrno(e.systemError)));
     qint64 size = -1;
     if (!writeInto(*work, file, write, &size, why))
         return false;

@@ -13,10 +13,18 @@
 // the kernel drops the mark when the process ends, however it ends.
 //
 // A work file left by a process that was killed is removed by the next run
-// of a command in that folder, or by the next start. Wherever it is: each
-// work file has an entry in the data folder, made before the file and
-// removed after it, and the start and every new work file clear the folders
-// of the entries their makers left. Only what is proven to
+// of a command in that folder, or by the next start. Wherever it is: the
+// folder of a work file outside the data folder has an entry in the data
+// folder, held while the work file lives; the entry is one per folder,
+// shared by every work file made there, and names the folder by its path
+// and by what tells it from another folder at that path (a drive taken out
+// leaves an empty folder behind, another drive may take its place). The
+// start clears the folders of the entries in the background, and an entry
+// goes only once the folder it was made for was cleared. The entry is no
+// condition of the work file: where the data folder takes none (a full or
+// read-only disk, no locks), the work file is made without one, and only
+// the next command in its folder, not the start, clears what a kill leaves.
+// Only what is proven to
 // be such a file goes: the name has the program's form and a known purpose,
 // the file is a plain file of this user with no second name, the program
 // made it (its record beside it holds its name, or it holds what the
@@ -35,6 +43,10 @@
 
 namespace jet {
 
+namespace detail {
+class FolderEntry;
+}
+
 enum class WorkPurpose {
     Copy,      // a copy of a database, before it replaces its target
     Restore,   // a copy that is to replace the working database
@@ -45,8 +57,9 @@ enum class WorkPurpose {
 class WorkFile {
 public:
     // A new empty file (readable by its owner only) in the folder of target;
-    // null with the reason when the folder takes no new file, or its disk
-    // refuses the locks that keep it from the clean-up of another process.
+    // null with the reason (naming that folder) when the folder takes no new
+    // file, or its disk refuses the locks that keep it from the clean-up of
+    // another process.
     static std::unique_ptr<WorkFile> create(const QString &target, WorkPurpose purpose, Error *error = nullptr);
     // Removes the file and its journal, unless the file was renamed away.
     ~WorkFile();
@@ -59,17 +72,13 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
-    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path, int entryFd, QString entryPath)
-        : m_fd(fd), m_id(id), m_recordId(recordId), m_path(std::move(path)), m_entryFd(entryFd),
-          m_entryPath(std::move(entryPath))
-    {
-    }
+    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path,
+             std::unique_ptr<detail::FolderEntry> entry);
     int m_fd;
     detail::FileId m_id;
     detail::FileId m_recordId;
     QString m_path;
-    int m_entryFd;        // its entry among the places of work files, held
-    QString m_entryPath;
+    std::unique_ptr<detail::FolderEntry> m_entry;   // its folder's entry, held; null: none could be
 };
 
 // Whether name has the form of a work file's name, or of its journal's or
@@ -82,9 +91,19 @@ bool IsWorkFileName(const QString &name);
 // name); how many files went.
 int RemoveStaleWorkFiles(const QString &folder, const QString &keep = QString());
 
-// RemoveStaleWorkFiles in every folder where a process that is gone made a
-// work file (from the entries it left in the data folder); an entry goes
-// once nothing of its work file is left. How many files went.
+// RemoveStaleWorkFiles once in each folder that has an entry (but the data
+// folder, which the start clears itself); an entry goes once the folder at
+// its path is the very folder it was made for and nothing of the program's
+// is left there. A folder that is not there keeps its entries, at the cost
+// of one look. How many files went.
 int RemoveRecordedWorkFiles(const QString &keep = QString());
+
+// RemoveRecordedWorkFiles on a thread of its own, which nobody waits for: a
+// folder out of reach (a network disk that does not answer) holds no start
+// and no command. A request while one runs makes it run once more after.
+void ClearRecordedFoldersInBackground(const QString &keep = QString());
+// Waits up to ms for the clearing in the background, and any requested
+// after it, to end; whether it has.
+bool WaitForRecordedFolders(int ms = 30000);
 
 } // namespace jet

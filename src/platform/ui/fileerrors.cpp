@@ -72,6 +72,7 @@ QString diskName(FileRole role, const QString &path)
     case FileRole::Source: return QStringLiteral("диск, с которого читается файл %1,").arg(p);
     case FileRole::Target: return QStringLiteral("диск, на который записывается файл %1,").arg(p);
     case FileRole::TargetFolder: return QStringLiteral("диск с папкой %1").arg(p);
+    case FileRole::DataFolder: return QStringLiteral("диск с папкой данных программы %1").arg(p);
     }
     return {};
 }
@@ -82,11 +83,11 @@ enum class Case { Accusative, Dative, Instrumental };
 QString fileName(FileRole role, const QString &path, Case c = Case::Accusative)
 {
     const QString p = QDir::toNativeSeparators(path);
-    if (role == FileRole::TargetFolder)
+    if (role == FileRole::TargetFolder || role == FileRole::DataFolder)
         return (c == Case::Dative         ? QStringLiteral("к папке ")
                 : c == Case::Instrumental ? QStringLiteral("папкой ")
                                           : QStringLiteral("папку "))
-               + p;
+               + (role == FileRole::DataFolder ? QStringLiteral("данных программы ") : QString()) + p;
     const QString file = c == Case::Dative         ? QStringLiteral("к файлу ")
                          : c == Case::Instrumental ? QStringLiteral("файлом ")
                                                    : QStringLiteral("файл ");
@@ -296,7 +297,8 @@ QString fileProblemText(FileCause cause, FileRole role, const QString &path)
         break;
     }
     const QString failed = role == FileRole::Source       ? QStringLiteral("Не удалось прочитать ") + file
-                           : role == FileRole::TargetFolder ? QStringLiteral("Не удалось записать файл в ") + file
+                           : role == FileRole::TargetFolder || role == FileRole::DataFolder
+                               ? QStringLiteral("Не удалось записать файл в ") + file
                                                             : QStringLiteral("Не удалось записать ") + file;
     return failed
            + QStringLiteral(". Проверьте, что диск подключен, на нем есть свободное место и запись разрешена, и "

@@ -38,6 +38,7 @@ enum class FileRole {
     Source,            // a file that is read: a copy on a removable disk, an archive, a workbook
     Target,            // a file that is written: a copy, an export, a document
     TargetFolder,      // a folder written into, named when the file has no name of its own yet
+    DataFolder,        // the program's own data folder: where it keeps what it writes for itself
 };
 
 // The one mapping of the system's errno values to causes.

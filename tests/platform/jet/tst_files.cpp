@@ -976,7 +976,7 @@ void TestFiles::workFilesGoFromEveryFolderTheyWereMadeIn()
                              step));
         QCOMPARE(killed.finish(), kStopped);
     }
-    QCOMPARE(entryCount(), 2);
+    QCOMPARE(entryCount(), 1);   // one for the folder, whoever works there
     const QStringList left = workFiles(chosen);
     const QStringList liveFiles{liveFile, liveFile + QStringLiteral("-own")};
     QVERIFY(left.size() >= (step == "work-file-recorded" ? 2 : 3));
@@ -984,7 +984,7 @@ void TestFiles::workFilesGoFromEveryFolderTheyWereMadeIn()
     // A folder out of reach (a drive taken out) keeps its entry until it is back.
     QVERIFY(QDir().rename(chosen, chosen + QStringLiteral(" вынута")));
     QCOMPARE(RemoveRecordedWorkFiles(), 0);
-    QCOMPARE(entryCount(), 2);
+    QCOMPARE(entryCount(), 1);
     QVERIFY(QDir().rename(chosen + QStringLiteral(" вынута"), chosen));
 
     QCOMPARE(RemoveRecordedWorkFiles(), int(left.size() - liveFiles.size()));

@@ -85,7 +85,7 @@ private Q_SLOTS:
               FileCause::NameTooLong, FileCause::NoResources, FileCause::Network, FileCause::Damaged,
               FileCause::DiskError, FileCause::Removed, FileCause::Replaced, FileCause::NoLocks})
             for (const FileRole role : {FileRole::WorkingDatabase, FileRole::Source, FileRole::Target,
-                                        FileRole::TargetFolder})
+                                        FileRole::TargetFolder, FileRole::DataFolder})
                 QTest::addRow("cause %d, role %d", int(cause), int(role)) << cause << role;
     }
     void textsNameTheFileInRussian()
@@ -121,6 +121,19 @@ private Q_SLOTS:
             << FileCause::NoAccess << FileRole::TargetFolder
             << "Нет доступа к папке /d/kelmo.mdb: у пользователя нет права на чтение или запись. Попросите "
                "администратора компьютера открыть доступ или выберите другую папку.";
+        QTest::newRow("data folder's disk full")
+            << FileCause::NoSpace << FileRole::DataFolder
+            << "Недостаточно места на диске: диск с папкой данных программы /d/kelmo.mdb заполнен. Освободите на нем "
+               "место (удалите ненужные файлы) или выберите другой диск и повторите действие.";
+        QTest::newRow("data folder refuses locks")
+            << FileCause::NoLocks << FileRole::DataFolder
+            << "Диск с папкой данных программы /d/kelmo.mdb не поддерживает блокировку файлов: программа не может "
+               "уберечь файл от одновременной записи другой программой. Выберите другой диск или папку и повторите "
+               "действие.";
+        QTest::newRow("data folder closed")
+            << FileCause::NoAccess << FileRole::DataFolder
+            << "Нет доступа к папке данных программы /d/kelmo.mdb: у пользователя нет права на чтение или запись. "
+               "Попросите администратора компьютера открыть доступ или выберите другую папку.";
         QTest::newRow("damaged copy")
             << FileCause::Damaged << FileRole::Source
             << "Не удается прочитать файл /d/kelmo.mdb: файл повреждён. Возьмите другую копию.";
