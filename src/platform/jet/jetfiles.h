@@ -87,7 +87,7 @@ public:
 // a writable file there is written over in place, whole or not at all (see
 // the definition). A run killed meanwhile leaves only a work file the next
 // command or start removes (or, killed while writing over in place, a
-// record from which that clean-up finishes the write). A new file gets the mode FinishWorkFile gives.
+// record that clean-up settles: jetoverwrite.h). A new file gets the mode FinishWorkFile gives.
 bool WriteWhole(const QString &target, bool replace,
                 const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why = nullptr,
                 bool ownerOnly = false);

@@ -589,7 +589,9 @@ QStringList detail::FinishInPlaceOverwrites(const QString &folder)
 {
     QStringList needed;
     const QDir dir(folder);
-    if (folder.isEmpty() || !dir.exists())
+    // Records are made in the data folder alone.
+    const std::optional<FileId> data = IdOfPath(ui::dataFolder());
+    if (folder.isEmpty() || !data || IdOfPath(folder) != data)
         return needed;
     for (const QString &entry : dir.entryList({QStringLiteral("~divo-*")}, QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch m = ownName().match(entry);

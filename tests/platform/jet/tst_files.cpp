@@ -369,6 +369,7 @@ private Q_SLOTS:
     void killedOverwriteInPlaceIsFinished();
     void brokenOffOverwriteWritesOnlyOverWhatItLeft_data();
     void brokenOffOverwriteWritesOnlyOverWhatItLeft();
+    void recordsCountOnlyInTheDataFolder();
     void recordIsNeverSeenBeforeItsMakerHoldsIt_data();
     void recordIsNeverSeenBeforeItsMakerHoldsIt();
     void restoreSetsTheFileAsideWithoutLinks_data();
@@ -1083,6 +1084,38 @@ void TestFiles::killedOverwriteInPlaceIsFinished()
     QCOMPARE(contentOf(target), newBytes);
     QCOMPARE(dataFiles(), dataBefore);   // the record and both copies gone
     QVERIFY(notices().isEmpty());
+}
+
+// Records are made in the data folder alone: one met anywhere else (carried
+// there on a stick, or made by another user) is no proof of anything, so a
+// clean-up of that folder neither acts on it nor removes it.
+void TestFiles::recordsCountOnlyInTheDataFolder()
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("флешка"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString target = QDir(folder).filePath(QStringLiteral("отчёт.pdf"));
+    QVERIFY(writeFile(target, oldContent()));
+    ChildProcess killed;
+    QVERIFY(killed.start({QStringLiteral("--overwrite"), target, QStringLiteral("2560")}, "in-place-writing"));
+    QCOMPARE(killed.finish(), kStopped);
+    const QByteArray left = contentOf(target);
+    QVERIFY(left != oldContent() && left != newContent());
+
+    const QStringList made = records();
+    QCOMPARE(made.size(), 1);
+    const QString away = QDir(folder).filePath(made.first());
+    QVERIFY(QFile::rename(ui::dataPath(made.first()), away));
+    RemoveStaleWorkFiles(folder);
+    QCOMPARE(contentOf(target), left);
+    QVERIFY(QFileInfo::exists(away));
+    QVERIFY(notices().isEmpty());
+
+    // Back in the data folder it is the program's again, and the write ends.
+    QVERIFY(QFile::rename(away, ui::dataPath(made.first())));
+    startCleanUp();
+    QCOMPARE(contentOf(target), newContent());
+    QVERIFY(records().isEmpty());
 }
 
 // A run broken off while it wrote a file over in place, and at the next
