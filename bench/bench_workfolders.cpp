@@ -110,9 +110,16 @@ int main(int argc, char *argv[])
             folders << dir.filePath(QStringLiteral("ушедшие/папка %1").arg(i));
             QDir().mkpath(folders.constLast());
         }
-        if (!killedIn(1, folders))
-            return 1;
-        QDir(dir.filePath(QStringLiteral("ушедшие"))).removeRecursively();
+        // A process holds a few descriptors per work file: the folders are
+        // left by one killed process after another, within its file limit,
+        // and each share goes before the next process could clear it.
+        for (qsizetype from = 0; from < folders.size(); from += 2000) {
+            const QStringList share = folders.mid(from, 2000);
+            if (!killedIn(1, share))
+                return 1;
+            for (const QString &folder : share)
+                QDir(folder).removeRecursively();
+        }
         bench::Times t;
         for (int r = 0; r < rounds; ++r)
             t.ms << bench::TimeOnce([] { jet::RemoveRecordedWorkFiles(); });
