@@ -16,6 +16,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QPainter;
+class QToolBar;
 
 namespace reports {
 
@@ -40,6 +41,18 @@ public:
     // otherwise the page at the middle of the view; 0 without pages.
     int currentPage() const;
     void setCurrentPage(int page);
+    // The pages before and after the current one; from the last page "next"
+    // goes on to the document's end, from the first "previous" to its top.
+    void previousPage();
+    void nextPage();
+    // The foot of the last page, the current page the last.
+    void goToEnd();
+    bool atStart() const;
+    bool atEnd() const;
+    // Where page `page` (from 1) begins among the pages one under another,
+    // in the view's pixels at the zoom, and how tall a page is.
+    int pageTop(int page) const;
+    int pageHeight() const;
 
     // The most the pictures kept for repainting take, at any zoom and view size.
     static constexpr qsizetype kKeptPictureBytes = 64 * 1024 * 1024;
@@ -71,6 +84,7 @@ private:
     QSize pageSize() const;       // on the screen, at the zoom
     void setZoom(double zoom, Fit fit);
     void showPage(int page);
+    void showPlace(int value, int page);
     void refit();
     void updateScrollBars();
     QSize tileSize() const;
@@ -123,6 +137,7 @@ public:
 private:
     void updatePageControls();
     void goToTypedPage();
+    QSize openingSize(const QToolBar *bar) const;
 
     Document document_;
     QPrinter printer_;
