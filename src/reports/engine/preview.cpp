@@ -58,9 +58,8 @@ constexpr int kGap = 12;          // screen pixels round and between the pages
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.05; // screen pixels a point
 constexpr double kMaxZoom = 20;
-// A page is painted in tiles of at most this many screen pixels each way,
-// so that a view needs about the same pictures at every zoom.
-constexpr int kTileSide = 512;
+// The memory of one tile's picture: the largest tile's.
+constexpr qsizetype kTileBytes = qsizetype(PageView::kTileSide) * PageView::kTileSide * 4;
 // An arrow key moves the view by about two lines of the paper's text at the
 // zoom (a wheel's notch by three times that), within the bounds set in
 // updateScrollBars.
@@ -83,6 +82,40 @@ PageView::PageView(const Document *document, QPrinter *printer, QWidget *parent)
 }
 
 PageView::~PageView() = default;
+
+struct PageView::TileMemory::Block {
+    TileMemory *owner;
+    std::unique_ptr<uchar[]> bytes{new uchar[size_t(kTileBytes)]};
+};
+
+PageView::TileMemory::~TileMemory()
+{
+    for (Block *b : free_)
+        delete b;
+}
+
+QImage PageView::TileMemory::take(const QSize &size)
+{
+    Block *b = nullptr;
+    if (free_.empty()) {
+        b = new Block{this};
+    } else {
+        b = free_.back();
+        free_.pop_back();
+    }
+    return QImage(b->bytes.get(), size.width(), size.height(), kTileSide * 4, QImage::Format_RGB32, &giveBack, b);
+}
+
+// A tile's picture is gone: its memory is kept for the next, as far as the
+// kept pictures' bound goes.
+void PageView::TileMemory::giveBack(void *block)
+{
+    auto *b = static_cast<Block *>(block);
+    if (qsizetype(b->owner->free_.size() + 1) * kTileBytes <= kKeptPictureBytes)
+        b->owner->free_.push_back(b);
+    else
+        delete b;
+}
 
 void PageView::updatePreview()
 {
@@ -318,7 +351,7 @@ QSize PageView::tileSize() const
 // down to the screen's pixels.
 QImage PageView::pagePart(int index, const QRect &part) const
 {
-    QImage image(part.size(), QImage::Format_RGB32);
+    QImage image = memory_.take(part.size());
     image.fill(Qt::white);
     // Fonts take their sizes from the printer's resolution, as when laid out.
     const double resolution = printer_->resolution();
@@ -356,7 +389,7 @@ void PageView::paintTiles(QPainter &p, int index, const QPoint &at, const QRect 
                 image = *kept;
             } else {
                 image = pagePart(index, tile);
-                images_.insert(key, new QImage(image), image.sizeInBytes());
+                images_.insert(key, new QImage(image), kTileBytes);
             }
             p.drawImage(at + tile.topLeft(), image);
         }

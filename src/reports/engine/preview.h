@@ -11,6 +11,7 @@
 #include <QPrinter>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -56,6 +57,9 @@ public:
 
     // The most the pictures kept for repainting take, at any zoom and view size.
     static constexpr qsizetype kKeptPictureBytes = 64 * 1024 * 1024;
+    // A page is painted in tiles of at most this many screen pixels each
+    // way, so that a view needs about the same pictures at every zoom.
+    static constexpr int kTileSide = 512;
     qsizetype keptPictureBytes() const { return images_.totalCost(); }
 
     // The page's size on the screen against its size on paper, in percent.
@@ -91,6 +95,20 @@ private:
     QImage pagePart(int index, const QRect &part) const;
     void paintTiles(QPainter &p, int index, const QPoint &at, const QRect &wanted) const;
 
+    // The memory of the tiles' pictures, each as large as the largest tile:
+    // what a dropped tile held is used again for the next one, so that
+    // painting at a new zoom or place does not take fresh memory from the
+    // system, whose first touch can cost more than the painting.
+    class TileMemory {
+    public:
+        ~TileMemory();
+        QImage take(const QSize &size);   // each side at most kTileSide
+    private:
+        struct Block;
+        static void giveBack(void *block);
+        std::vector<Block *> free_;
+    };
+
     const Document *document_;
     QPrinter *printer_;
     std::unique_ptr<PageLayout> layout_;
@@ -98,6 +116,8 @@ private:
     Fit fit_ = Fit::Width;
     int shownPage_ = 0;           // the page last gone to, and the scroll position that showed it
     int shownAt_ = -1;
+    // Before the tiles, which give their memory back to it when dropped.
+    mutable TileMemory memory_;
     // Tiles of the pages at the zoom, by page and place on it.
     mutable QCache<quint64, QImage> images_;
 };
