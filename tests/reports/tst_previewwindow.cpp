@@ -1,19 +1,29 @@
 // The print preview window driven as a user drives it: zoomed step by step
 // on windows up to a 4K screen, moved through a long print with the keys,
-// the buttons and the page field, its tool bar whole at the opening size.
+// the buttons, the page field and the wheel, its orientation switched, and
+// opened on screens from 1366x768 to 3840x2160 with its tool bar whole.
+#include "reports/engine/output.h"
 #include "reports/engine/preview.h"
+#include "reports/forms/list_print.h"
 
 #include "fetched.h"
+#include "pdftext.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QWheelEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
+#include <map>
 
 using namespace reports;
 
@@ -76,6 +86,120 @@ void centreOnFirstPage(PageView *view)
 QToolBar *toolBarOf(const PreviewWindow &w)
 {
     return w.findChild<QToolBar *>();
+}
+
+// The tool bar's button whose tooltip is `tip`; none when there is no such command.
+QToolButton *buttonOf(const PreviewWindow &w, const QString &tip)
+{
+    for (QAction *a : toolBarOf(w)->actions())
+        if (a->toolTip() == tip)
+            return qobject_cast<QToolButton *>(toolBarOf(w)->widgetForAction(a));
+    return nullptr;
+}
+
+// The screens the window is opened on (the offscreen platform's, set up in
+// main): a desktop's first, then the sizes tried; one of 1366x768 less a
+// panel of 40 pixels as most desktops keep one.
+const QVector<QSize> kScreens = {QSize(1920, 1080), QSize(1024, 768), QSize(1366, 728), QSize(1366, 768),
+                                 QSize(1440, 900), QSize(1600, 900),  QSize(2560, 1440), QSize(3840, 2160)};
+
+QScreen *screenOfSize(const QSize &size)
+{
+    for (QScreen *s : QGuiApplication::screens())
+        if (s->geometry().size() == size)
+            return s;
+    return nullptr;
+}
+
+// The children list as the list window prints it, from `rows` children:
+// every fifth name long, every seventh address of two lines, every third
+// child with both parents, so that rows differ in height and break
+// differently on portrait and landscape pages. Each surname ends in the
+// child's number, which finds the row on paper.
+Document childrenList(int rows, Orientation orientation)
+{
+    ListContent c;
+    c.title = QStringLiteral("Список детей");
+    c.columns = {{QStringLiteral("Фамилия, имя, отчество"), 30},
+                 {QStringLiteral("Дата рождения"), 10, Align::Center, ListValue::Date},
+                 {QStringLiteral("Адрес"), 30},
+                 {QStringLiteral("Родители"), 34},
+                 {QStringLiteral("Телефон"), 12}};
+    for (int i = 1; i <= rows; ++i) {
+        const QString name = i % 5 ? QStringLiteral("Лебедева%1 Анна Сергеевна").arg(i)
+                                   : QStringLiteral("Лебедева%1 Анастасия-Виктория Александровна").arg(i);
+        const QString address = i % 7 ? QStringLiteral("г. Самара, ул. Мичурина, д. %1").arg(1 + i % 90)
+                                       : QStringLiteral("г. Самара, ул. Мичурина, д. %1\nкв. %2").arg(1 + i % 90).arg(i % 200);
+        const QString parents = i % 3 ? QStringLiteral("Лебедева Ольга Петровна")
+                                      : QStringLiteral("Лебедева Ольга Петровна, Лебедев Сергей Викторович");
+        c.rows.append({name, QDate(2019, 1, 1).addDays(i % 900).toString(QStringLiteral("dd.MM.yyyy")), address,
+                       parents, QStringLiteral("8-927-%1").arg(3000000 + i)});
+    }
+    Document d = BuildListDocument(c);
+    d.orientation = orientation;
+    return d;
+}
+
+// The first child whose surname shows at or below `top` (points from the
+// paper's top) on page `page` (from 1) or on a page after it; 0 for none.
+int firstChildFrom(const PdfPages &pages, int page, double top)
+{
+    static const QRegularExpression surname(QStringLiteral("^Лебедева(\\d+)$"));
+    for (int p = page - 1; p < pages.size(); ++p) {
+        for (const PdfWord &w : pages[p]) {
+            const QRegularExpressionMatch m = surname.match(w.text);
+            if (m.hasMatch() && (p > page - 1 || w.top >= top))
+                return m.captured(1).toInt();
+        }
+    }
+    return 0;
+}
+
+// The first child in view: the page at the view's top and the place on it,
+// in the paper's points, read on the document's PDF.
+int firstChildInView(const PageView *view, const PdfPages &pdf, QPageLayout::Orientation orientation)
+{
+    const int top = view->verticalScrollBar()->value();
+    int page = 1;
+    while (page < view->pageCount() && view->pageTop(page) + view->pageHeight() <= top)
+        ++page;
+    const double paper = QPageSize(QPageSize::A4).sizePoints().height();
+    const double height = orientation == QPageLayout::Portrait ? paper : QPageSize(QPageSize::A4).sizePoints().width();
+    const double points = std::max(0, top - view->pageTop(page)) * height / view->pageHeight();
+    return firstChildFrom(pdf, page, points);
+}
+
+// The words of the list's PDF in each orientation, written once.
+const PdfPages &listPdf(const Document &document)
+{
+    static std::map<int, PdfPages> written;
+    static QTemporaryDir dir;
+    const int key = int(document.orientation);
+    if (!written.count(key)) {
+        const QString path = dir.filePath(QStringLiteral("list%1.pdf").arg(key));
+        QString error;
+        if (WritePdf(document, path, &error))
+            written[key] = PdfWords(path);
+    }
+    return written[key];
+}
+
+// How far the view moves for one press of an arrow key or one notch of the wheel.
+int moved(PageView *view, Qt::Orientation direction, bool wheel)
+{
+    QScrollBar *bar = direction == Qt::Vertical ? view->verticalScrollBar() : view->horizontalScrollBar();
+    bar->setValue((bar->minimum() + bar->maximum()) / 2);
+    const int before = bar->value();
+    if (wheel) {
+        const QPoint middle = view->viewport()->rect().center();
+        const QPoint notch = direction == Qt::Vertical ? QPoint(0, -120) : QPoint(-120, 0);
+        QWheelEvent event(middle, view->viewport()->mapToGlobal(middle), QPoint(), notch, Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &event);
+    } else {
+        QTest::keyClick(view, direction == Qt::Vertical ? Qt::Key_Down : Qt::Key_Right);
+    }
+    return bar->value() - before;
 }
 
 } // namespace
@@ -177,18 +301,19 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("last");     // "": the last page
         QTest::addColumn<int>("expected");     // 0: the last page
-        QTest::newRow("End") << 1 << "End" << "" << 0;
-        QTest::newRow("Ctrl+End") << 1 << "Ctrl+End" << "" << 0;
-        QTest::newRow("Home") << 12 << "Home" << "" << 1;
-        QTest::newRow("Ctrl+Home") << 12 << "Ctrl+Home" << "" << 1;
-        QTest::newRow("last page button") << 1 << "Последняя страница" << "" << 0;
-        QTest::newRow("first page button") << 12 << "Первая страница" << "" << 1;
-        QTest::newRow("next page button") << 12 << "Следующая страница" << "" << 13;
-        QTest::newRow("previous page button") << 12 << "Предыдущая страница" << "" << 11;
-        QTest::newRow("page typed") << 1 << "type" << "17" << 17;
-        QTest::newRow("last page typed") << 5 << "type" << "last" << 0;
-        QTest::newRow("page past the last typed") << 5 << "type" << "9999" << 0;
-        QTest::newRow("page 0 typed") << 5 << "type" << "0" << 1;
+        QTest::addColumn<bool>("toEnd");       // to the document's end, not the page's top
+        QTest::newRow("End") << 1 << "End" << "" << 0 << true;
+        QTest::newRow("Ctrl+End") << 1 << "Ctrl+End" << "" << 0 << true;
+        QTest::newRow("Home") << 12 << "Home" << "" << 1 << false;
+        QTest::newRow("Ctrl+Home") << 12 << "Ctrl+Home" << "" << 1 << false;
+        QTest::newRow("last page button") << 1 << "Последняя страница" << "" << 0 << true;
+        QTest::newRow("first page button") << 12 << "Первая страница" << "" << 1 << false;
+        QTest::newRow("next page button") << 12 << "Следующая страница" << "" << 13 << false;
+        QTest::newRow("previous page button") << 12 << "Предыдущая страница" << "" << 11 << false;
+        QTest::newRow("page typed") << 1 << "type" << "17" << 17 << false;
+        QTest::newRow("last page typed") << 5 << "type" << "last" << 0 << false;
+        QTest::newRow("page past the last typed") << 5 << "type" << "9999" << 0 << false;
+        QTest::newRow("page 0 typed") << 5 << "type" << "0" << 1 << false;
     }
     void keysButtonsAndFieldGoToPages()
     {
@@ -196,6 +321,7 @@ private Q_SLOTS:
         QFETCH(QString, command);
         QFETCH(QString, last);
         QFETCH(int, expected);
+        QFETCH(bool, toEnd);
         PreviewWindow window(listDocument(1200, Orientation::Portrait));
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -219,26 +345,127 @@ private Q_SLOTS:
         } else if (QStringList{"Home", "Ctrl+Home", "End", "Ctrl+End"}.contains(command)) {
             QTest::keySequence(&window, QKeySequence(command));
         } else {
-            QAction *button = nullptr;
-            for (QAction *a : toolBarOf(window)->actions())
-                if (a->toolTip() == command)
-                    button = a;
-            QVERIFY2(button, qPrintable(command));
-            auto *tool = qobject_cast<QToolButton *>(toolBarOf(window)->widgetForAction(button));
-            QVERIFY(tool && tool->isVisible() && tool->isEnabled());
+            QToolButton *tool = buttonOf(window, command);
+            QVERIFY2(tool && tool->isVisible() && tool->isEnabled(), qPrintable(command));
             QTest::mouseClick(tool, Qt::LeftButton);
         }
         QCOMPARE(view->currentPage(), expected);
         QCOMPARE(window.pageField->text(), QString::number(expected));
         // The page gone to is in view: its top at the top of the view, or
-        // the view at its end for the last pages.
+        // the view at its end for the last pages; End goes to the foot of
+        // the last page.
         QScrollBar *down = view->verticalScrollBar();
         const double step = double(down->maximum() + down->pageStep()) / count;
-        const int top = std::min(down->maximum(), int((expected - 1) * step));
-        QVERIFY2(std::abs(down->value() - top) <= 20,
+        const int top = toEnd ? down->maximum() : std::min(down->maximum(), int((expected - 1) * step));
+        QVERIFY2(std::abs(down->value() - top) <= (toEnd ? 0 : 20),
                  qPrintable(QStringLiteral("%1 against %2").arg(down->value()).arg(top)));
-        QCOMPARE(window.firstAction->isEnabled(), expected > 1);
-        QCOMPARE(window.lastAction->isEnabled(), expected < count);
+        // Back is there while the view is below the document's top, on while above its end.
+        QCOMPARE(window.firstAction->isEnabled(), down->value() > 0);
+        QCOMPARE(window.previousAction->isEnabled(), down->value() > 0);
+        QCOMPARE(window.nextAction->isEnabled(), down->value() < down->maximum());
+        QCOMPARE(window.lastAction->isEnabled(), down->value() < down->maximum());
+    }
+
+    // Home and Ctrl+Home go to the document's top, End and Ctrl+End to the
+    // foot of its last page, as the first and last page buttons do, from
+    // anywhere: inside the first page zoomed in, the middle, the last page,
+    // in a report of one page. "Back" goes to the top of the page before
+    // (from the first page to its top), "on" to the next page's top (from
+    // the last to its foot); the commands are on while they have somewhere
+    // to go.
+    void homeAndEndFromAnywhere_data()
+    {
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("zoomSteps");     // -1: the whole page; 0: by width; n: "Крупнее" n times
+        QTest::addColumn<QString>("place");
+        for (const int rows : {1200, 3}) {
+            for (const int zoom : {0, 3, -1}) {
+                for (const char *place : {"top", "inside page 1", "middle", "last page", "end"}) {
+                    const QByteArray name = (rows > 3 ? "long list, " : "one page, ")
+                                            + (zoom < 0 ? QByteArray("whole page") : "zoom +" + QByteArray::number(zoom))
+                                            + ", " + place;
+                    QTest::newRow(name.constData()) << rows << zoom << QString::fromUtf8(place);
+                }
+            }
+        }
+    }
+    void homeAndEndFromAnywhere()
+    {
+        const int rows = FETCHED(int, rows);
+        const int zoomSteps = FETCHED(int, zoomSteps);
+        const QString place = FETCHED(QString, place);
+        PreviewWindow window(listDocument(rows, Orientation::Portrait));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PageView *view = window.preview();
+        const int count = view->pageCount();
+        QCOMPARE(count > 1, rows > 3);
+        if (zoomSteps < 0)
+            window.fitPageAction->trigger();
+        for (int i = 0; i < zoomSteps; ++i)
+            window.zoomInAction->trigger();
+        QScrollBar *down = view->verticalScrollBar();
+        const auto goToPlace = [&] {
+            if (place == QStringLiteral("top"))
+                down->setValue(0);
+            else if (place == QStringLiteral("inside page 1"))
+                down->setValue(view->pageTop(1) + view->pageHeight() / 3);
+            else if (place == QStringLiteral("middle"))
+                down->setValue(down->maximum() / 2);
+            else if (place == QStringLiteral("last page"))
+                down->setValue(view->pageTop(count));
+            else
+                down->setValue(down->maximum());
+        };
+        const auto where = [&](const QString &command) {
+            return QStringLiteral("%1 from %2 of %3 (page %4 of %5)")
+                .arg(command)
+                .arg(down->value())
+                .arg(down->maximum())
+                .arg(view->currentPage())
+                .arg(count);
+        };
+        const auto commandsAsTheViewAllows = [&](const QString &command) {
+            const bool back = down->value() > 0, on = down->value() < down->maximum();
+            QVERIFY2(window.firstAction->isEnabled() == back, qPrintable(where(command)));
+            QVERIFY2(window.previousAction->isEnabled() == back, qPrintable(where(command)));
+            QVERIFY2(window.nextAction->isEnabled() == on, qPrintable(where(command)));
+            QVERIFY2(window.lastAction->isEnabled() == on, qPrintable(where(command)));
+        };
+        const QStringList commands = {"Home", "Ctrl+Home", "End", "Ctrl+End", "Первая страница",
+                                      "Последняя страница", "Предыдущая страница", "Следующая страница"};
+        for (const QString &command : commands) {
+            goToPlace();
+            commandsAsTheViewAllows(QStringLiteral("before ") + command);
+            const int from = view->currentPage();
+            const QString before = where(command);
+            if (command.contains(QStringLiteral("Home")) || command.contains(QStringLiteral("End"))) {
+                QTest::keySequence(&window, QKeySequence(command));
+            } else {
+                QToolButton *tool = buttonOf(window, command);
+                QVERIFY2(tool, qPrintable(command));
+                QTest::mouseClick(tool, Qt::LeftButton);
+            }
+            if (command.contains(QStringLiteral("Home")) || command == QStringLiteral("Первая страница")) {
+                QVERIFY2(down->value() == 0, qPrintable(before));
+                QCOMPARE(window.pageField->text(), QStringLiteral("1"));
+            } else if (command.contains(QStringLiteral("End")) || command == QStringLiteral("Последняя страница")) {
+                QVERIFY2(down->value() == down->maximum(), qPrintable(before));
+                QCOMPARE(window.pageField->text(), QString::number(count));
+            } else if (command == QStringLiteral("Предыдущая страница")) {
+                // The top of the page before, or of the document from the first page.
+                const int top = from > 1 ? std::min(down->maximum(), view->pageTop(from - 1) - view->pageTop(1)) : 0;
+                QVERIFY2(down->value() == top,
+                         qPrintable(before + QStringLiteral(" -> %1, not %2").arg(down->value()).arg(top)));
+            } else {
+                // The top of the next page, or the document's end from the last.
+                const int top = from < count ? std::min(down->maximum(), view->pageTop(from + 1) - view->pageTop(1))
+                                             : down->maximum();
+                QVERIFY2(down->value() == top,
+                         qPrintable(before + QStringLiteral(" -> %1, not %2").arg(down->value()).arg(top)));
+            }
+            commandsAsTheViewAllows(QStringLiteral("after ") + command);
+        }
     }
 
     // Scrolling shows the page in the middle of the view in the field.
@@ -273,14 +500,111 @@ private Q_SLOTS:
         QVERIFY(!window.isVisible());
     }
 
-    // At the opening size every command of the tool bar is on it, none in
-    // the "»" overflow, "Закрыть" last and whole.
-    void wholeToolBarAtOpeningSize()
+    // Switching the orientation keeps the rows at the top of the view there:
+    // the first child in view is the same on the new pages (one row either
+    // way for the rows breaking differently), read on each orientation's PDF;
+    // at the foot of the last page, below every row, the view stays there.
+    void orientationKeepsTheRowsInView_data()
     {
-        PreviewWindow window(listDocument(1200, Orientation::Landscape));
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QString>("place");
+        QTest::addColumn<int>("zoomSteps");
+        for (const Orientation o : {Orientation::Landscape, Orientation::Portrait}) {
+            for (const char *place : {"top", "inside page 7", "middle", "last page", "end"}) {
+                for (const int zoom : {0, 2}) {
+                    const QByteArray name = QByteArray(o == Orientation::Landscape ? "landscape" : "portrait") + ", "
+                                            + place + ", zoom +" + QByteArray::number(zoom);
+                    QTest::newRow(name.constData()) << int(o) << QString::fromUtf8(place) << zoom;
+                }
+            }
+        }
+    }
+    void orientationKeepsTheRowsInView()
+    {
+        const auto from = Orientation(FETCHED(int, from));
+        const QString place = FETCHED(QString, place);
+        const int zoomSteps = FETCHED(int, zoomSteps);
+        PreviewWindow window(childrenList(1500, from));
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QCOMPARE(window.size(), QSize(1200, 800));
+        PageView *view = window.preview();
+        for (int i = 0; i < zoomSteps; ++i)
+            window.zoomInAction->trigger();
+        QScrollBar *down = view->verticalScrollBar();
+        if (place == QStringLiteral("inside page 7"))
+            down->setValue(view->pageTop(7) + view->pageHeight() * 2 / 5);
+        else if (place == QStringLiteral("middle"))
+            down->setValue(down->maximum() / 2);
+        else if (place == QStringLiteral("last page"))
+            down->setValue(view->pageTop(view->pageCount()));
+        else if (place == QStringLiteral("end"))
+            down->setValue(down->maximum());
+        const QPageLayout::Orientation was =
+            from == Orientation::Landscape ? QPageLayout::Landscape : QPageLayout::Portrait;
+        const int pagesBefore = view->pageCount();
+        const int before = firstChildInView(view, listPdf(window.shownDocument()), was);
+        QVERIFY(before > 0 || place == QStringLiteral("end"));
+
+        (from == Orientation::Landscape ? window.portraitAction : window.landscapeAction)->trigger();
+        const QPageLayout::Orientation now = was == QPageLayout::Landscape ? QPageLayout::Portrait : QPageLayout::Landscape;
+        QCOMPARE(window.shownDocument().orientation,
+                 from == Orientation::Landscape ? Orientation::Portrait : Orientation::Landscape);
+        QVERIFY(view->pageCount() != pagesBefore);
+        if (before == 0) {
+            QCOMPARE(down->value(), down->maximum());
+            return;
+        }
+        const int after = firstChildInView(view, listPdf(window.shownDocument()), now);
+        // Where the new pages end before the row can reach the top, the view
+        // stops at their end, the row in view lower down.
+        const bool stopped = down->value() == down->maximum() && after <= before;
+        QVERIFY2(stopped || std::abs(after - before) <= 1,
+                 qPrintable(QStringLiteral("child %1 first in view before, %2 after; page %3 of %4")
+                                .arg(before)
+                                .arg(after)
+                                .arg(window.pageField->text())
+                                .arg(view->pageCount())));
+    }
+
+    // Opened from a window on screens from 1366x768 (less a desktop's
+    // panel) to 3840x2160, with a desktop's font sizes, the preview lies
+    // within the screen's free area, frame and all, and every command of its
+    // tool bar is on it, none behind the "»" overflow; on a screen smaller
+    // still it at least lies within the screen.
+    void opensWithinTheScreenWithEveryCommand_data()
+    {
+        QTest::addColumn<QSize>("screen");
+        QTest::addColumn<int>("points");
+        for (const QSize &size : kScreens) {
+            for (const int points : {9, 10, 11}) {
+                const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height())
+                                        + ", " + QByteArray::number(points) + " pt";
+                QTest::newRow(name.constData()) << size << points;
+            }
+        }
+    }
+    void opensWithinTheScreenWithEveryCommand()
+    {
+        const QSize size = FETCHED(QSize, screen);
+        QScreen *screen = screenOfSize(size);
+        if (!screen)
+            QSKIP("the platform has no screen of this size (the offscreen platform is given them in main)");
+        const QFont font = QApplication::font();
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), FETCHED(int, points)));
+        const auto restore = qScopeGuard([&] { QApplication::setFont(font); });
+        QWidget main;
+        main.setScreen(screen);
+        main.setGeometry(screen->availableGeometry().adjusted(30, 30, -30, -30));
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        PreviewWindow window(listDocument(1200, Orientation::Landscape), &main);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        QVERIFY2(screen->availableGeometry().contains(frame),
+                 qPrintable(QStringLiteral("%1x%2+%3+%4").arg(frame.width()).arg(frame.height()).arg(frame.x()).arg(frame.y())));
+        if (size.width() < 1366)
+            return;
         QToolBar *bar = toolBarOf(window);
         QVERIFY(bar);
         auto *overflow = bar->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
@@ -296,11 +620,125 @@ private Q_SLOTS:
         }
         QCOMPARE(commands, 17);
         QVERIFY(bar->widgetForAction(window.closeAction)->isVisible());
-        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
-        QDir().mkpath(shots);
-        QVERIFY(window.grab().save(shots + QStringLiteral("/preview_window.png")));
+        if (size == QSize(1366, 728) && FETCHED(int, points) == 10) {
+            const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/shots");
+            QDir().mkpath(shots);
+            QVERIFY(window.grab().save(shots + QStringLiteral("/preview_window.png")));
+        }
+    }
+
+    // The commands after the zoom's percent stay put at every zoom: the
+    // label is as wide as the widest percent it shows.
+    void zoomLabelKeepsItsWidth()
+    {
+        PreviewWindow window(listDocument(40, Orientation::Portrait));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *after = toolBarOf(window)->widgetForAction(window.portraitAction);
+        const int x = after->x();
+        const auto check = [&] {
+            QCoreApplication::processEvents();
+            const QString where = window.zoomLabel->text();
+            QVERIFY2(after->x() == x, qPrintable(where));
+            const QMargins margins = window.zoomLabel->contentsMargins();
+            QVERIFY2(window.zoomLabel->contentsRect().width()
+                         >= window.zoomLabel->fontMetrics().horizontalAdvance(window.zoomLabel->text()),
+                     qPrintable(where));
+            QVERIFY(margins.left() + margins.right() < window.zoomLabel->width());
+        };
+        int steps = 0;
+        while (window.zoomOutAction->isEnabled() && ++steps < 100) {
+            window.zoomOutAction->trigger();
+            check();
+        }
+        while (window.zoomInAction->isEnabled() && ++steps < 200) {
+            window.zoomInAction->trigger();
+            check();
+        }
+        QVERIFY(!window.zoomInAction->isEnabled());
+    }
+
+    // An arrow key and a wheel's notch move the view as a viewer's do, down
+    // and across, at every zoom: at least a line of the screen's text, at
+    // most a quarter of the view for a key and half of it for a notch;
+    // further on the screen, and never further on paper, as the zoom grows.
+    void scrollStepsFollowTheView_data()
+    {
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("wheel");
+        QTest::newRow("down, key") << int(Qt::Vertical) << false;
+        QTest::newRow("down, wheel") << int(Qt::Vertical) << true;
+        QTest::newRow("across, key") << int(Qt::Horizontal) << false;
+        QTest::newRow("across, wheel") << int(Qt::Horizontal) << true;
+    }
+    void scrollStepsFollowTheView()
+    {
+        const auto direction = Qt::Orientation(FETCHED(int, direction));
+        const bool wheel = FETCHED(bool, wheel);
+        PreviewWindow window(listDocument(1200, Orientation::Landscape));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PageView *view = window.preview();
+        QScrollBar *bar = direction == Qt::Vertical ? view->verticalScrollBar() : view->horizontalScrollBar();
+        const int extent = direction == Qt::Vertical ? view->viewport()->height() : view->viewport()->width();
+        while (window.zoomOutAction->isEnabled())
+            window.zoomOutAction->trigger();
+        int zooms = 0, lastPixels = 0;
+        double lastOnPaper = std::numeric_limits<double>::max();
+        for (;;) {
+            // Where the view can move a step either way.
+            if (bar->maximum() >= extent) {
+                ++zooms;
+                const int pixels = moved(view, direction, wheel);
+                const double onPaper = double(pixels) / view->zoomPercent();
+                const QString where = QStringLiteral("%1 px at %2 %, the view %3 px")
+                                          .arg(pixels)
+                                          .arg(view->zoomPercent())
+                                          .arg(extent);
+                QVERIFY2(pixels >= view->fontMetrics().height(), qPrintable(where));
+                QVERIFY2(pixels <= extent / (wheel ? 2 : 4), qPrintable(where));
+                QVERIFY2(pixels >= lastPixels, qPrintable(where));
+                // Rounding to the pixel aside (a notch is three steps).
+                QVERIFY2(onPaper <= lastOnPaper + (wheel ? 3.0 : 1.0) / view->zoomPercent(), qPrintable(where));
+                lastPixels = pixels;
+                lastOnPaper = onPaper;
+            }
+            if (!window.zoomInAction->isEnabled())
+                break;
+            window.zoomInAction->trigger();
+        }
+        QVERIFY(zooms >= 5);
     }
 };
 
-QTEST_MAIN(TestPreviewWindow)
+// The offscreen platform's screens, side by side: those the opening size is
+// tried on, a desktop's the first (the one windows open on).
+int main(int argc, char **argv)
+{
+    QTemporaryDir dir;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen") {
+        QJsonArray screens;
+        int x = 0;
+        for (const QSize &size : kScreens) {
+            screens.append(QJsonObject{{"name", QStringLiteral("screen %1").arg(screens.size())},
+                                       {"x", x},
+                                       {"y", 0},
+                                       {"width", size.width()},
+                                       {"height", size.height()}});
+            x += size.width();
+        }
+        QFile config(dir.filePath(QStringLiteral("screens.json")));
+        if (!config.open(QIODevice::WriteOnly)
+            || !config.write(QJsonDocument(QJsonObject{{"screens", screens}}).toJson()))
+            return 1;
+        config.close();
+        qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + config.fileName().toLocal8Bit());
+    }
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    TestPreviewWindow test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
 #include "tst_previewwindow.moc"

@@ -19,6 +19,7 @@
 #include <QPaintEvent>
 #include <QPrintDialog>
 #include <QRegularExpressionValidator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -57,9 +58,12 @@ constexpr int kGap = 12;          // screen pixels round and between the pages
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.05; // screen pixels a point
 constexpr double kMaxZoom = 20;
-// A page is painted in tiles of at most this many screen pixels each way,
-// so that a view needs about the same pictures at every zoom.
-constexpr int kTileSide = 512;
+// The memory of one tile's picture: the largest tile's.
+constexpr qsizetype kTileBytes = qsizetype(PageView::kTileSide) * PageView::kTileSide * 4;
+// An arrow key moves the view by about two lines of the paper's text at the
+// zoom (a wheel's notch by three times that), within the bounds set in
+// updateScrollBars.
+constexpr double kStepPoints = 24;
 
 // A tile's key: the page and the tile's place on it.
 quint64 tileKey(int page, const QRect &tile, const QSize &side)
@@ -78,6 +82,40 @@ PageView::PageView(const Document *document, QPrinter *printer, QWidget *parent)
 }
 
 PageView::~PageView() = default;
+
+struct PageView::TileMemory::Block {
+    TileMemory *owner;
+    std::unique_ptr<uchar[]> bytes{new uchar[size_t(kTileBytes)]};
+};
+
+PageView::TileMemory::~TileMemory()
+{
+    for (Block *b : free_)
+        delete b;
+}
+
+QImage PageView::TileMemory::take(const QSize &size)
+{
+    Block *b = nullptr;
+    if (free_.empty()) {
+        b = new Block{this};
+    } else {
+        b = free_.back();
+        free_.pop_back();
+    }
+    return QImage(b->bytes.get(), size.width(), size.height(), kTileSide * 4, QImage::Format_RGB32, &giveBack, b);
+}
+
+// A tile's picture is gone: its memory is kept for the next, as far as the
+// kept pictures' bound goes.
+void PageView::TileMemory::giveBack(void *block)
+{
+    auto *b = static_cast<Block *>(block);
+    if (qsizetype(b->owner->free_.size() + 1) * kTileBytes <= kKeptPictureBytes)
+        b->owner->free_.push_back(b);
+    else
+        delete b;
+}
 
 void PageView::updatePreview()
 {
@@ -130,9 +168,55 @@ void PageView::setCurrentPage(int page)
 // gone to is the one meant.
 void PageView::showPage(int page)
 {
-    verticalScrollBar()->setValue((page - 1) * (pageSize().height() + kGap));
+    showPlace(pageTop(page) - pageTop(1), page);
+}
+
+void PageView::showPlace(int value, int page)
+{
+    verticalScrollBar()->setValue(value);
     shownPage_ = page;
     shownAt_ = verticalScrollBar()->value();
+}
+
+void PageView::previousPage()
+{
+    setCurrentPage(currentPage() - 1);
+}
+
+void PageView::nextPage()
+{
+    if (currentPage() < pageCount())
+        setCurrentPage(currentPage() + 1);
+    else
+        goToEnd();
+}
+
+void PageView::goToEnd()
+{
+    if (pageCount() == 0)
+        return;
+    showPlace(verticalScrollBar()->maximum(), pageCount());
+    emit previewChanged();
+}
+
+bool PageView::atStart() const
+{
+    return verticalScrollBar()->value() <= verticalScrollBar()->minimum();
+}
+
+bool PageView::atEnd() const
+{
+    return verticalScrollBar()->value() >= verticalScrollBar()->maximum();
+}
+
+int PageView::pageTop(int page) const
+{
+    return kGap + (page - 1) * (pageHeight() + kGap);
+}
+
+int PageView::pageHeight() const
+{
+    return pageSize().height();
 }
 
 int PageView::zoomPercent() const
@@ -173,10 +257,34 @@ void PageView::fitInView()
     refit();
 }
 
+// The rows in view stay in view: the row at the view's top is found on the
+// new pages, as far down it as before. A document without rows keeps its
+// share of the way down.
 void PageView::setOrientation(QPageLayout::Orientation orientation)
 {
+    QScrollBar *down = verticalScrollBar();
+    const int value = down->value();
+    const double share = down->maximum() > 0 ? double(value) / down->maximum() : 0;
+    PageLayout::RowPlace place;
+    if (layout_ && pageCount() > 0 && value > 0) {
+        const int step = pageHeight() + kGap;
+        const int page = std::clamp((value - kGap) / step, 0, pageCount() - 1);
+        const double top = printer_->pageLayout().paintRect(QPageLayout::Point).top();
+        place = layout_->rowAt(page, (value - pageTop(page + 1)) / zoom_ - top);
+    }
     printer_->setPageOrientation(orientation);
     updatePreview();
+    if (value == 0 || pageCount() == 0)
+        return;
+    int page = 0;
+    double points = 0;
+    if (place.valid() && layout_->find(place, &page, &points)) {
+        const double top = printer_->pageLayout().paintRect(QPageLayout::Point).top();
+        down->setValue(pageTop(page + 1) + int(std::lround((top + points) * zoom_)));
+    } else {
+        down->setValue(int(std::lround(share * down->maximum())));
+    }
+    emit previewChanged();
 }
 
 void PageView::setZoom(double zoom, Fit fit)
@@ -213,9 +321,18 @@ void PageView::updateScrollBars()
     const int width = page.width() + 2 * kGap;
     verticalScrollBar()->setRange(0, std::max(0, height - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
-    verticalScrollBar()->setSingleStep(std::max(1, page.height() / 20));
     horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
     horizontalScrollBar()->setPageStep(viewport()->width());
+    // A step is the same stretch of paper at every zoom, but never less than
+    // a line of the screen's text nor more than a seventh of the view (the
+    // scroll bars' room counted in, so that a bar coming and going does not
+    // change it), so that a wheel's three steps stay within half the view.
+    const int line = fontMetrics().height();
+    const auto step = [&](int extent) {
+        return std::clamp(int(std::lround(kStepPoints * zoom_)), line, std::max(line, extent / 7));
+    };
+    verticalScrollBar()->setSingleStep(step(contentsRect().height()));
+    horizontalScrollBar()->setSingleStep(step(contentsRect().width()));
 }
 
 // The page at the zoom split evenly into tiles no larger than kTileSide.
@@ -234,13 +351,15 @@ QSize PageView::tileSize() const
 // down to the screen's pixels.
 QImage PageView::pagePart(int index, const QRect &part) const
 {
-    QImage image(part.size(), QImage::Format_RGB32);
+    QImage image = memory_.take(part.size());
     image.fill(Qt::white);
     // Fonts take their sizes from the printer's resolution, as when laid out.
     const double resolution = printer_->resolution();
     image.setDotsPerMeterX(int(std::lround(resolution / 0.0254)));
     image.setDotsPerMeterY(int(std::lround(resolution / 0.0254)));
     QPainter p(&image);
+    // The layout paints only the cells that reach into the part.
+    p.setClipRect(image.rect());
     p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     const QPageLayout page = printer_->pageLayout();
     const double scale = pageSize().width() / (page.fullRect(QPageLayout::Point).width() * resolution / 72);
@@ -254,34 +373,26 @@ QImage PageView::pagePart(int index, const QRect &part) const
 }
 
 // Paints the tiles of page `index` that cover `wanted` (in the page's
-// pixels), the page's corner at `at`. The tiles not kept are painted in one
-// pass of the page's layout and kept; every tile is held by value while it
-// is drawn, since the cache may drop its own copy at any insert.
+// pixels), the page's corner at `at`. A tile not kept is painted into a
+// picture of its own and kept; every tile is held by value while it is
+// drawn, since the cache may drop its own copy at any insert.
 void PageView::paintTiles(QPainter &p, int index, const QPoint &at, const QRect &wanted) const
 {
     const QSize side = tileSize();
     const QRect page(QPoint(0, 0), pageSize());
-    QVector<QRect> tiles;
-    QRect missing;
     for (int y = wanted.top() / side.height(); y <= wanted.bottom() / side.height(); ++y) {
         for (int x = wanted.left() / side.width(); x <= wanted.right() / side.width(); ++x) {
             const QRect tile = QRect(QPoint(x * side.width(), y * side.height()), side).intersected(page);
-            tiles.append(tile);
-            if (!images_.contains(tileKey(index, tile, side)))
-                missing |= tile;
+            const quint64 key = tileKey(index, tile, side);
+            QImage image;
+            if (const QImage *kept = images_.object(key)) {
+                image = *kept;
+            } else {
+                image = pagePart(index, tile);
+                images_.insert(key, new QImage(image), kTileBytes);
+            }
+            p.drawImage(at + tile.topLeft(), image);
         }
-    }
-    const QImage painted = missing.isEmpty() ? QImage() : pagePart(index, missing);
-    for (const QRect &tile : tiles) {
-        const quint64 key = tileKey(index, tile, side);
-        QImage image;
-        if (const QImage *kept = images_.object(key)) {
-            image = *kept;
-        } else {
-            image = missing.contains(tile) ? painted.copy(tile.translated(-missing.topLeft())) : pagePart(index, tile);
-            images_.insert(key, new QImage(image), image.sizeInBytes());
-        }
-        p.drawImage(at + tile.topLeft(), image);
     }
 }
 
@@ -357,6 +468,10 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     zoomLabel = new QLabel(bar);
     zoomLabel->setToolTip(QStringLiteral("Масштаб"));
     zoomLabel->setContentsMargins(6, 0, 6, 0);
+    zoomLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // As wide as the widest percent, so that the commands after it stay put.
+    const int widest = int(std::lround(kMaxZoom * 72 / std::max(1, zoomLabel->logicalDpiY()) * 100));
+    zoomLabel->setFixedWidth(zoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("%1 %").arg(widest)) + 12);
     bar->addWidget(zoomLabel);
     bar->addSeparator();
     auto *orientation = new QActionGroup(this);
@@ -410,22 +525,38 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     connect(landscapeAction, &QAction::triggered, preview_,
             [this] { preview_->setOrientation(QPageLayout::Landscape); });
     connect(firstAction, &QAction::triggered, preview_, [this] { preview_->setCurrentPage(1); });
-    connect(previousAction, &QAction::triggered, preview_,
-            [this] { preview_->setCurrentPage(preview_->currentPage() - 1); });
-    connect(nextAction, &QAction::triggered, preview_,
-            [this] { preview_->setCurrentPage(preview_->currentPage() + 1); });
-    connect(lastAction, &QAction::triggered, preview_, [this] { preview_->setCurrentPage(preview_->pageCount()); });
+    connect(previousAction, &QAction::triggered, preview_, &PageView::previousPage);
+    connect(nextAction, &QAction::triggered, preview_, &PageView::nextPage);
+    connect(lastAction, &QAction::triggered, preview_, &PageView::goToEnd);
     connect(pageField, &QLineEdit::editingFinished, this, &PreviewWindow::goToTypedPage);
     // After a page is gone to, the keys move through the pages again.
     connect(pageField, &QLineEdit::returnPressed, preview_, [this] { preview_->setFocus(); });
     connect(closeAction, &QAction::triggered, this, &QDialog::accept);
 
-    resize(1200, 800);
+    resize(openingSize(bar));
     preview_->setFocus();
     preview_->fitToWidth();
 }
 
 PreviewWindow::~PreviewWindow() = default;
+
+// 1200x800 where the screen has room, never narrower than the tool bar with
+// every command on it, and within the screen's free area with the frame the
+// desktop puts round a window (as the parent's, else a usual title bar).
+QSize PreviewWindow::openingSize(const QToolBar *bar) const
+{
+    const QWidget *parent = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen *screen = parent ? parent->screen() : this->screen();
+    QSize frame(0, 0);
+    if (parent && parent->isVisible())
+        frame = parent->frameGeometry().size() - parent->geometry().size();
+    if (frame.isEmpty())
+        frame = QSize(2 * 4, 2 * 4 + 2 * fontMetrics().height());
+    // "из N" is written once the pages are laid out.
+    const int barWidth = bar->sizeHint().width() + fontMetrics().horizontalAdvance(QStringLiteral("00000"));
+    const QSize room = screen->availableGeometry().size() - frame;
+    return QSize(std::min(room.width(), std::max(1200, barWidth)), std::min(room.height(), 800));
+}
 
 void PreviewWindow::updatePageControls()
 {
@@ -435,10 +566,12 @@ void PreviewWindow::updatePageControls()
     if (!pageField->isModified())
         pageField->setText(QString::number(page));
     pageCountLabel->setText(QStringLiteral("из %1").arg(count));
-    firstAction->setEnabled(page > 1);
-    previousAction->setEnabled(page > 1);
-    nextAction->setEnabled(page < count);
-    lastAction->setEnabled(page < count);
+    // On while the view has somewhere to go: inside the first page zoomed
+    // in, the top of the document is still above.
+    firstAction->setEnabled(count > 0 && !preview_->atStart());
+    previousAction->setEnabled(count > 0 && !preview_->atStart());
+    nextAction->setEnabled(count > 0 && !preview_->atEnd());
+    lastAction->setEnabled(count > 0 && !preview_->atEnd());
     zoomLabel->setText(QStringLiteral("%1 %").arg(preview_->zoomPercent()));
     zoomInAction->setEnabled(preview_->canZoomIn());
     zoomOutAction->setEnabled(preview_->canZoomOut());

@@ -11,11 +11,13 @@
 #include <QPrinter>
 
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
 class QLineEdit;
 class QPainter;
+class QToolBar;
 
 namespace reports {
 
@@ -40,9 +42,24 @@ public:
     // otherwise the page at the middle of the view; 0 without pages.
     int currentPage() const;
     void setCurrentPage(int page);
+    // The pages before and after the current one; from the last page "next"
+    // goes on to the document's end, from the first "previous" to its top.
+    void previousPage();
+    void nextPage();
+    // The foot of the last page, the current page the last.
+    void goToEnd();
+    bool atStart() const;
+    bool atEnd() const;
+    // Where page `page` (from 1) begins among the pages one under another,
+    // in the view's pixels at the zoom, and how tall a page is.
+    int pageTop(int page) const;
+    int pageHeight() const;
 
     // The most the pictures kept for repainting take, at any zoom and view size.
     static constexpr qsizetype kKeptPictureBytes = 64 * 1024 * 1024;
+    // A page is painted in tiles of at most this many screen pixels each
+    // way, so that a view needs about the same pictures at every zoom.
+    static constexpr int kTileSide = 512;
     qsizetype keptPictureBytes() const { return images_.totalCost(); }
 
     // The page's size on the screen against its size on paper, in percent.
@@ -71,11 +88,26 @@ private:
     QSize pageSize() const;       // on the screen, at the zoom
     void setZoom(double zoom, Fit fit);
     void showPage(int page);
+    void showPlace(int value, int page);
     void refit();
     void updateScrollBars();
     QSize tileSize() const;
     QImage pagePart(int index, const QRect &part) const;
     void paintTiles(QPainter &p, int index, const QPoint &at, const QRect &wanted) const;
+
+    // The memory of the tiles' pictures, each as large as the largest tile:
+    // what a dropped tile held is used again for the next one, so that
+    // painting at a new zoom or place does not take fresh memory from the
+    // system, whose first touch can cost more than the painting.
+    class TileMemory {
+    public:
+        ~TileMemory();
+        QImage take(const QSize &size);   // each side at most kTileSide
+    private:
+        struct Block;
+        static void giveBack(void *block);
+        std::vector<Block *> free_;
+    };
 
     const Document *document_;
     QPrinter *printer_;
@@ -84,6 +116,8 @@ private:
     Fit fit_ = Fit::Width;
     int shownPage_ = 0;           // the page last gone to, and the scroll position that showed it
     int shownAt_ = -1;
+    // Before the tiles, which give their memory back to it when dropped.
+    mutable TileMemory memory_;
     // Tiles of the pages at the zoom, by page and place on it.
     mutable QCache<quint64, QImage> images_;
 };
@@ -123,6 +157,7 @@ public:
 private:
     void updatePageControls();
     void goToTypedPage();
+    QSize openingSize(const QToolBar *bar) const;
 
     Document document_;
     QPrinter printer_;

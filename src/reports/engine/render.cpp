@@ -12,6 +12,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -409,6 +410,10 @@ public:
     Layout(const Document &d, const QPageLayout &page);
     int pageCount() const { return int(pages_.size()); }
     void paintPage(QPainter &p, int index) const;
+    // Each body row or part of one on page `index`, top down: its table,
+    // row, top and height (layout pixels); stops when `row` returns true.
+    void eachRow(int index, const std::function<bool(int table, int row, double top, double height)> &row) const;
+    double points(double pixels) const { return pixels * 72.0 / dpi_; }
 
 private:
     double pt(double points) const { return points * dpi_ / 72.0; }
@@ -448,6 +453,9 @@ private:
     QVector<TableGeometry> geometry_;
     QVector<Page> pages_;
     double y_ = 0;
+    // The part of the page being painted where the painter clips (the
+    // preview paints a page in tiles): cells outside it are not painted.
+    mutable QRectF shown_;
 };
 
 double Layout::bodyPointsFor(const Document &d, double width)
@@ -980,6 +988,9 @@ RowPart Layout::partOf(const Table &t, const TableGeometry &g, int row, const QV
 void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
                        const CellText &laid, int from, int to) const
 {
+    // A letter may stand out of its cell a little.
+    if (!shown_.isNull() && !shown_.intersects(r.adjusted(-pt(2), -pt(2), pt(2), pt(2))))
+        return;
     QColor fill;
     if (c.shaded)
         fill = kCellShade;
@@ -1094,6 +1105,7 @@ void Layout::paintPage(QPainter &painter, int index) const
     const QPaintDevice *device = painter.device();
     painter.save();
     painter.scale(double(device->logicalDpiX()) / kLayoutDpi, double(device->logicalDpiY()) / kLayoutDpi);
+    shown_ = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     QPainter &p = painter;
     QPen grid(Qt::black);
     grid.setWidthF(pt(kGridPoints));
@@ -1108,6 +1120,27 @@ void Layout::paintPage(QPainter &painter, int index) const
     faces_.small.draw(p, QRectF(0, pageHeight_ - faces_.small.lineHeight(), width_, faces_.small.lineHeight()),
                       {foot}, Qt::AlignHCenter);
     painter.restore();
+}
+
+void Layout::eachRow(int index, const std::function<bool(int, int, double, double)> &row) const
+{
+    for (const TablePiece &piece : pages_[index].pieces) {
+        const Table &t = doc_.tables[piece.table];
+        const TableGeometry &g = geometry_[piece.table];
+        double y = piece.y + (piece.withHeader && !t.header.isEmpty() ? g.headerHeight : 0);
+        if (piece.lead.row >= 0) {
+            if (row(piece.table, piece.lead.row, y, piece.lead.height))
+                return;
+            y += piece.lead.height;
+        }
+        for (int r = piece.first; r <= piece.last; ++r) {
+            if (row(piece.table, r, y, g.bodyHeights[r]))
+                return;
+            y += g.bodyHeights[r];
+        }
+        if (piece.tail.row >= 0 && row(piece.table, piece.tail.row, y, piece.tail.height))
+            return;
+    }
 }
 
 } // namespace
@@ -1167,6 +1200,41 @@ int PageLayout::pageCount() const
 void PageLayout::paintPage(QPainter &painter, int index) const
 {
     laid_->layout.paintPage(painter, index);
+}
+
+PageLayout::RowPlace PageLayout::rowAt(int index, double points) const
+{
+    const Layout &l = laid_->layout;
+    RowPlace place;
+    for (int i = std::max(0, index); i < l.pageCount() && !place.valid(); ++i) {
+        const bool here = i == index;
+        l.eachRow(i, [&](int table, int row, double top, double height) {
+            const double bottom = l.points(top + height);
+            if (here && bottom <= points)
+                return false;
+            const double from = l.points(top);
+            place = {table, row, here ? std::clamp((points - from) / std::max(1e-9, bottom - from), 0.0, 1.0) : 0};
+            return true;
+        });
+    }
+    return place;
+}
+
+bool PageLayout::find(const RowPlace &place, int *index, double *points) const
+{
+    const Layout &l = laid_->layout;
+    bool found = false;
+    for (int i = 0; i < l.pageCount() && !found; ++i) {
+        l.eachRow(i, [&](int table, int row, double top, double height) {
+            if (table != place.table || row != place.row)
+                return false;
+            *index = i;
+            *points = l.points(top + place.within * height);
+            found = true;
+            return true;
+        });
+    }
+    return found;
 }
 
 int Render(const Document &document, QPagedPaintDevice *device)

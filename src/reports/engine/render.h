@@ -51,6 +51,23 @@ public:
     PageLayout &operator=(const PageLayout &) = delete;
 
     int pageCount() const;
+
+    // A place among the document's rows that outlasts a new layout: a body
+    // row of a table and how far down it (0 its top, 1 its foot).
+    struct RowPlace {
+        int table = -1;
+        int row = -1;
+        double within = 0;
+        bool valid() const { return row >= 0; }
+    };
+    // The row at or below `points` down from the top of page `index`'s
+    // printable area (from 0), on that page or a later one (its top, for a
+    // place above it); none past the last row.
+    RowPlace rowAt(int index, double points) const;
+    // Where the place is: the page (from 0) where its row begins, and points
+    // down from the top of that page's printable area; false for no such row.
+    bool find(const RowPlace &place, int *index, double *points) const;
+
     // Paints page `index` (from 0) with the painter's origin at the page's
     // printable area and its unit the pixel of the device it paints on, at
     // the device's resolution (logicalDpiX/Y), whatever that is.
