@@ -88,8 +88,7 @@ struct Column {
     bool asText = false;
     // Its cells say whose row it is (the row's number, the child's name): a
     // row taller than a page prints them again on every later page it
-    // reaches, the last of them marked as continued, so that no page of it
-    // is nameless.
+    // reaches, marked "(продолжение)", so that no page of it is nameless.
     bool identifies = false;
 };
 
