@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -81,11 +82,18 @@ QSize FormClientSize(const QSize &outerTwips)
 
 int TitleWidth(const QWidget *window)
 {
-    QFont font = window->font();
+    // The window manager draws the caption in the desktop's title font,
+    // often bold and larger than the window's own; a desktop that names
+    // none draws it at least as large as the window's font.
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    if (font.pointSizeF() < window->font().pointSizeF())
+        font.setPointSizeF(window->font().pointSizeF());
     font.setBold(true);
     const QFontMetrics metrics(font);
-    // The icon at the left, the close and help buttons at the right.
-    return metrics.horizontalAdvance(window->windowTitle()) + 6 * metrics.height();
+    // Beside it the bar's icon and up to three buttons (minimise, maximise,
+    // close), each a square as tall as the bar, about two lines of the
+    // font, and a line of margin at either end.
+    return metrics.horizontalAdvance(window->windowTitle()) + 10 * metrics.height();
 }
 
 void SetFormSize(QDialog *dialog, const QSize &outerTwips)

@@ -70,8 +70,13 @@ reports::MonthJournalPrint frmHPos::gridPrint(const QString &title) const
     p.legend = journalLegend(JournalKind);
     p.parameters << QStringLiteral("Месяц: ") + Cm1->currentText() + QLatin1Char(' ') + Text1->text().trimmed();
     const bool children = JournalKind == core::KindAttendanceJournal || JournalKind == core::KindMorbidityJournal;
+    // The figures come from the group chosen, or with "Все группы" from
+    // every group of the age group chosen above the list: named as shown.
     if (children && List1->currentItem())
-        p.parameters << QStringLiteral("Группа: ") + List1->currentItem()->text();
+        p.parameters << (shownPlace().category != 0
+                             ? QStringLiteral("Возрастная группа: ") + Cm2->currentText().trimmed()
+                                   + QStringLiteral(", все группы")
+                             : QStringLiteral("Группа: ") + List1->currentItem()->text());
     if (JournalKind == core::KindFridgeTemperatureJournal && Cm3->currentIndex() >= 0)
         p.parameters << QStringLiteral("Помещение: ") + Cm3->currentText();
     // The paper shows what the grid shows: rows and columns the grid keeps

@@ -2,6 +2,7 @@
 // window on the sample database, the column chooser in front of it, and the
 // preview of the children list.
 #include "fetched.h"
+#include "paper.h"
 #include "pdftext.h"
 #include "samepages.h"
 #include "workbookxml.h"
@@ -163,6 +164,43 @@ private Q_SLOTS:
             for (const QString &word : caption.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
                 QVERIFY2(printed.contains(word), qPrintable(QStringLiteral("«%1» of «%2»").arg(word, caption)));
         }
+    }
+
+    // The real children list with a note of 99,000 characters on one child:
+    // every page the child's row reaches names the child by its number and
+    // name, the later pages marked "(продолжение)"; read back from the PDF.
+    void aLongNoteNamesItsChildOnEveryPage()
+    {
+        const QString stem = QStringLiteral("запись");
+        // A child the list shows.
+        frmSprav *first = fx_->open(4);
+        QVERIFY(first);
+        const qint64 child = ListWindowFixture::cell(first, first->Спр->rowCount() / 2, QStringLiteral("IDCH")).toLongLong();
+        fx_->closeAll();
+        QVERIFY(child > 0);
+        QVERIFY(core::Db->beginTrans());
+        QVERIFY(core::Db->execute(QStringLiteral("UPDATE child SET comment = \"%1\" WHERE IDCH = %2")
+                                      .arg(paper::Note(9100, stem).left(99000))
+                                      .arg(child)));
+        frmSprav *w = fx_->open(4);
+        QVERIFY(w);
+        int row = -1;
+        for (int r = 0; r < w->Спр->rowCount() && row < 0; ++r)
+            if (ListWindowFixture::cell(w, r, QStringLiteral("Примечание")).startsWith(stem))
+                row = r;
+        QVERIFY(row >= 0);
+        QStringList names{QString::number(row + 1)};
+        for (const QString &caption : {QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество")})
+            names << ListWindowFixture::cell(w, row, caption).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const reports::Document d = reports::BuildListDocument(listwindow::ListPrintContent(*w, w->Спр));
+        fx_->closeAll();
+        QVERIFY(core::Db->rollback());
+        const QString pdf = fx_->env().path(QStringLiteral("long_note.pdf"));
+        QVERIFY(reports::WritePdf(d, pdf, nullptr));
+        int reached = 0;
+        const QString fault = paper::ContinuedRowFault(pdf, stem, names, &reached);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+        QVERIFY2(reached > 10, qPrintable(QString::number(reached)));
     }
 
     // The filters and the period in force head the form.

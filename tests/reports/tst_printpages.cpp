@@ -8,6 +8,7 @@
 #include "reports/engine/output.h"
 #include "reports/engine/render.h"
 
+#include "paper.h"
 #include "pdftext.h"
 #include "samepages.h"
 #include "testenv.h"
@@ -16,7 +17,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <QPdfWriter>
 
 namespace {
 
@@ -60,22 +60,8 @@ QVector<QVector<Word>> bodiesOf(const Pages &pages)
     return bodies;
 }
 
-int renderPdf(const reports::Document &d, const QString &pdf)
-{
-    QPdfWriter writer(pdf);
-    writer.setResolution(600);
-    reports::SetupPage(d, &writer);
-    return reports::Render(d, &writer);
-}
-
-// A note of `words` words, each told from the others by its stem and number.
-QString note(int words, const QString &stem)
-{
-    QStringList out;
-    for (int i = 0; i < words; ++i)
-        out << stem + QString::number(i);
-    return out.join(QLatin1Char(' '));
-}
+using paper::RenderPdf;
+using paper::Note;
 
 // One word of `length` Latin letters: "x" and a count written in ten
 // letters that make no ligature, again and again, so that any piece lost or
@@ -100,7 +86,7 @@ bool pieceOfLongWord(const QString &text)
 // `count` lines of one word each, "<stem><number>".
 QString ownLines(int count, const QString &stem)
 {
-    return note(count, stem).replace(QLatin1Char(' '), QLatin1Char('\n'));
+    return Note(count, stem).replace(QLatin1Char(' '), QLatin1Char('\n'));
 }
 
 // A list as the list windows print it: a name, a date, a phone, a yes/no
@@ -164,7 +150,7 @@ reports::Document edgeDocument(Edge edge, QStringList *once)
         t.addHeader({QStringLiteral("№"), QStringLiteral("День"), QStringLiteral("Примечание")});
         reports::Cell upright(QStringLiteral("поворот"));
         upright.vertical = true;
-        const QString text = note(1600, QStringLiteral("запись"));
+        const QString text = Note(1600, QStringLiteral("запись"));
         t.addRow({QStringLiteral("1"), upright, text});
         words(QStringLiteral("поворот ") + text);
         for (int r = 0; r < 3; ++r) {
@@ -206,14 +192,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("shortRowsAround");
         QTest::addColumn<bool>("landscape");
         const QString first = QStringLiteral("запись"), second = QStringLiteral("заметка");
-        QTest::newRow("a note of 1,600 words") << QStringList{note(1600, first)} << false << false;
+        QTest::newRow("a note of 1,600 words") << QStringList{Note(1600, first)} << false << false;
         QTest::newRow("a note of 1,600 words after short rows, and more after it")
-            << QStringList{note(1600, first)} << true << false;
+            << QStringList{Note(1600, first)} << true << false;
         QTest::newRow("two long notes side by side, of other lengths")
-            << QStringList{note(1600, first), note(400, second)} << true << true;
+            << QStringList{Note(1600, first), Note(400, second)} << true << true;
         QTest::newRow("a word of 99,000 characters") << QStringList{longWord(99000)} << false << false;
         QTest::newRow("a word of 30,000 characters beside a note")
-            << QStringList{longWord(30000), note(300, first)} << true << false;
+            << QStringList{longWord(30000), Note(300, first)} << true << false;
     }
     void noTextIsLostOnPaper()
     {
@@ -250,7 +236,7 @@ private Q_SLOTS:
         d.tables = {t};
 
         const QString pdf = dir_.filePath(QStringLiteral("long.pdf"));
-        const int count = renderPdf(d, pdf);
+        const int count = RenderPdf(d, pdf);
         QVERIFY(count > 1);
         const Pages pages = readWords(pdf);
         QCOMPARE(int(pages.size()), count);
@@ -313,8 +299,8 @@ private Q_SLOTS:
         QFETCH(int, column);
         const QString word = longWord(length);
         const QString plainPdf = dir_.filePath(QStringLiteral("plain.pdf")), longPdf = dir_.filePath(QStringLiteral("word.pdf"));
-        QVERIFY(renderPdf(childrenList(-1, 0, QString()), plainPdf) > 0);
-        QVERIFY(renderPdf(childrenList(row, column, word), longPdf) > 0);
+        QVERIFY(RenderPdf(childrenList(-1, 0, QString()), plainPdf) > 0);
+        QVERIFY(RenderPdf(childrenList(row, column, word), longPdf) > 0);
         const QVector<QVector<Word>> plain = bodiesOf(readWords(plainPdf)), withWord = bodiesOf(readWords(longPdf));
         QVERIFY(!plain.isEmpty());
         QVERIFY(!withWord.isEmpty());
@@ -396,7 +382,7 @@ private Q_SLOTS:
         QStringList once;
         const reports::Document d = edgeDocument(edge, &once);
         const QString pdf = dir_.filePath(QStringLiteral("edge.pdf"));
-        const int count = renderPdf(d, pdf);
+        const int count = RenderPdf(d, pdf);
         QVERIFY(count > 1);
         const QVector<QVector<Word>> pages = bodiesOf(readWords(pdf));
         QCOMPARE(int(pages.size()), count);
@@ -448,7 +434,7 @@ private Q_SLOTS:
             for (int c = 0; c < columns; ++c)
                 cells.append(texts[(r + c) % texts.size()] + QLatin1Char(' ') + QString::number(r));
             if (r == rows / 2 && noteWords > 0)
-                cells.last() = note(noteWords, QStringLiteral("запись"));
+                cells.last() = Note(noteWords, QStringLiteral("запись"));
             t.addRow(cells);
         }
         d.tables = {t};

@@ -1,8 +1,11 @@
 // The parameter dialog of every report, as its menu command opens it: the
 // dialog carries the report's name (never the dialog's design caption),
-// shows it whole, and the immune layer proposes today as its date and
-// refuses a first date after it.
+// is wide enough for a title bar to show it whole in the desktop's fonts,
+// and the immune layer proposes today as its date and refuses a first date
+// after it.
 #include "core/dbaccess.h"
+#include "core/frame.h"
+#include "core/registry.h"
 #include "core/globals.h"
 #include "dialogs/formsize.h"
 #include "dialogs/frminput.h"
@@ -17,6 +20,8 @@
 #include "scriptedmessages.h"
 #include "testenv.h"
 
+#include <QApplication>
+#include <QFontDatabase>
 #include <QtTest>
 #include <functional>
 
@@ -33,6 +38,21 @@ struct Shown {
     int count = 0;
 };
 
+// The width a desktop's title bar needs to show the caption whole: the
+// caption in the desktop's title font, bold and no smaller than the window's
+// own font, and beside it the bar's icon and its minimise, maximise and
+// close buttons, squares of about a line and three quarters each, with their
+// margins: eight lines of the font in all (with six, a desktop's bar cut
+// "Учет случаев болезни и травм детей" to "Учет случаев бо…ни и травм детей").
+int titleBarNeeds(const QWidget *window)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
+    font.setPointSizeF(std::max(font.pointSizeF(), window->font().pointSizeF()));
+    font.setBold(true);
+    const QFontMetricsF metrics(font);
+    return int(std::ceil(metrics.horizontalAdvance(window->windowTitle()) + 8 * metrics.height()));
+}
+
 // Runs the command; the dialog it shows is read and cancelled.
 Shown dialogOf(const Runner &run)
 {
@@ -40,7 +60,8 @@ Shown dialogOf(const Runner &run)
     ui::ScopedModalHandler handler([&shown](QDialog *d) {
         ++shown.count;
         shown.title = d->windowTitle();
-        shown.titleWhole = d->width() >= dialogs::TitleWidth(d);
+        // The least width the dialog takes, at the size it is shown.
+        shown.titleWhole = d->minimumWidth() >= titleBarNeeds(d) && d->width() >= titleBarNeeds(d);
         if (auto *input = qobject_cast<dialogs::frmInput *>(d)) {
             shown.date1 = input->DT1->date();
             shown.date2 = input->DT2->date();
@@ -91,6 +112,17 @@ private Q_SLOTS:
         QTest::newRow("development report") << Runner(reports::RunDevelopmentReport) << "Отчет о развитии детей";
         QTest::newRow("diagnostic card") << Runner(reports::RunDiagnosticCard) << "Личная диагностическая карта";
         QTest::newRow("observation card") << Runner(reports::RunObservationCard) << "Карта наблюдения";
+        QTest::newRow("dispensary journal print") << Runner([] {
+            core::CurrentKind = core::KindDispensaryJournal;
+            frame::RunService(frame::Service::DispensaryPrint);
+        }) << "Параметры печати ";
+        QTest::newRow("a list's print columns") << Runner([] {
+            core::UrDialMode = 3;
+            core::UrDialCaptions = {QStringLiteral("Фамилия"), QStringLiteral("Имя")};
+            core::UrDialKey = QStringLiteral("OptListTest");
+            core::UrDialLayout = 0;
+            frame::RunService(frame::Service::PrintColumns);
+        }) << "Печатная форма";
     }
     void everyReportNamesItsDialog()
     {
@@ -100,6 +132,22 @@ private Q_SLOTS:
         QCOMPARE(shown.count, 1);
         QCOMPARE(shown.title, title);
         QVERIFY(shown.title != kDesignCaption);
+        QVERIFY2(shown.titleWhole, qPrintable(title));
+    }
+
+    // On a desktop of larger fonts the dialogs widen with their titles.
+    void titlesShowWholeInLargerFonts_data() { everyReportNamesItsDialog_data(); }
+    void titlesShowWholeInLargerFonts()
+    {
+        QFETCH(Runner, run);
+        QFETCH(QString, title);
+        const QFont before = QApplication::font();
+        QFont larger = before;
+        larger.setPointSizeF(14);
+        QApplication::setFont(larger);
+        const Shown shown = dialogOf(run);
+        QApplication::setFont(before);
+        QCOMPARE(shown.count, 1);
         QVERIFY2(shown.titleWhole, qPrintable(title));
     }
 

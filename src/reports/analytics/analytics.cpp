@@ -1291,6 +1291,7 @@ bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Doc
     t.addHeader({Head(QStringLiteral("№")), Head(QStringLiteral("Ф.И.О. ребенка")), Head(QStringLiteral("Дата рождения")),
                  Head(QStringLiteral("Заболевание")), Head(QStringLiteral("С")), Head(QStringLiteral("По")),
                  Head(QStringLiteral("Ошибка"))});
+    t.identifyBy({0, 1});
     const auto date = [](const QDate &d) { return d.isValid() ? Cell(QVariant(d)) : Cell(); };
     for (; !rs->eof(); rs->moveNext()) {
         const QDate first = dateOf(rs->field(1));
@@ -1304,7 +1305,7 @@ bool AddMisdatedCases(jet::Database &db, const QDate &from, const QDate &to, Doc
                                  : (first.isValid() ? QStringLiteral("дата \"С\" еще не наступила")
                                                     : QStringLiteral("не указаны даты \"С\" и \"По\"")));
         mark.shaded = true;
-        t.addRow({Number(qint64(t.body.size() + 1)), Cell(fullName(rs->field(3), rs->field(4), rs->field(5))),
+        t.addRow({RowNumber(t.body.size() + 1), Cell(fullName(rs->field(3), rs->field(4), rs->field(5))),
                   date(dateOf(rs->field(6))), Cell(rs->field(7).toString().trimmed()), date(first), date(last), mark});
     }
     rs->close();

@@ -34,6 +34,7 @@ bool BuildCaseRegister(jet::Database &db, const QDate &from, const QDate &to, Do
                     Head(QStringLiteral("Ф.И.О. ребенка")), Head(QStringLiteral("Дата рождения")),
                     Head(QStringLiteral("Группа")), Head(QStringLiteral("Заболевание")),
                     Head(QStringLiteral("Вид заболевания")), Head(QStringLiteral("Пропущено дней"))});
+    list.identifyBy({0, 3});
     struct TypeTotal {
         QString name;
         int cases = 0;
@@ -45,7 +46,7 @@ bool BuildCaseRegister(jet::Database &db, const QDate &from, const QDate &to, Do
     for (const IllnessCase &c : cases) {
         const ChildInfo child = population.children().value(c.child);
         const Illness illness = illnesses.value(c.illness);
-        list.addRow({Number(qint64(++number)), Cell(QVariant(c.first)),
+        list.addRow({RowNumber(++number), Cell(QVariant(c.first)),
                      c.last.isValid() ? Cell(QVariant(c.last)) : Cell(), Cell(child.name),
                      child.birth.isValid() ? Cell(QVariant(child.birth)) : Cell(),
                      Cell(population.groupName(c.group)), Cell(illness.name), Cell(illness.typeName),

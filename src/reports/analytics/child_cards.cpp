@@ -51,6 +51,8 @@ bool querySection(jet::Database &db, const QString &caption, const QString &sql,
         head.append(Head(QString::fromUtf8(c.caption)));
     }
     t.addHeader(head);
+    // Each section's rows go by their first column, a date.
+    t.identifyBy({0});
     for (; !rs->eof(); rs->moveNext()) {
         QVector<Cell> cells;
         for (int i = 0; i < columns.size(); ++i) {
@@ -152,6 +154,7 @@ bool BuildDiagnosticCard(jet::Database &db, qint32 child, bool full, bool onlyMa
     t.columns.append({full ? 40.0 : 14.0, Align::Left});
     head.append(Head(QStringLiteral("Целевой ориентир")));
     t.addHeader(head);
+    t.identifyBy({0});
     for (const IndicatorGroup &g : groups) {
         t.addHeading(g.name);
         for (const Indicator &i : g.indicators) {

@@ -61,11 +61,12 @@ bool BuildVaccinationPlan(jet::Database &db, const QDate &from, const QDate &to,
     t.addHeader({Head(QStringLiteral("№")), Head(QStringLiteral("Дата")), Head(QStringLiteral("Ф.И.О. ребенка")),
                  Head(QStringLiteral("Группа")), Head(QStringLiteral("Возраст")), Head(QStringLiteral("Прививка")),
                  Head(QStringLiteral("Вакцина")), Head(QStringLiteral("Доза"))});
+    t.identifyBy({0, 2});
     int n = 0;
     for (const Line &l : lines) {
         const ChildInfo child = children.value(l.child);
         Cell dose = l.dose.isNull() || l.dose.toDouble() == 0 ? Cell() : Number(l.dose.toDouble(), 2);
-        t.addRow({Number(qint64(++n)), Cell(QVariant(l.date)), Cell(child.name),
+        t.addRow({RowNumber(++n), Cell(QVariant(l.date)), Cell(child.name),
                   Cell(population.groupName(population.groupOn(l.child, l.date))), Cell(AgeText(child.birth, l.date)),
                   Cell(l.vaccination + (l.revaccination ? QStringLiteral(" (ревакцинация)") : QString())),
                   Cell(l.vaccine), dose});

@@ -38,6 +38,14 @@ QString MoneyText(double value)
     return grouped(s == QLatin1String("-0,00") ? s.mid(1) : s, 4);
 }
 
+Cell RowNumber(qint64 number, Align align)
+{
+    Cell c{QVariant(number)};
+    c.align = align;
+    c.groups = Groups::Never;
+    return c;
+}
+
 namespace {
 
 int fewestGrouped(Groups groups)
@@ -127,6 +135,13 @@ QString Table::text(int row, int column) const
     if (row < 0 || row >= body.size() || column < 0 || column >= body[row].cells.size())
         return {};
     return body[row].cells[column].text();
+}
+
+void Table::identifyBy(std::initializer_list<int> identifying)
+{
+    for (int c : identifying)
+        if (c >= 0 && c < columnCount())
+            columns[c].identifies = true;
 }
 
 bool Document::isEmpty() const

@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <QVector>
 
+#include <initializer_list>
+
 namespace reports {
 
 enum class Align { Left, Center, Right };
@@ -59,6 +61,10 @@ QString MoneyText(double value);
 // digits and more; four-digit numbers (years) stay together.
 QString GroupDigits(const QString &number);
 
+// A row's number in its table: a label, not an amount, so never in digit
+// groups ("4548", "10001"), on paper and in the workbook alike.
+Cell RowNumber(qint64 number, Align align = Align::Right);
+
 enum class RowKind {
     Body,
     Heading,   // a group sub-heading inside the body (one merged bold cell, usually)
@@ -80,6 +86,10 @@ struct Column {
     // Its cells are texts as they stand: the workbook stores them so, never
     // as the numbers or dates they may look like (an account number "00123").
     bool asText = false;
+    // Its cells say whose row it is (the row's number, the child's name): a
+    // row taller than a page prints them again on every later page it
+    // reaches, marked "(продолжение)", so that no page of it is nameless.
+    bool identifies = false;
 };
 
 // A table: header rows repeated at the top of every page, then the body.
@@ -97,6 +107,8 @@ struct Table {
     Row &addHeading(const QString &text);
     // The text of body cell (row, column); empty outside the table.
     QString text(int row, int column) const;
+    // Marks the columns (of those there are) that say whose row it is.
+    void identifyBy(std::initializer_list<int> identifying);
 };
 
 struct Document {

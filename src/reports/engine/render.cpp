@@ -300,9 +300,9 @@ struct Faces {
     Face body, bold, title, line, caption, small;
 };
 
-// The width of the longest word no wider than `most`; texts without blanks
-// are one word.
-double longestWord(const Face &f, const QString &text, double most)
+// The width of the longest word no wider than `most`, that word in `which`
+// when asked; texts without blanks are one word.
+double longestWord(const Face &f, const QString &text, double most, QStringView *which = nullptr)
 {
     double w = 0;
     qsizetype start = 0;
@@ -310,9 +310,13 @@ double longestWord(const Face &f, const QString &text, double most)
         if (i < text.size() && !breaksHere(text.at(i)))
             continue;
         if (i > start) {
-            const double word = f.advance(QStringView(text).mid(start, i - start));
-            if (word <= most)
-                w = std::max(w, word);
+            const QStringView piece = QStringView(text).mid(start, i - start);
+            const double word = f.advance(piece);
+            if (word <= most && word > w) {
+                w = word;
+                if (which)
+                    *which = piece;
+            }
         }
         start = i + 1;
     }
@@ -344,8 +348,17 @@ struct CellText {
             word = longestWord(f, text, most);
         if (word > room && room > 0) {
             QFont font = f.font;
-            font.setPointSizeF(std::max(font.pointSizeF() / 2, font.pointSizeF() * room / word));
+            const double least = font.pointSizeF() / 2;
+            font.setPointSizeF(std::max(least, font.pointSizeF() * room / word));
             fitted.emplace(font, f.device);
+            // Glyphs do not narrow quite in proportion to the size: smaller
+            // still until the word fits, or a letter of it would break off.
+            QStringView longest;
+            longestWord(f, text, most, &longest);
+            while (font.pointSizeF() > least && fitted->advance(longest) > room) {
+                font.setPointSizeF(std::max(least, font.pointSizeF() * 0.97));
+                fitted.emplace(font, f.device);
+            }
         }
         lines = face(f).lines(text, room);
         for (const QString &line : lines)
@@ -385,7 +398,16 @@ struct RowPart {
     QVector<int> from, to;        // per column
     double height = 0;
     bool ends = false;            // the row's last part
+    // Per column of a part on a later page: a cell that says whose row it
+    // is, printed again there (its own lines all printed before); under the
+    // widest of them, on lines of its own, the mark that the row goes on.
+    QVector<CellText> again = {};
+    int markColumn = -1;
+    CellText mark = {};
 };
+
+// Under a row's cells printed again on a later page.
+const QString kContinued = QStringLiteral("(продолжение)");
 
 // A run of body rows of one table under its repeated header: a row begun on
 // an earlier page going on (lead), whole rows, a row begun here (tail).
@@ -434,7 +456,9 @@ private:
     void addText(const QString &text, const Face &face, Qt::Alignment align, double spaceBefore = 0);
     void addTable(int index);
     RowPart partOf(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room,
-                   bool atTop) const;
+                   bool atTop, bool later) const;
+    bool nameAgain(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room, bool atTop,
+                   RowPart &part) const;
 
     void paintTable(QPainter &p, const TablePiece &piece) const;
     void paintRows(QPainter &p, const Table &t, const QVector<Row> &rows, const QVector<double> &heights, int first,
@@ -881,7 +905,7 @@ void Layout::addTable(int index)
     const auto placeTall = [&](int row) {
         QVector<int> from(t.columnCount(), 0);
         for (bool begun = false;;) {
-            const RowPart part = partOf(t, g, row, from, height_ - y_, piece.empty() && piece.y <= 0);
+            const RowPart part = partOf(t, g, row, from, height_ - y_, piece.empty() && piece.y <= 0, begun);
             if (part.row < 0) {
                 nextPage(row);   // not a line of every cell fits below the rows here
                 continue;
@@ -944,11 +968,12 @@ void Layout::addTable(int index)
 
 // The part of a row taller than a page that goes into `room`: each cell's
 // lines from `from` on, as many as the room holds; an upright text whole,
-// in the row's first part (its one "line"). None when a cell with lines
-// left would get none, unless the part is at the top of a page, where
-// every such cell takes at least one.
+// in the row's first part (its one "line"); on a `later` page, the cells
+// that say whose row it is again. None when a cell with lines left would
+// get none, unless the part is at the top of a page, where every such cell
+// takes at least one.
 RowPart Layout::partOf(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room,
-                       bool atTop) const
+                       bool atTop, bool later) const
 {
     const int n = t.columnCount();
     const Row &cells = t.body[row];
@@ -982,7 +1007,61 @@ RowPart Layout::partOf(const Table &t, const TableGeometry &g, int row, const QV
         part.height = std::max(part.height, (part.to[c] - from[c]) * line + padding_.down());
         part.ends = part.ends && part.to[c] == count;
     }
+    if (later && !nameAgain(t, g, row, from, room, atTop, part))
+        return RowPart();
     return part;
+}
+
+// Puts into a part of a row on a later page the cells of the columns that
+// identify a row whose own lines were all printed before, each whole, and
+// under the widest of them the mark that the row goes on: a line of its own,
+// so that no name is squeezed or broken for it. A cell that still has lines
+// of its own goes on with them instead. False when they do not fit the room
+// (at the top of a page they take what it holds).
+bool Layout::nameAgain(const Table &t, const TableGeometry &g, int row, const QVector<int> &from, double room,
+                       bool atTop, RowPart &part) const
+{
+    const Row &cells = t.body[row];
+    if (row < g.headRows || cells.kind != RowKind::Body)
+        return true;
+    const int n = t.columnCount();
+    QVector<int> again;
+    for (int c = 0; c < n && c < cells.cells.size(); ++c) {
+        const Cell &cell = cells.cells[c];
+        if (t.columns[c].identifies && !cell.vertical && cell.colSpan <= 1
+            && from[c] >= g.bodyTexts[row * n + c].lines.size())
+            again.append(c);
+    }
+    if (again.isEmpty())
+        return true;
+    const auto roomOf = [&](int c) { return g.x[c + 1] - g.x[c] - padding_.across(); };
+    part.markColumn = *std::max_element(again.cbegin(), again.cend(),
+                                        [&](int a, int b) { return roomOf(a) < roomOf(b); });
+    part.again.resize(n);
+    for (int c : std::as_const(again)) {
+        const Cell &cell = cells.cells[c];
+        const Face &f = faceOf(cell, cells.kind, false);
+        CellText &laid = part.again[c];
+        laid = CellText(f, cell.text(), roomOf(c), widestWord());
+        double height = laid.height(f);
+        if (c == part.markColumn) {
+            part.mark = CellText(faces_.body, kContinued, roomOf(c), widestWord());
+            height += part.mark.height(faces_.body);
+        }
+        if (height + padding_.down() > room) {
+            if (!atTop)
+                return false;
+            // A page holds less than the name: as much of it as fits, no mark.
+            const int fit = std::max(1, int((room - padding_.down()) / laid.face(f).lineHeight()));
+            laid.lines = laid.lines.mid(0, fit);
+            laid.widths = laid.widths.mid(0, fit);
+            if (c == part.markColumn)
+                part.mark = CellText();
+            height = laid.height(f);
+        }
+        part.height = std::max(part.height, height + padding_.down());
+    }
+    return true;
 }
 
 void Layout::paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
@@ -1040,8 +1119,15 @@ void Layout::paintPart(QPainter &p, const Table &t, const RowPart &part, double 
         const int lastCol = std::min(n - 1, c + std::max(1, cell.colSpan) - 1);
         const QRectF rect(QPointF(g.x[c], y), QPointF(g.x[lastCol + 1], y + part.height));
         const bool header = part.row < g.headRows;
-        paintCell(p, cell, rect, row.kind, header, EffectiveAlign(cell, t.columns[c], header),
-                  g.bodyTexts[part.row * n + c], part.from[c], part.to[c]);
+        const bool again = c < part.again.size() && !part.again[c].lines.isEmpty();
+        const CellText &laid = again ? part.again[c] : g.bodyTexts[part.row * n + c];
+        const Align align = EffectiveAlign(cell, t.columns[c], header);
+        paintCell(p, cell, rect, row.kind, header, align, laid, again ? 0 : part.from[c],
+                  again ? int(laid.lines.size()) : part.to[c]);
+        if (c == part.markColumn && !part.mark.lines.isEmpty()) {
+            const QRectF under = padding_.room(rect).adjusted(0, laid.height(faceOf(cell, row.kind, false)), 0, 0);
+            part.mark.face(faces_.body).draw(p, under, part.mark.lines, horizontal(align) | Qt::AlignTop, &part.mark.widths);
+        }
         c = lastCol + 1;
     }
 }

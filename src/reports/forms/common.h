@@ -40,7 +40,7 @@ Cell YesNoCell(const jet::Value &value);
 // A sum of money rounded to two places, right-aligned.
 Cell MoneyCell(double value);
 
-// A centred number (row numbers, quantities).
+// A centred number of things (a quantity). A row's number is a label: RowNumber.
 Cell NumberCell(double value);
 // A bold centred header cell spanning rows and columns.
 Cell HeadCell(const QString &text, int rows = 1, int columns = 1);

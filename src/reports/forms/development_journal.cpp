@@ -85,6 +85,7 @@ Table childTable(const DevJournalChild &child, const QVector<Period> &periods, c
     }
     t.addHeader(top);
     t.addHeader(second);
+    t.identifyBy({0, 1});
 
     // Per period, how many indicators reached each result type.
     QVector<QHash<qint32, int>> reached(periods.size());
@@ -96,7 +97,7 @@ Table childTable(const DevJournalChild &child, const QVector<Period> &periods, c
             t.addHeading(indicator.groupName);
             lastGroup = indicator.indicatorGroup;
         }
-        QVector<Cell> cells{NumberCell(++n), Cell(indicator.text)};
+        QVector<Cell> cells{RowNumber(++n, Align::Center), Cell(indicator.text)};
         for (int k = 0; k < periods.size(); ++k) {
             const auto found = marks.constFind(key(child.id, indicator.id, periods[k].month));
             if (found == marks.constEnd()) {

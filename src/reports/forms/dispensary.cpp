@@ -136,6 +136,7 @@ Table journalTable(const QVector<int> &years)
             second << HeadCell(QStringLiteral("Весна")) << HeadCell(QStringLiteral("Осень"));
         t.addHeader(second);
     }
+    t.identifyBy({0, 1});
     return t;
 }
 
@@ -151,7 +152,7 @@ bool visitedOnRegister(const Registration &r, const Visits &visits)
 
 void addRegistration(Table &t, int number, const Registration &r, const QVector<int> &years, const Visits &visits)
 {
-    QVector<Cell> cells{NumberCell(number)};
+    QVector<Cell> cells{RowNumber(number, Align::Center)};
     cells << r.person;
     const QHash<int, Visit> mine = visits.value(r.id);
     for (int y : years) {
@@ -256,9 +257,10 @@ Document TuberculosisList(qint32 groupId, int year, QString *error)
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Фамилия, имя, отчество"), QStringLiteral("Дата рождения"),
                     QStringLiteral("Группа"), QStringLiteral("Адрес"), QStringLiteral("Дата постановки на учет"),
                     QStringLiteral("Дата снятия с учета"), QStringLiteral("Заключение фтизиатра")});
+    t.identifyBy({0, 1});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
-        t.addRow({NumberCell(++number), Cell(rs->field(QStringLiteral("fio")).toString().simplified()),
+        t.addRow({RowNumber(++number, Align::Center), Cell(rs->field(QStringLiteral("fio")).toString().simplified()),
                   DateCell(rs->field(QStringLiteral("date_ofbirth"))), ValueCell(rs->field(QStringLiteral("gname"))),
                   ValueCell(rs->field(QStringLiteral("adress"))), DateCell(rs->field(QStringLiteral("DateBeg"))),
                   DateCell(rs->field(QStringLiteral("DateEnd"))), ValueCell(rs->field(QStringLiteral("NOTE")))});

@@ -55,11 +55,12 @@ Document IndicatorGroups(qint32 areaId, QString *error)
     Table t;
     t.columns = {Col(5, Align::Center), Col(50), Col(30)};
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Описание"), QStringLiteral("Краткое описание")});
+    t.identifyBy({0, 1});
     Headings h;
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
         h.update(t, areaText(*rs), rs->field(QStringLiteral("tgname")).toString().trimmed());
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("parname"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("parname"))),
                   ValueCell(rs->field(QStringLiteral("KratOp")))});
     }
     if (!t.body.isEmpty())
@@ -81,6 +82,7 @@ Document Indicators(qint32 areaId, QString *error)
     Table t;
     t.columns = {Col(5, Align::Center), Col(30), Col(50)};
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Группа показателей"), QStringLiteral("Показатель")});
+    t.identifyBy({0, 2});
     Headings h;
     qint64 group = -1;
     int number = 0;
@@ -90,7 +92,7 @@ Document Indicators(qint32 areaId, QString *error)
         // The indicator group is named on its first indicator only.
         const Cell groupCell = id != group ? ValueCell(rs->field(QStringLiteral("KratOp"))) : Cell();
         group = id;
-        t.addRow({NumberCell(++number), groupCell, ValueCell(rs->field(QStringLiteral("oname")))});
+        t.addRow({RowNumber(++number, Align::Center), groupCell, ValueCell(rs->field(QStringLiteral("oname")))});
     }
     if (!t.body.isEmpty())
         doc.tables << t;

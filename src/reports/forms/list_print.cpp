@@ -1,6 +1,7 @@
 #include "reports/forms/list_print.h"
 
 #include <QLocale>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +43,8 @@ std::optional<std::pair<double, int>> listNumber(const QString &text)
 // How a number column prints and what the workbook holds of it: one format
 // for the whole column, the most digits after the comma any of its numbers
 // shows, and digit groups for all of them where one has five digits or more.
+// A column of numbers that name things ("Номер", "Номер л/с", "№ ...") holds
+// labels, not amounts: never in groups.
 struct NumberColumn {
     int decimals = 0;
     Groups groups = Groups::Never;
@@ -50,10 +53,12 @@ struct NumberColumn {
 NumberColumn numberColumn(const ListContent &content, int column)
 {
     NumberColumn n;
+    const QString caption = content.columns[column].caption.trimmed();
+    const bool labels = caption.startsWith(QStringLiteral("Номер")) || caption.startsWith(QStringLiteral("№"));
     for (const QStringList &row : content.rows) {
         if (const auto number = listNumber(row.value(column))) {
             n.decimals = std::max(n.decimals, number->second);
-            if (std::fabs(number->first) >= 10000)
+            if (std::fabs(number->first) >= 10000 && !labels)
                 n.groups = Groups::Always;
         }
     }
@@ -169,6 +174,20 @@ QVector<bool> uprightCaptions(const ListContent &content, const QVector<int> &sh
     return upright;
 }
 
+// Whether a list's column names the person or thing of its row, by the
+// caption the list gives it: a row continued on a later page repeats it
+// beside the row's number.
+bool namesRow(const QString &caption)
+{
+    static const QSet<QString> names{
+        QStringLiteral("Фамилия"), QStringLiteral("Имя"), QStringLiteral("Отчество"), QStringLiteral("ФИО"),
+        QStringLiteral("Фамилия и имя"), QStringLiteral("ФИО сотрудника"), QStringLiteral("Пользователь"),
+        QStringLiteral("Наименование"), QStringLiteral("Полное наименование"),
+        QStringLiteral("Наименование заболевания"), QStringLiteral("Медикаменты/Дезинфицирующие средства"),
+        QStringLiteral("Номер")};
+    return names.contains(caption.trimmed());
+}
+
 } // namespace
 
 Document BuildListDocument(const ListContent &content, const QVector<bool> &chosen)
@@ -188,6 +207,7 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
     Table t;
     t.columns.append(Column{4, Align::Right});
     t.columns.first().sizedByText = true;
+    t.columns.first().identifies = true;
     QVector<Cell> header{Cell(QStringLiteral("№"))};
     double width = 4;
     const QVector<bool> upright = uprightCaptions(content, shown);
@@ -198,6 +218,7 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
         // Only what the list holds sizes a column: an empty one takes its caption's room.
         column.sizedByText = true;
         column.asText = col.type == ListValue::Text;
+        column.identifies = namesRow(col.caption);
         t.columns.append(column);
         Cell caption(col.caption);
         caption.vertical = upright[i];
@@ -217,10 +238,7 @@ Document BuildListDocument(const ListContent &content, const QVector<bool> &chos
         const QStringList &row = content.rows[r];
         QVector<Cell> cells;
         cells.reserve(shown.size() + 1);
-        Cell number(qint64(r + 1));
-        number.align = Align::Right;
-        number.groups = content.rows.size() >= 10000 ? Groups::Always : Groups::Never;
-        cells.append(number);
+        cells.append(RowNumber(r + 1));
         for (int c : shown) {
             const ListColumn &col = content.columns[c];
             Cell cell = typedCell(row.value(c), col, numbers[c]);

@@ -56,13 +56,14 @@ Document ParasiteExaminationJournal(qint32 groupId, const QDate &begin, const QD
                  HeadCell(QStringLiteral("Дата"), 1, 1), HeadCell(QStringLiteral("Результат"), 1, 1),
                  HeadCell(QStringLiteral("Дата"), 1, 1), HeadCell(QStringLiteral("Препарат"), 1, 1),
                  HeadCell(QStringLiteral("Доза"), 1, 1), Cell()});
+    t.identifyBy({0, 1});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
         // A stage that did not happen prints nothing, whatever its fields hold.
         const bool cure1 = rs->field(QStringLiteral("cure1")).toBool();
         const bool control = rs->field(QStringLiteral("kontrol")).toBool();
         const bool cure2 = rs->field(QStringLiteral("cure2")).toBool();
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("fio"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("fio"))),
                   DateCell(rs->field(QStringLiteral("date_ofbirth"))), DateCell(rs->field(QStringLiteral("jdate1"))),
                   ValueCell(rs->field(QStringLiteral("result1"))), ValueCell(rs->field(QStringLiteral("agent"))),
                   cure1 ? DateCell(rs->field(QStringLiteral("date_cure1"))) : Cell(),
@@ -99,9 +100,10 @@ Document DisinfectionJournal(const QDate &begin, const QDate &end, QString *erro
                     QStringLiteral("Средство для обработки"), QStringLiteral("Способы проведения"),
                     QStringLiteral("Результаты"), QStringLiteral("Ответственное лицо"),
                     QStringLiteral("Особые отметки")});
+    t.identifyBy({0, 2});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("plsrok"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("plsrok"))),
                   DateCell(rs->field(QStringLiteral("ddate"))), ValueCell(rs->field(QStringLiteral("hmer"))),
                   ValueCell(rs->field(QStringLiteral("mname"))), ValueCell(rs->field(QStringLiteral("sposobpov"))),
                   ValueCell(rs->field(QStringLiteral("RezText"))), ValueCell(rs->field(QStringLiteral("pname"))),

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QMap>
 
+#include <algorithm>
 #include <cmath>
 
 namespace reports {
@@ -76,6 +77,8 @@ Document BuildMonthJournalDocument(const MonthJournalPrint &print)
             t.addRow(cells, r >= rows - g.totalRows ? RowKind::Total : RowKind::Body);
         }
     }
+    // The number and the name (of a child, a room, a worker) before the days.
+    t.identifyBy({0, std::min(1, g.firstDayColumn - 1)});
     if (columns > 0)
         d.tables.append(t);
     return d;
@@ -210,6 +213,7 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
         h2.append(centred(qint64(k), sheet.daysOff.contains(k)));
     h2 << centred(QStringLiteral("всего")) << centred(QStringLiteral("в т.ч. засчитываемых")) << Cell() << Cell();
     t.addHeader(h2);
+    t.identifyBy({0, 1});
 
     QVector<int> present(days + 1, 0);
     QVector<int> absent(days + 1, 0);
@@ -223,9 +227,8 @@ Document BuildAttendanceSheet(const AttendanceSheet &sheet)
             rate.money = true;
             rate.align = Align::Right;
         }
-        QVector<Cell> cells{Cell(qint64(++number)), Cell(child.name),
+        QVector<Cell> cells{RowNumber(++number), Cell(child.name),
                             centred(child.account.isEmpty() ? QVariant() : QVariant(child.account)), rate};
-        cells[0].align = Align::Right;
         QMap<QString, int> why;
         for (int k = 1; k <= days; ++k) {
             const QString mark = child.marks.value(k - 1);
@@ -320,6 +323,7 @@ Document BuildDailyAttendanceSheet(const DailySheet &sheet)
     QVector<Cell> h{centred(QStringLiteral("№")), centred(QStringLiteral("Фамилия, имя ребенка")),
                     centred(QStringLiteral("Присутствует")), centred(QStringLiteral("Причина отсутствия"))};
     t.addHeader(h);
+    t.identifyBy({0, 1});
     // On a day off nobody is expected and nothing is counted.
     if (sheet.dayOff) {
         t.addHeading(QStringLiteral("Выходной день: посещаемость не учитывается."));
@@ -367,10 +371,9 @@ Document BuildDailyAttendanceSheet(const DailySheet &sheet)
         allPresent += here;
         allAbsent += away;
         allUnmarked += !here && !away;
-        QVector<Cell> cells{Cell(qint64(++number)), Cell(c.name), centred(here ? QStringLiteral("да")
-                                                                             : (away ? QStringLiteral("нет") : QString())),
+        QVector<Cell> cells{RowNumber(++number), Cell(c.name), centred(here ? QStringLiteral("да")
+                                                                          : (away ? QStringLiteral("нет") : QString())),
                             Cell(away ? c.mark + QStringLiteral(" – ") + AbsenceReason(c.mark) : QString())};
-        cells[0].align = Align::Right;
         t.addRow(cells);
     }
     closeGroup();

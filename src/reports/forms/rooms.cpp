@@ -40,9 +40,10 @@ Document SanitaryJournal(const QDate &begin, const QDate &end, QString *error)
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Дата"), QStringLiteral("Время"),
                     QStringLiteral("Помещение"), QStringLiteral("Вид работ"), QStringLiteral("Примечание"),
                     QStringLiteral("Подпись")});
+    t.identifyBy({0, 1, 3});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
-        t.addRow({NumberCell(++number), DateCell(rs->field(QStringLiteral("jdate"))),
+        t.addRow({RowNumber(++number, Align::Center), DateCell(rs->field(QStringLiteral("jdate"))),
                   timeCell(rs->field(QStringLiteral("time1"))), ValueCell(rs->field(QStringLiteral("rname"))),
                   ValueCell(rs->field(QStringLiteral("rwname"))), ValueCell(rs->field(QStringLiteral("comment"))),
                   Cell()});
@@ -74,9 +75,10 @@ Document QuartzJournal(qint32 roomId, qint32 workId, const QDate &begin, const Q
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Дата"), QStringLiteral("Время включения"),
                     QStringLiteral("Время выключения"), QStringLiteral("Продолжительность, мин"),
                     QStringLiteral("Примечание"), QStringLiteral("Подпись")});
+    t.identifyBy({0, 1});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
-        t.addRow({NumberCell(++number), DateCell(rs->field(QStringLiteral("jdate"))),
+        t.addRow({RowNumber(++number, Align::Center), DateCell(rs->field(QStringLiteral("jdate"))),
                   timeCell(rs->field(QStringLiteral("time1"))), Cell(), Cell(),
                   ValueCell(rs->field(QStringLiteral("comment"))), Cell()});
     }

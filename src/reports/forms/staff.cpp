@@ -46,12 +46,13 @@ Document StaffMedicalJournal(const QDate &begin, const QDate &end, QString *erro
     t.addHeader({Cell(), Cell(), Cell(), Cell(), Cell(), HeadCell(QStringLiteral("Дата"), 1, 1),
                  HeadCell(QStringLiteral("Результат"), 1, 1), Cell(), HeadCell(QStringLiteral("Дата"), 1, 1),
                  HeadCell(QStringLiteral("Результат"), 1, 1), Cell()});
+    t.identifyBy({0, 1});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
         const bool gel = rs->field(QStringLiteral("cur1")).toBool();
         const bool sun = rs->field(QStringLiteral("cur2")).toBool();
         const bool flur = rs->field(QStringLiteral("cur3")).toBool();
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("pname"))), ValueCell(rs->field(QStringLiteral("wname"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("pname"))), ValueCell(rs->field(QStringLiteral("wname"))),
                   DateCell(rs->field(QStringLiteral("pmdate"))), YesNoCell(rs->field(QStringLiteral("dop"))),
                   gel ? DateCell(rs->field(QStringLiteral("geldate"))) : Cell(),
                   examinationCell(rs->field(QStringLiteral("cur1")), rs->field(QStringLiteral("angel"))),
@@ -106,10 +107,11 @@ Document StaffVaccinations(qint32 staffId, QString *error)
                     QStringLiteral("Дата выполнения"), QStringLiteral("Доза"), QStringLiteral("Вакцина"),
                     QStringLiteral("Серия"), QStringLiteral("Завод-изготовитель"), QStringLiteral("Реакция на прививку"),
                     QStringLiteral("Медицинский отвод")});
+    t.identifyBy({0, 1});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
         const bool done = rs->field(QStringLiteral("done")).toBool();
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("vname"))), DateCell(rs->field(QStringLiteral("jpdate1"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("vname"))), DateCell(rs->field(QStringLiteral("jpdate1"))),
                   done ? DateCell(rs->field(QStringLiteral("jpdate2"))) : Cell(),
                   done ? ValueCell(rs->field(QStringLiteral("p_doza")), Align::Center) : Cell(),
                   done ? ValueCell(rs->field(QStringLiteral("mname"))) : Cell(),

@@ -185,6 +185,7 @@ Document StockBalances(const QDate &asOf, QString *error)
                  Cell(), HeadCell(QStringLiteral("Годен до"), 2, 1), HeadCell(QStringLiteral("Остаток"), 2, 1),
                  HeadCell(QStringLiteral("Цена, р."), 2, 1), HeadCell(QStringLiteral("Сумма, р."), 2, 1)});
     t.addHeader({Cell(), Cell(), Cell(), HeadCell(QStringLiteral("Номер"), 1, 1), HeadCell(QStringLiteral("Дата"), 1, 1)});
+    t.identifyBy({0, 1});
 
     bool anyExpired = false;
     double overall = 0;
@@ -221,7 +222,7 @@ Document StockBalances(const QDate &asOf, QString *error)
             until.shaded = true;
             anyExpired = true;
         }
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("seria"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("seria"))),
                   ValueCell(rs->field(QStringLiteral("zshname"))),
                   ValueCell(rs->field(QStringLiteral("№docum")), Align::Center), DateCell(rs->field(QStringLiteral("d"))),
                   until, NumberCell(quantity), MoneyCell(cost), MoneyCell(sum)});
@@ -269,11 +270,12 @@ Document StockDocumentForm(int kind, qint32 documentId, QString *error)
         t.columns << Col(20);
     }
     AddCaptions(t, captions);
+    t.identifyBy({0, 1});
 
     double total = 0;
     int number = 0;
     for (const Line &l : h.lines) {
-        QVector<Cell> cells{NumberCell(++number), Cell(l.name)};
+        QVector<Cell> cells{RowNumber(++number, Align::Center), Cell(l.name)};
         if (receipt)
             cells << Cell(l.seria) << DateCell(l.usableUntil);
         cells << NumberCell(l.quantity) << MoneyCell(l.cost) << MoneyCell(l.sum());
@@ -337,6 +339,7 @@ Document StockDocumentMenu(int kind, qint32 documentId, bool requisition, QStrin
         t.columns = {Col(5, Align::Center), Col(40), Col(14, Align::Center)};
         AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Наименование"), QStringLiteral("Количество")});
     }
+    t.identifyBy({0, 1});
     double total = 0;
     int number = 0;
     for (const Line &l : h.lines) {
@@ -344,12 +347,12 @@ Document StockDocumentMenu(int kind, qint32 documentId, bool requisition, QStrin
             // Issued only once the document is executed (approved for an order).
             const double issued = h.executed ? l.quantity : 0;
             const double sum = round2(issued * l.cost);
-            t.addRow({NumberCell(++number), Cell(l.name), NumberCell(l.quantity),
+            t.addRow({RowNumber(++number, Align::Center), Cell(l.name), NumberCell(l.quantity),
                       h.executed ? NumberCell(issued) : Cell(), MoneyCell(l.cost),
                       h.executed ? MoneyCell(sum) : Cell()});
             total += sum;
         } else {
-            t.addRow({NumberCell(++number), Cell(l.name), NumberCell(l.quantity)});
+            t.addRow({RowNumber(++number, Align::Center), Cell(l.name), NumberCell(l.quantity)});
         }
     }
     if (t.body.isEmpty())

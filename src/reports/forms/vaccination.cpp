@@ -59,6 +59,7 @@ Document VaccinationsDirectory(QString *error)
     Table t;
     t.columns = {Col(5, Align::Center), Col(40), Col(40)};
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Наименование"), QStringLiteral("Вакцины")});
+    t.identifyBy({0, 1});
     qint64 type = -99;
     qint64 current = -1;
     int number = 0;
@@ -75,7 +76,7 @@ Document VaccinationsDirectory(QString *error)
         const Cell vaccine = ValueCell(rs->field(QStringLiteral("mname")));
         if (id != current) {
             current = id;
-            t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("pname"))), vaccine});
+            t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("pname"))), vaccine});
         } else {
             // A further vaccine of the same vaccination: a row of its own.
             t.addRow({Cell(), Cell(), vaccine});
@@ -146,6 +147,7 @@ Document ChildVaccinationCard(qint32 childId, QString *error)
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Вид"), QStringLiteral("Дата"), QStringLiteral("Препарат"),
                     QStringLiteral("Доза"), QStringLiteral("Серия"), QStringLiteral("Завод-изготовитель"),
                     QStringLiteral("Реакция")});
+    t.identifyBy({0, 1, 2});
     QString infection;
     int number = 0;
     for (int i = 0; i < entries.size(); ++i) {
@@ -153,7 +155,7 @@ Document ChildVaccinationCard(qint32 childId, QString *error)
             infection = entries[i].infection;
             t.addHeading(infection.isEmpty() ? QStringLiteral("Без названия") : infection);
         }
-        QVector<Cell> cells{NumberCell(++number)};
+        QVector<Cell> cells{RowNumber(++number, Align::Center)};
         cells << entries[i].cells;
         t.addRow(cells);
     }
@@ -183,13 +185,14 @@ Document ChildVaccinationSheet(qint32 childId, QString *error)
     AddCaptions(t, {QStringLiteral("№ п/п"), QStringLiteral("Прививка"), QStringLiteral("Вид"),
                     QStringLiteral("Дата по плану"), QStringLiteral("Дата выполнения"), QStringLiteral("Вакцина"),
                     QStringLiteral("Доза"), QStringLiteral("Серия")});
+    t.identifyBy({0, 1});
     int number = 0;
     for (; !rs->eof(); rs->moveNext()) {
         const bool isDone = rs->field(QStringLiteral("done")).toBool();
         Cell planned = DateCell(rs->field(QStringLiteral("jpdate1")));
         if (!isDone)
             planned.bold = true;   // still to be given
-        t.addRow({NumberCell(++number), ValueCell(rs->field(QStringLiteral("infection"))),
+        t.addRow({RowNumber(++number, Align::Center), ValueCell(rs->field(QStringLiteral("infection"))),
                   Cell(kindOfDose(rs->field(QStringLiteral("vac")))), planned,
                   isDone ? DateCell(rs->field(QStringLiteral("jpdate2"))) : Cell(),
                   isDone ? ValueCell(rs->field(QStringLiteral("mname"))) : Cell(),
