@@ -13,6 +13,15 @@
 // open a list (its icon theme chosen, its main window shown), untimed. With
 // DIVO_BENCH_KEEP set the filled files are kept, to profile a process of
 // "--first FOLDER ROWS window" (or "bare") on them.
+//
+// With DIVO_BENCH_CALLGRIND=1 (and valgrind on the PATH) the first opening
+// and the bare query's first run are also counted in instructions, each in a
+// process of its own under callgrind, which no load on the machine
+// disturbs. By hand, one of those counts is
+//   valgrind --tool=callgrind --toggle-collect=divo_bench_counted_run
+//            bench_listwindow --first FOLDER ROWS window
+// (or bare), its "Collected" line the count.
+#include "benchcount.h"
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "core/dbaccess.h"
@@ -252,8 +261,9 @@ bool timeFirst(const QString &folder, int children, bool window, QTextStream &ou
     int rows = 0;
     double painting = 0;
     std::unique_ptr<listwindow::frmSprav> list;
-    const double opening = window ? bench::TimeOnce([&] { list = bench::OpenChildrenList(children, out); })
-                                  : bench::TimeOnce([&] { rows = ReadBare(sql, fields); });
+    const std::function<void()> work = window ? std::function<void()>([&] { list = bench::OpenChildrenList(children, out); })
+                                              : std::function<void()>([&] { rows = ReadBare(sql, fields); });
+    const double opening = bench::TimeOnce([&] { divo_bench_counted_run(&work); });
     if (window) {
         if (!list)
             return false;
@@ -332,6 +342,26 @@ bool timeFirstOpenings(const QString &folder, int children, QTextStream &out, QS
     summary << QStringLiteral("%1 rows: first opening %2 of the bare query's first run (to its first painting %3)")
                    .arg(children)
                    .arg(bench::Ratio(opened, bare), bench::Ratio(painted, bare));
+    if (!bench::CountingWanted())
+        return true;
+    double counts[2] = {0, 0};
+    for (const bool window : {false, true}) {
+        QString failure;
+        counts[window] = bench::CountInstructions(
+            {kFirstSwitch, folder, QString::number(children), window ? QStringLiteral("window") : QStringLiteral("bare")},
+            &failure);
+        if (counts[window] <= 0) {
+            out << "the first run could not be counted: " << failure << Qt::endl;
+            return false;
+        }
+    }
+    const QString ratio = QString::number(counts[1] / counts[0], 'f', 3);
+    out << "  by instructions (callgrind): the bare query's first run " << QString::number(counts[0] / 1e6, 'f', 1)
+        << " M, the window's first opening " << QString::number(counts[1] / 1e6, 'f', 1) << " M; ratio " << ratio
+        << Qt::endl;
+    summary << QStringLiteral("%1 rows: first opening by instructions %2 of the bare query's first run")
+                   .arg(children)
+                   .arg(ratio);
     return true;
 }
 

@@ -29,6 +29,7 @@
 //   valgrind --tool=callgrind --toggle-collect=divo_bench_counted_run
 //            bench_reports_analytics --count FILE.mdb annual
 // (bare, groups, categories, annual or month), its "Collected" line the count.
+#include "benchcount.h"
 #include "benchsetup.h"
 #include "benchtiming.h"
 #include "platform/jet/jet.h"
@@ -331,18 +332,6 @@ std::function<void()> CountedWork(jet::Database *db, const QString &name)
     };
 }
 
-} // namespace
-
-// The run callgrind counts (--toggle-collect names it); kept out of line so
-// that it has a name of its own.
-extern "C" Q_DECL_EXPORT void divo_bench_counted_run(const std::function<void()> *work);
-extern "C" Q_DECL_EXPORT __attribute__((noinline)) void divo_bench_counted_run(const std::function<void()> *work)
-{
-    (*work)();
-}
-
-namespace {
-
 // Opens the filled file at `path` and runs the work once untimed, then once
 // counted.
 int CountOnly(const QString &path, const QString &name)
@@ -361,24 +350,16 @@ int CountOnly(const QString &path, const QString &name)
     return failed ? 1 : 0;
 }
 
-// The instructions of the counted run of `name` on the file, from callgrind's
-// summary; 0 when it could not be counted.
+// The instructions of the counted run of `name` on the file; 0 when it
+// could not be counted.
 double CountInstructions(const QString &path, const QString &name)
 {
-    QProcess p;
-    p.start(QStringLiteral("valgrind"), {QStringLiteral("--tool=callgrind"), QStringLiteral("--callgrind-out-file=/dev/null"),
-                                         QStringLiteral("--toggle-collect=divo_bench_counted_run"),
-                                         QCoreApplication::applicationFilePath(), QStringLiteral("--count"), path, name});
-    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    QString failure;
+    const double n = bench::CountInstructions({QStringLiteral("--count"), path, name}, &failure);
+    if (n <= 0)
         QTextStream(stdout) << "  " << name << " on " << QFileInfo(path).fileName() << " could not be counted: "
-                            << p.readAllStandardOutput().trimmed() << Qt::endl;
-        return 0;
-    }
-    // "==pid== Collected : 123456789"
-    for (const QString &line : QString::fromLocal8Bit(p.readAllStandardError()).split(QLatin1Char('\n')))
-        if (const int at = line.indexOf(QLatin1String("Collected :")); at >= 0)
-            return line.mid(at + 11).trimmed().toDouble();
-    return 0;
+                            << failure << Qt::endl;
+    return n;
 }
 
 // Each year's report against its rows read bare, by instructions, on each
@@ -514,7 +495,7 @@ int main(int argc, char **argv)
                         {QStringLiteral("analysis, 5 years by groups"), analysis(db, 1)}},
                        rounds);
     }
-    if (qEnvironmentVariableIntValue("DIVO_BENCH_CALLGRIND") == 1) {
+    if (bench::CountingWanted()) {
         // Each counting process opens its file as the program does: alone.
         for (History &h : files)
             h.db.reset();

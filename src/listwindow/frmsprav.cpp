@@ -771,7 +771,12 @@ void frmSprav::Form_Resize()
     Спр->setUpdatesEnabled(false);
     if (width() - 2 * margin > 0 && mainHeight > 0)
         Спр->setGeometry(margin, top, width() - 2 * margin, mainHeight);
-    applyWidths(Спр, table_.ColumnWidthDivisors, table_.ColumnMinWidths, int(table_.ColumnCaptions.size()));
+    // The columns are measured against the lists' visible width, which a
+    // hidden window's lists do not have yet: the pass made as the window is
+    // shown measures them.
+    const bool measure = isVisible();
+    if (measure)
+        applyWidths(Спр, table_.ColumnWidthDivisors, table_.ColumnMinWidths, int(table_.ColumnCaptions.size()));
     Спр->setUpdatesEnabled(true);
     Спр->show();
     Спр->horizontalScrollBar()->setValue(0);
@@ -789,7 +794,8 @@ void frmSprav::Form_Resize()
     Спр2->setUpdatesEnabled(false);
     if (width() - 2 * margin > 0 && detailHeight > 0)
         Спр2->setGeometry(margin, detailTop, width() - 2 * margin, detailHeight);
-    applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
+    if (measure)
+        applyWidths(Спр2, table_.DetailColumnWidthDivisors, table_.DetailColumnMinWidths,
                 int(table_.DetailColumnCaptions.size()));
     Спр2->setUpdatesEnabled(true);
     Спр2->show();
@@ -879,19 +885,24 @@ void frmSprav::Form_Activate()
     const QTime now = ui::now().time();
     const QTime second(now.hour(), now.minute(), now.second());
     if (second != LastActivationTime) {
-        fillFilterLists();
-        restoring_ = true;
-        restoreFilters();
-        bool admissionPreset = false;
-        if (kind_ == 45 && core::AdmissionPresetPending) {
-            core::AdmissionPresetPending = false;
-            admissionPreset = true;
-            const int i = Cm1[0]->findByData(QVariant(core::AdmissionPresetGroupId));
-            if (i >= 0)
-                Cm1[0]->setCurrentIndex(i);
+        {
+            // The choices and the period restored are stored back in one
+            // write of the settings file.
+            const ui::SettingsBatch writes;
+            fillFilterLists();
+            restoring_ = true;
+            restoreFilters();
+            bool admissionPreset = false;
+            if (kind_ == 45 && core::AdmissionPresetPending) {
+                core::AdmissionPresetPending = false;
+                admissionPreset = true;
+                const int i = Cm1[0]->findByData(QVariant(core::AdmissionPresetGroupId));
+                if (i >= 0)
+                    Cm1[0]->setCurrentIndex(i);
+            }
+            restoring_ = false;
+            setPeriod(admissionPreset);
         }
-        restoring_ = false;
-        setPeriod(admissionPreset);
         if (FirstActivationPending) {
             FirstActivationPending = false;
             const bool both = oneOf(kind_, {13, 14, 19, 20, 23, 24, 25, 26, 44, 45, 49, 50, 52, 53, 57, 59, 60, 69});
@@ -983,11 +994,19 @@ void frmSprav::fillFilterLists()
 
 void frmSprav::restoreChoice(int index, const QString &key)
 {
+    if (Cm1[index]->count() > 0)
+        chooseStoredPosition(index, ui::getSetting(kUser, key, QStringLiteral("0")));
+}
+
+// Chooses the item at the position stored as text; the first when that is
+// no position of the list.
+void frmSprav::chooseStoredPosition(int index, const QString &stored)
+{
     ui::ComboBox *list = Cm1[index];
     if (list->count() == 0)
         return;
     bool ok = false;
-    const int position = ui::getSetting(kUser, key, QStringLiteral("0")).trimmed().toInt(&ok);
+    const int position = stored.trimmed().toInt(&ok);
     list->setCurrentIndex(ok && position >= 0 && position < list->count() ? position : 0);
 }
 
@@ -1006,14 +1025,9 @@ void frmSprav::restoreFilters()
         const QString area = ui::getSetting(kUser, QStringLiteral("DG38"), QStringLiteral("0"));
         const QString group = ui::getSetting(kUser, QStringLiteral("DG138"), QStringLiteral("0"));
         const QString age = ui::getSetting(kUser, QStringLiteral("DG238"), QStringLiteral("0"));
-        const QString saved = QStringLiteral("DG38_restore");
-        ui::saveSetting(kUser, saved, area);
-        restoreChoice(0, saved);
-        ui::saveSetting(kUser, saved, age);
-        restoreChoice(2, saved);
-        ui::saveSetting(kUser, saved, group);
-        restoreChoice(1, saved);
-        ui::deleteSetting(kUser, saved);
+        chooseStoredPosition(0, area);
+        chooseStoredPosition(2, age);
+        chooseStoredPosition(1, group);
         Cm1_Click(0);
         Cm1[0]->show();
     } else if (k == 65) {

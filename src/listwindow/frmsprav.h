@@ -127,6 +127,7 @@ private:
     void fillFilterLists();
     void restoreFilters();
     void restoreChoice(int index, const QString &key);
+    void chooseStoredPosition(int index, const QString &stored);
     void setPeriod(bool admissionPreset);
     void Cm1_Click(int index);
     void storeChoice(const QString &key, int index);

@@ -3,6 +3,7 @@
 // periods are remembered; activation, sorting, the detail lists and the
 // keys behave as the window's rules say.
 #include "listwindowfixture.h"
+#include "fileprobes.h"
 
 #include "core/dbaccess.h"
 #include "core/registry.h"
@@ -11,6 +12,8 @@
 #include "platform/ui/clock.h"
 #include "platform/ui/combobox.h"
 #include "platform/ui/datepicker.h"
+#include "platform/ui/locale.h"
+#include "platform/ui/settings.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>
@@ -101,6 +104,10 @@ private Q_SLOTS:
     void everyKindOpensAndLoads_data();
     void everyKindOpensAndLoads();
     void choicesAndPeriodAreRemembered();
+    void unchangedChoicesWriteNothing_data();
+    void unchangedChoicesWriteNothing();
+    void openingStoresWhatItSettles_data();
+    void openingStoresWhatItSettles();
     void indicatorFiltersCascade();
     void activationRefillsAtMostOncePerSecond();
     void sortingByHeaderClicks();
@@ -117,6 +124,8 @@ private Q_SLOTS:
     void columnsShowCaptionsAndShortValues_data();
     void columnsShowCaptionsAndShortValues();
     void unreadableSourceIsReported();
+    void openingLaysOutAsLaterPassesDo_data();
+    void openingLaysOutAsLaterPassesDo();
     void storedLineBreaksShowAsBlanks_data();
     void storedLineBreaksShowAsBlanks();
 
@@ -410,6 +419,90 @@ void TestListWindow::choicesAndPeriodAreRemembered()
     ui::saveSetting(QStringLiteral("User"), QStringLiteral("DG8"), QStringLiteral("99"));
     w = fx_->open(core::KindIllnesses);
     QCOMPARE(w->Cm1[0]->currentIndex(), 0);
+}
+
+// Every list, the period and the radio choice as the user left them: an
+// opening that restores them as they are stored, and its closing, leave the
+// settings file as it is (each write of it locks it, writes a copy and
+// syncs it to disk).
+void TestListWindow::unchangedChoicesWriteNothing_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("4 children: two lists") << int(core::KindChildren);
+    QTest::newRow("8 illnesses: one list") << int(core::KindIllnesses);
+    QTest::newRow("38 indicators: three lists in a cascade") << int(core::KindIndicators);
+    QTest::newRow("50 quarantine journal: a list and a period") << int(core::KindQuarantineJournal);
+    QTest::newRow("61 dispensary journal: two lists stored on leaving") << int(core::KindDispensaryJournal);
+    QTest::newRow("65 target guidelines: three lists") << int(core::KindTargetGuidelines);
+}
+
+void TestListWindow::unchangedChoicesWriteNothing()
+{
+    QFETCH(int, kind);
+    frmSprav *w = fx_->open(kind);
+    QVERIFY(w);
+    // Other choices than the first, where a list has them.
+    for (ui::ComboBox *list : w->Cm1) {
+        if (list->count() > 1)
+            list->setCurrentIndex(1);
+    }
+    QVERIFY(!w->lastLoadError().isError());
+    fx_->closeAll();
+    // Once more, which stores what the opening itself settles.
+    w = fx_->open(kind);
+    std::array<int, 3> chosen{};
+    for (int i = 0; i < 3; ++i)
+        chosen[std::size_t(i)] = w->Cm1[i]->currentIndex();
+    const QDate begin = w->DTPicker2->date();
+    const QDate end = w->DTPicker3->date();
+    fx_->closeAll();
+
+    const QString file = ui::settingsFile();
+    QVERIFY(backdate(file));
+    w = fx_->open(kind);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(w->Cm1[i]->currentIndex(), chosen[std::size_t(i)]);
+    QCOMPARE(w->DTPicker2->date(), begin);
+    QCOMPARE(w->DTPicker3->date(), end);
+    QVERIFY(!writtenSinceBackdated(file));
+    fx_->closeAll();
+    QVERIFY(!writtenSinceBackdated(file));
+}
+
+// What an opening settles for a choice or a period it finds missing or
+// unusable is in the settings file once the window is open.
+void TestListWindow::openingStoresWhatItSettles_data()
+{
+    const QDate today = ui::today();
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("stored"); // a null text: none stored
+    QTest::addColumn<QString>("settled");
+    QTest::newRow("period begin never stored") << int(core::KindQuarantineJournal) << "DTP50_1" << QString()
+                                               << ui::formatDate(today.addDays(1 - today.day()));
+    QTest::newRow("period end never stored") << int(core::KindQuarantineJournal) << "DTP50_2" << QString()
+                                             << ui::formatDate(today);
+    QTest::newRow("choice past the list's end") << int(core::KindIllnesses) << "DG8" << "99" << "0";
+    QTest::newRow("choice not a number") << int(core::KindChildren) << "DG4_1" << "x" << "0";
+    QTest::newRow("first of three cascading lists past the end") << int(core::KindIndicators) << "DG38" << "99"
+                                                                << "0";
+}
+
+void TestListWindow::openingStoresWhatItSettles()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, key);
+    QFETCH(QString, stored);
+    QFETCH(QString, settled);
+    if (stored.isNull())
+        ui::deleteSetting(QStringLiteral("User"), key);
+    else
+        ui::saveSetting(QStringLiteral("User"), key, stored);
+    frmSprav *w = fx_->open(kind);
+    QVERIFY(w);
+    const QByteArray file = contentOf(ui::settingsFile());
+    QVERIFY2(file.contains((key + QLatin1Char('=') + settled).toUtf8()), file.constData());
+    fx_->closeAll();
 }
 
 void TestListWindow::indicatorFiltersCascade()
@@ -739,6 +832,49 @@ void TestListWindow::toolbarRowByKind()
         }
         QVERIFY2(w->Рамка4->mapTo(w->Toolbar1, QPoint(0, 0)).x() > end, qPrintable(QString::number(kind)));
     }
+}
+
+// A window is laid out once as it is shown; that layout is the one any
+// later resize to the same size makes again: the filter bar, the lists and
+// their column widths. Shown outside an MDI area, where no later resize
+// follows the showing.
+void TestListWindow::openingLaysOutAsLaterPassesDo_data()
+{
+    QTest::addColumn<int>("kind");
+    for (const int kind : {4, 8, 13, 14, 19, 20, 27, 38, 44, 45, 50, 53, 61, 65})
+        QTest::newRow(qPrintable(QString::number(kind))) << kind;
+}
+
+void TestListWindow::openingLaysOutAsLaterPassesDo()
+{
+    QFETCH(int, kind);
+    core::CurrentKind = qint16(kind);
+    frmSprav w;
+    const QSize size(1200, 700);
+    w.resize(size);
+    w.show();
+    QVERIFY(w.isVisible());
+    const auto layout = [&w] {
+        QList<QRect> places;
+        for (const QWidget *c : {static_cast<QWidget *>(w.filterBar), w.Рамка4, w.Frame1,
+                                 static_cast<QWidget *>(w.Cm1[0]), static_cast<QWidget *>(w.Cm1[1]),
+                                 static_cast<QWidget *>(w.Cm1[2]), static_cast<QWidget *>(w.DTPicker2),
+                                 static_cast<QWidget *>(w.DTPicker3), static_cast<QWidget *>(w.Toolbar1),
+                                 static_cast<QWidget *>(w.Toolbar_spr2), static_cast<QWidget *>(w.Спр),
+                                 static_cast<QWidget *>(w.Спр2)})
+            places << c->geometry();
+        QList<int> widths;
+        for (const ui::ListView *list : {w.Спр, w.Спр2})
+            for (int i = 0; i < list->columnCount(); ++i)
+                widths << list->columnWidth(i);
+        return std::pair(places, widths);
+    };
+    const auto opened = layout();
+    w.resize(size + QSize(40, 30));
+    w.resize(size);
+    const auto again = layout();
+    QCOMPARE(again.first, opened.first);
+    QCOMPARE(again.second, opened.second);
 }
 
 void TestListWindow::unreadableSourceIsReported()

@@ -5,8 +5,10 @@
 #include "platform/jet/jetworkfile.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -30,4 +32,19 @@ inline QStringList workFiles(const QString &folder)
         if (jet::IsWorkFileName(name))
             found << name;
     return found;
+}
+
+// Sets the file's time of change long back, so that a later write of it
+// shows (writtenSinceBackdated); false when it cannot be set.
+inline const QDateTime kBackdated{QDate(2001, 1, 1), QTime(12, 0)};
+
+inline bool backdate(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) && file.setFileTime(kBackdated, QFileDevice::FileModificationTime);
+}
+
+inline bool writtenSinceBackdated(const QString &path)
+{
+    return QFileInfo(path).lastModified() != kBackdated;
 }

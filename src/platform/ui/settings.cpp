@@ -42,14 +42,40 @@ void makePrivate(const QString &file, bool writing)
     }
 }
 
-std::unique_ptr<QSettings> open(bool writing = false)
+std::unique_ptr<QSettings> openStore()
 {
-    std::unique_ptr<QSettings> s;
     if (!fileOverride().isEmpty())
-        s = std::make_unique<QSettings>(fileOverride(), QSettings::IniFormat);
-    else
-        s = std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
-                                        QString::fromUtf16(kOrganisationName), QString::fromUtf16(kApplicationName));
+        return std::make_unique<QSettings>(fileOverride(), QSettings::IniFormat);
+    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope,
+                                       QString::fromUtf16(kOrganisationName), QString::fromUtf16(kApplicationName));
+}
+
+// The store a batch writes through, while one lives: one QSettings keeps
+// every write of the batch and writes them to the file when it goes.
+struct Batch {
+    int depth = 0;
+    std::unique_ptr<QSettings> store;
+};
+
+Batch &batch()
+{
+    static Batch b;
+    return b;
+}
+
+// The store to read or write: the batch's, or one of its own that writes
+// to the file as the caller drops it.
+std::shared_ptr<QSettings> open(bool writing = false)
+{
+    Batch &b = batch();
+    std::shared_ptr<QSettings> s;
+    if (b.depth > 0) {
+        if (!b.store)
+            b.store = openStore();
+        s = std::shared_ptr<QSettings>(b.store.get(), [](QSettings *) {});
+    } else {
+        s = openStore();
+    }
     makePrivate(s->fileName(), writing);
     return s;
 }
@@ -74,7 +100,14 @@ QString getSetting(const QString &section, const QString &key, const QString &de
 
 void saveSetting(const QString &section, const QString &key, const QString &value)
 {
-    open(true)->setValue(fullKey(section, key), value);
+    const QString k = fullKey(section, key);
+    const std::shared_ptr<QSettings> s = open();
+    // Each write of the file locks it, writes a copy and syncs that to
+    // disk: a value stored as it is costs none.
+    if (const QVariant stored = s->value(k); stored.isValid() && stored.toString() == value)
+        return;
+    makePrivate(s->fileName(), true);
+    s->setValue(k, value);
 }
 
 void deleteSetting(const QString &section, const QString &key)
@@ -82,8 +115,22 @@ void deleteSetting(const QString &section, const QString &key)
     open(true)->remove(fullKey(section, key));
 }
 
+SettingsBatch::SettingsBatch()
+{
+    ++batch().depth;
+}
+
+SettingsBatch::~SettingsBatch()
+{
+    Batch &b = batch();
+    if (--b.depth == 0)
+        b.store.reset();
+}
+
 QString setSettingsFile(const QString &iniPath)
 {
+    // A batch's writes so far go to the file they were made for.
+    batch().store.reset();
     QString previous = fileOverride();
     fileOverride() = iniPath;
     return previous;

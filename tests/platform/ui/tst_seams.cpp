@@ -2,6 +2,7 @@
 #include "platform/ui/folders.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
+#include "fileprobes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <stdexcept>
 
 class TestSeams : public QObject {
     Q_OBJECT
@@ -115,6 +117,121 @@ private Q_SLOTS:
         QCOMPARE(ui::getSetting(QStringLiteral("User"), QStringLiteral("Key"), QStringLiteral("d")), QStringLiteral("d"));
         QCOMPARE(ui::getSetting(QStringLiteral("Settings"), QStringLiteral("Key")), QStringLiteral("s"));
         ui::deleteSetting(QStringLiteral("User"), QStringLiteral("never saved")); // harmless
+        ui::setSettingsFile({});
+    }
+
+    // A value saved as it is already stored leaves the file as it was; a
+    // changed value, or one stored for the first time, is written.
+    void savingWritesOnlyAChange_data()
+    {
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("saved");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("the same value") << true << "3" << "3" << false;
+        QTest::newRow("the same empty value") << true << "" << "" << false;
+        QTest::newRow("the same date") << true << "01.09.2023" << "01.09.2023" << false;
+        QTest::newRow("another value") << true << "3" << "4" << true;
+        QTest::newRow("a blank more") << true << "3" << " 3" << true;
+        QTest::newRow("emptied") << true << "3" << "" << true;
+        QTest::newRow("never stored, saved empty") << false << "" << "" << true;
+        QTest::newRow("never stored, saved as a default") << false << "" << "0" << true;
+    }
+
+    void savingWritesOnlyAChange()
+    {
+        QFETCH(bool, present);
+        QFETCH(QString, stored);
+        QFETCH(QString, saved);
+        QFETCH(bool, written);
+        const QString file = tmp_.filePath(QStringLiteral("changes.ini"));
+        QFile::remove(file);
+        ui::setSettingsFile(file);
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("Other"), QStringLiteral("x"));
+        if (present)
+            ui::saveSetting(QStringLiteral("User"), QStringLiteral("Key"), stored);
+        QVERIFY(backdate(file));
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("Key"), saved);
+        QCOMPARE(ui::getSetting(QStringLiteral("User"), QStringLiteral("Key"), QStringLiteral("default")), saved);
+        QCOMPARE(writtenSinceBackdated(file), written);
+        QCOMPARE(QSettings(file, QSettings::IniFormat).value(QStringLiteral("User/Key")).toString(), saved);
+        ui::setSettingsFile({});
+    }
+
+    // However a batch's scope is left, every write made in it, nested
+    // batches' included, is in the file afterwards, with the rights any
+    // write gives it; until then the file is as it was, and reads see the
+    // writes.
+    void batchReachesTheFileHoweverItEnds_data()
+    {
+        QTest::addColumn<int>("leaving");
+        QTest::newRow("its end") << 0;
+        QTest::newRow("an early return") << 1;
+        QTest::newRow("an exception") << 2;
+    }
+
+    void batchReachesTheFileHoweverItEnds()
+    {
+        QFETCH(int, leaving);
+        const QString file = tmp_.filePath(QStringLiteral("batch.ini"));
+        QFile::remove(file);
+        ui::setSettingsFile(file);
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("Gone"), QStringLiteral("x"));
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("Kept"), QStringLiteral("k"));
+        const QByteArray before = contentOf(file);
+        bool readsSawWrites = false;
+        const auto work = [&]() {
+            const ui::SettingsBatch outer;
+            {
+                const ui::SettingsBatch inner;
+                ui::saveSetting(QStringLiteral("User"), QStringLiteral("A"), QStringLiteral("1"));
+                ui::saveSetting(QStringLiteral("User"), QStringLiteral("A"), QStringLiteral("2"));
+            }
+            ui::saveSetting(QStringLiteral("Settings"), QStringLiteral("B"), QStringLiteral("3"));
+            ui::deleteSetting(QStringLiteral("User"), QStringLiteral("Gone"));
+            readsSawWrites = ui::getSetting(QStringLiteral("User"), QStringLiteral("A")) == QLatin1String("2")
+                             && ui::getSetting(QStringLiteral("Settings"), QStringLiteral("B")) == QLatin1String("3")
+                             && ui::getSetting(QStringLiteral("User"), QStringLiteral("Gone"), QStringLiteral("d"))
+                                    == QLatin1String("d")
+                             && contentOf(file) == before;
+            if (leaving == 1)
+                return;
+            if (leaving == 2)
+                throw std::runtime_error("left");
+            ui::saveSetting(QStringLiteral("User"), QStringLiteral("C"), QStringLiteral("4"));
+        };
+        try {
+            work();
+        } catch (const std::runtime_error &) {
+        }
+        QVERIFY(readsSawWrites);
+        const QByteArray written = contentOf(file);
+        QVERIFY2(written.contains("A=2") && written.contains("B=3") && written.contains("Kept=k")
+                     && !written.contains("Gone") && written.contains("C=4") == (leaving == 0),
+                 written.constData());
+        QCOMPARE(QFile::permissions(file) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+                 QFileDevice::Permissions());
+        // After the batch each write reaches the file at once again.
+        ui::saveSetting(QStringLiteral("User"), QStringLiteral("D"), QStringLiteral("5"));
+        QVERIFY2(contentOf(file).contains("D=5"), contentOf(file).constData());
+        ui::setSettingsFile({});
+    }
+
+    // A batch begun on one file keeps its writes so far in that file when
+    // the store moves to another.
+    void batchWritesStayWithTheirFile()
+    {
+        const QString first = tmp_.filePath(QStringLiteral("first.ini"));
+        const QString second = tmp_.filePath(QStringLiteral("second.ini"));
+        ui::setSettingsFile(first);
+        {
+            const ui::SettingsBatch writes;
+            ui::saveSetting(QStringLiteral("User"), QStringLiteral("One"), QStringLiteral("1"));
+            ui::setSettingsFile(second);
+            ui::saveSetting(QStringLiteral("User"), QStringLiteral("Two"), QStringLiteral("2"));
+        }
+        QVERIFY(contentOf(first).contains("One=1") && !contentOf(first).contains("Two"));
+        QVERIFY(contentOf(second).contains("Two=2") && !contentOf(second).contains("One"));
         ui::setSettingsFile({});
     }
 
