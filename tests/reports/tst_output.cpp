@@ -365,6 +365,52 @@ private Q_SLOTS:
         QCOMPARE(s.formats.value(a3), FETCHED(QString, format));
     }
 
+    // A cell takes at most 32,767 characters: a longer text (a note of many
+    // pages) is stored cut there, ending in "…", and the workbook is still
+    // written; a text at the limit stays whole. Counted in characters, so
+    // Cyrillic (two bytes each) and characters outside the BMP (two UTF-16
+    // units each) reach the limit as Latin letters do.
+    void workbookCellsTakeTextsUpToTheirLimit_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("inTitle");
+        const QString cyrillic = QStringLiteral("ж");
+        const QString emoji = QString::fromUcs4(U"\U0001F600", 1);
+        for (const bool title : {false, true}) {
+            const char *where = title ? "title" : "cell";
+            QTest::addRow("%s, Latin at the limit", where) << QString(32767, QLatin1Char('a')) << title;
+            QTest::addRow("%s, Cyrillic at the limit", where) << cyrillic.repeated(32767) << title;
+            QTest::addRow("%s, Cyrillic past the limit", where) << cyrillic.repeated(99000) << title;
+            QTest::addRow("%s, outside the BMP at the limit", where) << emoji.repeated(32767) << title;
+            QTest::addRow("%s, outside the BMP past the limit", where) << emoji.repeated(32768) << title;
+        }
+    }
+    void workbookCellsTakeTextsUpToTheirLimit()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, inTitle);
+        TestEnv env;
+        Document d;
+        d.titleLines = {inTitle ? text : QStringLiteral("Проверка")};
+        Table t;
+        t.columns = {Column{12, Align::Left}};
+        t.addRow({Cell(inTitle ? QStringLiteral("строка") : text)});
+        d.tables.append(t);
+        const QString book = env.path(QStringLiteral("long.xlsx"));
+        QString error;
+        QVERIFY2(WriteWorkbook(d, book, &error), qPrintable(error));
+        const Sheet s = Sheet::read(book);
+        const QString stored = s.values.value(inTitle ? QStringLiteral("A1") : QStringLiteral("A3"));
+        const QList<uint> characters = text.toUcs4();
+        if (characters.size() <= 32767) {
+            QCOMPARE(stored, text);
+        } else {
+            QCOMPARE(stored.toUcs4().size(), qsizetype(32767));
+            QVERIFY(stored.endsWith(QChar(0x2026)));
+            QVERIFY(text.startsWith(stored.chopped(1)));
+        }
+    }
+
     // A missing date is stored as day zero (30.12.1899): every place that
     // shows a date shows none for it, and a real date as it is.
     void dayZeroIsShownAsNoDate_data()

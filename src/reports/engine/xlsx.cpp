@@ -165,7 +165,7 @@ lxw_format *SheetWriter::format(const Style &s)
 // A line of text outside the tables, merged across the sheet's width.
 void SheetWriter::line(const QString &text, const Style &s, int width)
 {
-    const QByteArray utf8 = text.toUtf8();
+    const QByteArray utf8 = CellText(text);
     lxw_format *f = format(s);
     if (width > 1)
         note(worksheet_merge_range(sheet_, row_, 0, row_, lxw_col_t(width - 1), utf8.constData(), f));
@@ -825,6 +825,19 @@ Stored StoredText(const QString &text)
     return {text, {}};
 }
 
+QByteArray CellText(const QString &text)
+{
+    // Counted in characters, as the writer counts them, not in UTF-16 units.
+    if (text.size() <= kCellCharacters)
+        return text.toUtf8();
+    QList<uint> characters = text.toUcs4();
+    if (characters.size() <= kCellCharacters)
+        return text.toUtf8();
+    characters.resize(kCellCharacters - 1);
+    characters.append(0x2026);
+    return QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), characters.size()).toUtf8();
+}
+
 int WriteStored(lxw_worksheet *sheet, int row, int col, const Stored &v, lxw_format *f)
 {
     switch (v.value.typeId()) {
@@ -838,7 +851,7 @@ int WriteStored(lxw_worksheet *sheet, int row, int col, const Stored &v, lxw_for
     case QMetaType::Double:
         return worksheet_write_number(sheet, lxw_row_t(row), lxw_col_t(col), v.value.toDouble(), f);
     default:
-        return worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), v.value.toString().toUtf8().constData(), f);
+        return worksheet_write_string(sheet, lxw_row_t(row), lxw_col_t(col), CellText(v.value.toString()).constData(), f);
     }
 }
 

@@ -77,6 +77,11 @@ struct Stored {
 };
 // A printed text as the sheet should store it: numbers and dates as such.
 Stored StoredText(const QString &text);
+// A text as a cell can hold it: a spreadsheet cell takes at most 32,767
+// characters, so a longer one (a note of many pages) is cut there, ending
+// in "…", instead of failing the whole workbook.
+QByteArray CellText(const QString &text);
+inline constexpr qsizetype kCellCharacters = 32767;
 // Writes the value into the cell with the format (which carries `format`);
 // returns an lxw_error.
 int WriteStored(lxw_worksheet *sheet, int row, int col, const Stored &value, lxw_format *format);
