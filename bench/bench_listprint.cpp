@@ -72,27 +72,19 @@ bool fillChildren(jet::Database &db, int count)
 // address and a phone; every other column empty.
 bool fillSparseChildren(jet::Database &db, int count)
 {
-    db.beginTrans();
-    if (!bench::AddGroup(db))
-        return false;
-    auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
-    for (int i = 0; i < count; ++i) {
-        c->addNew();
-        c->setField(QStringLiteral("fam"), QStringLiteral("Макарова%1").arg(i));
-        c->setField(QStringLiteral("name_sh"), QStringLiteral("Анастасия"));
-        c->setField(QStringLiteral("otch"), QStringLiteral("Романовна"));
-        c->setField(QStringLiteral("IDG"), 1);
-        c->setField(QStringLiteral("pol"), 1);
-        c->setField(QStringLiteral("status"), 0);
-        c->setField(QStringLiteral("date_ofbirth"), QDate(2019, 3, 1).addDays(i % 900));
-        c->setField(QStringLiteral("date_arrival"), QDate(2022, 9, 1));
-        c->setField(QStringLiteral("parents"), QStringLiteral("Макарова Анна Ивановна, Макаров Роман Петрович"));
-        c->setField(QStringLiteral("adress"), QStringLiteral("г. Самара, ул. Ново-Садовая, д. 12, кв. %1").arg(1 + i % 150));
-        c->setField(QStringLiteral("pfone"), QStringLiteral("8-927-%1").arg(1000000 + i));
-        if (!c->update())
-            return false;
-    }
-    return db.commitTrans();
+    return bench::AddChildren(db, count, [&](jet::Recordset &c, int i) {
+        c.setField(QStringLiteral("fam"), QStringLiteral("Макарова%1").arg(i));
+        c.setField(QStringLiteral("name_sh"), QStringLiteral("Анастасия"));
+        c.setField(QStringLiteral("otch"), QStringLiteral("Романовна"));
+        c.setField(QStringLiteral("IDG"), 1);
+        c.setField(QStringLiteral("pol"), 1);
+        c.setField(QStringLiteral("status"), 0);
+        c.setField(QStringLiteral("date_ofbirth"), QDate(2019, 3, 1).addDays(i % 900));
+        c.setField(QStringLiteral("date_arrival"), QDate(2022, 9, 1));
+        c.setField(QStringLiteral("parents"), QStringLiteral("Макарова Анна Ивановна, Макаров Роман Петрович"));
+        c.setField(QStringLiteral("adress"), QStringLiteral("г. Самара, ул. Ново-Садовая, д. 12, кв. %1").arg(1 + i % 150));
+        c.setField(QStringLiteral("pfone"), QStringLiteral("8-927-%1").arg(1000000 + i));
+    });
 }
 
 // What painting the cells costs at least: every cell's text once on one line

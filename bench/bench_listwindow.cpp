@@ -125,28 +125,20 @@ int ReadBare(const QString &sql, const QStringList &fields)
 
 bool fill(jet::Database &db, int children)
 {
-    db.beginTrans();
-    if (!bench::AddGroup(db))
-        return false;
-    auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
     const QStringList names = {QStringLiteral("Иванов"), QStringLiteral("Петрова"), QStringLiteral("Сидоров"),
                                QStringLiteral("Кузнецова"), QStringLiteral("Смирнов"), QStringLiteral("Орлова")};
-    for (int i = 0; i < children; ++i) {
-        c->addNew();
-        c->setField(QStringLiteral("fam"), names.at(i % names.size()) + QString::number((i * 7919) % children));
-        c->setField(QStringLiteral("name_sh"), QStringLiteral("Имя%1").arg(i % 97));
-        c->setField(QStringLiteral("otch"), QStringLiteral("Отчество"));
-        c->setField(QStringLiteral("IDG"), 1);
-        c->setField(QStringLiteral("pol"), i % 2);
-        c->setField(QStringLiteral("status"), 0);
-        c->setField(QStringLiteral("date_ofbirth"), QDate(2015, 1, 1).addDays((i * 37) % 2500));
-        c->setField(QStringLiteral("date_arrival"), QDate(2019, 9, 1).addDays(i % 700));
-        c->setField(QStringLiteral("adress"), QStringLiteral("ул. Длинная, д. %1\r\nкв. %2").arg(i % 50).arg(i % 200));
-        c->setField(QStringLiteral("parents"), QStringLiteral("Родитель %1").arg(i));
-        if (!c->update())
-            return false;
-    }
-    return db.commitTrans();
+    return bench::AddChildren(db, children, [&](jet::Recordset &c, int i) {
+        c.setField(QStringLiteral("fam"), names.at(i % names.size()) + QString::number((i * 7919) % children));
+        c.setField(QStringLiteral("name_sh"), QStringLiteral("Имя%1").arg(i % 97));
+        c.setField(QStringLiteral("otch"), QStringLiteral("Отчество"));
+        c.setField(QStringLiteral("IDG"), 1);
+        c.setField(QStringLiteral("pol"), i % 2);
+        c.setField(QStringLiteral("status"), 0);
+        c.setField(QStringLiteral("date_ofbirth"), QDate(2015, 1, 1).addDays((i * 37) % 2500));
+        c.setField(QStringLiteral("date_arrival"), QDate(2019, 9, 1).addDays(i % 700));
+        c.setField(QStringLiteral("adress"), QStringLiteral("ул. Длинная, д. %1\r\nкв. %2").arg(i % 50).arg(i % 200));
+        c.setField(QStringLiteral("parents"), QStringLiteral("Родитель %1").arg(i));
+    });
 }
 
 const QString kTimeSwitch = QStringLiteral("--time");

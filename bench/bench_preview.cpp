@@ -27,33 +27,25 @@ namespace {
 // parents' names, so that rows differ in height as on real paper.
 bool fillChildren(jet::Database &db, int count)
 {
-    db.beginTrans();
-    if (!bench::AddGroup(db))
-        return false;
-    auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
-    for (int i = 0; i < count; ++i) {
-        c->addNew();
-        c->setField(QStringLiteral("fam"), i % 5 ? QStringLiteral("Соколова%1").arg(i)
+    return bench::AddChildren(db, count, [&](jet::Recordset &c, int i) {
+        c.setField(QStringLiteral("fam"), i % 5 ? QStringLiteral("Соколова%1").arg(i)
                                                  : QStringLiteral("Константинопольская-Белозерская%1").arg(i));
-        c->setField(QStringLiteral("name_sh"), QStringLiteral("Мария"));
-        c->setField(QStringLiteral("otch"), QStringLiteral("Андреевна"));
-        c->setField(QStringLiteral("IDG"), 1);
-        c->setField(QStringLiteral("pol"), 1);
-        c->setField(QStringLiteral("status"), 0);
-        c->setField(QStringLiteral("date_ofbirth"), QDate(2019, 1, 1).addDays(i % 1000));
-        c->setField(QStringLiteral("date_arrival"), QDate(2022, 9, 1));
-        c->setField(QStringLiteral("parents"), i % 3 ? QStringLiteral("Соколова Ольга Петровна")
+        c.setField(QStringLiteral("name_sh"), QStringLiteral("Мария"));
+        c.setField(QStringLiteral("otch"), QStringLiteral("Андреевна"));
+        c.setField(QStringLiteral("IDG"), 1);
+        c.setField(QStringLiteral("pol"), 1);
+        c.setField(QStringLiteral("status"), 0);
+        c.setField(QStringLiteral("date_ofbirth"), QDate(2019, 1, 1).addDays(i % 1000));
+        c.setField(QStringLiteral("date_arrival"), QDate(2022, 9, 1));
+        c.setField(QStringLiteral("parents"), i % 3 ? QStringLiteral("Соколова Ольга Петровна")
                                                      : QStringLiteral("Соколова Ольга Петровна, Соколов Андрей "
                                                                       "Викторович, бабушка Соколова Нина Ивановна"));
-        c->setField(QStringLiteral("adress"), i % 4 ? QStringLiteral("г. Самара, ул. Мичурина, д. %1").arg(1 + i % 90)
+        c.setField(QStringLiteral("adress"), i % 4 ? QStringLiteral("г. Самара, ул. Мичурина, д. %1").arg(1 + i % 90)
                                                     : QStringLiteral("г. Самара, ул. Мичурина, д. %1\r\nкв. %2")
                                                           .arg(1 + i % 90)
                                                           .arg(1 + i % 200));
-        c->setField(QStringLiteral("pfone"), QStringLiteral("8-927-%1").arg(3000000 + i));
-        if (!c->update())
-            return false;
-    }
-    return db.commitTrans();
+        c.setField(QStringLiteral("pfone"), QStringLiteral("8-927-%1").arg(3000000 + i));
+    });
 }
 
 // kB of the process's "VmHWM" (peak) or "VmRSS" (now) line.

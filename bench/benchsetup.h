@@ -59,6 +59,23 @@ inline bool AddGroup(jet::Database &db)
     return g->update();
 }
 
+// The group of AddGroup and `count` children in it, child i's fields set by
+// `fields(child, i)`, in one transaction; false when any write fails.
+inline bool AddChildren(jet::Database &db, int count, const std::function<void(jet::Recordset &, int)> &fields)
+{
+    db.beginTrans();
+    if (!AddGroup(db))
+        return false;
+    auto c = db.openRecordset(QStringLiteral("child"), jet::RecordsetType::Dynaset);
+    for (int i = 0; i < count; ++i) {
+        c->addNew();
+        fields(*c, i);
+        if (!c->update())
+            return false;
+    }
+    return db.commitTrans();
+}
+
 // The count given as the first argument, else `fallback`.
 inline int CountArgument(int argc, char **argv, int fallback)
 {
