@@ -1,8 +1,9 @@
 // Times the clearing of the folders where killed commands left work files,
 // as the start runs it (RemoveRecordedWorkFiles): a folder of the user's
 // with many files where many commands were killed, and many entries naming
-// folders that are gone. The leftovers are real: a second process of the
-// benchmark makes the work files and is killed.
+// folders that are gone (the first clearing keeps the newest few hundred).
+// The leftovers are real: a second process of the benchmark makes the work
+// files and is killed.
 //
 //   bench_workfolders [killed commands] [files in their folder] [folders gone]
 //                     (defaults 1000, 20000, 10000; 0 skips a part)
@@ -120,10 +121,14 @@ int main(int argc, char *argv[])
             for (const QString &folder : share)
                 QDir(folder).removeRecursively();
         }
+        // The first clearing lets all but the newest go; the later ones
+        // find the list as it stays.
+        const double first = bench::TimeOnce([] { jet::RemoveRecordedWorkFiles(); });
         bench::Times t;
         for (int r = 0; r < rounds; ++r)
             t.ms << bench::TimeOnce([] { jet::RemoveRecordedWorkFiles(); });
-        std::printf("%d entries of folders gone (%lld kept): min %s ms, median %s ms\n", gone,
+        std::printf("%d entries of folders gone: first clearing %s ms, then (%lld kept) min %s ms, median %s ms\n",
+                    gone, qPrintable(bench::Ms(first)),
                     qlonglong(QDir(entries()).entryList(QDir::Files | QDir::Hidden).size()),
                     qPrintable(bench::Ms(t.min())), qPrintable(bench::Ms(t.median())));
     }

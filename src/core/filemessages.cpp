@@ -32,6 +32,8 @@ std::optional<ui::FileCause> FileCauseOf(const jet::Error &error)
 
 QString ErrorDescription(const jet::Error &error, ui::FileRole role, const QString &path)
 {
+    if (error.described)
+        return error.description;
     if (const std::optional<ui::FileCause> cause = FileCauseOf(error))
         return ui::fileProblem(role, path, *cause);
     return error.description;
@@ -39,6 +41,8 @@ QString ErrorDescription(const jet::Error &error, ui::FileRole role, const QStri
 
 QString DatabaseFileProblem(const jet::Error &error, ui::FileRole role, const QString &path)
 {
+    if (error.described)
+        return error.description;
     if (const std::optional<ui::FileCause> cause = FileCauseOf(error))
         return ui::fileProblem(role, path, *cause);
     return QStringLiteral("Ошибка: ") + QString::number(error.number) + QLatin1Char(' ') + error.description;

@@ -246,8 +246,16 @@ bool offerRestore(const QString &path, const QStringList &archives,
         return false;
 
     jet::DamagedFileRestore::Failure failure;
-    if (restore->restoreFrom(newest, aside, &failure))
+    QString keptAt;
+    if (restore->restoreFrom(newest, aside, &failure, &keptAt)) {
+        // Its disk took no new name safely: the data folder keeps it.
+        if (keptAt != aside)
+            ui::messageBox(QStringLiteral("База данных восстановлена из архива. Повреждённый файл сохранён в папке "
+                                          "программы: ")
+                               + nativePath(keptAt) + QLatin1Char('.'),
+                           ui::Buttons::Ok, ui::Icon::Information);
         return true;
+    }
     using Step = jet::DamagedFileRestore::Failure::Step;
     switch (failure.step) {
     case Step::Copy:

@@ -71,12 +71,15 @@ core::StartHooks StartHooks()
     hooks.showSplashModeless = &ShowSplashModeless;
     hooks.checkPassword = &CheckStartPassword;
     hooks.openCheckUpgradeDatabase = [](const QString &path, bool create) {
-        // What a command cut short left behind goes first. The file's pages
-        // are checked behind the work, and the main window offers the newest
-        // archive when the check finds damage; an opening that has to write
-        // waits for the answer, and damage found then makes the offer here.
-        RemoveLeftoverFiles(path);
+        // What a command cut short left behind goes first, once the user
+        // was told of a write broken off (an earlier version kept its old
+        // content under a work name, which that gives a name of its own).
+        // The file's pages are checked behind the work, and the main window
+        // offers the newest archive when the check finds damage; an opening
+        // that has to write waits for the answer, and damage found then
+        // makes the offer here.
         TellUnfinishedWrites();
+        RemoveLeftoverFiles(path);
         bool damaged = false;
         if (database::OpenCheckUpgradeDatabase(path, create, &damaged))
             return true;

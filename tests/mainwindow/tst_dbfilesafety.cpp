@@ -1104,16 +1104,17 @@ private Q_SLOTS:
         QCOMPARE(mode(f.env.path(QStringLiteral("saved.mdb"))), 0600);
     }
 
-    // What the clean-up of a write broken off left for the user is told at
-    // the next start, each text once, through the program's message box.
+    // What an earlier version's clean-up of a write broken off left for the
+    // user is told at the next start, each text once, through the program's
+    // message box.
     void startTellsOfUnfinishedWrites()
     {
         SafetyFixture f;
         core::CloseDatabase();
         const QStringList texts{QStringLiteral("Запись первого файла не закончена."),
                                 QStringLiteral("Запись второго файла не закончена.")};
-        QVERIFY(jet::detail::LeaveNotice(QStringLiteral("1-a"), texts.at(0)));
-        QVERIFY(jet::detail::LeaveNotice(QStringLiteral("2-b"), texts.at(1)));
+        QVERIFY(writeFile(ui::dataPath(QStringLiteral("~divo-notice-1-a")), "divo notice\n" + texts.at(0).toUtf8()));
+        QVERIFY(writeFile(ui::dataPath(QStringLiteral("~divo-notice-2-b")), "divo notice\n" + texts.at(1).toUtf8()));
         {
             ScriptedMessages boxes;
             boxes.expect(texts.at(0)).expect(texts.at(1));

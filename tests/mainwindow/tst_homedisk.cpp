@@ -29,6 +29,7 @@
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "reports/engine/output.h"
+#include "reports/engine/xlsxfile.h"
 
 #include <QtTest>
 #include <optional>
@@ -42,7 +43,7 @@ namespace {
 
 constexpr int kStopped = 86;   // the exit code of a process ended at its stop point
 
-enum class Home { Full, ReadOnly, NoLocks };
+enum class Home { Full, ReadOnly, NoLocks, NearlyFull };
 enum class Save { DriveCopy, SaveAs, Pdf, Workbook };
 
 QString homeName(Home h)
@@ -51,6 +52,7 @@ QString homeName(Home h)
     case Home::Full: return QStringLiteral("data folder full");
     case Home::ReadOnly: return QStringLiteral("data folder read-only");
     case Home::NoLocks: return QStringLiteral("data folder refusing locks");
+    case Home::NearlyFull: return QStringLiteral("data folder nearly full");
     }
     return {};
 }
@@ -61,6 +63,7 @@ FileCause causeOf(Home h)
     case Home::Full: return FileCause::NoSpace;
     case Home::ReadOnly: return FileCause::ReadOnlyDisk;
     case Home::NoLocks: return FileCause::NoLocks;
+    case Home::NearlyFull: return FileCause::NoSpace;
     }
     return FileCause::Unknown;
 }
@@ -84,13 +87,15 @@ reports::Document form()
 // unwritten or unlocked from the start.
 class HomeDisk {
 public:
-    explicit HomeDisk(Home home) : disk_(env.dataFolder(), 65536)
+    // leaveFree: the bytes a nearly full data folder keeps free.
+    explicit HomeDisk(Home home, qint64 leaveFree = 0) : disk_(env.dataFolder(), 65536)
     {
         jet::setDurableWrites(false);
         if (!disk_.isMounted() || !sampledb::OpenCopy(env))
             return;
         core::CloseDatabase();
-        database = home == Home::Full ? ui::dataPath(QStringLiteral("kelmo.mdb")) : env.path(QStringLiteral("sample.mdb"));
+        const bool onHomeDisk = home == Home::Full || home == Home::NearlyFull;
+        database = onHomeDisk ? ui::dataPath(QStringLiteral("kelmo.mdb")) : env.path(QStringLiteral("sample.mdb"));
         if (database != env.path(QStringLiteral("sample.mdb")) && !QFile::copy(env.path(QStringLiteral("sample.mdb")), database))
             return;
         core::DatabasePath = database;
@@ -98,6 +103,7 @@ public:
             return;
         switch (home) {
         case Home::Full: ready_ = disk_.fill(); break;
+        case Home::NearlyFull: ready_ = disk_.fill(leaveFree); break;
         case Home::ReadOnly: ready_ = disk_.setReadOnly(true); break;
         case Home::NoLocks:
             refused_.emplace(env.dataFolder());
@@ -180,9 +186,26 @@ bool isWhole(Save save, const QString &target)
     case Save::SaveAs:   // the program works on in the copy
         return core::DatabasePath == target && core::Db && core::Db->isOpen();
     case Save::Pdf: return bytes.startsWith("%PDF-") && bytes.trimmed().endsWith("%%EOF");
-    case Save::Workbook: return bytes.startsWith("PK\x03\x04");
+    case Save::Workbook: return reports::CheckWorkbook(target).whole;
     }
     return false;
+}
+
+// Runs save at target with its folder closed to new files, as a plain
+// user does; nothing when this process's rights ignore folder permissions.
+std::optional<Outcome> runInClosedFolder(Save save, const QString &target)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
+    if (::chmod(folder.constData(), 0555) != 0)
+        return std::nullopt;
+    const auto reopen = qScopeGuard([&] { ::chmod(folder.constData(), 0755); });
+    PlainUserRights plain;
+    const int probe = ::open((folder + "/проба").constData(), O_WRONLY | O_CREAT, 0644);
+    if (probe >= 0) {
+        ::close(probe);
+        return std::nullopt;
+    }
+    return run(save, target);
 }
 
 // "--pdf <data folder> <target> <refused>": writes a PDF at target, the data
@@ -264,23 +287,54 @@ private Q_SLOTS:
         QVERIFY(f.ready());
         const QString target = f.earlierPdf();
         QVERIFY(!target.isEmpty());
-        const QString folder = QFileInfo(target).absolutePath();
-        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
-        const auto reopen = qScopeGuard([&] { ::chmod(QFile::encodeName(folder).constData(), 0755); });
-        Outcome o;
-        {
-            PlainUserRights plain;
-            const int probe = ::open(QFile::encodeName(folder + QStringLiteral("/проба")).constData(),
-                                     O_WRONLY | O_CREAT, 0644);
-            if (probe >= 0) {
-                ::close(probe);
-                QSKIP("running with rights that ignore folder permissions");
-            }
-            o = run(Save::Pdf, target);
-        }
-        QVERIFY(!o.ok);
-        QCOMPARE(o.message, ui::fileProblemText(causeOf(home), ui::FileRole::DataFolder, f.env.dataFolder()));
+        const std::optional<Outcome> o = runInClosedFolder(Save::Pdf, target);
+        if (!o)
+            QSKIP("running with rights that ignore folder permissions");
+        QVERIFY(!o->ok);
+        QCOMPARE(o->message, ui::fileProblemText(causeOf(home), ui::FileRole::DataFolder, f.env.dataFolder()));
         QCOMPARE(contentOf(target), QByteArray("прежний файл"));
+    }
+
+    // A data folder too full for what an overwrite in place writes there
+    // first - the new content of a PDF, the copy of the database - is named
+    // as the disk that failed, not the file written over; the file and the
+    // copy on the drive stay as they were.
+    void aFullDataFolderIsNamedInPlace_data()
+    {
+        QTest::addColumn<Home>("home");
+        QTest::addColumn<Save>("save");
+        for (const Home h : {Home::NearlyFull, Home::Full})
+            for (const Save save : {Save::Pdf, Save::DriveCopy})
+                QTest::addRow("%s, %s", qPrintable(homeName(h)), save == Save::Pdf ? "PDF" : "copy to a drive")
+                    << h << save;
+    }
+    void aFullDataFolderIsNamedInPlace()
+    {
+        QFETCH(Home, home);
+        QFETCH(Save, save);
+        // Nearly full: room for a work file and its record, not for half of
+        // what goes into it.
+        QTemporaryDir measure;
+        const QString probe = measure.filePath(QStringLiteral("проба.pdf"));
+        QString why;
+        QVERIFY2(reports::WritePdf(form(), probe, &why), qPrintable(why));
+        // (A database of the sample's takes far more than 16 KB.)
+        const qint64 leaveFree = save == Save::Pdf ? QFileInfo(probe).size() / 2 : 16 * 1024;
+        HomeDisk f(home, home == Home::NearlyFull ? leaveFree : 0);
+        QVERIFY(f.ready());
+        const QString folder = f.env.path(save == Save::Pdf ? QStringLiteral("документы") : QStringLiteral("флешка"));
+        const QString target = QDir(folder).filePath(save == Save::Pdf ? QStringLiteral("отчёт.pdf")
+                                                                       : QStringLiteral("kelmo.mdb"));
+        QVERIFY(QDir().mkpath(folder) && writeFile(target, "прежний файл"));
+        const std::optional<Outcome> o = runInClosedFolder(save, target);
+        if (!o)
+            QSKIP("running with rights that ignore folder permissions");
+        QVERIFY(!o->ok);
+        QVERIFY2(o->message.contains(ui::fileProblemText(FileCause::NoSpace, ui::FileRole::DataFolder, f.env.dataFolder())),
+                 qPrintable(o->message));
+        QVERIFY2(!o->message.contains(QDir::toNativeSeparators(target)), qPrintable(o->message));
+        QCOMPARE(contentOf(target), QByteArray("прежний файл"));
+        QCOMPARE(workFiles(f.env.dataFolder()), QStringList());
     }
 
     // With no entry to be had, a PDF killed in a sound folder leaves its

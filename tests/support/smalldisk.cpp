@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -69,7 +70,7 @@ Disk::~Disk()
         ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
 }
 
-bool Disk::fill()
+bool Disk::fill(qint64 leaveFree)
 {
     const int fd = ::open(QFile::encodeName(folder_ + QStringLiteral("/.fill")).constData(),
                           O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
@@ -82,8 +83,11 @@ bool Disk::fill()
     while (::write(fd, block.constData(), 1) > 0) {
     }
     const bool full = errno == ENOSPC;
+    struct stat st {};
+    const bool left = leaveFree == 0
+                      || (::fstat(fd, &st) == 0 && st.st_size > leaveFree && ::ftruncate(fd, st.st_size - leaveFree) == 0);
     ::close(fd);
-    return full;
+    return full && left;
 }
 
 bool Disk::setReadOnly(bool readOnly)

@@ -26,8 +26,8 @@ public:
 
     bool isMounted() const { return mounted_; }
     QString folder() const { return folder_; }
-    // Takes every free byte (a file of its own on the disk).
-    bool fill();
+    // Takes every free byte (a file of its own on the disk) but leaveFree.
+    bool fill(qint64 leaveFree = 0);
     bool setReadOnly(bool readOnly);
 
 private:

@@ -60,6 +60,9 @@ struct Error {
     // The system's own cause (an errno value) when a call to the system
     // failed; 0 when none did or it is not known.
     int systemError = 0;
+    // The description already names the file or disk that failed, and why:
+    // it is shown as it stands, never told again of another file.
+    bool described = false;
     bool isError() const { return number != ErrNone; }
 };
 

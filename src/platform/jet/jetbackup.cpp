@@ -84,17 +84,29 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
     Error workError;
     std::unique_ptr<WorkFile> work = WorkFileBeside(file, WorkPurpose::Copy, &workError);
     // A folder that takes no new file: an existing copy there is written
-    // over in place, from a complete copy made in the data folder.
+    // over in place, from a complete copy made in the data folder. What
+    // fails there is told of the data folder, not of the drive.
     const bool inPlace = !work && target.exists()
                          && (workError.systemError == EACCES || workError.systemError == EPERM);
-    if (inPlace)
+    const auto failedHere = [&](Error e) {
+        if (inPlace) {
+            e.description = ui::fileProblem(ui::FileRole::DataFolder, ui::dataFolder(),
+                                             e.number == ErrDiskFull ? ui::FileCause::NoSpace
+                                                                     : ui::causeOfErrno(e.systemError));
+            e.described = true;
+        }
+        return failWith(error, e);
+    };
+    if (inPlace) {
         work = WorkFile::create(ui::dataPath(QFileInfo(file).fileName()), WorkPurpose::Copy, &workError);
+        workError.described = true;   // it names the data folder
+    }
     if (!work)
         return failWith(error, workError);
-    if (!WriteCopy(db, *work, error))
-        return false;
+    Error e;
+    if (!WriteCopy(db, *work, &e))
+        return failedHere(e);
     if (check) {
-        Error e;
         if (!CheckClosedFile(work->path(), &e)) {
             if (checkFailed)
                 *checkFailed = true;
@@ -105,7 +117,7 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
     QString why;
     if (inPlace) {
         if (!detail::OverwriteInPlace(*work, file, &why))
-            return failWith(error, Error{ErrCannotOpen, why, 0});
+            return failWith(error, Error{ErrCannotOpen, why, 0, true});
         return true;
     }
     // What the program keeps is its owner's alone; the checked copy is

@@ -192,7 +192,7 @@ bool AnyLockHeld(int fd)
     // locks of every process (this one's included) and the description
     // locks of every other descriptor; then POSIX locks once more as the
     // classic call sees them.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+    if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0)
         return true;
     return recordLockFound(fd, F_OFD_GETLK) || recordLockFound(fd, F_GETLK);
 }
@@ -291,8 +291,10 @@ bool FileLock::isHeld(quint64 device, quint64 inode)
 
 bool FileLock::isHeldHere(const QString &path)
 {
-    OpenHere table;
+    // Looked at on its disk before the table is held: a disk that does not
+    // answer holds nobody else.
     const std::optional<FileId> id = IdOfPath(path);
+    OpenHere table;
     return id && held().contains(*id);
 }
 

@@ -93,6 +93,13 @@ bool pagesDamaged(const FileLock &hold, const QString &path)
     return IdOfPath(path) == hold.id() && ((result & 0xff) == SQLITE_CORRUPT || !findings.isEmpty());
 }
 
+// Whether the file at path is in the data folder itself.
+bool inDataFolder(const QString &path)
+{
+    const std::optional<FileId> data = IdOfPath(ui::dataFolder());
+    return data && IdOfPath(QFileInfo(path).absolutePath()) == data;
+}
+
 } // namespace
 
 bool IsSameFile(const QString &a, const QString &b)
@@ -254,18 +261,19 @@ QString ReplacedFile(const QString &target)
 namespace {
 
 // Waits until what was written at fd is on the disk and checks that all of
-// it is there: size bytes, when known. The message names target.
-bool onDisk(int fd, const QString &target, qint64 size, QString *why)
+// it is there: size bytes, when known. The message names the file (or
+// folder) named, in its role.
+bool onDisk(int fd, ui::FileRole role, const QString &named, qint64 size, QString *why)
 {
     if (!SyncDescriptor(fd))
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
+        return fail(why, ui::fileProblem(role, named, ui::causeOfErrno(errno)));
     struct stat written {};
     if (::fstat(fd, &written) != 0)
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(errno)));
+        return fail(why, ui::fileProblem(role, named, ui::causeOfErrno(errno)));
     // Fewer bytes on the disk than were written: a disk or a limit took
     // them without a word; the look at the disk tells which.
     if (size >= 0 && qint64(written.st_size) != size)
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target));
+        return fail(why, ui::fileProblem(role, named));
     return true;
 }
 
@@ -277,7 +285,7 @@ bool FinishWorkFile(const WorkFile &work, const QString &target, qint64 size, QS
     const auto failed = [&](int err) {
         return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(err)));
     };
-    if (!onDisk(fd, target, size, why))
+    if (!onDisk(fd, ui::FileRole::Target, target, size, why))
         return false;
     struct stat written {};
     if (::fstat(fd, &written) != 0)
@@ -362,15 +370,16 @@ private:
     qint64 m_size = -1;
 };
 
-// Fills work through write and checks what it wrote; false with why.
-bool writeInto(const WorkFile &work, const QString &target,
+// Fills work through write and checks what it wrote; false with why, which
+// names the file (or folder) named, in its role.
+bool writeInto(const WorkFile &work, ui::FileRole role, const QString &named,
                const std::function<bool(WholeFileOutput &, QString *)> &write, qint64 *size, QString *why)
 {
     WorkOutput output(work);
     const bool written = write(output, why);
     // The device's own failure names the cause, whatever the writer made of it.
     if (output.error() != 0)
-        return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(output.error())));
+        return fail(why, ui::fileProblem(role, named, ui::causeOfErrno(output.error())));
     if (!written)
         return false;
     *size = output.size();
@@ -378,19 +387,6 @@ bool writeInto(const WorkFile &work, const QString &target,
 }
 
 } // namespace
-
-// --- Overwrites in place -------------------------------------------------------
-
-bool detail::OverwriteInPlace(const WorkFile &from, const QString &target, QString *why)
-{
-    // The old content is kept in a work file of the data folder first.
-    Error e;
-    const std::unique_ptr<WorkFile> kept =
-        WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Copy, &e);
-    if (!kept)
-        return fail(why, e.description);
-    return WriteInPlace({from.descriptor(), from.path()}, {kept->descriptor(), kept->path()}, target, why);
-}
 
 bool WriteWhole(const QString &target, bool replace,
                 const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why,
@@ -416,12 +412,16 @@ bool WriteWhole(const QString &target, bool replace,
     if (!work)
         return fail(why, inPlace ? e.description
                                  : ui::fileProblem(ui::FileRole::Target, file, ui::causeOfErrno(e.systemError)));
+    // In place, what is written first goes into the data folder: its disk is
+    // the one a failure there names.
+    const ui::FileRole role = inPlace ? ui::FileRole::DataFolder : ui::FileRole::Target;
+    const QString named = inPlace ? ui::dataFolder() : file;
     qint64 size = -1;
-    if (!writeInto(*work, file, write, &size, why))
+    if (!writeInto(*work, role, named, write, &size, why))
         return false;
     ui::StopPoint("document-written");
     if (inPlace)
-        return onDisk(work->descriptor(), file, size, why) && detail::OverwriteInPlace(*work, file, why);
+        return onDisk(work->descriptor(), role, named, size, why) && detail::OverwriteInPlace(*work, file, why);
     if (!FinishWorkFile(*work, file, size, why, ownerOnly))
         return false;
     return replace ? ReplaceFile(work->path(), file, why) : RenameAsNew(work->path(), file, why);
@@ -429,7 +429,7 @@ bool WriteWhole(const QString &target, bool replace,
 
 std::unique_ptr<WorkFile> WorkFileBeside(const QString &target, WorkPurpose purpose, Error *error)
 {
-    RemoveStaleWorkFiles(QFileInfo(target).absolutePath());
+    ClearLeftWorkFiles(QFileInfo(target).absolutePath());
     return WorkFile::create(target, purpose, error);
 }
 
@@ -511,7 +511,7 @@ std::unique_ptr<DamagedFileRestore> DamagedFileRestore::holdIfDamaged(const QStr
     return std::unique_ptr<DamagedFileRestore>(new DamagedFileRestore(path, std::move(hold)));
 }
 
-bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &aside, Failure *failure)
+bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &aside, Failure *failure, QString *keptAt)
 {
     const auto failAt = [failure](Failure::Step step, const QString &why, const Error &error = Error()) {
         if (failure)
@@ -536,49 +536,67 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     // The damaged file's second name: a link to the very file held, or on a
     // disk without links a copy read through the hold's own descriptor.
     std::optional<FileId> kept;
-    const QByteArray asideName = QFile::encodeName(aside);
+    QString keptPath = aside;
     if (hardLink(m_path, aside) == 0) {
         kept = IdOfPath(aside, false);
         if (kept != m_hold->id()) {   // the working name led elsewhere meanwhile
             if (kept)
-                ::unlink(asideName.constData());
+                ::unlink(QFile::encodeName(aside).constData());
             return failAt(Failure::Step::KeepAside,
                           ui::fileProblem(ui::FileRole::WorkingDatabase, m_path, ui::FileCause::InUse));
         }
     } else if (errno == EEXIST) {
         return failAt(Failure::Step::KeepAside, ui::fileProblem(ui::FileRole::Target, aside, ui::causeOfErrno(EEXIST)));
     } else {
-        const std::unique_ptr<WorkFile> copy = workFileFor(aside, WorkPurpose::Copy, &why);
-        if (!copy || !copyBytes(m_hold->descriptor(), m_path, copy->descriptor(), copy->path(), &why))
+        kept = copyAside(aside, &why);
+        // A disk that takes no new name without the risk of replacing one:
+        // the copy goes to the data folder, the program's own, where every
+        // disk allows it. (A file made at the name meanwhile stays.)
+        const QString asideName = QFileInfo(aside).fileName();
+        for (int n = 1; !kept && !inDataFolder(aside) && !QFileInfo::exists(aside) && n <= 100; ++n) {
+            keptPath = ui::dataPath(n == 1 ? asideName
+                                           : QFileInfo(asideName).completeBaseName() + QStringLiteral(" (%1).").arg(n)
+                                                 + QFileInfo(asideName).suffix());
+            if ((kept = copyAside(keptPath, &why)) || !QFileInfo::exists(keptPath))
+                break;
+        }
+        if (!kept)
             return failAt(Failure::Step::KeepAside, why);
-        kept = IdOfDescriptor(copy->descriptor());
-        // A file made at that name while the question was open stays. The
-        // data folder is the program's own: there the name is taken in a way
-        // every disk allows, where another folder needs a rename that refuses
-        // to replace, or a link.
-        const QString asideFolder = QFileInfo(aside).absolutePath();
-        const std::optional<FileId> dataFolder = IdOfPath(ui::dataFolder());
-        int err = 0;
-        if (dataFolder && IdOfPath(asideFolder) == dataFolder ? !RenameInOwnFolder(copy->path(), aside, &err)
-                                                              : !RenameAsNew(copy->path(), aside, &why))
-            return failAt(Failure::Step::KeepAside,
-                          err == 0 ? why
-                                   : ui::fileProblem(err == EEXIST ? ui::FileRole::Target : ui::FileRole::TargetFolder,
-                                                     err == EEXIST ? aside : asideFolder, ui::causeOfErrno(err)));
     }
     SyncFolder(folder);
     ui::StopPoint("archive-restore-kept");
     if (!FinishWorkFile(*work, m_path, -1, &why) || !ReplaceFile(work->path(), m_path, &why)) {
         // The damaged file is still at the working name: its second name
         // goes again, if it is still the one made here.
-        if (kept && IdOfPath(aside, false) == kept)
-            ::unlink(asideName.constData());
+        if (kept && IdOfPath(keptPath, false) == kept)
+            ::unlink(QFile::encodeName(keptPath).constData());
         return failAt(Failure::Step::Replace, why);
     }
     // The work file's own mark goes with it; the hold's takes its place.
     work.reset();
     m_restored->markInUse();
+    if (keptAt)
+        *keptAt = keptPath;
     return true;
+}
+
+std::optional<FileId> DamagedFileRestore::copyAside(const QString &at, QString *why) const
+{
+    const std::unique_ptr<WorkFile> copy = workFileFor(at, WorkPurpose::Copy, why);
+    if (!copy || !copyBytes(m_hold->descriptor(), m_path, copy->descriptor(), copy->path(), why))
+        return std::nullopt;
+    const std::optional<FileId> id = IdOfDescriptor(copy->descriptor());
+    // The data folder is the program's own: there the name is taken in a
+    // way every disk allows, where another folder needs a rename that
+    // refuses to replace, or a link.
+    int err = 0;
+    if (inDataFolder(at) ? !RenameInOwnFolder(copy->path(), at, &err) : !RenameAsNew(copy->path(), at, why)) {
+        if (err != 0)
+            fail(why, ui::fileProblem(err == EEXIST ? ui::FileRole::Target : ui::FileRole::TargetFolder,
+                                      err == EEXIST ? at : QFileInfo(at).absolutePath(), ui::causeOfErrno(err)));
+        return std::nullopt;
+    }
+    return id;
 }
 
 } // namespace jet

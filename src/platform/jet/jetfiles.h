@@ -13,6 +13,7 @@
 
 #include "platform/jet/jet.h"
 #include "platform/jet/jetfileio.h"
+#include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetworkfile.h"
 
 #include <QString>
@@ -108,8 +109,8 @@ void SetNoReplaceRenameAnswer(FileSystemAnswer answer);
 void SetLinkAnswer(FileSystemAnswer answer);
 } // namespace detail
 
-// A work file in the folder of target, once what killed runs left in that
-// folder is gone; null (with the error) when the folder takes none.
+// A work file in the folder of target, once what killed runs left there
+// without an entry is gone; null (with the error) when the folder takes none.
 std::unique_ptr<WorkFile> WorkFileBeside(const QString &target, WorkPurpose purpose, Error *error = nullptr);
 
 // A copy of the bytes of the closed file source in a work file in the folder
@@ -161,13 +162,19 @@ public:
     };
     // Copies the archive beside the working file and checks it, gives the
     // damaged file the second name aside (a link, or a copy on a disk
-    // without links), then renames the copy over the working name. The name
-    // holds the damaged file or the restored one at every moment; on
-    // failure it holds the damaged file, and aside is gone again.
-    bool restoreFrom(const QString &archive, const QString &aside, Failure *failure = nullptr);
+    // without links: in the data folder under aside's file name where the
+    // disk takes no new name safely), then renames the copy over the
+    // working name. The name holds the damaged file or the restored one at
+    // every moment; on failure it holds the damaged file, and its second
+    // name is gone again. keptAt: where the damaged file was kept.
+    bool restoreFrom(const QString &archive, const QString &aside, Failure *failure = nullptr,
+                     QString *keptAt = nullptr);
 
 private:
     DamagedFileRestore(QString path, std::unique_ptr<detail::FileLock> hold);
+    // A copy of the damaged file at the name at; its identity, or nothing
+    // with why.
+    std::optional<detail::FileId> copyAside(const QString &at, QString *why) const;
     static std::unique_ptr<DamagedFileRestore> holdIfDamaged(const QString &path,
                                                              std::unique_ptr<detail::FileLock> hold, Error *error);
     QString m_path;

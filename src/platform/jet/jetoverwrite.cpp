@@ -2,6 +2,7 @@
 
 #include "platform/jet/jetfileio.h"
 #include "platform/jet/jetfilelock.h"
+#include "platform/jet/jetfiles.h"
 #include "platform/ui/clock.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
@@ -13,11 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
-#include <cstdio>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
@@ -33,95 +31,22 @@ namespace {
 
 constexpr qint64 kChunk = 1024 * 1024;
 constexpr qint64 kMaxRecord = 64 * 1024;
+constexpr int kNameAttempts = 100;
 
 const QString kRecordPrefix = QStringLiteral("~divo-overwrite-");
 const QString kNoticePrefix = QStringLiteral("~divo-notice-");
-// A record or notice being made, not yet under its own name.
-const QString kMaking = QStringLiteral("-making");
-const QByteArray kRecordHead = "divo in-place overwrite 2\n";
+const QByteArray kRecordHead = "divo in-place overwrite 3\n";
+// An earlier version's record: it kept the new content too, under work names.
+const QByteArray kEarlierHead = "divo in-place overwrite 2\n";
 const QByteArray kRecordEnd = "end\n";
 const QByteArray kNoticeHead = "divo notice\n";
+const QString kKeptWhat = QStringLiteral(" (прежнее содержимое) ");
 
 bool fail(QString *why, const QString &text)
 {
     if (why)
         *why = text;
     return false;
-}
-
-const QRegularExpression &ownName()
-{
-    // 1: a record or a notice; 2: its key; 3: made, not yet named.
-    static const QRegularExpression name(QStringLiteral("^~divo-(overwrite|notice)-(\\d{1,10}-[0-9a-z]{1,13})(%1)?$")
-                                             .arg(QRegularExpression::escape(kMaking)));
-    return name;
-}
-
-QString newKey()
-{
-    return QString::number(::getpid()) + QLatin1Char('-')
-           + QString::number(QRandomGenerator::system()->generate64(), 36);
-}
-
-QString recordPath(const QString &key)
-{
-    return ui::dataPath(kRecordPrefix + key);
-}
-
-QString noticePath(const QString &key)
-{
-    return ui::dataPath(kNoticePrefix + key);
-}
-
-// A name in the data folder for a content of target ("<name> (what)
-// <date>.<ext>") that nothing has, nor other.
-QString freeName(const QString &target, const QString &what, const QString &other = QString())
-{
-    const QFileInfo name(target);
-    const QString stem = name.completeBaseName() + QStringLiteral(" (") + what + QStringLiteral(") ")
-                         + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"));
-    const QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
-    QString path = ui::dataPath(stem + suffix);
-    struct stat st {};
-    for (int n = 2; path == other || ::lstat(QFile::encodeName(path).constData(), &st) == 0; ++n)
-        path = ui::dataPath(stem + QStringLiteral(" (%1)").arg(n) + suffix);
-    return path;
-}
-
-// Reads len bytes at offset at into data; false at the end of the file
-// (err 0) or on a failure (err set).
-bool readAt(int fd, char *data, qint64 len, qint64 at, int *err)
-{
-    *err = 0;
-    for (qint64 done = 0; done < len;) {
-        const ssize_t n = ::pread(fd, data + done, size_t(len - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            *err = n < 0 ? errno : 0;
-            return false;
-        }
-        done += n;
-    }
-    return true;
-}
-
-// The digest of the size bytes at fd, when the file holds exactly those.
-std::optional<QByteArray> digestOf(int fd, qint64 size)
-{
-    QCryptographicHash hash(QCryptographicHash::Sha256);
-    QByteArray chunk(qsizetype(kChunk), Qt::Uninitialized);
-    int err = 0;
-    for (qint64 at = 0; at < size; at += kChunk) {
-        const qint64 len = std::min(kChunk, size - at);
-        if (!readAt(fd, chunk.data(), len, at, &err))
-            return std::nullopt;
-        hash.addData(QByteArrayView(chunk.constData(), len));
-    }
-    char more = 0;
-    if (readAt(fd, &more, 1, size, &err) || err != 0)
-        return std::nullopt;
-    return hash.result().toHex();
 }
 
 QByteArray pathText(const QString &path)
@@ -134,142 +59,195 @@ QString pathOf(const QByteArray &text)
     return text == "-" ? QString() : QFile::decodeName(QByteArray::fromPercentEncoding(text));
 }
 
-// --- The record ------------------------------------------------------------------
+// The digest of the size bytes at fd, when the file holds exactly those.
+std::optional<QByteArray> digestOf(int fd, qint64 size)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray chunk(qsizetype(std::min(kChunk, size + 1)), Qt::Uninitialized);
+    for (qint64 at = 0; at <= size;) {
+        const ssize_t n = ::pread(fd, chunk.data(), size_t(std::min<qint64>(chunk.size(), size + 1 - at)), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 || (n == 0 && at < size) || at + n > size)
+            return std::nullopt;   // unreadable, shorter or longer
+        if (n == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), n));
+        at += n;
+    }
+    return hash.result().toHex();
+}
 
-// A copy named by a record: where the overwrite made it (a work file) and,
-// once it was handed to the user, the name of its own it has there.
-struct Copy {
+// What the record of a write says: the file written over, and where its old
+// content is (an earlier version's record: at kept once handed to the user,
+// else at work, a work file of the data folder).
+struct Record {
+    QString target;
     qint64 size = -1;
     QByteArray digest;
-    QString work;
     QString kept;
+    QString work;
 };
-
-struct Record {
-    QString key;
-    QString target;
-    Copy old;
-    Copy fresh;
-    // The user was told where both contents are.
-    bool handedOver() const { return !old.kept.isEmpty(); }
-};
-
-QByteArray copyLine(const char *what, const Copy &c)
-{
-    return QByteArray(what) + ' ' + QByteArray::number(c.size) + ' ' + c.digest + ' ' + pathText(c.work) + ' '
-           + pathText(c.kept) + '\n';
-}
 
 QByteArray recordText(const Record &r)
 {
-    return kRecordHead + "target " + pathText(r.target) + '\n' + copyLine("old", r.old) + copyLine("new", r.fresh)
-           + kRecordEnd;
+    return kRecordHead + "target " + pathText(r.target) + "\nold " + QByteArray::number(r.size) + ' ' + r.digest + ' '
+           + pathText(r.kept) + '\n' + kRecordEnd;
 }
 
-std::optional<Copy> readCopy(const QByteArray &line, const char *what)
+std::optional<Record> readRecord(const QByteArray &text)
 {
-    const QList<QByteArray> parts = line.split(' ');
-    bool ok = false;
-    Copy c;
-    if (parts.size() != 5 || parts.at(0) != what)
-        return std::nullopt;
-    c.size = parts.at(1).toLongLong(&ok);
-    c.digest = parts.at(2);
-    c.work = pathOf(parts.at(3));
-    c.kept = pathOf(parts.at(4));
-    if (!ok || c.size < 0 || c.digest.size() != 64 || !QFileInfo(c.work).isAbsolute())
-        return std::nullopt;
-    return c;
-}
-
-std::optional<Record> readRecord(const QString &key, const QByteArray &text)
-{
-    if (!text.startsWith(kRecordHead) || !text.endsWith(kRecordEnd))
+    const bool earlier = text.startsWith(kEarlierHead);
+    if (!(earlier || text.startsWith(kRecordHead)) || !text.endsWith(kRecordEnd))
         return std::nullopt;
     const QList<QByteArray> lines = text.mid(kRecordHead.size()).chopped(kRecordEnd.size()).split('\n');
-    if (lines.size() != 4 || !lines.at(3).isEmpty() || !lines.at(0).startsWith("target "))
+    if (lines.size() != (earlier ? 4 : 3) || !lines.last().isEmpty() || !lines.at(0).startsWith("target "))
+        return std::nullopt;
+    // "old <size> <digest> <kept>", or earlier "old <size> <digest> <work> <kept>".
+    const QList<QByteArray> old = lines.at(1).split(' ');
+    if (old.size() != (earlier ? 5 : 4) || old.at(0) != "old")
         return std::nullopt;
     Record r;
-    r.key = key;
+    bool ok = false;
     r.target = pathOf(lines.at(0).mid(7));
-    const std::optional<Copy> old = readCopy(lines.at(1), "old");
-    const std::optional<Copy> fresh = readCopy(lines.at(2), "new");
-    if (!old || !fresh || !QFileInfo(r.target).isAbsolute() || old->kept.isEmpty() != fresh->kept.isEmpty())
+    r.size = old.at(1).toLongLong(&ok);
+    r.digest = old.at(2);
+    r.kept = pathOf(old.last());
+    if (earlier)
+        r.work = pathOf(old.at(3));
+    if (!ok || r.size < 0 || r.digest.size() != 64 || !QFileInfo(r.target).isAbsolute())
         return std::nullopt;
-    r.old = *old;
-    r.fresh = *fresh;
     return r;
 }
 
-// What a plain file of this user at path holds (at most kMaxRecord bytes),
-// opened without following a link; -1 when it is none. Its descriptor is
-// returned open for its flock.
-int openOwn(const QString &path, QByteArray *text)
+// The records and texts left in the data folder, by name.
+QStringList leftInDataFolder()
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat named {};
-    if (::lstat(name.constData(), &named) != 0 || !S_ISREG(named.st_mode) || named.st_uid != ::geteuid()
-        || named.st_size > kMaxRecord)
+    QStringList names = QDir(ui::dataFolder())
+                            .entryList({kRecordPrefix + QLatin1Char('*'), kNoticePrefix + QLatin1Char('*')},
+                                       QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    return names;
+}
+
+// Opens the plain file of this user at path (not through a link) and takes
+// its flock, so that its maker is known gone; -1 when it is none, or held.
+int takeLeft(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return -1;
-    const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    struct stat opened {};
-    if (fd < 0 || ::fstat(fd, &opened) != 0 || opened.st_ino != named.st_ino || opened.st_dev != named.st_dev) {
-        if (fd >= 0)
-            ::close(fd);
-        return -1;
-    }
-    text->resize(qsizetype(opened.st_size));
-    int err = 0;
-    if (!readAt(fd, text->data(), text->size(), 0, &err)) {
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0 || IdOfPath(path, false) != IdOfDescriptor(fd)) {
         ::close(fd);
         return -1;
     }
     return fd;
 }
 
-// Removes a record or notice left half made ("...-making"): nobody holds it
-// and it holds the beginning of one, or less.
-void removeIfLeftMaking(const QString &path)
+// What the file at fd holds, when it is no longer than a record may be.
+std::optional<QByteArray> readSmall(int fd)
 {
-    QByteArray text;
-    const int fd = openOwn(path, &text);
-    if (fd < 0)
-        return;
-    const auto begins = [&](const QByteArray &head) { return text.startsWith(head) || head.startsWith(text); };
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && (begins(kRecordHead) || begins(kNoticeHead)))
-        RemoveAndClose(fd, path);
-    else
-        ::close(fd);
+    QByteArray text(qsizetype(kMaxRecord + 1), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::pread(fd, text.data() + done, size_t(text.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        done += n;
+    }
+    if (done > kMaxRecord)
+        return std::nullopt;
+    text.truncate(qsizetype(done));
+    return text;
 }
 
-// Gives path (a record or notice of the data folder) the content text and
-// holds it: made whole and synced under a name of its own while its flock
-// is held, then renamed to path (replacing what is there when replace), so
-// that path never leads to a file its maker does not hold. The descriptor
-// holding it, or -1 with errno set.
-int makeHeld(const QString &path, const QByteArray &text, bool replace)
+// Whether the file at path is a plain file of this user holding exactly
+// the content of the given size and digest.
+bool holdsContent(const QString &path, qint64 size, const QByteArray &digest)
 {
-    const QString making = path + kMaking;
-    const QByteArray makingName = QFile::encodeName(making);
+    if (path.isEmpty())
+        return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    const bool holds = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                       && qint64(st.st_size) == size && digestOf(fd, size) == digest;
+    ::close(fd);
+    return holds;
+}
+
+// Gives the file at work (a work file of the data folder) the plain name of
+// a copy of target's old content; that name, or empty.
+QString giveKeptName(const QString &work, const QString &target)
+{
+    for (int n = 1; n <= kNameAttempts; ++n) {
+        const QString name = ui::dataPath(KeptCopyName(target, n));
+        int err = 0;
+        if (RenameInOwnFolder(work, name, &err))
+            return name;
+        if (err != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// Where the old content of r's file is now, proven by its size and digest:
+// an earlier version's work copy first gets a plain name no clean-up
+// removes. Empty when none is left; nothing when it could not be kept.
+std::optional<QString> oldContentOf(const Record &r)
+{
+    if (holdsContent(r.kept, r.size, r.digest))
+        return r.kept;
+    if (!holdsContent(r.work, r.size, r.digest))
+        return QString();
+    const QString kept = giveKeptName(r.work, r.target);
+    if (kept.isEmpty())
+        return std::nullopt;
+    return kept;
+}
+
+QString noticeText(const Record &r, const QString &kept)
+{
+    return QStringLiteral("Программа была прервана, когда записывала файл ") + QDir::toNativeSeparators(r.target)
+           + QStringLiteral(", и не закончила запись. Файл может быть повреждён: сохраните или скопируйте его ещё раз.")
+           + (kept.isEmpty() ? QStringLiteral("\n\nКопии его прежнего содержимого в папке программы не осталось.")
+                             : QStringLiteral("\n\nПрежнее содержимое файла сохранено в файле ")
+                                   + QDir::toNativeSeparators(kept) + QLatin1Char('.'));
+}
+
+// Makes the record r in the data folder, on the disk and held by its flock
+// until the descriptor returned is closed; -1 with errno set. A clean-up
+// that takes a record before its maker holds it finds it empty or cut and
+// lets it go: it is made again.
+int makeRecord(const Record &r, QString *path)
+{
+    const QByteArray text = recordText(r);
     int err = EEXIST;
-    for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(makingName.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        *path = ui::dataPath(kRecordPrefix + QString::number(::getpid()) + QLatin1Char('-')
+                             + QString::number(QRandomGenerator::system()->generate64(), 36));
+        const int fd = ::open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600);
         if (fd < 0) {
             err = errno;
-            if (err != EEXIST)
-                break;
-            removeIfLeftMaking(making);   // one a killed run left under that name
-            continue;
+            if (err == EEXIST)
+                continue;
+            break;
         }
-        ui::StopPoint("overwrite-record-opened");
-        // A clean-up that took the flock first removes the file: it is made again.
         if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
             err = errno;
-            if (err == EWOULDBLOCK) {
+            if (err == EWOULDBLOCK) {   // a clean-up has it, and removes it
                 ::close(fd);
                 continue;
             }
-            RemoveAndClose(fd, making);
+            RemoveAndClose(fd, *path);
             break;
         }
         ssize_t written = 0;
@@ -277,32 +255,16 @@ int makeHeld(const QString &path, const QByteArray &text, bool replace)
         }
         if (written != ssize_t(text.size()) || !SyncDescriptor(fd)) {
             err = written < 0 || written == ssize_t(text.size()) ? errno : ENOSPC;
-            RemoveAndClose(fd, making);
+            RemoveAndClose(fd, *path);
             break;
         }
-        ui::StopPoint("overwrite-record-written");
-        struct stat st {};
-        if (!replace && ::lstat(QFile::encodeName(path).constData(), &st) == 0) {
-            RemoveAndClose(fd, making);
-            err = EEXIST;
-            break;
-        }
-        if (std::rename(makingName.constData(), QFile::encodeName(path).constData()) != 0) {
-            err = errno;
-            // Taken away by a clean-up before its flock was held here.
+        if (IdOfPath(*path, false) != IdOfDescriptor(fd)) {   // let go by a clean-up before it was held here
             ::close(fd);
-            if (err == ENOENT)
-                continue;
-            break;
-        }
-        if (IdOfPath(path, false) != IdOfDescriptor(fd)) {
-            ::close(fd);
-            err = EEXIST;
             continue;
         }
-        if (!SyncFolder(QFileInfo(path).absolutePath())) {
+        if (!SyncFolder(ui::dataFolder())) {
             err = errno;
-            RemoveAndClose(fd, path);
+            RemoveAndClose(fd, *path);
             break;
         }
         return fd;
@@ -311,331 +273,89 @@ int makeHeld(const QString &path, const QByteArray &text, bool replace)
     return -1;
 }
 
-// --- The notices -----------------------------------------------------------------
-
-// Why a file could not be written into, said of the file; empty for a
-// file changed by others.
-QString cause(int err)
+// Removes the file at path while it is still the one open at fd.
+void removeIfStill(int fd, const QString &path)
 {
-    switch (ui::causeOfErrno(err)) {
-    case ui::FileCause::NotFound:
-        return QStringLiteral("его нет на месте (возможно, не подключён съёмный диск, на котором он записан, "
-                              "или файл удалён)");
-    case ui::FileCause::NoAccess: return QStringLiteral("нет права записывать в него");
-    case ui::FileCause::ReadOnlyDisk: return QStringLiteral("диск, на котором он записан, доступен только для чтения");
-    case ui::FileCause::InUse: return QStringLiteral("его использует другая программа");
-    case ui::FileCause::NoSpace: return QStringLiteral("на диске, где он записан, нет места");
-    case ui::FileCause::TooLarge: return QStringLiteral("диск, на котором он записан, не принимает файлы такого размера");
-    case ui::FileCause::NoLocks:
-        return QStringLiteral("диск, на котором он записан, не позволяет уберечь файл от записи другой программой");
-    case ui::FileCause::Network: return QStringLiteral("сетевой диск, на котором он записан, не отвечает");
-    case ui::FileCause::DiskError: return QStringLiteral("диск, на котором он записан, не отвечает или неисправен");
-    default: return QStringLiteral("он недоступен");
-    }
-}
-
-// What the user is told of target: changed by others (err 0), or out of
-// reach for the cause err; and where both contents are.
-QString noticeText(const QString &target, int err, bool changed, const Copy &old, const Copy &fresh)
-{
-    const QString head = QStringLiteral("Программа была прервана, когда записывала файл ")
-                         + QDir::toNativeSeparators(target) + QStringLiteral(", и не закончила запись. ");
-    const QString what =
-        changed ? QStringLiteral("После этого файл был изменён или на его месте оказался другой файл, поэтому "
-                                 "программа не стала в него записывать.")
-                : QStringLiteral("Дописать его сейчас нельзя: ") + cause(err)
-                      + QStringLiteral(". Программа допишет файл сама, когда он снова будет доступен, если до тех "
-                                       "пор его никто не изменит.");
-    return head + what + QStringLiteral("\n\nЧтобы ничего не пропало, оба варианта содержимого файла сохранены:\n")
-           + QStringLiteral("прежнее — в файле ") + QDir::toNativeSeparators(old.kept) + QStringLiteral(";\n")
-           + QStringLiteral("новое — в файле ") + QDir::toNativeSeparators(fresh.kept) + QLatin1Char('.');
+    if (IdOfPath(path, false) == IdOfDescriptor(fd))
+        ::unlink(QFile::encodeName(path).constData());
 }
 
 } // namespace
 
-bool detail::LeaveNotice(const QString &key, const QString &text)
+QString detail::KeptCopyName(const QString &target, int n, int limit)
 {
-    const int fd = makeHeld(noticePath(key), kNoticeHead + text.toUtf8(), true);
-    if (fd < 0)
-        return false;
-    ::close(fd);
-    return true;
+    const QFileInfo name(target);
+    const QString tail = kKeptWhat + ui::now().toString(QStringLiteral("yyyy-MM-dd HH-mm-ss"))
+                         + (n > 1 ? QStringLiteral(" (%1)").arg(n) : QString());
+    QString base = name.completeBaseName();
+    QString suffix = name.suffix().isEmpty() ? QString() : QLatin1Char('.') + name.suffix();
+    const auto bytes = [](const QString &s) { return int(s.toUtf8().size()); };
+    // An "extension" that leaves no room for the rest is part of the name.
+    if (bytes(tail) + bytes(suffix) > limit / 2) {
+        base = name.fileName();
+        suffix.clear();
+    }
+    while (!base.isEmpty() && bytes(base) + bytes(tail) + bytes(suffix) > limit) {
+        base.chop(1);
+        if (!base.isEmpty() && base.back().isHighSurrogate())
+            base.chop(1);
+    }
+    return base.trimmed() + tail + suffix;
+}
+
+QStringList detail::NamesKeptByRecords(const QString &folder)
+{
+    QStringList kept;
+    const std::optional<FileId> data = IdOfPath(ui::dataFolder());
+    if (folder.isEmpty() || !data || IdOfPath(folder) != data)
+        return kept;
+    for (const QString &name : leftInDataFolder()) {
+        QFile file(ui::dataPath(name));
+        if (!name.startsWith(kRecordPrefix) || file.size() > kMaxRecord || !file.open(QIODevice::ReadOnly))
+            continue;
+        const std::optional<Record> r = readRecord(file.readAll());
+        if (r && !r->work.isEmpty())
+            kept << QFileInfo(r->work).fileName();
+    }
+    return kept;
 }
 
 void TakeUnfinishedWriteNotices(const std::function<void(const QString &text)> &tell)
 {
-    const QDir dir(ui::dataFolder());
-    QStringList entries = dir.entryList({kNoticePrefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden);
-    entries.sort();
-    for (const QString &entry : std::as_const(entries)) {
-        const QRegularExpressionMatch m = ownName().match(entry);
-        if (!m.hasMatch() || m.captured(1) != QLatin1String("notice") || !m.captured(3).isEmpty())
-            continue;
-        const QString path = dir.filePath(entry);
-        QByteArray text;
-        const int fd = openOwn(path, &text);
+    for (const QString &name : leftInDataFolder()) {
+        const QString path = ui::dataPath(name);
+        const int fd = takeLeft(path);
         if (fd < 0)
             continue;
-        // Held: being made, or being told by another start.
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || !text.startsWith(kNoticeHead)) {
-            ::close(fd);
-            continue;
+        const std::optional<QByteArray> text = readSmall(fd);
+        // An earlier version made its records under a name of their own
+        // first: one left there was cut off before its write began.
+        const bool made = !name.endsWith(QLatin1String("-making")) && text;
+        if (made && name.startsWith(kNoticePrefix) && text->startsWith(kNoticeHead)) {
+            tell(QString::fromUtf8(text->mid(kNoticeHead.size())));
+        } else if (const std::optional<Record> r = made && name.startsWith(kRecordPrefix) ? readRecord(*text)
+                                                                                           : std::nullopt) {
+            const std::optional<QString> kept = oldContentOf(*r);
+            if (!kept) {   // its old content could not be kept: told at a later start
+                ::close(fd);
+                continue;
+            }
+            tell(noticeText(*r, *kept));
         }
-        tell(QString::fromUtf8(text.mid(kNoticeHead.size())));
+        // One that cannot be read was cut short by a kill, before its write
+        // began, or has nothing left to tell.
         RemoveAndClose(fd, path);
     }
+    SyncFolder(ui::dataFolder());
 }
 
-namespace {
-
-// --- The settling of a record left -------------------------------------------------
-
-// A copy found where its record says, its content proven by size and digest.
-struct Found {
-    int fd = -1;
-    QString at;
-    ~Found()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-void find(const Copy &c, Found *found)
-{
-    for (const QString &path : {c.kept, c.work}) {
-        if (path.isEmpty())
-            continue;
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st {};
-        if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-            && qint64(st.st_size) == c.size && digestOf(fd, c.size) == c.digest) {
-            found->fd = fd;
-            found->at = path;
-            return;
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-}
-
-// Whether the content of the file at fd (size bytes) is what the overwrite
-// from old to fresh may have left: the whole old content, the whole new
-// one, or the new content's first bytes followed by the old content's rest
-// (the file as long as the old one, or as the new bytes written past its
-// end). *from: where the new content is still to be written from. On a
-// failed read, false with *err set.
-bool leftByTheOverwrite(int fd, qint64 size, const Found &old, const Copy &oldCopy, const Found &fresh,
-                        const Copy &freshCopy, qint64 *from, int *err)
-{
-    QByteArray a(qsizetype(kChunk), Qt::Uninitialized);
-    QByteArray b(qsizetype(kChunk), Qt::Uninitialized);
-    *err = 0;
-    // As far as the file is the new content.
-    qint64 n = 0;
-    const qint64 common = std::min(size, freshCopy.size);
-    while (n < common) {
-        const qint64 len = std::min(kChunk, common - n);
-        if (!readAt(fd, a.data(), len, n, err) || !readAt(fresh.fd, b.data(), len, n, err)) {
-            *err = *err ? *err : EIO;
-            return false;
-        }
-        const qint64 same = std::mismatch(a.constData(), a.constData() + len, b.constData()).first - a.constData();
-        n += same;
-        if (same < len)
-            break;
-    }
-    *from = n;
-    if (n == freshCopy.size && size == freshCopy.size)
-        return true;
-    // The rest is the old content's, and the file as long as it was left.
-    if (size != std::max(oldCopy.size, n))
-        return false;
-    for (qint64 at = n; at < size; at += kChunk) {
-        const qint64 len = std::min(kChunk, size - at);
-        if (!readAt(fd, a.data(), len, at, err) || !readAt(old.fd, b.data(), len, at, err)) {
-            *err = *err ? *err : EIO;
-            return false;
-        }
-        if (std::memcmp(a.constData(), b.constData(), size_t(len)) != 0)
-            return false;
-    }
-    return true;
-}
-
-struct Outcome {
-    enum Kind {
-        Finished,    // the file holds the new content, on the disk
-        Changed,     // the file is not what the overwrite left: nothing written
-        OutOfReach,  // it cannot be read, held or written now (err): nothing written, or only new bytes
-        HeldHere,    // this process has it open: left for later
-    } kind;
-    int err = 0;
-};
-
-// Writes the new content over the file at target where its content proves
-// it is what the overwrite left, holding it against other writers from the
-// first byte read to the last written.
-Outcome finishTarget(const QString &target, const Found &old, const Copy &oldCopy, const Found &fresh,
-                     const Copy &freshCopy)
-{
-    const QByteArray name = QFile::encodeName(target);
-    int fd = -1;
-    {
-        // A file held here is not opened a second time: closing that
-        // descriptor would let go of the locks held on it.
-        OpenHere table;
-        const std::optional<FileId> id = IdOfPath(target, false);
-        if (id && table.contains(*id))
-            return {Outcome::HeldHere};
-        fd = ::open(name.constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    }
-    if (fd < 0)
-        return errno == ELOOP || errno == EISDIR ? Outcome{Outcome::Changed} : Outcome{Outcome::OutOfReach, errno};
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        return {Outcome::OutOfReach, errno};
-    if (!S_ISREG(st.st_mode))
-        return {Outcome::Changed};
-    // Held against every program that locks what it writes; refused when
-    // another holds a lock of any kind on it.
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    const auto refused = [](int err) {
-        return Outcome{Outcome::OutOfReach, err == EWOULDBLOCK || err == EAGAIN || err == EACCES ? EBUSY : err};
-    };
-    if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0)
-        return refused(errno);
-    if (lockCalls().setRecordLock(fd, F_OFD_SETLK, &whole) != 0)
-        return refused(errno);
-    qint64 from = 0;
-    int err = 0;
-    if (!leftByTheOverwrite(fd, qint64(st.st_size), old, oldCopy, fresh, freshCopy, &from, &err))
-        return err ? Outcome{Outcome::OutOfReach, err} : Outcome{Outcome::Changed};
-    ui::StopPoint("overwrite-proven");
-    bool reading = false;
-    if (const int e = TransferBytes(fresh.fd, fd, &reading, nullptr, "overwrite-finishing", off_t(from)))
-        return {Outcome::OutOfReach, e};
-    if (!SyncDescriptor(fd))
-        return {Outcome::OutOfReach, errno};
-    return {Outcome::Finished};
-}
-
-// Gives the copy found at its work name the name of its own the record
-// gives it.
-void moveToItsName(const Copy &c, Found *found)
-{
-    if (found->fd < 0 || found->at != c.work || c.kept.isEmpty())
-        return;
-    if (IdOfPath(c.work, false) == IdOfDescriptor(found->fd) && RenameInOwnFolder(c.work, c.kept))
-        found->at = c.kept;
-}
-
-// Tells the user (at the next start) about r's file and gives both copies
-// names of their own: the notice first, then the record that names them
-// (made in place of the one held at *fd, which it then holds), then the
-// names. A run killed in between does it again from the record.
-bool handOver(Record *r, int *fd, const QString &path, const Outcome &o)
-{
-    Record h = *r;
-    h.old.kept = freeName(r->target, QStringLiteral("прежнее содержимое"));
-    h.fresh.kept = freeName(r->target, QStringLiteral("новое содержимое"), h.old.kept);
-    if (!LeaveNotice(r->key, noticeText(r->target, o.err, o.kind == Outcome::Changed, h.old, h.fresh)))
-        return false;
-    const int made = makeHeld(path, recordText(h), true);
-    if (made < 0)
-        return false;
-    ::close(*fd);
-    *fd = made;
-    *r = h;
-    return true;
-}
-
-// Settles the record r held at *fd; whether it stays.
-bool settle(Record &r, int *fd, const QString &path)
-{
-    Found old;
-    Found fresh;
-    find(r.old, &old);
-    find(r.fresh, &fresh);
-    // A copy gone or changed: the file cannot be proven. Handed over, the
-    // copies are the user's and may be; before that, nothing is touched.
-    if (old.fd < 0 || fresh.fd < 0)
-        return !r.handedOver();
-    moveToItsName(r.old, &old);
-    moveToItsName(r.fresh, &fresh);
-    const Outcome o = finishTarget(r.target, old, r.old, fresh, r.fresh);
-    if (o.kind == Outcome::Finished)
-        return false;
-    if (o.kind == Outcome::HeldHere)
-        return true;
-    if (!r.handedOver() && handOver(&r, fd, path, o)) {
-        moveToItsName(r.old, &old);
-        moveToItsName(r.fresh, &fresh);
-    }
-    // A file changed by others is never written into again: once both
-    // copies are the user's, the record has nothing left to do.
-    return !(o.kind == Outcome::Changed && r.handedOver() && old.at == r.old.kept && fresh.at == r.fresh.kept);
-}
-
-} // namespace
-
-QStringList detail::FinishInPlaceOverwrites(const QString &folder)
-{
-    QStringList needed;
-    const QDir dir(folder);
-    // Records are made in the data folder alone.
-    const std::optional<FileId> data = IdOfPath(ui::dataFolder());
-    if (folder.isEmpty() || !data || IdOfPath(folder) != data)
-        return needed;
-    for (const QString &entry : dir.entryList({QStringLiteral("~divo-*")}, QDir::Files | QDir::Hidden)) {
-        const QRegularExpressionMatch m = ownName().match(entry);
-        if (!m.hasMatch())
-            continue;
-        const QString path = dir.filePath(entry);
-        if (!m.captured(3).isEmpty()) {
-            removeIfLeftMaking(path);
-            continue;
-        }
-        if (m.captured(1) != QLatin1String("overwrite"))
-            continue;
-        QByteArray text;
-        int fd = openOwn(path, &text);
-        if (fd < 0)
-            continue;
-        // Made whole before it had its name: what is read is all of it.
-        std::optional<Record> record = readRecord(m.captured(2), text);
-        // Held: its maker still works, or another clean-up settles it.
-        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-        if (!record) {
-            ::close(fd);
-            continue;
-        }
-        if (!held && !settle(*record, &fd, path)) {
-            RemoveAndClose(fd, path);
-            SyncFolder(folder);
-            continue;
-        }
-        needed << QFileInfo(record->old.work).fileName() << QFileInfo(record->fresh.work).fileName();
-        ::close(fd);
-    }
-    return needed;
-}
-
-// --- The overwrite ---------------------------------------------------------------
-
-bool detail::WriteInPlace(const HeldCopy &complete, const HeldCopy &kept, const QString &target, QString *why)
+bool detail::OverwriteInPlace(const WorkFile &complete, const QString &target, QString *why)
 {
     const auto failed = [&](int err) {
         return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(err)));
     };
     const auto dataFailed = [&](int err) {
-        return fail(why, ui::fileProblem(ui::FileRole::TargetFolder, ui::dataFolder(), ui::causeOfErrno(err)));
+        return fail(why, ui::fileProblem(ui::FileRole::DataFolder, ui::dataFolder(), ui::causeOfErrno(err)));
     };
     const int fd = ::open(QFile::encodeName(target).constData(), O_RDWR | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
@@ -646,68 +366,88 @@ bool detail::WriteInPlace(const HeldCopy &complete, const HeldCopy &kept, const 
     } closer{fd};
     struct stat old {};
     struct stat whole {};
-    if (::fstat(fd, &old) != 0 || ::fstat(complete.descriptor, &whole) != 0)
+    if (::fstat(fd, &old) != 0 || ::fstat(complete.descriptor(), &whole) != 0)
         return failed(errno);
+    // The old content, first in a work file of the data folder.
+    Error e;
+    const std::unique_ptr<WorkFile> kept =
+        WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Copy, &e);
+    if (!kept)
+        return fail(why, e.description);
     Record r;
-    r.key = newKey();
     r.target = QFileInfo(target).absoluteFilePath();
-    r.fresh.size = qint64(whole.st_size);
-    r.fresh.work = complete.path;
-    r.old.work = kept.path;
     bool reading = false;
-    if (const int err = TransferBytes(fd, kept.descriptor, &reading, &r.old.size))
+    if (const int err = TransferBytes(fd, kept->descriptor(), &reading, &r.size))
         return reading ? failed(err) : dataFailed(err);
     rlimit limit {};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
-        && rlim_t(r.fresh.size) > limit.rlim_cur)
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && rlim_t(whole.st_size) > limit.rlim_cur)
         return failed(EFBIG);
-    if (r.fresh.size > qint64(old.st_size) && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(r.fresh.size)) != 0
+    // The room the new content needs, taken before its first byte.
+    if (whole.st_size > old.st_size && ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, whole.st_size) != 0
         && errno != EOPNOTSUPP && errno != ENOSYS) {
         const int err = errno;
         (void)::ftruncate(fd, old.st_size);   // lets go of what was taken
         return failed(err);
     }
-    // Both copies on the disk, and the record of them, before the first byte.
     const auto letGo = [&](int err) {
         (void)::ftruncate(fd, old.st_size);
         return dataFailed(err);
     };
-    if (!SyncDescriptor(kept.descriptor) || !SyncDescriptor(complete.descriptor))
+    if (!SyncDescriptor(kept->descriptor()))
         return letGo(errno);
-    const std::optional<QByteArray> oldDigest = digestOf(kept.descriptor, r.old.size);
-    const std::optional<QByteArray> newDigest = digestOf(complete.descriptor, r.fresh.size);
-    if (!oldDigest || !newDigest)
+    const std::optional<QByteArray> digest = digestOf(kept->descriptor(), r.size);
+    if (!digest)
         return letGo(EIO);
-    r.old.digest = *oldDigest;
-    r.fresh.digest = *newDigest;
-    const QString recordName = recordPath(r.key);
-    const int record = makeHeld(recordName, recordText(r), false);
+    r.digest = *digest;
+    // The record, then the copy's own name: a run killed in between leaves a
+    // record the start tells of, never a copy nobody is told of.
+    QString recordPath;
+    int record = -1;
+    for (int n = 1; record < 0 && n <= kNameAttempts; ++n) {
+        r.kept = ui::dataPath(KeptCopyName(target, n));
+        struct stat taken {};
+        if (::lstat(QFile::encodeName(r.kept).constData(), &taken) == 0)
+            continue;
+        if ((record = makeRecord(r, &recordPath)) < 0)
+            return letGo(errno);
+        int err = 0;
+        if (!RenameInOwnFolder(kept->path(), r.kept, &err)) {
+            RemoveAndClose(record, recordPath);
+            record = -1;
+            if (err != EEXIST)
+                return letGo(err);
+        }
+    }
     if (record < 0)
-        return letGo(errno);
+        return letGo(EEXIST);
     ui::StopPoint("in-place-recorded");
-    int err = TransferBytes(complete.descriptor, fd, &reading, nullptr, "in-place-writing");
+    int err = TransferBytes(complete.descriptor(), fd, &reading, nullptr, "in-place-writing");
     ui::StopPoint("in-place-written");
     if (err == 0 && !SyncDescriptor(fd))
         err = errno;
     ui::StopPoint("in-place-synced");
     const bool done = err == 0;
-    // Put back as it was. Where even that fails, the old content is the
-    // only whole copy left: it takes a name of its own in the data folder
-    // and the user is told where, instead of going with its work file.
-    if (!done && !(TransferBytes(kept.descriptor, fd, &reading) == 0 && SyncDescriptor(fd))) {
-        failed(err);
-        const QString saved = freeName(target, QStringLiteral("прежнее содержимое"));
-        // (Where the data folder takes no new name either, nothing is left
-        // to keep it by.)
-        if (RenameInOwnFolder(kept.path, saved) && why)
-            *why += QStringLiteral(" Файл не удалось восстановить; его прежнее содержимое сохранено в файле ")
-                    + QDir::toNativeSeparators(saved) + QLatin1Char('.');
-        RemoveAndClose(record, recordName);
-        return false;
+    if (!done) {
+        // The data folder's own copy failed to read, or the file to take it.
+        reading ? dataFailed(err) : failed(err);
+        // Put back as it was; where even that fails the copy stays, the
+        // only whole one left, and the user is told where it is.
+        bool back = false;
+        if (TransferBytes(kept->descriptor(), fd, &back) != 0 || !SyncDescriptor(fd)) {
+            if (why)
+                *why += QStringLiteral(" Файл не удалось восстановить; его прежнее содержимое сохранено в файле ")
+                        + QDir::toNativeSeparators(r.kept) + QLatin1Char('.');
+            RemoveAndClose(record, recordPath);
+            return false;
+        }
     }
-    RemoveAndClose(record, recordName);
+    // The copy goes before its record: a kill in between leaves a notice
+    // that may be needless, never a copy nobody is told of.
+    removeIfStill(kept->descriptor(), r.kept);
     SyncFolder(ui::dataFolder());
-    return done || failed(err);
+    RemoveAndClose(record, recordPath);
+    SyncFolder(ui::dataFolder());
+    return done;
 }
 
 } // namespace jet

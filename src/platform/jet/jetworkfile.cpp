@@ -76,11 +76,11 @@ bool holdsOwnContent(int fd, qint64 size, bool journal)
     QByteArray head(72, '\0');
     const ssize_t n = ::pread(fd, head.data(), size_t(head.size()), 0);
     if (journal) {
-        static const QByteArray magic("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8);
-        return n >= 8 && (head.left(8) == magic || head.left(8) == QByteArray(8, '\0'));
+        static constexpr char magic[] = "\xd9\xd5\x05\xf9\x20\xa1\x63\xd7";
+        return n >= 8 && (head.startsWith(QByteArrayView(magic, 8)) || head.left(8) == QByteArray(8, '\0'));
     }
-    static const QByteArray magic("SQLite format 3\0", 16);
-    return n == head.size() && head.startsWith(magic)
+    static constexpr char magic[] = "SQLite format 3";   // and its closing zero
+    return n == head.size() && head.startsWith(QByteArrayView(magic, 16))
            && qFromBigEndian<quint32>(head.constData() + 68) == quint32(ApplicationId);
 }
 
@@ -123,11 +123,22 @@ enum class Outcome {
     Failed,    // it could not be looked at or removed
 };
 
+// Whether this process has the file open through the layer. The table is
+// held for the look-up alone, never across a call into a folder's disk: a
+// recorded folder that does not answer holds no command and no database.
+// (A file found absent is a leftover of another process, which this one
+// never opens meanwhile but as a database about to be opened - keep - whose
+// locks no other descriptor releases.)
+bool openHere(const FileId &id)
+{
+    const OpenHere table;
+    return table.contains(id);
+}
+
 // Opens the file at path for reading when it is a plain file of this user
 // with no second name, this process does not have it open and it is not
-// keep; -1 otherwise, with why. Called while table is held.
-int openCandidate(const QString &path, const std::optional<FileId> &keep, const OpenHere &table, FileId *id,
-                  Outcome *why)
+// keep; -1 otherwise, with why.
+int openCandidate(const QString &path, const std::optional<FileId> &keep, FileId *id, Outcome *why)
 {
     const QByteArray name = QFile::encodeName(path);
     struct stat named {};
@@ -144,11 +155,8 @@ int openCandidate(const QString &path, const std::optional<FileId> &keep, const 
     if (keep && *keep == *id)
         return -1;
     *why = Outcome::InUse;
-    if (table.contains(*id))
+    if (openHere(*id))
         return -1;
-    // Opened only now that this process is known not to have it open:
-    // closing a second descriptor of a file drops the record locks the
-    // process holds on it.
     *why = Outcome::Failed;
     const int fd = ::open(name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd >= 0 && IdOfDescriptor(fd) != *id) {
@@ -162,11 +170,11 @@ int openCandidate(const QString &path, const std::optional<FileId> &keep, const 
 // made that file. Only a whole record does: the record is complete before
 // anything is written into its work file, so a part of one stands only
 // beside an empty work file, which is known as the program's without it.
-bool recordedAsOwn(const QString &workPath, const OpenHere &table)
+bool recordedAsOwn(const QString &workPath)
 {
     FileId id;
     Outcome why;
-    const int fd = openCandidate(workPath + kRecord, std::nullopt, table, &id, &why);
+    const int fd = openCandidate(workPath + kRecord, std::nullopt, &id, &why);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -179,10 +187,9 @@ bool recordedAsOwn(const QString &workPath, const OpenHere &table)
 // that is gone, or a journal or record of one.
 Outcome removeIfStale(const QString &path, Kind kind, const std::optional<FileId> &keep)
 {
-    OpenHere table;   // nothing is opened or let go here meanwhile
     FileId id;
     Outcome why;
-    const int fd = openCandidate(path, keep, table, &id, &why);
+    const int fd = openCandidate(path, keep, &id, &why);
     if (fd < 0)
         return why;
     struct stat opened {};
@@ -193,7 +200,7 @@ Outcome removeIfStale(const QString &path, Kind kind, const std::optional<FileId
     const qint64 size = qint64(opened.st_size);
     bool own = false;
     switch (kind) {
-    case Kind::Work: own = holdsOwnContent(fd, size, false) || recordedAsOwn(path, table); break;
+    case Kind::Work: own = holdsOwnContent(fd, size, false) || recordedAsOwn(path); break;
     case Kind::Journal: own = holdsOwnContent(fd, size, true); break;
     case Kind::Record: own = holdsRecord(fd, size, workPathOf(path, kind), false); break;
     }
@@ -251,26 +258,30 @@ std::optional<FileId> writeRecord(const QString &workPath)
     return std::nullopt;
 }
 
-// --- The folders of work files ----------------------------------------------------
+
+// --- The entries of work files ------------------------------------------------------
 //
 // A work file made outside the data folder has an entry in a folder of the
-// data folder, held (a shared flock) by each process that works there from
-// before its work file is made until after it is gone, so that a command
-// killed in a folder of the user's choice (a drive, a document's folder) is
-// cleared there by the next start too. One entry stands for a folder: its
-// path and what tells that folder from another at the same path. Its name
-// is made of its text, so a text cut short by a kill is known as such.
-// Whoever holds it alone (an exclusive flock: nobody works there) may clear
-// the folder, and lets the entry go only when the folder at the path was
-// the very folder before and after, and nothing of the program's is left.
+// data folder, held (an flock) by its maker from before the work file is
+// made until after it is gone, so that a command killed in a folder of the
+// user's choice (a drive, a document's folder) is cleared there by the next
+// start too. The entry names the work file and what tells its folder from
+// another at the same path; it is written whole before the work file is
+// made, so one cut short by a kill stands for nothing. The clearing looks
+// at the files an entry names, never through the whole folder, and lets
+// the entry go once nothing of them is left there, in the very folder it
+// was made for. An entry whose folder is not there (a drive taken out)
+// stays until it is back, among the newest kEntriesKept: what an older one
+// named a later start no longer looks for.
 
-const QByteArray kEntryHead = "divo work folder\n";
-const QString kEntryPrefix = QStringLiteral("folder-");
-constexpr int kEntryHashLength = 32;
+const QByteArray kEntryHead = QByteArrayLiteral("divo work file\n");
+// An earlier version's entry: one per folder, whose clearing read the folder.
+const QByteArray kFolderEntryHead = QByteArrayLiteral("divo work folder\n");
 constexpr qint64 kEntryMaxSize = 8192;
-// How long a maker waits for a clean-up of its folder in another process
-// to let the entry go before it works on without one.
-constexpr int kEntryWaitMs = 10000;
+constexpr int kEntriesKept = 256;
+// Where no entry can be had, a mark in the work file's own folder: the next
+// command there clears it.
+const QString kUnrecorded = QStringLiteral("~divo-work-unrecorded");
 
 // What tells a folder from another at the same path (a drive taken out
 // leaves the empty folder it was mounted on; another drive mounted there
@@ -401,49 +412,58 @@ bool isDataFolder(const QString &folder)
     return QDir::cleanPath(folder) == QDir::cleanPath(ui::dataFolder());
 }
 
-QByteArray entryText(const QString &folder, const FolderId &id)
+
+QByteArray entryText(const QString &workPath, const FolderId &id)
 {
-    return kEntryHead + QFile::encodeName(folder) + '\n' + id.text() + '\n';
+    return kEntryHead + QFile::encodeName(QFileInfo(workPath).absolutePath()) + '\n' + id.text() + '\n'
+           + QFile::encodeName(QFileInfo(workPath).fileName()) + '\n';
 }
 
-QString entryName(const QByteArray &text)
-{
-    return kEntryPrefix
-           + QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(kEntryHashLength));
-}
-
-struct EntryText {
+// What an entry names: a folder as it was, and the work file made there
+// (none: an earlier version's entry, for every work file of the folder).
+struct Entry {
     QString folder;
     FolderId id;
+    QString work;
 };
 
-// The entry named name, when its text is whole: it is what its name was
-// made of.
-std::optional<EntryText> readEntry(int fd, const QString &name)
+std::optional<Entry> readEntry(int fd)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kEntryMaxSize)
         return std::nullopt;
     QByteArray text(qsizetype(st.st_size), '\0');
-    if (::pread(fd, text.data(), size_t(text.size()), 0) != ssize_t(text.size()) || entryName(text) != name
-        || !text.startsWith(kEntryHead) || !text.endsWith('\n'))
+    if (::pread(fd, text.data(), size_t(text.size()), 0) != ssize_t(text.size()) || !text.endsWith('\n'))
         return std::nullopt;
-    const QList<QByteArray> lines = text.mid(kEntryHead.size()).chopped(1).split('\n');
-    const std::optional<FolderId> id = lines.size() == 2 ? FolderId::parse(lines.at(1)) : std::nullopt;
-    if (!id || !QFileInfo(QFile::decodeName(lines.at(0))).isAbsolute())
+    const bool earlier = text.startsWith(kFolderEntryHead);
+    if (!earlier && !text.startsWith(kEntryHead))
         return std::nullopt;
-    return EntryText{QFile::decodeName(lines.at(0)), *id};
+    const QList<QByteArray> lines = text.mid((earlier ? kFolderEntryHead : kEntryHead).size()).chopped(1).split('\n');
+    if (lines.size() != (earlier ? 2 : 3))
+        return std::nullopt;
+    const std::optional<FolderId> id = FolderId::parse(lines.at(1));
+    Entry e{QFile::decodeName(lines.at(0)), id.value_or(FolderId()), earlier ? QString() : QFile::decodeName(lines.at(2))};
+    if (!id || !QFileInfo(e.folder).isAbsolute() || (!earlier && !IsWorkFileName(e.work)))
+        return std::nullopt;
+    return e;
 }
 
-bool isEntryName(const QString &name)
+// Opens the entry at path and takes its flock, never waiting; -1 when it
+// cannot be (its maker holds it), or the name no longer leads to it.
+int takeEntry(const QString &path, const LockCalls &calls)
 {
-    static const QRegularExpression *const form =
-        new QRegularExpression(QStringLiteral("^%1[0-9a-f]{%2}$").arg(kEntryPrefix).arg(kEntryHashLength));
-    return form->match(name).hasMatch();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    if (calls.takeFlock(fd, LOCK_EX | LOCK_NB) != 0 || IdOfPath(path, false) != IdOfDescriptor(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
-// The names in folder that start as a work file's do, read straight from
-// the folder (no look at each file); false when it could not be read whole.
+// The names in folder that start with prefix, read straight from the
+// folder (no look at each file); false when it could not be read whole.
 bool namesIn(const QString &folder, const QByteArray &prefix, QStringList *names)
 {
     DIR *dir = ::opendir(QFile::encodeName(folder).constData());
@@ -465,204 +485,116 @@ struct FolderSweep {
     bool cleared = false;   // read whole, and nothing of the program's left in it
 };
 
-FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept);
+FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept, const QStringList &needed = {});
 
-// Clears folder (before: the folder at its path when the entries held were
-// taken, each exclusively) and lets go of them, removing them when the
-// folder at the path is still the one they were made for and nothing of
-// the program's is left there. How many files went.
-int clearAndLetGo(const QString &folder, const FolderId &before, const QList<std::pair<int, QString>> &held,
-                  const std::optional<FileId> &kept)
+// Removes what the work file at workPath left (the file, its journal and its
+// record) where proven stale; whether nothing of it is left.
+bool clearWorkFile(const QString &workPath, const std::optional<FileId> &keep, int *removed)
 {
-    const FolderSweep sweep = sweepFolder(folder, kept);
-    const std::optional<FolderId> after = folderIdentity(folder);
-    const bool cleared = sweep.cleared && after && sameFolder(before, *after);
-    for (const auto &[fd, path] : held) {
-        if (cleared)
-            RemoveAndClose(fd, path);
-        else
-            ::close(fd);
-    }
-    return sweep.removed;
+    bool left = false;
+    const auto count = [&](Outcome outcome) {
+        *removed += outcome == Outcome::Removed ? 1 : 0;
+        left = left || outcome == Outcome::InUse || outcome == Outcome::Failed;
+    };
+    // A journal or record goes once its work file is gone: a record is the
+    // proof its work file is the program's.
+    count(removeIfStale(workPath, Kind::Work, keep));
+    count(removeOrphan(workPath, Kind::Journal, keep));
+    count(removeOrphan(workPath, Kind::Record, keep));
+    return !left;
 }
 
-// Opens the entry at path and takes its flock (operation, never waiting);
-// -1 when it cannot be, or the name no longer leads to it.
-int takeEntry(const QString &path, int operation, const LockCalls &calls, int *err = nullptr)
+// What an entry's name begins with: its folder's path, hashed, so that a
+// command finds the entries of its own folder by their names.
+QByteArray folderKey(const QString &folder)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (err)
-            *err = errno;
-        return -1;
-    }
-    if (calls.takeFlock(fd, operation | LOCK_NB) != 0) {
-        if (err)
-            *err = errno;
-        ::close(fd);
-        return -1;
-    }
-    if (IdOfPath(path, false) != IdOfDescriptor(fd)) {
-        if (err)
-            *err = ENOENT;
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return QCryptographicHash::hash(QFile::encodeName(QDir::cleanPath(folder)), QCryptographicHash::Sha1)
+               .toHex()
+               .left(16)
+           + '-';
 }
 
-// Makes the entry at path with text, held shared; -1 with errno set (EEXIST,
-// or EWOULDBLOCK when a clean-up took it meanwhile: either way it is looked
-// for again).
-int makeEntry(const QString &path, const QByteArray &text)
+// The clearing of what the entries name: every entry (the start), or those
+// of one folder (a command there: only is that folder's path). How many
+// files went. Stops between entries once stop is set; the start keeps the
+// newest kEntriesKept of those that wait.
+int clearRecorded(const QString &entries, const QString &dataFolder, const QString &keep, const LockCalls &calls,
+                  const std::atomic<bool> *stop, const QString &only = QString())
 {
-    const QByteArray name = QFile::encodeName(path);
-    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return -1;
-    // Held alone while it is written: nobody takes it for whole before.
-    if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        if (err != EWOULDBLOCK)   // a clean-up that has it removes it itself
+    QStringList names;
+    if (!namesIn(entries, only.isEmpty() ? QByteArray() : folderKey(only), &names))
+        return 0;
+    const QDir dir(entries);
+    const std::optional<FileId> kept = keep.isEmpty() ? std::nullopt : IdOfPath(keep);
+    int removed = 0;
+    QList<std::pair<qint64, QString>> waiting;   // entries whose folder is not there, by age
+    for (const QString &name : std::as_const(names)) {
+        if (stop && stop->load())
+            break;
+        if (name.startsWith(QLatin1Char('.')))
+            continue;
+        const QString path = dir.filePath(name);
+        const int fd = takeEntry(path, calls);
+        if (fd < 0)
+            continue;
+        const std::optional<Entry> entry = readEntry(fd);
+        // Cut short: its maker was killed while it wrote it, before any
+        // work file was made under it.
+        if (!entry || QDir::cleanPath(entry->folder) == QDir::cleanPath(dataFolder)) {
             RemoveAndClose(fd, path);
-        else
+            continue;
+        }
+        if (!only.isEmpty() && QDir::cleanPath(entry->folder) != QDir::cleanPath(only)) {
             ::close(fd);
-        errno = err;
-        return -1;
-    }
-    ssize_t written = 0;
-    while ((written = ::pwrite(fd, text.constData(), size_t(text.size()), 0)) < 0 && errno == EINTR) {
-    }
-    if (written != ssize_t(text.size())) {
-        const int err = written < 0 ? errno : ENOSPC;
-        RemoveAndClose(fd, path);
-        errno = err;
-        return -1;
-    }
-    // Shared from now on. The lock changes in two steps, so a clean-up may
-    // take the entry in between, and remove it.
-    if (lockCalls().takeFlock(fd, LOCK_SH | LOCK_NB) != 0 || IdOfPath(path, false) != IdOfDescriptor(fd)) {
+            continue;
+        }
+        // Not there, or out of reach (a drive taken out), or another folder
+        // at its path: the entry stays until it is back.
+        const std::optional<FolderId> now = folderIdentity(entry->folder);
+        bool cleared = false;
+        if (now && sameFolder(entry->id, *now)) {
+            cleared = entry->work.isEmpty() ? sweepFolder(entry->folder, kept).cleared
+                                            : clearWorkFile(QDir(entry->folder).filePath(entry->work), kept, &removed);
+            const std::optional<FolderId> after = folderIdentity(entry->folder);
+            cleared = cleared && after && sameFolder(entry->id, *after);
+        }
+        if (cleared) {
+            RemoveAndClose(fd, path);
+            continue;
+        }
+        struct stat st {};
+        waiting.append({::fstat(fd, &st) == 0 ? qint64(st.st_mtime) : 0, path});
         ::close(fd);
-        errno = EWOULDBLOCK;
-        return -1;
     }
-    return fd;
+    // The oldest beyond those kept go, unless their makers hold them.
+    if (!only.isEmpty())
+        return removed;
+    std::sort(waiting.begin(), waiting.end(), std::greater<>());
+    for (qsizetype i = kEntriesKept; i < waiting.size(); ++i) {
+        const int fd = takeEntry(waiting.at(i).second, calls);
+        if (fd >= 0)
+            RemoveAndClose(fd, waiting.at(i).second);
+    }
+    return removed;
 }
 
 // The clearing on a thread of its own: one runs at a time, and a request
-// while it runs makes it run once more. Never destroyed: a clearing still
-// running when the program ends finds it.
+// while it runs makes it run once more. Never destroyed, nor anything it
+// uses: a clearing held by a folder out of reach when the program ends is
+// left to the system, which ends it with the process.
 struct Clearing {
     std::mutex mutex;
-    std::condition_variable ended;
     bool running = false;
     bool again = false;
     QString againKeep;
+    std::condition_variable ended;
     std::atomic<bool> stopping{false};
-    // The entries this process holds, counted: its clearing leaves them to
-    // their makers here (a maker letting one go changes its lock in two
-    // steps).
-    QHash<QString, int> heldHere;
 };
 
 Clearing &clearing()
 {
     static auto *const state = new Clearing;
     return *state;
-}
-
-bool heldHere(const QString &entry)
-{
-    Clearing &c = clearing();
-    const std::lock_guard<std::mutex> guard(c.mutex);
-    return c.heldHere.contains(entry);
-}
-
-// Counts the entry as held here (by +1 or -1).
-void countHeld(const QString &entry, int by)
-{
-    Clearing &c = clearing();
-    const std::lock_guard<std::mutex> guard(c.mutex);
-    if ((c.heldHere[entry] += by) <= 0)
-        c.heldHere.remove(entry);
-}
-
-// The clearing of every recorded folder (but dataFolder), the entries read
-// in entries; how many files went. Stops between folders once stop is set.
-int clearRecorded(const QString &entries, const QString &dataFolder, const QString &keep, const LockCalls &calls,
-                  const std::atomic<bool> *stop)
-{
-    QStringList names;
-    if (!namesIn(entries, QFile::encodeName(kEntryPrefix), &names))
-        return 0;
-    const QDir dir(entries);
-    // Each folder once, however many entries name it.
-    QHash<QString, QList<std::pair<QString, FolderId>>> byFolder;
-    QStringList folders;
-    for (const QString &name : std::as_const(names)) {
-        if (!isEntryName(name))
-            continue;
-        const QString path = dir.filePath(name);
-        const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            continue;
-        std::optional<EntryText> entry = readEntry(fd, name);
-        // Cut short: its maker was killed while it wrote it, before any
-        // work file was made under it.
-        if (!entry && calls.takeFlock(fd, LOCK_EX | LOCK_NB) == 0) {
-            entry = readEntry(fd, name);
-            if (!entry) {
-                RemoveAndClose(fd, path);
-                continue;
-            }
-        }
-        ::close(fd);
-        if (!entry || QDir::cleanPath(entry->folder) == QDir::cleanPath(dataFolder))
-            continue;
-        if (!byFolder.contains(entry->folder))
-            folders << entry->folder;
-        byFolder[entry->folder].append({path, entry->id});
-    }
-    const std::optional<FileId> kept = keep.isEmpty() ? std::nullopt : IdOfPath(keep);
-    int removed = 0;
-    for (const QString &folder : std::as_const(folders)) {
-        if (stop && stop->load())
-            break;
-        // Not there, or out of reach (a drive taken out): its entries stay
-        // until it is back, at the cost of this one look.
-        const std::optional<FolderId> now = folderIdentity(folder);
-        if (!now)
-            continue;
-        // The entries made for the folder at the path now, held alone:
-        // nobody works there meanwhile. (Another folder's entries stay.) A
-        // command of this process that works there clears it itself when
-        // it ends, and one that has ended took its entry with it; the work
-        // files of another process are kept from the clearing by their
-        // locks.
-        QList<std::pair<int, QString>> held;
-        bool othersWork = false;
-        bool workedHere = false;
-        for (const auto &[path, id] : byFolder.value(folder)) {
-            if (!sameFolder(id, *now))
-                continue;
-            if (heldHere(path)) {
-                workedHere = true;
-                continue;
-            }
-            int err = 0;
-            const int fd = takeEntry(path, LOCK_EX, calls, &err);
-            if (fd >= 0)
-                held.append({fd, path});
-            othersWork = othersWork || err == EWOULDBLOCK;
-        }
-        if (workedHere || (held.isEmpty() && !othersWork)) {
-            for (const auto &[fd, path] : std::as_const(held))
-                ::close(fd);
-            continue;
-        }
-        removed += clearAndLetGo(folder, *now, held, kept);
-    }
-    return removed;
 }
 
 void runClearing(QString entries, QString dataFolder, QString keep, LockCalls calls)
@@ -681,111 +613,70 @@ void runClearing(QString entries, QString dataFolder, QString keep, LockCalls ca
     }
 }
 
-// At the program's end a clearing still running is asked to stop and given
-// a moment to; one held by a folder out of reach is left to the system.
+// At the program's end a clearing still running is asked to stop between
+// entries; nobody waits for it.
 struct ClearingAtExit {
-    ~ClearingAtExit()
-    {
-        Clearing &c = clearing();
-        c.stopping = true;
-        std::unique_lock<std::mutex> lock(c.mutex);
-        c.ended.wait_for(lock, std::chrono::seconds(2), [&] { return !c.running; });
-    }
+    ~ClearingAtExit() { clearing().stopping = true; }
 };
+
+// Makes the entry of the work file at workPath at a new name, held; -1 when
+// none can be had (a data folder that takes no file, or no lock).
+int makeEntry(const QString &workPath, QString *path)
+{
+    const QString folder = QFileInfo(workPath).absolutePath();
+    if (isDataFolder(folder))
+        return -1;
+    const std::optional<FolderId> id = folderIdentity(folder);
+    const QString entries = entriesFolder();
+    if (!id || (::mkdir(QFile::encodeName(entries).constData(), 0700) != 0 && errno != EEXIST))
+        return -1;
+    const QByteArray text = entryText(workPath, *id);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        *path = QDir(entries).filePath(QString::fromLatin1(folderKey(folder)) + QString::number(::getpid())
+                                       + QLatin1Char('-')
+                                       + QString::number(QRandomGenerator::system()->generate64(), 36));
+        const int fd = ::open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // A clearing that took it before it was held here found it empty
+        // and let it go: it is made again under another name.
+        if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool taken = errno == EWOULDBLOCK;
+            taken ? (void)::close(fd) : RemoveAndClose(fd, *path);
+            if (taken)
+                continue;
+            return -1;
+        }
+        ssize_t written = 0;
+        while ((written = ::pwrite(fd, text.constData(), size_t(text.size()), 0)) < 0 && errno == EINTR) {
+        }
+        if (written != ssize_t(text.size())) {
+            RemoveAndClose(fd, *path);
+            return -1;
+        }
+        if (IdOfPath(*path, false) != IdOfDescriptor(fd)) {
+            ::close(fd);
+            continue;
+        }
+        return fd;
+    }
+    return -1;
+}
+
+// Marks folder as holding a work file made without an entry.
+void markUnrecorded(const QString &folder)
+{
+    const int fd = ::open(QFile::encodeName(QDir(folder).filePath(kUnrecorded)).constData(),
+                          O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        ::close(fd);
+}
 
 } // namespace
-
-// --- An entry held ------------------------------------------------------------------
-
-class detail::FolderEntry {
-public:
-    // The entry of folder, made or shared, held; null when none can be (the
-    // data folder's own, a data folder that takes no entry or no lock).
-    static std::unique_ptr<FolderEntry> hold(const QString &folder);
-    // Lets it go; the last to let go of it clears the folder, but for kept
-    // (the work file, under its target's name now), and removes it when
-    // nothing of the program's is left there. The others leave that to it.
-    void letGo(const std::optional<FileId> &kept);
-    ~FolderEntry() { letGo(std::nullopt); }
-    FolderEntry(const FolderEntry &) = delete;
-    FolderEntry &operator=(const FolderEntry &) = delete;
-
-private:
-    FolderEntry(int fd, QString path, QString folder, FolderId id)
-        : m_fd(fd), m_path(std::move(path)), m_folder(std::move(folder)), m_id(std::move(id))
-    {
-    }
-    int m_fd;
-    QString m_path;
-    QString m_folder;
-    FolderId m_id;
-};
-
-std::unique_ptr<detail::FolderEntry> detail::FolderEntry::hold(const QString &folder)
-{
-    if (isDataFolder(folder))
-        return nullptr;
-    const std::optional<FolderId> id = folderIdentity(folder);
-    if (!id)
-        return nullptr;
-    const QByteArray text = entryText(folder, *id);
-    const QString entries = entriesFolder();
-    if (::mkdir(QFile::encodeName(entries).constData(), 0700) != 0 && errno != EEXIST)
-        return nullptr;
-    const QString path = QDir(entries).filePath(entryName(text));
-    const auto made = [&](int fd) {
-        countHeld(path, +1);
-        return std::unique_ptr<FolderEntry>(new FolderEntry(fd, path, folder, *id));
-    };
-    QElapsedTimer waited;
-    waited.start();
-    for (;;) {
-        int err = 0;
-        const int fd = takeEntry(path, LOCK_SH, lockCalls(), &err);
-        if (fd >= 0) {
-            if (readEntry(fd, entryName(text)))
-                return made(fd);
-            // Cut short by a maker that was killed: held alone, it goes.
-            const bool alone = lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (alone && !readEntry(fd, entryName(text))) {
-                RemoveAndClose(fd, path);
-                if (!IdOfPath(path, false))
-                    continue;
-                return nullptr;   // a data folder that takes no change
-            }
-            ::close(fd);
-            err = EWOULDBLOCK;
-        } else if (err == ENOENT) {
-            const int fresh = makeEntry(path, text);
-            if (fresh >= 0)
-                return made(fresh);
-            err = errno;
-            if (err == EEXIST)
-                continue;
-        }
-        // A clean-up in another process has it (or took it as it was made):
-        // it lets it go once the folder is cleared. Where the data folder
-        // takes no entry, or refuses the lock, the work goes on without.
-        if (err != EWOULDBLOCK || waited.elapsed() > kEntryWaitMs)
-            return nullptr;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
-
-void detail::FolderEntry::letGo(const std::optional<FileId> &kept)
-{
-    if (m_fd < 0)
-        return;
-    std::optional<FolderId> now;
-    if (lockCalls().takeFlock(m_fd, LOCK_EX | LOCK_NB) == 0 && IdOfPath(m_path, false) == IdOfDescriptor(m_fd))
-        now = folderIdentity(m_folder);
-    if (now && sameFolder(m_id, *now))
-        clearAndLetGo(m_folder, *now, {{m_fd, m_path}}, kept);
-    else
-        ::close(m_fd);
-    m_fd = -1;
-    countHeld(m_path, -1);
-}
 
 // --- Work files -----------------------------------------------------------------------
 
@@ -809,7 +700,8 @@ void ClearRecordedFoldersInBackground(const QString &keep)
         c.running = true;
     }
     try {
-        std::thread(runClearing, entriesFolder(), ui::dataFolder(), keep, lockCalls()).detach();
+        std::thread(runClearing, entriesFolder(), ui::dataFolder(), keep, lockCalls())
+            .detach();
     } catch (const std::system_error &) {
         // No thread to be had: the next request tries again.
         const std::lock_guard<std::mutex> guard(c.mutex);
@@ -825,35 +717,59 @@ bool WaitForRecordedFolders(int ms)
     return c.ended.wait_for(lock, std::chrono::milliseconds(ms), [&] { return !c.running; });
 }
 
-WorkFile::WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path,
-                   std::unique_ptr<detail::FolderEntry> entry)
-    : m_fd(fd), m_id(id), m_recordId(recordId), m_path(std::move(path)), m_entry(std::move(entry))
+void ClearLeftWorkFiles(const QString &folder)
+{
+    if (isDataFolder(folder))
+        return;
+    clearRecorded(entriesFolder(), ui::dataFolder(), QString(), lockCalls(), nullptr, QFileInfo(folder).absoluteFilePath());
+    const QString mark = QDir(folder).filePath(kUnrecorded);
+    struct stat st {};
+    if (::lstat(QFile::encodeName(mark).constData(), &st) != 0)
+        return;
+    // Gone first, so that a work file made without an entry meanwhile marks
+    // the folder again; made again when something stays.
+    if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size != 0
+        || ::unlink(QFile::encodeName(mark).constData()) != 0)
+        return;
+    if (!sweepFolder(folder, std::nullopt, detail::NamesKeptByRecords(folder)).cleared)
+        markUnrecorded(folder);
+}
+
+WorkFile::WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path, int entry, QString entryPath)
+    : m_fd(fd), m_id(id), m_recordId(recordId), m_path(std::move(path)), m_entry(entry),
+      m_entryPath(std::move(entryPath))
 {
 }
 
 std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose purpose, Error *error)
 {
     // What killed commands left in the folders where they worked goes
-    // meanwhile, apart from this command.
+    // meanwhile, apart from this command; the entries it reads are few.
     ClearRecordedFoldersInBackground();
     const QString folder = QFileInfo(target).absolutePath();
-    // Held from before the work file is made until after it is gone. Where
-    // the data folder takes no entry (a full or read-only disk, no locks)
-    // the work file is made without: its own record still proves it the
-    // program's to the next command in its folder, but the start does not
-    // look there for it.
-    std::unique_ptr<FolderEntry> entry = FolderEntry::hold(folder);
     int err = 0;
     for (int attempt = 0; attempt < 16; ++attempt) {
         const QString name = kPrefix + purposeName(purpose) + QLatin1Char('-') + QString::number(::getpid())
                              + QLatin1Char('-') + QString::number(QRandomGenerator::system()->generate64(), 36);
         const QString path = QDir(folder).filePath(name);
+        // Held from before the work file is made until after it is gone.
+        // Where the data folder takes no entry (a full or read-only disk,
+        // no locks) the folder is marked instead: its own record still
+        // proves the work file the program's to the next command there.
+        QString entryPath;
+        const int entry = makeEntry(path, &entryPath);
+        const auto letEntryGo = [&] {
+            if (entry >= 0)
+                RemoveAndClose(entry, entryPath);
+        };
+        if (entry < 0 && !isDataFolder(folder))
+            markUnrecorded(folder);
         ui::StopPoint("work-file-recorded");
-        OpenHere table;
         const QByteArray encoded = QFile::encodeName(path);
         const int fd = ::open(encoded.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             err = errno;
+            letEntryGo();
             if (err == EEXIST)
                 continue;
             break;
@@ -865,6 +781,7 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         // first removes the file: it is made again under another name.
         if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
             err = errno;
+            letEntryGo();
             if (err == EWOULDBLOCK) {
                 ::close(fd);
                 continue;
@@ -873,15 +790,29 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
             break;
         }
         const std::optional<FileId> id = IdOfDescriptor(fd);
+        if (id) {
+            OpenHere table;
+            table.add(*id);
+        }
+        const auto forget = [&] {
+            if (id) {
+                OpenHere table;
+                table.remove(*id);
+            }
+        };
         if (!MarkInUse(fd)) {
             err = errno;
             RemoveAndClose(fd, path);   // nobody else removes a file whose flock is held
+            forget();
+            letEntryGo();
             break;
         }
         // Removed by a clean-up that let the flock go just before it was taken here.
         if (!id || IdOfPath(path, false) != id) {
             err = errno;
             ::close(fd);
+            forget();
+            letEntryGo();
             continue;
         }
         ::flock(fd, LOCK_UN);
@@ -891,13 +822,14 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         if (!record) {
             err = errno;
             RemoveAndClose(fd, path);   // still marked: nobody else removes it
+            forget();
+            letEntryGo();
             if (err == EEXIST)
                 continue;
             break;
         }
         ui::StopPoint("work-file-made");
-        table.add(*id);
-        return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, *record, path, std::move(entry)));
+        return std::unique_ptr<WorkFile>(new WorkFile(fd, *id, *record, path, entry, entryPath));
     }
     // A new database's work file refused by its folder is numbered as the
     // creation of a database there is; a copy's, as a file that cannot open.
@@ -913,23 +845,25 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
 
 WorkFile::~WorkFile()
 {
+    // Removed while still marked, and only while its name leads to this
+    // very file: renamed away, the name is no longer its.
+    if (IdOfPath(m_path, false) == m_id)
+        ::unlink(QFile::encodeName(m_path).constData());
+    // The record goes after the file it speaks for.
+    if (IdOfPath(m_path + kRecord, false) == m_recordId)
+        ::unlink(QFile::encodeName(m_path + kRecord).constData());
+    removeOrphan(m_path, Kind::Journal, std::nullopt);
     {
         OpenHere table;
-        // Removed while still marked, and only while its name leads to this
-        // very file: renamed away, the name is no longer its.
-        if (IdOfPath(m_path, false) == m_id)
-            ::unlink(QFile::encodeName(m_path).constData());
-        // The record goes after the file it speaks for.
-        if (IdOfPath(m_path + kRecord, false) == m_recordId)
-            ::unlink(QFile::encodeName(m_path + kRecord).constData());
         table.remove(m_id);
     }
-    removeOrphan(m_path, Kind::Journal, std::nullopt);
     ::close(m_fd);
-    // Its folder's entry goes last, once nothing of the program's is left
-    // there; the file itself, renamed to its target, is no leftover.
-    if (m_entry)
-        m_entry->letGo(m_id);
+    // Its entry goes last, once nothing of it is left. Made without one, its
+    // folder's mark goes too, unless something else of the program's stays.
+    if (m_entry >= 0)
+        RemoveAndClose(m_entry, m_entryPath);
+    else
+        ClearLeftWorkFiles(QFileInfo(m_path).absolutePath());
 }
 
 bool IsWorkFileName(const QString &name)
@@ -939,7 +873,7 @@ bool IsWorkFileName(const QString &name)
 
 namespace {
 
-FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept)
+FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept, const QStringList &needed)
 {
     FolderSweep sweep;
     QStringList names;
@@ -965,9 +899,6 @@ FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept
         sweep.removed += outcome == Outcome::Removed ? 1 : 0;
         left = left || outcome == Outcome::InUse || outcome == Outcome::Failed;
     };
-    // An overwrite in place that a broken-off run left is settled from its
-    // copies before they go; those its record still needs stay.
-    const QStringList needed = detail::FinishInPlaceOverwrites(folder);
     // The work files first: a journal or record goes once its work file is
     // gone (a record is the proof its work file is the program's).
     for (const QString &file : std::as_const(files))
@@ -982,7 +913,10 @@ FolderSweep sweepFolder(const QString &folder, const std::optional<FileId> &kept
 
 int RemoveStaleWorkFiles(const QString &folder, const QString &keep)
 {
-    return sweepFolder(folder, keep.isEmpty() ? std::nullopt : IdOfPath(keep)).removed;
+    // The old content of a write an earlier version's record names stays
+    // until the start has told of it.
+    return sweepFolder(folder, keep.isEmpty() ? std::nullopt : IdOfPath(keep), detail::NamesKeptByRecords(folder))
+        .removed;
 }
 
 } // namespace jet

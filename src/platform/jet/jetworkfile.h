@@ -12,18 +12,21 @@
 // an open-file-description lock on a byte far past any byte SQLite locks;
 // the kernel drops the mark when the process ends, however it ends.
 //
-// A work file left by a process that was killed is removed by the next run
-// of a command in that folder, or by the next start. Wherever it is: the
-// folder of a work file outside the data folder has an entry in the data
-// folder, held while the work file lives; the entry is one per folder,
-// shared by every work file made there, and names the folder by its path
-// and by what tells it from another folder at that path (a drive taken out
-// leaves an empty folder behind, another drive may take its place). The
-// start clears the folders of the entries in the background, and an entry
-// goes only once the folder it was made for was cleared. The entry is no
-// condition of the work file: where the data folder takes none (a full or
-// read-only disk, no locks), the work file is made without one, and only
-// the next command in its folder, not the start, clears what a kill leaves.
+// A work file left by a process that was killed is removed by the next
+// command in its folder or the next start. Wherever it is: a work file outside the data folder has an entry in
+// the data folder, held while the work file lives, which names the work
+// file and what tells its folder from another folder at that path (a drive
+// taken out leaves an empty folder behind, another drive may take its
+// place). The start clears what the entries name in the background, looking
+// at those files alone, and an entry goes only once that was done in the
+// folder it was made for; the newest few hundred wait for a folder that is
+// not there. An entry's name begins with its folder's key, so a command
+// finds the entries of its own folder by name and clears what they name.
+// The entry is no condition of the work file: where the data folder takes
+// none (a full or read-only disk, no locks), the work file is made without
+// one and its folder marked instead ("~divo-work-unrecorded"), and the next
+// command there reads through the folder. A command never reads through a
+// folder otherwise, so a folder of many files costs a save nothing.
 // Only what is proven to
 // be such a file goes: the name has the program's form and a known purpose,
 // the file is a plain file of this user with no second name, the program
@@ -42,10 +45,6 @@
 #include <memory>
 
 namespace jet {
-
-namespace detail {
-class FolderEntry;
-}
 
 enum class WorkPurpose {
     Copy,      // a copy of a database, before it replaces its target
@@ -72,13 +71,13 @@ public:
     int descriptor() const { return m_fd; }
 
 private:
-    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path,
-             std::unique_ptr<detail::FolderEntry> entry);
+    WorkFile(int fd, detail::FileId id, detail::FileId recordId, QString path, int entry, QString entryPath);
     int m_fd;
     detail::FileId m_id;
     detail::FileId m_recordId;
     QString m_path;
-    std::unique_ptr<detail::FolderEntry> m_entry;   // its folder's entry, held; null: none could be
+    int m_entry;   // its entry in the data folder, held; -1: none could be had
+    QString m_entryPath;
 };
 
 // Whether name has the form of a work file's name, or of its journal's or
@@ -91,16 +90,23 @@ bool IsWorkFileName(const QString &name);
 // name); how many files went.
 int RemoveStaleWorkFiles(const QString &folder, const QString &keep = QString());
 
-// RemoveStaleWorkFiles once in each folder that has an entry (but the data
-// folder, which the start clears itself); an entry goes once the folder at
-// its path is the very folder it was made for and nothing of the program's
-// is left there. A folder that is not there keeps its entries, at the cost
-// of one look. How many files went.
+// Removes what every entry names (but in the data folder, which the start
+// clears itself), where it is stale; an entry goes once the folder at its
+// path is the very folder it was made for and nothing it names is left
+// there. A folder that is not there keeps its entries, at the cost of one
+// look, up to the newest few hundred. How many files went.
 int RemoveRecordedWorkFiles(const QString &keep = QString());
 
-// RemoveRecordedWorkFiles on a thread of its own, which nobody waits for: a
-// folder out of reach (a network disk that does not answer) holds no start
-// and no command. A request while one runs makes it run once more after.
+// Removes from folder what killed commands left there: what the entries of
+// that folder name, looked at by their names, and - where a work file was
+// made there without an entry (the folder is marked) - what a read through
+// the folder finds. For each command, before its work file is made.
+void ClearLeftWorkFiles(const QString &folder);
+
+// RemoveRecordedWorkFiles on a thread of its own, which nobody waits for, nor
+// the program's end: a folder out of reach (a network disk that does not
+// answer) holds no start, no command and no quitting. A request while one
+// runs makes it run once more after.
 void ClearRecordedFoldersInBackground(const QString &keep = QString());
 // Waits up to ms for the clearing in the background, and any requested
 // after it, to end; whether it has.

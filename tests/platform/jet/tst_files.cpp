@@ -7,9 +7,7 @@
 // kind on a file, "--leave" makes a work file and waits to be killed,
 // "--stop" runs a file step that ends the process at a named point (as a kill
 // would), "--restore-hold" holds a file for the start's restore, "--churn"
-// makes and writes work files in a folder that others clean up meanwhile,
-// "--overwrite" writes a file over in place, "--cleanup" runs the start's
-// clean-up of the data folder.
+// makes and writes work files in a folder that others clean up meanwhile.
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfiles.h"
@@ -193,100 +191,6 @@ int stopChild(const QStringList &a)
     return ok ? 0 : 1;
 }
 
-// The contents of the overwrites in place below, each longer than a copy's
-// chunk, so that a stop in the middle leaves the file half written; no byte
-// of one equals the byte of another at the same place.
-QByteArray patterned(int bytes, char seed)
-{
-    QByteArray b(bytes, '\0');
-    for (int i = 0; i < bytes; ++i)
-        b[i] = char(seed + i % 251);
-    return b;
-}
-QByteArray oldContentOf(int kilobytes)
-{
-    return patterned(kilobytes * 1024, 'a');
-}
-QByteArray newContentOf(int kilobytes)
-{
-    return patterned(kilobytes * 1024, 'Z');
-}
-const QByteArray &oldContent()
-{
-    static const QByteArray b = oldContentOf(1536);
-    return b;
-}
-const QByteArray &newContent()
-{
-    static const QByteArray b = newContentOf(2560);
-    return b;
-}
-
-// Holds the process at the step named by DIVO_PAUSE_AT the first time it
-// comes there: prints "paused" and waits for a line.
-void pauseAt(const char *step)
-{
-    static const QByteArray wanted = qgetenv("DIVO_PAUSE_AT");
-    static bool paused = false;
-    if (!paused && wanted == step) {
-        paused = true;
-        ready(QStringLiteral("paused"));
-        waitForLine();
-    }
-}
-
-// "--overwrite <target> <kilobytes>": writes newContentOf(kilobytes) over
-// target in place from a work file in the data folder, as a folder that
-// takes no new file has it written (DIVO_STOP_AT names the step where it
-// ends, DIVO_PAUSE_AT one where it waits).
-int overwriteChild(const QString &target, int kilobytes)
-{
-    ui::SetStopPointHook(&pauseAt);
-    std::unique_ptr<WorkFile> work = WorkFile::create(ui::dataPath(QFileInfo(target).fileName()), WorkPurpose::Document);
-    const QByteArray content = newContentOf(kilobytes);
-    if (!work || ::write(work->descriptor(), content.constData(), size_t(content.size())) != content.size())
-        return 2;
-    return detail::OverwriteInPlace(*work, target) ? 0 : 1;
-}
-
-// The start's clean-up of the data folder.
-void startCleanUp()
-{
-    RemoveStaleWorkFiles(ui::dataFolder());
-    RemoveRecordedWorkFiles();
-}
-
-// "--cleanup": the start's clean-up in another process (DIVO_STOP_AT names
-// the step where it ends).
-int cleanUpChild()
-{
-    startCleanUp();
-    return 0;
-}
-
-// What the data folder holds: files, records of overwrites, the texts left
-// for the next start (taken), the copy of a content named for the user.
-QStringList dataFiles()
-{
-    return QDir(ui::dataFolder()).entryList(QDir::Files | QDir::Hidden);
-}
-QStringList records()
-{
-    return QDir(ui::dataFolder()).entryList({QStringLiteral("~divo-overwrite-*")}, QDir::Files | QDir::Hidden);
-}
-QStringList notices()
-{
-    QStringList told;
-    TakeUnfinishedWriteNotices([&](const QString &text) { told << text; });
-    return told;
-}
-QString keptCopy(const QString &name, const QString &what)
-{
-    const QStringList found = QDir(ui::dataFolder()).entryList({name + QStringLiteral(" (") + what + QStringLiteral(") *")},
-                                                              QDir::Files);
-    return found.size() == 1 ? ui::dataPath(found.first()) : QString();
-}
-
 // "--churn <folder> <ms>": for ms milliseconds makes work files in folder one
 // after another and writes into each as a document is written; prints how
 // many were made and how many were lost meanwhile (a work file whose name no
@@ -365,13 +269,6 @@ private Q_SLOTS:
     void workFilesGoFromEveryFolderTheyWereMadeIn_data();
     void workFilesGoFromEveryFolderTheyWereMadeIn();
     void cleanUpInAnotherProcessNeverTakesALiveWorkFile();
-    void killedOverwriteInPlaceIsFinished_data();
-    void killedOverwriteInPlaceIsFinished();
-    void brokenOffOverwriteWritesOnlyOverWhatItLeft_data();
-    void brokenOffOverwriteWritesOnlyOverWhatItLeft();
-    void recordsCountOnlyInTheDataFolder();
-    void recordIsNeverSeenBeforeItsMakerHoldsIt_data();
-    void recordIsNeverSeenBeforeItsMakerHoldsIt();
     void restoreSetsTheFileAsideWithoutLinks_data();
     void restoreSetsTheFileAsideWithoutLinks();
     void refusedLocksLeaveNothing_data();
@@ -977,7 +874,7 @@ void TestFiles::workFilesGoFromEveryFolderTheyWereMadeIn()
                              step));
         QCOMPARE(killed.finish(), kStopped);
     }
-    QCOMPARE(entryCount(), 1);   // one for the folder, whoever works there
+    QCOMPARE(entryCount(), 2);   // one for each work file, the killed one's and the live one's
     const QStringList left = workFiles(chosen);
     const QStringList liveFiles{liveFile, liveFile + QStringLiteral("-own")};
     QVERIFY(left.size() >= (step == "work-file-recorded" ? 2 : 3));
@@ -985,7 +882,7 @@ void TestFiles::workFilesGoFromEveryFolderTheyWereMadeIn()
     // A folder out of reach (a drive taken out) keeps its entry until it is back.
     QVERIFY(QDir().rename(chosen, chosen + QStringLiteral(" вынута")));
     QCOMPARE(RemoveRecordedWorkFiles(), 0);
-    QCOMPARE(entryCount(), 1);
+    QCOMPARE(entryCount(), 2);
     QVERIFY(QDir().rename(chosen + QStringLiteral(" вынута"), chosen));
 
     QCOMPARE(RemoveRecordedWorkFiles(), int(left.size() - liveFiles.size()));
@@ -1024,293 +921,19 @@ void TestFiles::cleanUpInAnotherProcessNeverTakesALiveWorkFile()
     QVERIFY(workFiles(dir.path()).isEmpty());
 }
 
-// --- A kill during an overwrite in place ----------------------------------------
-
-// A run killed while it writes a file over in place: the next clean-up of
-// the data folder writes the rest of the new content over it, byte for
-// byte, cuts it to the new length, and only then lets the copies go; so
-// does the clean-up after one that was killed itself.
-void TestFiles::killedOverwriteInPlaceIsFinished_data()
-{
-    QTest::addColumn<QByteArray>("step");
-    QTest::addColumn<int>("oldKilobytes");
-    QTest::addColumn<int>("newKilobytes");
-    QTest::addColumn<QByteArray>("cleanUpStep");   // where a first clean-up is killed; none: not
-    QTest::newRow("before the first byte") << QByteArray("in-place-recorded") << 1536 << 2560 << QByteArray();
-    QTest::newRow("in the middle") << QByteArray("in-place-writing") << 1536 << 2560 << QByteArray();
-    QTest::newRow("after the last byte, before the sync") << QByteArray("in-place-written") << 1536 << 2560 << QByteArray();
-    QTest::newRow("after the sync, before the record goes") << QByteArray("in-place-synced") << 1536 << 2560 << QByteArray();
-    QTest::newRow("in the middle, the new content shorter") << QByteArray("in-place-writing") << 2560 << 1100 << QByteArray();
-    QTest::newRow("the new content shorter, written, not yet cut")
-        << QByteArray("in-place-written") << 2560 << 1100 << QByteArray();
-    QTest::newRow("in the middle, its clean-up killed before writing")
-        << QByteArray("in-place-writing") << 1536 << 2560 << QByteArray("overwrite-proven");
-    QTest::newRow("in the middle, its clean-up killed while writing")
-        << QByteArray("in-place-writing") << 1536 << 2560 << QByteArray("overwrite-finishing");
-    QTest::newRow("the new content shorter, its clean-up killed before the cut")
-        << QByteArray("in-place-writing") << 2560 << 1100 << QByteArray("overwrite-finishing");
-}
-
-void TestFiles::killedOverwriteInPlaceIsFinished()
-{
-    QFETCH(QByteArray, step);
-    QFETCH(int, oldKilobytes);
-    QFETCH(int, newKilobytes);
-    QFETCH(QByteArray, cleanUpStep);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("отчёт.pdf"));
-    const QByteArray oldBytes = oldContentOf(oldKilobytes);
-    const QByteArray newBytes = newContentOf(newKilobytes);
-    QVERIFY(writeFile(target, oldBytes));
-    const QStringList dataBefore = dataFiles();
-
-    ChildProcess killed;
-    QVERIFY(killed.start({QStringLiteral("--overwrite"), target, QString::number(newKilobytes)}, step));
-    QCOMPARE(killed.finish(), kStopped);
-    if (step == "in-place-writing")   // half new, half old
-        QVERIFY(contentOf(target) != newBytes && contentOf(target) != oldBytes);
-    // Both copies are still there for the clean-up.
-    QStringList copies = workFiles(ui::dataFolder());
-    copies.removeIf([](const QString &name) { return name.endsWith(QStringLiteral("-own")); });
-    QCOMPARE(copies.size(), 2);
-    if (!cleanUpStep.isEmpty()) {
-        ChildProcess cleanUp;
-        QVERIFY(cleanUp.start({QStringLiteral("--cleanup")}, cleanUpStep));
-        QCOMPARE(cleanUp.finish(), kStopped);
-        QCOMPARE(records().size(), 1);
-    }
-
-    startCleanUp();
-    QCOMPARE(contentOf(target), newBytes);
-    QCOMPARE(dataFiles(), dataBefore);   // the record and both copies gone
-    QVERIFY(notices().isEmpty());
-}
-
-// Records are made in the data folder alone: one met anywhere else (carried
-// there on a stick, or made by another user) is no proof of anything, so a
-// clean-up of that folder neither acts on it nor removes it.
-void TestFiles::recordsCountOnlyInTheDataFolder()
-{
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("флешка"));
-    QVERIFY(QDir().mkpath(folder));
-    const QString target = QDir(folder).filePath(QStringLiteral("отчёт.pdf"));
-    QVERIFY(writeFile(target, oldContent()));
-    ChildProcess killed;
-    QVERIFY(killed.start({QStringLiteral("--overwrite"), target, QStringLiteral("2560")}, "in-place-writing"));
-    QCOMPARE(killed.finish(), kStopped);
-    const QByteArray left = contentOf(target);
-    QVERIFY(left != oldContent() && left != newContent());
-
-    const QStringList made = records();
-    QCOMPARE(made.size(), 1);
-    const QString away = QDir(folder).filePath(made.first());
-    QVERIFY(QFile::rename(ui::dataPath(made.first()), away));
-    RemoveStaleWorkFiles(folder);
-    QCOMPARE(contentOf(target), left);
-    QVERIFY(QFileInfo::exists(away));
-    QVERIFY(notices().isEmpty());
-
-    // Back in the data folder it is the program's again, and the write ends.
-    QVERIFY(QFile::rename(away, ui::dataPath(made.first())));
-    startCleanUp();
-    QCOMPARE(contentOf(target), newContent());
-    QVERIFY(records().isEmpty());
-}
-
-// A run broken off while it wrote a file over in place, and at the next
-// clean-up the file is not what it left, or cannot be held and written:
-// nothing is written there that the run did not leave, both contents keep
-// names of their own in the data folder, and the user is told which file it
-// was and where both are. A file out of reach keeps its record, and is
-// finished once it is back as it was left. The file's name, device and
-// inode prove nothing: another disk at the same place has them too.
-void TestFiles::brokenOffOverwriteWritesOnlyOverWhatItLeft_data()
-{
-    QTest::addColumn<QString>("situation");
-    QTest::addColumn<bool>("outOfReach");   // kept until back; else another's file, never written
-    QTest::newRow("another disk at the same place") << "other disk" << false;
-    QTest::newRow("another file at the name, as long as the one left") << "other file" << false;
-    QTest::newRow("saved in place by another program") << "saved in place" << false;
-    QTest::newRow("one byte changed in place") << "one byte" << false;
-    for (const char *kind : {"flock", "flock-shared", "posix-read", "ofd-write"})
-        QTest::addRow("%s lock of another program, then let go", kind) << QStringLiteral("lock %1").arg(kind) << true;
-    QTest::newRow("deleted, then put back") << "deleted" << true;
-    QTest::newRow("its disk read-only, then writable") << "read-only" << true;
-    QTest::newRow("its disk taken out, then back") << "disk out" << true;
-    QTest::newRow("its folder gone, then back") << "folder gone" << true;
-}
-
-void TestFiles::brokenOffOverwriteWritesOnlyOverWhatItLeft()
-{
-    QFETCH(QString, situation);
-    QFETCH(bool, outOfReach);
-    const bool ownDisk = situation == QLatin1String("other disk") || situation == QLatin1String("read-only")
-                         || situation == QLatin1String("disk out");
-    if (ownDisk && !smalldisk::available())
-        QSKIP("no mount namespace here for a disk of its own");
-    QTemporaryDir dir;
-    const QString folder = dir.filePath(QStringLiteral("флешка"));
-    QVERIFY(QDir().mkpath(folder));
-    std::optional<smalldisk::Disk> disk;
-    const auto mountDisk = [&] {
-        disk.reset();
-        disk.emplace(folder, 16 * 1024);
-        return disk->isMounted();
-    };
-    if (ownDisk)
-        QVERIFY(mountDisk());
-    const QString target = QDir(folder).filePath(QStringLiteral("отчёт.pdf"));
-    QVERIFY(writeFile(target, oldContent()));
-    const std::optional<detail::FileId> firstId = detail::IdOfPath(target);
-    const QStringList dataBefore = dataFiles();
-    ChildProcess killed;
-    QVERIFY(killed.start({QStringLiteral("--overwrite"), target, QStringLiteral("2560")}, "in-place-writing"));
-    QCOMPARE(killed.finish(), kStopped);
-    const QByteArray left = contentOf(target);
-    QVERIFY(left.size() == oldContent().size() && left != oldContent());
-
-    // What the clean-up meets at the name; empty: nothing.
-    QByteArray there = left;
-    ChildProcess holder;
-    if (situation == QLatin1String("other disk")) {
-        QVERIFY(mountDisk());
-        there = patterned(300 * 1024, 'q');
-        QVERIFY(writeFile(target, there));
-        qInfo("the other disk's file has the same device and inode: %s",
-              detail::IdOfPath(target) == firstId ? "yes" : "no");
-    } else if (situation == QLatin1String("other file")) {
-        there = patterned(left.size(), 'q');
-        QVERIFY(writeFile(target + QStringLiteral(".новый"), there));
-        QVERIFY(::rename(QFile::encodeName(target + QStringLiteral(".новый")).constData(),
-                         QFile::encodeName(target).constData()) == 0);
-    } else if (situation == QLatin1String("saved in place")) {
-        there = patterned(300 * 1024, 'q');
-        QVERIFY(writeFile(target, there));
-        QCOMPARE(detail::IdOfPath(target), firstId);
-    } else if (situation == QLatin1String("one byte")) {
-        there[there.size() - 10] = char(there.at(there.size() - 10) ^ 1);
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(there.size() - 10));
-        QCOMPARE(file.write(there.mid(there.size() - 10, 1)), qint64(1));
-    } else if (situation.startsWith(QLatin1String("lock "))) {
-        QVERIFY(holder.start({QStringLiteral("--lock"), situation.mid(5), target}));
-        QCOMPARE(holder.line(), QStringLiteral("ready"));
-    } else if (situation == QLatin1String("deleted")) {
-        QVERIFY(QFile::remove(target));
-        there.clear();
-    } else if (situation == QLatin1String("read-only")) {
-        QVERIFY(disk->setReadOnly(true));
-    } else if (situation == QLatin1String("disk out")) {
-        disk.reset();   // the empty mount point stays
-        there.clear();
-    } else if (situation == QLatin1String("folder gone")) {
-        QVERIFY(QDir().rename(folder, folder + QStringLiteral(" вынута")));
-        there.clear();
-    }
-
-    for (int run = 0; run < 2; ++run) {   // a second clean-up changes nothing and tells nothing again
-        startCleanUp();
-        // Nothing it did not leave is written over.
-        QCOMPARE(QFileInfo::exists(target), !there.isEmpty());
-        if (!there.isEmpty())
-            QCOMPARE(contentOf(target), there);
-        QCOMPARE(records().size(), outOfReach ? 1 : 0);
-        QVERIFY(workFiles(ui::dataFolder()).isEmpty());
-        const QStringList told = notices();
-        QCOMPARE(told.size(), run == 0 ? 1 : 0);
-        if (run > 0)
-            continue;
-        // Nothing is lost: both contents under names of their own, and the
-        // user told which file it was and where both are.
-        const QString oldKept = keptCopy(QStringLiteral("отчёт"), QStringLiteral("прежнее содержимое"));
-        const QString newKept = keptCopy(QStringLiteral("отчёт"), QStringLiteral("новое содержимое"));
-        QCOMPARE(contentOf(oldKept), oldContent());
-        QCOMPARE(contentOf(newKept), newContent());
-        for (const QString &named : {target, oldKept, newKept})
-            QVERIFY2(told.first().contains(QDir::toNativeSeparators(named)), qPrintable(told.first()));
-        QVERIFY2(told.first().contains(outOfReach ? QStringLiteral("допишет") : QStringLiteral("не стала")),
-                 qPrintable(told.first()));
-    }
-    const QString oldKept = keptCopy(QStringLiteral("отчёт"), QStringLiteral("прежнее содержимое"));
-    const QString newKept = keptCopy(QStringLiteral("отчёт"), QStringLiteral("новое содержимое"));
-
-    if (outOfReach) {
-        // Back as it was left: the write is finished.
-        if (situation.startsWith(QLatin1String("lock "))) {
-            holder.release();
-            QCOMPARE(holder.finish(), 0);
-        } else if (situation == QLatin1String("deleted")) {
-            QVERIFY(writeFile(target, left));
-        } else if (situation == QLatin1String("read-only")) {
-            QVERIFY(disk->setReadOnly(false));
-        } else if (situation == QLatin1String("disk out")) {
-            QVERIFY(mountDisk());
-            QVERIFY(writeFile(target, left));
-        } else if (situation == QLatin1String("folder gone")) {
-            QVERIFY(QDir().rename(folder + QStringLiteral(" вынута"), folder));
-        }
-        startCleanUp();
-        QCOMPARE(contentOf(target), newContent());
-        QVERIFY(records().isEmpty());
-        QVERIFY(notices().isEmpty());
-    }
-    // The copies the user was told of stay hers.
-    QCOMPARE(contentOf(oldKept), oldContent());
-    QCOMPARE(contentOf(newKept), newContent());
-    QVERIFY(QFile::remove(oldKept) && QFile::remove(newKept));
-    QCOMPARE(dataFiles(), dataBefore);
-}
-
-// The record of an overwrite in place is never where a clean-up reads it
-// before its maker holds it: another process's clean-up at each step of its
-// making leaves it, and the maker, killed later in the write, leaves what
-// the next clean-up needs to finish it.
-void TestFiles::recordIsNeverSeenBeforeItsMakerHoldsIt_data()
-{
-    QTest::addColumn<QByteArray>("step");
-    QTest::newRow("made, not yet held") << QByteArray("overwrite-record-opened");
-    QTest::newRow("held and written, not yet named") << QByteArray("overwrite-record-written");
-    QTest::newRow("named, before the first byte") << QByteArray("in-place-recorded");
-}
-
-void TestFiles::recordIsNeverSeenBeforeItsMakerHoldsIt()
-{
-    QFETCH(QByteArray, step);
-    QTemporaryDir dir;
-    const QString target = dir.filePath(QStringLiteral("отчёт.pdf"));
-    QVERIFY(writeFile(target, oldContent()));
-    const QStringList dataBefore = dataFiles();
-    ChildProcess maker;
-    qputenv("DIVO_PAUSE_AT", step);
-    const bool started = maker.start({QStringLiteral("--overwrite"), target, QStringLiteral("2560")}, "in-place-writing");
-    qunsetenv("DIVO_PAUSE_AT");
-    QVERIFY(started);
-    QCOMPARE(maker.line(), QStringLiteral("paused"));
-    ChildProcess other;
-    QVERIFY(other.start({QStringLiteral("--cleanup")}));
-    QCOMPARE(other.finish(), 0);
-    maker.release();
-    QCOMPARE(maker.finish(), kStopped);
-    QVERIFY(contentOf(target) != oldContent() && contentOf(target) != newContent());
-
-    startCleanUp();
-    QCOMPARE(contentOf(target), newContent());
-    QCOMPARE(dataFiles(), dataBefore);
-    QVERIFY(notices().isEmpty());
-}
-
 // On a disk with neither a rename that refuses to replace nor hard links,
-// the start's restore sets the damaged file aside in the data folder all
-// the same (the folder is the program's own), never over a file made at
-// that name meanwhile; in a folder of the user's it still refuses.
+// the start's restore sets the damaged file aside all the same: beside it
+// in the data folder (the program's own), and from a folder of the user's
+// into the data folder, where every disk allows it; never over a file made
+// at that name meanwhile.
 void TestFiles::restoreSetsTheFileAsideWithoutLinks_data()
 {
     QTest::addColumn<bool>("inDataFolder");
     QTest::addColumn<bool>("taken");
     QTest::newRow("in the data folder") << true << false;
     QTest::newRow("in the data folder, the name taken meanwhile") << true << true;
-    QTest::newRow("in a folder of the user's") << false << false;
+    QTest::newRow("in a folder of its own") << false << false;
+    QTest::newRow("in a folder of its own, the name taken meanwhile") << false << true;
 }
 
 void TestFiles::restoreSetsTheFileAsideWithoutLinks()
@@ -1327,9 +950,11 @@ void TestFiles::restoreSetsTheFileAsideWithoutLinks()
     const QString folder = inDataFolder ? ui::dataFolder() : dir.path();
     const QString path = QDir(folder).filePath(QStringLiteral("kelmo.mdb"));
     const QString aside = QDir(folder).filePath(QStringLiteral("kelmo повреждён.mdb"));
-    const auto removeBoth = qScopeGuard([&] {
+    const QString inData = ui::dataPath(QStringLiteral("kelmo повреждён.mdb"));
+    const auto removeAll = qScopeGuard([&] {
         QFile::remove(path);
         QFile::remove(aside);
+        QFile::remove(inData);
     });
     const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
     const QByteArray damaged = damagedWithArchive(m_database, path, archive);
@@ -1340,20 +965,23 @@ void TestFiles::restoreSetsTheFileAsideWithoutLinks()
     if (taken)
         QVERIFY(writeFile(aside, theirs));
     DamagedFileRestore::Failure failure;
-    const bool restored = restore->restoreFrom(archive, aside, &failure);
+    QString keptAt;
+    const bool restored = restore->restoreFrom(archive, aside, &failure, &keptAt);
     restore.reset();
-    QCOMPARE(restored, inDataFolder && !taken);
+    QCOMPARE(restored, !taken);
     if (restored) {
-        QCOMPARE(contentOf(aside), damaged);
+        QCOMPARE(keptAt, inData);
+        QCOMPARE(contentOf(inData), damaged);
         QCOMPARE(rowCount(path), 150);
     } else {
         QCOMPARE(failure.step, DamagedFileRestore::Failure::Step::KeepAside);
-        QVERIFY2(failure.why.contains(taken ? QStringLiteral("уже существует") : QStringLiteral("не позволяет занять")),
+        QVERIFY2(failure.why.contains(inDataFolder ? QStringLiteral("уже существует") : QStringLiteral("не позволяет занять")),
                  qPrintable(failure.why));
         QCOMPARE(contentOf(path), damaged);
-        QCOMPARE(contentOf(aside), taken ? theirs : QByteArray());
+        QCOMPARE(contentOf(aside), theirs);
     }
     QVERIFY(workFiles(folder).isEmpty());
+    QVERIFY(workFiles(ui::dataFolder()).isEmpty());
 }
 
 // --- A disk that refuses locks ----------------------------------------------------
@@ -1420,10 +1048,6 @@ int main(int argc, char **argv)
         return stopChild(a.mid(2));
     if (a.value(1) == QLatin1String("--restore-hold") && a.size() == 3)
         return restoreHoldChild(a.at(2));
-    if (a.value(1) == QLatin1String("--overwrite") && a.size() == 4)
-        return overwriteChild(a.at(2), a.at(3).toInt());
-    if (a.value(1) == QLatin1String("--cleanup") && a.size() == 2)
-        return cleanUpChild();
     if (a.value(1) == QLatin1String("--churn") && a.size() == 4)
         return churnChild(a.at(2), a.at(3).toInt());
     // The data folder (where work files are recorded) is a temporary one,

@@ -1,11 +1,11 @@
-// The folders where work files were made, as the data folder records them:
-// one entry for a folder however many work files are made there, each folder
-// cleared once per clean-up, and an entry kept until the very folder it was
-// made for was cleared - not an empty mount point a drive left behind, not
-// another drive mounted there with the same numbers, not the folder renamed
-// away - so that nothing a killed command left on a drive stays there for
-// good. Drives are small tmpfs mounts in a mount namespace of the test's
-// own; where none can be mounted, those cases skip.
+// The work files made outside the data folder, as the data folder records
+// them: an entry for each, cleared by a look at the files it names alone,
+// and kept until the very folder it was made for was cleared - not an empty
+// mount point a drive left behind, not another drive mounted there with the
+// same numbers, not the folder renamed away - so that nothing a killed
+// command left on a drive stays there for good; the list stays bounded.
+// Drives are small tmpfs mounts in a mount namespace of the test's own;
+// where none can be mounted, those cases skip.
 //
 // The test program is its own second process: "--leave <count> <folder>..."
 // makes count work files in each folder and waits to be killed; "--copy
@@ -18,6 +18,7 @@
 
 #include "support/childprocess.h"
 #include "support/fileprobes.h"
+#include "support/hanginglocks.h"
 #include "support/smalldisk.h"
 
 #include <QElapsedTimer>
@@ -47,8 +48,6 @@ int leaveChild(int count, const QStringList &folders)
     for (const QString &folder : folders) {
         for (int i = 0; i < count; ++i) {
             Error e;
-            // As a command makes it, but for the clearing of the folder
-            // first, which would read a large folder a thousand times.
             made.push_back(WorkFile::create(QDir(folder).filePath(QStringLiteral("kelmo.mdb")), WorkPurpose::Copy, &e));
             if (!made.back()) {
                 std::cout << "failed " << qPrintable(e.description) << std::endl;
@@ -62,6 +61,18 @@ int leaveChild(int count, const QStringList &folders)
     std::string line;
     std::getline(std::cin, line);
     made.clear();
+    return 0;
+}
+
+// "--quit-while-clearing <folder>": starts the clearing of the recorded
+// folders, folder not answering, and ends once the clearing waits on it.
+int quitWhileClearingChild(const QString &folder)
+{
+    HangingLocks hanging(folder, 60000);
+    ClearRecordedFoldersInBackground();
+    if (!HangingLocks::waitForEntry(20000))
+        return 2;
+    std::cout << "hanging" << std::endl;
     return 0;
 }
 
@@ -238,11 +249,10 @@ private slots:
         QCOMPARE(entryCount(), 0);
     }
 
-    // Work files made in one folder, by one process or several, share one
-    // entry; each folder has its own. A clean-up clears each folder once,
-    // around the work files still being written; the last maker to let go
-    // of the entry clears the folder and lets the entry go.
-    void oneEntryPerFolder()
+    // Each work file has an entry of its own, held by its maker: a clean-up
+    // clears what killed makers left, around the work files still being
+    // written, and their makers take their entries with them.
+    void anEntryPerWorkFile()
     {
         QTemporaryDir dir;
         const QString first = dir.filePath(QStringLiteral("первая"));
@@ -252,16 +262,16 @@ private slots:
         QVERIFY(startLeaving(killed, 40, {first, second}));
         ChildProcess live;
         QVERIFY(startLeaving(live, 10, {first}));
-        QCOMPARE(entryCount(), 2);
+        QCOMPARE(entryCount(), 90);
         killed.kill();
-        QCOMPARE(entryCount(), 2);
+        QCOMPARE(entryCount(), 90);
         QCOMPARE(workFiles(first).size(), 2 * 50);   // each with its record
         QCOMPARE(workFiles(second).size(), 2 * 40);
 
         QCOMPARE(RemoveRecordedWorkFiles(), 2 * 40 + 2 * 40);
         QCOMPARE(workFiles(first).size(), 2 * 10);
         QCOMPARE(workFiles(second), QStringList());
-        QCOMPARE(entryCount(), 1);   // the live one's
+        QCOMPARE(entryCount(), 10);   // the live one's
         live.release();
         QCOMPARE(live.finish(), 0);
         QCOMPARE(workFiles(first), QStringList());
@@ -269,7 +279,8 @@ private slots:
     }
 
     // A thousand killed commands' work files in a folder of 20,000 files of
-    // the user's: the folder is read once, not once a work file.
+    // the user's: each is looked at by its name, the folder never read
+    // through.
     void manyWorkFilesInALargeFolderAreClearedInOnePass()
     {
         QTemporaryDir dir;
@@ -278,7 +289,7 @@ private slots:
         for (int i = 0; i < 20000; ++i)
             QVERIFY(writeFile(QDir(folder).filePath(QStringLiteral("файл %1.txt").arg(i)), "x"));
         QVERIFY(leave(1000, {folder}));
-        QCOMPARE(entryCount(), 1);
+        QCOMPARE(entryCount(), 1000);
         QElapsedTimer time;
         time.start();
         QCOMPARE(RemoveRecordedWorkFiles(), 2 * 1000);
@@ -290,9 +301,67 @@ private slots:
         QCOMPARE(qsizetype(QDir(folder).count()), qsizetype(20000 + 2));   // and . and ..
     }
 
+    // A recorded folder that does not answer (a network disk whose server
+    // is gone) while the start clears it holds nothing else: a save to a
+    // sound folder, the opening and closing of a database and the
+    // program's end each take their usual time.
+    void aFolderThatDoesNotAnswerHoldsNothing_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a save elsewhere") << "save";
+        QTest::newRow("opening and closing a database") << "database";
+        QTest::newRow("quitting") << "quit";
+    }
+    void aFolderThatDoesNotAnswerHoldsNothing()
+    {
+        QFETCH(QString, what);
+        QTemporaryDir dir;
+        const QString network = dir.filePath(QStringLiteral("сеть"));
+        const QString sound = dir.filePath(QStringLiteral("документы"));
+        QVERIFY(QDir().mkpath(network) && QDir().mkpath(sound));
+        const QString database = dir.filePath(QStringLiteral("kelmo.mdb"));
+        QVERIFY(makeDatabase(database));
+        QVERIFY(leave(1, {network}));
+        QCOMPARE(entryCount(), 1);
+        QElapsedTimer time;
+        if (what == QLatin1String("quit")) {
+            ChildProcess child;
+            QVERIFY(child.start({QStringLiteral("--quit-while-clearing"), network}));
+            QCOMPARE(child.line(30000), QStringLiteral("hanging"));
+            time.start();
+            QCOMPARE(child.finish(), 0);
+        } else {
+            {
+                HangingLocks hanging(network, 3000);
+                ClearRecordedFoldersInBackground();
+                QVERIFY(HangingLocks::waitForEntry(20000));
+                time.start();
+                if (what == QLatin1String("save")) {
+                    QString why;
+                    QVERIFY2(WriteWhole(QDir(sound).filePath(QStringLiteral("отчёт.pdf")), true,
+                                        [](WholeFileOutput &out, QString *) { return out.device()->write("%PDF-1.4\n") > 0; },
+                                        &why),
+                             qPrintable(why));
+                } else {
+                    std::unique_ptr<Database> db = Database::open(database);
+                    QVERIFY(db && db->isOpen());
+                    db->close();
+                }
+            }
+            const qint64 ms = time.elapsed();
+            QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+            QVERIFY(WaitForRecordedFolders(60000));
+        }
+        if (what == QLatin1String("quit")) {
+            const qint64 ms = time.elapsed();
+            QVERIFY2(ms < 1500, qPrintable(QString::number(ms)));
+        }
+    }
+
     // Folders that are gone keep their entries (a drive may come back), at
-    // the cost of a look each.
-    void entriesOfFoldersGoneCostALookEach()
+    // the cost of a look each, and only the newest few hundred: the list
+    // stays bounded, and the next clearings cost that much at most.
+    void entriesOfFoldersGoneStayBounded()
     {
         QTemporaryDir dir;
         QStringList folders;
@@ -302,6 +371,21 @@ private slots:
         }
         QVERIFY(leave(1, folders));
         QCOMPARE(entryCount(), 2000);
+        // The newest are those of the last folders.
+        const QDateTime old = QDateTime::currentDateTime().addDays(-1);
+        const QStringList names = entries().entryList(QDir::Files | QDir::Hidden);
+        QStringList newest;
+        for (const QString &name : names) {
+            QFile entry(entries().filePath(name));
+            QVERIFY(entry.open(QIODevice::ReadWrite));
+            const QByteArray text = entry.readAll();
+            const bool late = folders.indexOf(QString::fromUtf8(text.split('\n').value(1))) >= 2000 - 256;
+            if (late)
+                newest << name;
+            else
+                QVERIFY(entry.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        QCOMPARE(newest.size(), 256);
         for (const QString &folder : std::as_const(folders))
             QVERIFY(QDir(folder).removeRecursively());
         QElapsedTimer time;
@@ -310,7 +394,12 @@ private slots:
         const qint64 ms = time.elapsed();
         qInfo("2,000 entries of folders gone looked at in %lld ms", ms);
         QVERIFY2(ms < 5000, qPrintable(QString::number(ms)));
-        QCOMPARE(entryCount(), 2000);
+        QStringList kept = entries().entryList(QDir::Files | QDir::Hidden);
+        kept.sort();
+        newest.sort();
+        QCOMPARE(kept, newest);
+        QCOMPARE(RemoveRecordedWorkFiles(), 0);
+        QCOMPARE(entryCount(), 256);
     }
 };
 
@@ -321,6 +410,8 @@ int main(int argc, char **argv)
     const QStringList a = app.arguments();
     if (a.value(1) == QLatin1String("--leave") && a.size() >= 4)
         return leaveChild(a.at(2).toInt(), a.mid(3));
+    if (a.value(1) == QLatin1String("--quit-while-clearing") && a.size() == 3)
+        return quitWhileClearingChild(a.at(2));
     if (a.value(1) == QLatin1String("--copy") && a.size() == 4)
         return copyChild(a.at(2), a.at(3));
     // The data folder (where work folders are recorded) is a temporary one,
