@@ -89,10 +89,12 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
     const bool inPlace = !work && target.exists()
                          && (workError.systemError == EACCES || workError.systemError == EPERM);
     const auto failedHere = [&](Error e) {
-        if (inPlace) {
-            e.description = ui::fileProblem(ui::FileRole::DataFolder, ui::dataFolder(),
-                                             e.number == ErrDiskFull ? ui::FileCause::NoSpace
-                                                                     : ui::causeOfErrno(e.systemError));
+        // (The size limit is every disk's for this file: told of the drive.)
+        const ui::FileCause cause = ui::diagnose(ui::dataFolder(), true,
+                                                 e.number == ErrDiskFull ? ui::FileCause::NoSpace
+                                                                         : ui::causeOfErrno(e.systemError));
+        if (inPlace && cause != ui::FileCause::TooLarge) {
+            e.description = ui::fileProblemText(cause, ui::FileRole::DataFolder, ui::dataFolder());
             e.described = true;
         }
         return failWith(error, e);

@@ -260,20 +260,28 @@ QString ReplacedFile(const QString &target)
 
 namespace {
 
+// What a write tells of a failure with the cause the system reported
+// (Unknown: the look at the disk tells).
+using Problem = std::function<QString(ui::FileCause reported)>;
+
+Problem problemOf(ui::FileRole role, const QString &path)
+{
+    return [role, path](ui::FileCause reported) { return ui::fileProblem(role, path, reported); };
+}
+
 // Waits until what was written at fd is on the disk and checks that all of
-// it is there: size bytes, when known. The message names the file (or
-// folder) named, in its role.
-bool onDisk(int fd, ui::FileRole role, const QString &named, qint64 size, QString *why)
+// it is there: size bytes, when known.
+bool onDisk(int fd, const Problem &problem, qint64 size, QString *why)
 {
     if (!SyncDescriptor(fd))
-        return fail(why, ui::fileProblem(role, named, ui::causeOfErrno(errno)));
+        return fail(why, problem(ui::causeOfErrno(errno)));
     struct stat written {};
     if (::fstat(fd, &written) != 0)
-        return fail(why, ui::fileProblem(role, named, ui::causeOfErrno(errno)));
+        return fail(why, problem(ui::causeOfErrno(errno)));
     // Fewer bytes on the disk than were written: a disk or a limit took
     // them without a word; the look at the disk tells which.
     if (size >= 0 && qint64(written.st_size) != size)
-        return fail(why, ui::fileProblem(role, named));
+        return fail(why, problem(ui::FileCause::Unknown));
     return true;
 }
 
@@ -285,7 +293,7 @@ bool FinishWorkFile(const WorkFile &work, const QString &target, qint64 size, QS
     const auto failed = [&](int err) {
         return fail(why, ui::fileProblem(ui::FileRole::Target, target, ui::causeOfErrno(err)));
     };
-    if (!onDisk(fd, ui::FileRole::Target, target, size, why))
+    if (!onDisk(fd, problemOf(ui::FileRole::Target, target), size, why))
         return false;
     struct stat written {};
     if (::fstat(fd, &written) != 0)
@@ -370,16 +378,15 @@ private:
     qint64 m_size = -1;
 };
 
-// Fills work through write and checks what it wrote; false with why, which
-// names the file (or folder) named, in its role.
-bool writeInto(const WorkFile &work, ui::FileRole role, const QString &named,
+// Fills work through write and checks what it wrote; false with why.
+bool writeInto(const WorkFile &work, const Problem &problem,
                const std::function<bool(WholeFileOutput &, QString *)> &write, qint64 *size, QString *why)
 {
     WorkOutput output(work);
     const bool written = write(output, why);
     // The device's own failure names the cause, whatever the writer made of it.
     if (output.error() != 0)
-        return fail(why, ui::fileProblem(role, named, ui::causeOfErrno(output.error())));
+        return fail(why, problem(ui::causeOfErrno(output.error())));
     if (!written)
         return false;
     *size = output.size();
@@ -413,15 +420,19 @@ bool WriteWhole(const QString &target, bool replace,
         return fail(why, inPlace ? e.description
                                  : ui::fileProblem(ui::FileRole::Target, file, ui::causeOfErrno(e.systemError)));
     // In place, what is written first goes into the data folder: its disk is
-    // the one a failure there names.
-    const ui::FileRole role = inPlace ? ui::FileRole::DataFolder : ui::FileRole::Target;
-    const QString named = inPlace ? ui::dataFolder() : file;
+    // the one a failure there names, but for the size limit every disk has
+    // for this file.
+    const Problem problem = !inPlace ? problemOf(ui::FileRole::Target, file) : [&file](ui::FileCause reported) {
+        const ui::FileCause cause = ui::diagnose(ui::dataFolder(), true, reported);
+        return cause == ui::FileCause::TooLarge ? ui::fileProblemText(cause, ui::FileRole::Target, file)
+                                                : ui::fileProblemText(cause, ui::FileRole::DataFolder, ui::dataFolder());
+    };
     qint64 size = -1;
-    if (!writeInto(*work, role, named, write, &size, why))
+    if (!writeInto(*work, problem, write, &size, why))
         return false;
     ui::StopPoint("document-written");
     if (inPlace)
-        return onDisk(work->descriptor(), role, named, size, why) && detail::OverwriteInPlace(*work, file, why);
+        return onDisk(work->descriptor(), problem, size, why) && detail::OverwriteInPlace(*work, file, why);
     if (!FinishWorkFile(*work, file, size, why, ownerOnly))
         return false;
     return replace ? ReplaceFile(work->path(), file, why) : RenameAsNew(work->path(), file, why);
