@@ -208,8 +208,10 @@ class TestPreviewWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Every zoom the buttons allow paints the page in view on every window
-    // size up to a 4K screen, and what is kept for repainting stays within
-    // its bound however large the page grows.
+    // size up to a 4K screen, and the memory the tiles' pictures hold (those
+    // kept for repainting, the free memory kept for the next and the tile
+    // being painted) never goes past its bound however large the page
+    // grows, also when more screens are painted at one zoom than it holds.
     void everyZoomPaintsWithinBoundedMemory_data()
     {
         QTest::addColumn<QSize>("size");
@@ -243,7 +245,7 @@ private Q_SLOTS:
                 QVERIFY2(shares.ink > 0.001, where.constData());
             }
             QVERIFY2(view->keptPictureBytes() > 0, where.constData());
-            QVERIFY2(view->keptPictureBytes() <= PageView::kKeptPictureBytes, where.constData());
+            QVERIFY2(view->mostPictureBytes() <= PageView::kKeptPictureBytes, where.constData());
         };
         window.fitWidthAction->trigger();
         check("по ширине", true);
@@ -254,6 +256,17 @@ private Q_SLOTS:
             check("крупнее " + QByteArray::number(steps), true);
         }
         QVERIFY(!view->canZoomIn());
+        // Screen after screen down the pages, thrice as many tiles as the bound holds.
+        QScrollBar *down = view->verticalScrollBar();
+        const int side = PageView::kTileSide;
+        const int tiles = ((view->viewport()->width() + side - 1) / side) * ((view->viewport()->height() + side - 1) / side);
+        const qsizetype screens = 3 * PageView::kKeptPictureBytes / (qsizetype(side) * side * 4) / tiles + 1;
+        for (qsizetype i = 0; i < screens && down->value() < down->maximum(); ++i) {
+            down->setValue(down->value() + down->pageStep());
+            view->viewport()->grab();
+            const QByteArray where = "screen " + QByteArray::number(i + 1) + " at the largest zoom";
+            QVERIFY2(view->mostPictureBytes() <= PageView::kKeptPictureBytes, where.constData());
+        }
         while (window.zoomOutAction->isEnabled()) {
             QVERIFY2(++steps < 100, "the zoom never reaches its smallest");
             window.zoomOutAction->trigger();

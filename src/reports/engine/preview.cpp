@@ -58,8 +58,12 @@ constexpr int kGap = 12;          // screen pixels round and between the pages
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.05; // screen pixels a point
 constexpr double kMaxZoom = 20;
+// A wheel's notch, in eighths of a degree.
+constexpr int kNotch = 120;
 // The memory of one tile's picture: the largest tile's.
 constexpr qsizetype kTileBytes = qsizetype(PageView::kTileSide) * PageView::kTileSide * 4;
+// The most blocks of that size there are, under pictures or free.
+constexpr qsizetype kTileBlocks = PageView::kKeptPictureBytes / kTileBytes;
 // An arrow key moves the view by about two lines of the paper's text at the
 // zoom (a wheel's notch by three times that), within the bounds set in
 // updateScrollBars.
@@ -78,7 +82,9 @@ PageView::PageView(const Document *document, QPrinter *printer, QWidget *parent)
 {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
-    images_.setMaxCost(kKeptPictureBytes);
+    // One block is left for the tile being painted, which takes its memory
+    // before the cache drops one to make room for it.
+    images_.setMaxCost((kTileBlocks - 1) * kTileBytes);
 }
 
 PageView::~PageView() = default;
@@ -99,6 +105,7 @@ QImage PageView::TileMemory::take(const QSize &size)
     Block *b = nullptr;
     if (free_.empty()) {
         b = new Block{this};
+        most_ = std::max(most_, ++blocks_);
     } else {
         b = free_.back();
         free_.pop_back();
@@ -111,10 +118,23 @@ QImage PageView::TileMemory::take(const QSize &size)
 void PageView::TileMemory::giveBack(void *block)
 {
     auto *b = static_cast<Block *>(block);
-    if (qsizetype(b->owner->free_.size() + 1) * kTileBytes <= kKeptPictureBytes)
-        b->owner->free_.push_back(b);
-    else
+    TileMemory *owner = b->owner;
+    if (owner->blocks_ <= kTileBlocks) {
+        owner->free_.push_back(b);
+    } else {
         delete b;
+        --owner->blocks_;
+    }
+}
+
+qsizetype PageView::TileMemory::bytes() const
+{
+    return blocks_ * kTileBytes;
+}
+
+qsizetype PageView::TileMemory::mostBytes() const
+{
+    return most_ * kTileBytes;
 }
 
 void PageView::updatePreview()

@@ -60,7 +60,11 @@ public:
     // A page is painted in tiles of at most this many screen pixels each
     // way, so that a view needs about the same pictures at every zoom.
     static constexpr int kTileSide = 512;
-    qsizetype keptPictureBytes() const { return images_.totalCost(); }
+    // The memory the tiles' pictures hold now (those kept for repainting
+    // and the free memory kept for the next ones), and the most they have
+    // held at once, a tile being painted included.
+    qsizetype keptPictureBytes() const { return memory_.bytes(); }
+    qsizetype mostPictureBytes() const { return memory_.mostBytes(); }
 
     // The page's size on the screen against its size on paper, in percent.
     int zoomPercent() const;
@@ -103,10 +107,15 @@ private:
     public:
         ~TileMemory();
         QImage take(const QSize &size);   // each side at most kTileSide
+        // Every block there is, under a picture or free; the most there were.
+        qsizetype bytes() const;
+        qsizetype mostBytes() const;
     private:
         struct Block;
         static void giveBack(void *block);
         std::vector<Block *> free_;
+        qsizetype blocks_ = 0;
+        qsizetype most_ = 0;
     };
 
     const Document *document_;
