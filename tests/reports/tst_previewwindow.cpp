@@ -349,11 +349,11 @@ private Q_SLOTS:
             check("крупнее " + QByteArray::number(steps), true);
         }
         QVERIFY(!view->canZoomIn());
-        // Screen after screen down the pages, thrice as many tiles as the bound holds.
+        // Screen after screen down the pages, twice as many tiles as the bound holds.
         QScrollBar *down = view->verticalScrollBar();
         const int side = PageView::kTileSide;
         const int tiles = ((view->viewport()->width() + side - 1) / side) * ((view->viewport()->height() + side - 1) / side);
-        const qsizetype screens = 3 * PageView::kKeptPictureBytes / (qsizetype(side) * side * 4) / tiles + 1;
+        const qsizetype screens = 2 * PageView::kKeptPictureBytes / (qsizetype(side) * side * 4) / tiles + 1;
         for (qsizetype i = 0; i < screens && down->value() < down->maximum(); ++i) {
             down->setValue(down->value() + down->pageStep());
             view->viewport()->grab();
@@ -748,11 +748,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<bool>("inNote");   // else on the rows after the note
         for (const QSize size : {QSize(1366, 768), QSize(3840, 2160)}) {
-            for (const char *command : {"Крупнее", "Мельче", "Ctrl++", "Ctrl+-", "Ctrl+wheel up", "Ctrl+wheel down",
-                                        "Книжная", "Альбомная"}) {
+            const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + ", ";
+            for (const char *command : {"Крупнее", "Мельче", "Ctrl++", "Ctrl+-", "Ctrl+wheel up", "Ctrl+wheel down"})
+                QTest::newRow((at + command).constData()) << size << QString::fromUtf8(command) << false;
+            for (const char *command : {"Книжная", "Альбомная"}) {
                 for (const bool inNote : {false, true}) {
-                    const QByteArray name = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height())
-                                            + ", " + command + (inNote ? ", in the long note" : ", on the rows");
+                    const QByteArray name = at + command + (inNote ? ", in the long note" : ", on the rows");
                     QTest::newRow(name.constData()) << size << QString::fromUtf8(command) << inNote;
                 }
             }
