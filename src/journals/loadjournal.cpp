@@ -516,8 +516,11 @@ void frmHPos::loadMorbidityMarks(int, int)
                 HF1->setForeColor(r, d + 3, QColor(255, 0, 0));
                 HF1->setBold(r, d + 3, true);
                 HF1->setCentered(r, d + 3);
+                // The illness by its full name, as the double click's choice names it.
+                const auto shown = place_.caseOf(day.illness);
                 HF1->setToolTip(r, d + 3,
-                                QStringLiteral("Случай болезни «") + day.illnessName
+                                QStringLiteral("Случай болезни «")
+                                    + (shown.illness.isEmpty() ? shown.shortName : shown.illness)
                                     + QStringLiteral("» с неверными датами не учитывается. Откройте его двойным "
                                                      "щелчком и исправьте даты.")
                                     + others);

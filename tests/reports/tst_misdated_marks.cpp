@@ -4,7 +4,8 @@
 //
 // The clock at Sunday 15.06.2025; school year from September; no days off.
 // One group "Звездочки"; every child arrived 01.09.2024 in it and is on the
-// roll, unless said. Each child has one case (illness "ОРЗ"):
+// roll, unless said. Each child has one case (illness "ОРЗ", in full
+// "Острое респираторное заболевание"):
 //   Абрамов   open, first day 01.09.2025 (still to come)
 //   Белова    open, no dates
 //   Лебедев   first day 01.09.2025, last day left as day zero (open)
@@ -40,6 +41,8 @@ const QString kGroup = QStringLiteral("Звездочки");
 const QDate kToday(2025, 6, 15);
 // The illness's short name: three letters keep whole in a day's column.
 const QString kIll = QStringLiteral("ОРЗ");
+// Its full name, which names the case where there is room.
+const QString kIllness = QStringLiteral("Острое респираторное заболевание");
 
 struct Keys {
     qint32 category = 0;
@@ -67,7 +70,7 @@ bool create(TestEnv &env, Keys *k)
                   .arg(group)
                   .arg(k->category)
                   .arg(literal(start)))
-        || !exec(QStringLiteral("INSERT INTO ill (iname, siname) VALUES ('ОРЗ', 'ОРЗ')")))
+        || !exec(QStringLiteral("INSERT INTO ill (iname, siname) VALUES ('%1', '%2')").arg(kIllness, kIll)))
         return false;
     const qint32 orvi = lastKey(QStringLiteral("ill"), QStringLiteral("IDI"));
     const QDate none;
@@ -238,6 +241,13 @@ private Q_SLOTS:
         const auto onScreen = [w, r](int c) { return w->HF1->text(r, c); };
         QCOMPARE(daysReading(days, journals::MisdatedMark, onScreen), marked);
         QCOMPARE(daysReading(days, kIll, onScreen), ill);
+        // Each "?" names the illness in full, as the double click's choice does.
+        for (const int d : marked) {
+            const QTableWidgetItem *item = w->HF1->item(r, d + 3);
+            QVERIFY(item);
+            QVERIFY2(item->toolTip().startsWith(QStringLiteral("Случай болезни «%1» с неверными датами").arg(kIllness)),
+                     qPrintable(item->toolTip()));
+        }
 
         const QVector<reports::Document> printed = previews::Of([w] { w->bPrint_Click(); });
         QCOMPARE(printed.size(), 1);
@@ -330,12 +340,12 @@ private Q_SLOTS:
         for (const QString &key : offered)
             expected << k_.cases.value(key);
         QCOMPARE(listed, expected);
-        // Each choice names the illness and its dates.
+        // Each choice names the illness in full and its dates.
         for (const QString &text : texts)
-            QVERIFY2(text.startsWith(QStringLiteral("ОРЗ, с ")), qPrintable(text));
+            QVERIFY2(text.startsWith(kIllness + QStringLiteral(", с ")), qPrintable(text));
         if (child == QStringLiteral("Орлова") && !texts.isEmpty())
-            QCOMPARE(texts, (QStringList{QStringLiteral("ОРЗ, с 10.06.2025 по —"),
-                                         QStringLiteral("ОРЗ, с 01.09.2025 по — (неверные даты)")}));
+            QCOMPARE(texts, (QStringList{kIllness + QStringLiteral(", с 10.06.2025 по —"),
+                                         kIllness + QStringLiteral(", с 01.09.2025 по — (неверные даты)")}));
         QCOMPARE(opened_, opens.isEmpty() ? QList<qint32>() : QList<qint32>{k_.cases.value(opens)});
     }
 };

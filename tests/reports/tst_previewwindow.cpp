@@ -111,12 +111,24 @@ QScreen *screenOfSize(const QSize &size)
     return nullptr;
 }
 
+// A child's note of 99,000 letters in numbered words ("н1 н2 …", each found
+// on paper so), which goes on over more than 20 pages.
+QString longNote()
+{
+    QString note;
+    for (int i = 1; note.size() < 99000; ++i)
+        note += QStringLiteral("н%1 ").arg(i);
+    note.chop(1);
+    return note;
+}
+
 // The children list as the list window prints it, from `rows` children:
 // every fifth name long, every seventh address of two lines, every third
 // child with both parents, so that rows differ in height and break
 // differently on portrait and landscape pages. Each surname ends in the
-// child's number, which finds the row on paper.
-Document childrenList(int rows, Orientation orientation)
+// child's number, which finds the row on paper. With `noted`, a column of
+// notes, child `noted`'s the long note.
+Document childrenList(int rows, Orientation orientation, int noted = 0)
 {
     ListContent c;
     c.title = QStringLiteral("Список детей");
@@ -125,6 +137,9 @@ Document childrenList(int rows, Orientation orientation)
                  {QStringLiteral("Адрес"), 30},
                  {QStringLiteral("Родители"), 34},
                  {QStringLiteral("Телефон"), 12}};
+    const QString note = noted > 0 ? longNote() : QString();
+    if (noted > 0)
+        c.columns.append({QStringLiteral("Примечание"), 10});
     for (int i = 1; i <= rows; ++i) {
         const QString name = i % 5 ? QStringLiteral("Лебедева%1 Анна Сергеевна").arg(i)
                                    : QStringLiteral("Лебедева%1 Анастасия-Виктория Александровна").arg(i);
@@ -134,49 +149,66 @@ Document childrenList(int rows, Orientation orientation)
                                       : QStringLiteral("Лебедева Ольга Петровна, Лебедев Сергей Викторович");
         c.rows.append({name, QDate(2019, 1, 1).addDays(i % 900).toString(QStringLiteral("dd.MM.yyyy")), address,
                        parents, QStringLiteral("8-927-%1").arg(3000000 + i)});
+        if (noted > 0)
+            c.rows.last().append(i == noted ? note : QString());
     }
     Document d = BuildListDocument(c);
     d.orientation = orientation;
     return d;
 }
 
-// The first child whose surname shows at or below `top` (points from the
-// paper's top) on page `page` (from 1) or on a page after it; 0 for none.
-int firstChildFrom(const PdfPages &pages, int page, double top)
+// A surname or a numbered word of a note.
+const QRegularExpression kNumbered(QStringLiteral("^(Лебедева|н)(\\d+)$"));
+
+// The first surname (with `notes`, or numbered word of a note) that shows
+// at or below `top` (points from the paper's top) on page `page` (from 1)
+// or on a page after it; empty for none.
+QString firstWordFrom(const PdfPages &pages, int page, double top, bool notes)
 {
-    static const QRegularExpression surname(QStringLiteral("^Лебедева(\\d+)$"));
     for (int p = page - 1; p < pages.size(); ++p) {
         for (const PdfWord &w : pages[p]) {
-            const QRegularExpressionMatch m = surname.match(w.text);
-            if (m.hasMatch() && (p > page - 1 || w.top >= top))
-                return m.captured(1).toInt();
+            const QRegularExpressionMatch m = kNumbered.match(w.text);
+            if (m.hasMatch() && (notes || m.captured(1) == QStringLiteral("Лебедева")) && (p > page - 1 || w.top >= top))
+                return w.text;
         }
     }
-    return 0;
+    return {};
 }
 
-// The first child in view: the page at the view's top and the place on it,
-// in the paper's points, read on the document's PDF.
-int firstChildInView(const PageView *view, const PdfPages &pdf, QPageLayout::Orientation orientation)
+// The paper's size in points as the view shows it.
+QSizeF paperSize(QPageLayout::Orientation orientation)
+{
+    const QSizeF a4 = QPageSize(QPageSize::A4).sizePoints();
+    return orientation == QPageLayout::Portrait ? a4 : a4.transposed();
+}
+
+// The first child in view (with `notes`, the first surname or numbered word
+// of a note): the page at the view's top and the place on it, in the
+// paper's points, read on the document's PDF.
+QString firstWordInView(const PageView *view, const PdfPages &pdf, QPageLayout::Orientation orientation, bool notes)
 {
     const int top = view->verticalScrollBar()->value();
     int page = 1;
     while (page < view->pageCount() && view->pageTop(page) + view->pageHeight() <= top)
         ++page;
-    const double paper = QPageSize(QPageSize::A4).sizePoints().height();
-    const double height = orientation == QPageLayout::Portrait ? paper : QPageSize(QPageSize::A4).sizePoints().width();
-    const double points = std::max(0, top - view->pageTop(page)) * height / view->pageHeight();
-    return firstChildFrom(pdf, page, points);
+    const double points = std::max(0, top - view->pageTop(page)) * paperSize(orientation).height() / view->pageHeight();
+    return firstWordFrom(pdf, page, points, notes);
+}
+
+// The number of the first child in view; 0 for none.
+int firstChildInView(const PageView *view, const PdfPages &pdf, QPageLayout::Orientation orientation)
+{
+    return kNumbered.match(firstWordInView(view, pdf, orientation, false)).captured(2).toInt();
 }
 
 // The words of the list's PDF in each orientation, written once.
 const PdfPages &listPdf(const Document &document)
 {
-    static std::map<int, PdfPages> written;
+    static std::map<std::pair<int, qsizetype>, PdfPages> written;
     static QTemporaryDir dir;
-    const int key = int(document.orientation);
+    const std::pair<int, qsizetype> key(int(document.orientation), document.tables.value(0).columnCount());
     if (!written.count(key)) {
-        const QString path = dir.filePath(QStringLiteral("list%1.pdf").arg(key));
+        const QString path = dir.filePath(QStringLiteral("list%1-%2.pdf").arg(key.first).arg(key.second));
         QString error;
         if (WritePdf(document, path, &error))
             written[key] = PdfWords(path);
@@ -184,22 +216,83 @@ const PdfPages &listPdf(const Document &document)
     return written[key];
 }
 
-// How far the view moves for one press of an arrow key or one notch of the wheel.
-int moved(PageView *view, Qt::Orientation direction, bool wheel)
+// A step of the view: an arrow key, a notch of the wheel, or a notch of
+// the wheel turned down with Shift, which moves across.
+enum class Input { Key, Wheel, ShiftWheel };
+
+// How far the view moves its way for one step, and in `aside` the other way.
+int moved(PageView *view, Qt::Orientation direction, Input input, int *aside)
 {
     QScrollBar *bar = direction == Qt::Vertical ? view->verticalScrollBar() : view->horizontalScrollBar();
+    QScrollBar *other = direction == Qt::Vertical ? view->horizontalScrollBar() : view->verticalScrollBar();
     bar->setValue((bar->minimum() + bar->maximum()) / 2);
     const int before = bar->value();
-    if (wheel) {
-        const QPoint middle = view->viewport()->rect().center();
-        const QPoint notch = direction == Qt::Vertical ? QPoint(0, -120) : QPoint(-120, 0);
-        QWheelEvent event(middle, view->viewport()->mapToGlobal(middle), QPoint(), notch, Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QCoreApplication::sendEvent(view->viewport(), &event);
-    } else {
+    const int otherBefore = other->value();
+    if (input == Input::Key) {
         QTest::keyClick(view, direction == Qt::Vertical ? Qt::Key_Down : Qt::Key_Right);
+    } else {
+        const QPoint middle = view->viewport()->rect().center();
+        const bool down = direction == Qt::Vertical || input == Input::ShiftWheel;
+        QWheelEvent event(middle, view->viewport()->mapToGlobal(middle), QPoint(),
+                          down ? QPoint(0, -120) : QPoint(-120, 0), Qt::NoButton,
+                          input == Input::ShiftWheel ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view->viewport(), &event);
     }
+    *aside = other->value() - otherBefore;
     return bar->value() - before;
+}
+
+// How far down the view a place of page `page` (from 1) is, `points` down
+// the paper, in pixels.
+double viewY(const PageView *view, int page, double points, const QSizeF &paper)
+{
+    return view->pageTop(page) - view->verticalScrollBar()->value() + points * view->pageHeight() / paper.height();
+}
+
+// The surnames and numbered words of notes wholly in view, top down.
+QStringList wordsInView(const PageView *view, const PdfPages &pdf, const QSizeF &paper)
+{
+    QStringList words;
+    const int height = view->viewport()->height();
+    for (int p = 1; p <= pdf.size(); ++p) {
+        if (viewY(view, p, paper.height(), paper) <= 0 || viewY(view, p, 0, paper) >= height)
+            continue;
+        for (const PdfWord &w : pdf[p - 1])
+            if (kNumbered.match(w.text).hasMatch() && viewY(view, p, w.top, paper) >= 0
+                && viewY(view, p, w.bottom, paper) <= height)
+                words << w.text;
+    }
+    return words;
+}
+
+// The point of the paper at `at` in the view: its page (from 1) and the
+// point on it, in points from the paper's top left corner.
+struct PaperPoint {
+    int page = 0;
+    QPointF points;
+};
+
+PaperPoint paperAt(const PageView *view, const QPoint &at, const QSizeF &paper)
+{
+    const double scale = view->pageHeight() / paper.height();   // pixels a point
+    const int y = view->verticalScrollBar()->value() + at.y();
+    int page = 1;
+    while (page < view->pageCount() && view->pageTop(page + 1) <= y)
+        ++page;
+    // The pages stand in the middle of what the view moves across.
+    const QScrollBar *across = view->horizontalScrollBar();
+    const double left = (across->maximum() + across->pageStep() - paper.width() * scale) / 2 - across->value();
+    return {page, QPointF((at.x() - left) / scale, (y - view->pageTop(page)) / scale)};
+}
+
+// The page (from 1) that holds word `text` and the word; page 0 for none.
+std::pair<int, PdfWord> wordOf(const PdfPages &pdf, const QString &text)
+{
+    for (int p = 0; p < pdf.size(); ++p)
+        for (const PdfWord &w : pdf[p])
+            if (w.text == text)
+                return {p + 1, w};
+    return {0, PdfWord()};
 }
 
 } // namespace
@@ -208,8 +301,10 @@ class TestPreviewWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     // Every zoom the buttons allow paints the page in view on every window
-    // size up to a 4K screen, and what is kept for repainting stays within
-    // its bound however large the page grows.
+    // size up to a 4K screen, and the memory the tiles' pictures hold (those
+    // kept for repainting, the free memory kept for the next and the tile
+    // being painted) never goes past its bound however large the page
+    // grows, also when more screens are painted at one zoom than it holds.
     void everyZoomPaintsWithinBoundedMemory_data()
     {
         QTest::addColumn<QSize>("size");
@@ -243,7 +338,7 @@ private Q_SLOTS:
                 QVERIFY2(shares.ink > 0.001, where.constData());
             }
             QVERIFY2(view->keptPictureBytes() > 0, where.constData());
-            QVERIFY2(view->keptPictureBytes() <= PageView::kKeptPictureBytes, where.constData());
+            QVERIFY2(view->mostPictureBytes() <= PageView::kKeptPictureBytes, where.constData());
         };
         window.fitWidthAction->trigger();
         check("по ширине", true);
@@ -254,6 +349,17 @@ private Q_SLOTS:
             check("крупнее " + QByteArray::number(steps), true);
         }
         QVERIFY(!view->canZoomIn());
+        // Screen after screen down the pages, twice as many tiles as the bound holds.
+        QScrollBar *down = view->verticalScrollBar();
+        const int side = PageView::kTileSide;
+        const int tiles = ((view->viewport()->width() + side - 1) / side) * ((view->viewport()->height() + side - 1) / side);
+        const qsizetype screens = 2 * PageView::kKeptPictureBytes / (qsizetype(side) * side * 4) / tiles + 1;
+        for (qsizetype i = 0; i < screens && down->value() < down->maximum(); ++i) {
+            down->setValue(down->value() + down->pageStep());
+            view->viewport()->grab();
+            const QByteArray where = "screen " + QByteArray::number(i + 1) + " at the largest zoom";
+            QVERIFY2(view->mostPictureBytes() <= PageView::kKeptPictureBytes, where.constData());
+        }
         while (window.zoomOutAction->isEnabled()) {
             QVERIFY2(++steps < 100, "the zoom never reaches its smallest");
             window.zoomOutAction->trigger();
@@ -468,7 +574,7 @@ private Q_SLOTS:
         }
     }
 
-    // Scrolling shows the page in the middle of the view in the field.
+    // Scrolling shows the page that fills the most of the view in the field.
     void fieldFollowsTheScrolling()
     {
         PreviewWindow window(listDocument(1200, Orientation::Portrait));
@@ -488,6 +594,69 @@ private Q_SLOTS:
         QCOMPARE(window.pageField->text(), QStringLiteral("1"));
         QVERIFY(!window.firstAction->isEnabled());
         QVERIFY(!window.previousAction->isEnabled());
+    }
+
+    // The page field names the page at one rule at every zoom, from 4 % with
+    // a dozen pages in view to a page larger than the view: the page gone
+    // to while the view stays there, otherwise the page that shows the most
+    // of itself in the view, of equal ones the first, so that a page typed
+    // and a step down name the same page or the next.
+    void fieldNamesOnePageAtEveryZoom_data()
+    {
+        QTest::addColumn<int>("zoomSteps");   // -2: the smallest; -1: the whole page; 0: by width; n: "Крупнее" n times
+        QTest::newRow("smallest") << -2;
+        QTest::newRow("whole page") << -1;
+        QTest::newRow("by width") << 0;
+        QTest::newRow("zoom +3") << 3;
+    }
+    void fieldNamesOnePageAtEveryZoom()
+    {
+        const int zoomSteps = FETCHED(int, zoomSteps);
+        PreviewWindow window(listDocument(3000, Orientation::Portrait));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PageView *view = window.preview();
+        while (zoomSteps == -2 && window.zoomOutAction->isEnabled())
+            window.zoomOutAction->trigger();
+        if (zoomSteps == -1)
+            window.fitPageAction->trigger();
+        for (int i = 0; i < zoomSteps; ++i)
+            window.zoomInAction->trigger();
+        QScrollBar *down = view->verticalScrollBar();
+        const int count = view->pageCount();
+        // The page that shows the most of itself, read off the pages' places.
+        const auto mostShown = [&] {
+            const int top = down->value(), bottom = top + view->viewport()->height();
+            int best = 0, most = 0;
+            for (int page = 1; page <= count; ++page) {
+                const int shown = std::min(bottom, view->pageTop(page) + view->pageHeight()) - std::max(top, view->pageTop(page));
+                if (shown > most) {
+                    best = page;
+                    most = shown;
+                }
+            }
+            return best;
+        };
+        const int typed = count / 2;
+        window.pageField->setFocus();
+        window.pageField->selectAll();
+        QTest::keyClicks(window.pageField, QString::number(typed));
+        QTest::keyClick(window.pageField, Qt::Key_Return);
+        const QString where = window.zoomLabel->text() + QStringLiteral(", page %1 of %2").arg(typed).arg(count);
+        QCOMPARE(window.pageField->text(), QString::number(typed));
+        QVERIFY2(std::abs(view->pageTop(typed) - down->value()) <= 12, qPrintable(where));
+        const int before = down->value();
+        QTest::keyClick(view, Qt::Key_Down);
+        QVERIFY2(down->value() > before, qPrintable(where));
+        const int next = window.pageField->text().toInt();
+        QVERIFY2(next == typed || next == typed + 1, qPrintable(where + QStringLiteral(": %1 after a step down").arg(next)));
+        QVERIFY2(next == mostShown(), qPrintable(where + QStringLiteral(": %1 after a step down").arg(next)));
+        // Anywhere the scroll bar puts the view.
+        for (const double share : {0.0, 0.13, 0.37, 0.5, 0.81, 1.0}) {
+            down->setValue(int(std::lround(share * down->maximum())));
+            QVERIFY2(window.pageField->text().toInt() == mostShown(),
+                     qPrintable(where + QStringLiteral(": %1 at %2 of %3").arg(window.pageField->text()).arg(down->value()).arg(down->maximum())));
+        }
     }
 
     // Escape closes the preview.
@@ -564,6 +733,125 @@ private Q_SLOTS:
                                 .arg(after)
                                 .arg(window.pageField->text())
                                 .arg(view->pageCount())));
+    }
+
+    // A zoom step by the buttons, the keys or the wheel with Ctrl keeps the
+    // point of the paper at the view's middle (the wheel's, the one under
+    // the mouse) where it is, so that what is in view after a step in was in
+    // view before, and the other way for a step out; a switch of orientation
+    // keeps the text at the view's top there: on the rows of a list, and
+    // inside a child's note that goes on over more than 20 pages. On a
+    // window of a 1366x768 screen and of a 4K one, read on the PDF.
+    void keepsTheTextInView_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<bool>("inNote");   // else on the rows after the note
+        for (const QSize size : {QSize(1366, 768), QSize(3840, 2160)}) {
+            const QByteArray at = QByteArray::number(size.width()) + 'x' + QByteArray::number(size.height()) + ", ";
+            for (const char *command : {"Крупнее", "Мельче", "Ctrl++", "Ctrl+-", "Ctrl+wheel up", "Ctrl+wheel down"})
+                QTest::newRow((at + command).constData()) << size << QString::fromUtf8(command) << false;
+            for (const char *command : {"Книжная", "Альбомная"}) {
+                for (const bool inNote : {false, true}) {
+                    const QByteArray name = at + command + (inNote ? ", in the long note" : ", on the rows");
+                    QTest::newRow(name.constData()) << size << QString::fromUtf8(command) << inNote;
+                }
+            }
+        }
+    }
+    void keepsTheTextInView()
+    {
+        const QSize size = FETCHED(QSize, size);
+        const QString command = FETCHED(QString, command);
+        const bool inNote = FETCHED(bool, inNote);
+        const bool turn = command == QStringLiteral("Книжная") || command == QStringLiteral("Альбомная");
+        const bool wheel = command.contains(QStringLiteral("wheel"));
+        const bool in = command == QStringLiteral("Крупнее") || command == QStringLiteral("Ctrl++")
+                        || command == QStringLiteral("Ctrl+wheel up");
+        const auto was = command == QStringLiteral("Книжная") ? QPageLayout::Landscape : QPageLayout::Portrait;
+        const int noted = 100;
+        PreviewWindow window(childrenList(400, was == QPageLayout::Landscape ? Orientation::Landscape
+                                                                             : Orientation::Portrait, noted));
+        window.resize(size);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        PageView *view = window.preview();
+        const PdfPages &pdf = listPdf(window.shownDocument());
+        const QSizeF paper = paperSize(was);
+        const int notePages = int(std::count_if(pdf.cbegin(), pdf.cend(), [](const QVector<PdfWord> &words) {
+            return std::any_of(words.cbegin(), words.cend(), [](const PdfWord &w) {
+                return kNumbered.match(w.text).captured(1) == QStringLiteral("н");
+            });
+        }));
+        QVERIFY2(notePages > 20, qPrintable(QStringLiteral("the note on %1 pages").arg(notePages)));
+
+        // The view's top just above the line of a word: one in the note's
+        // middle, or a surname of the rows after it.
+        const int words = int(longNote().count(QLatin1Char(' '))) + 1;
+        const QString start = inNote ? QStringLiteral("н%1").arg(words / 2) : QStringLiteral("Лебедева%1").arg(noted + 150);
+        const auto [page, word] = wordOf(pdf, start);
+        QVERIFY2(page > 0, qPrintable(start));
+        QScrollBar *down = view->verticalScrollBar();
+        down->setValue(int(std::lround(view->pageTop(page) + (word.top - 2) * view->pageHeight() / paper.height())));
+        const QString top = firstWordInView(view, pdf, was, true);
+        QVERIFY2(!top.isEmpty(), qPrintable(start));
+        const QPoint anchor = wheel ? QPoint(view->viewport()->width() / 4, view->viewport()->height() / 4)
+                                    : view->viewport()->rect().center();
+        const QStringList shown = wordsInView(view, pdf, paper);
+        const PaperPoint point = paperAt(view, anchor, paper);
+        const int zoom = view->zoomPercent();
+        const int pages = view->pageCount();
+
+        if (wheel) {
+            QWheelEvent event(anchor, view->viewport()->mapToGlobal(anchor), QPoint(), QPoint(0, in ? 120 : -120),
+                              Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(view->viewport(), &event);
+        } else if (command.startsWith(QStringLiteral("Ctrl+"))) {
+            QTest::keySequence(&window, QKeySequence(Qt::CTRL | (in ? Qt::Key_Plus : Qt::Key_Minus)));
+        } else {
+            QToolButton *tool = buttonOf(window, command);
+            QVERIFY2(tool, qPrintable(command));
+            QTest::mouseClick(tool, Qt::LeftButton);
+        }
+        const QString where = QStringLiteral("%1 at %2 %, page %3 of %4")
+                                  .arg(command)
+                                  .arg(zoom)
+                                  .arg(window.pageField->text())
+                                  .arg(view->pageCount());
+
+        if (turn) {
+            QVERIFY(view->pageCount() != pages);
+            const QPageLayout::Orientation now = was == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait;
+            const auto [pageNow, wordNow] = wordOf(listPdf(window.shownDocument()), top);
+            QVERIFY2(pageNow > 0, qPrintable(top));
+            // At the view's top, as far as the new lines let it: a line above or two below.
+            const double line = 12.0 * view->pageHeight() / paperSize(now).height();
+            const double y = viewY(view, pageNow, wordNow.top, paperSize(now));
+            QVERIFY2(y >= -line && y <= 2 * line,
+                     qPrintable(where + QStringLiteral(": «%1» %2 px down the view, a line %3 px").arg(top).arg(y).arg(line)));
+            return;
+        }
+        // "Крупнее" adds a quarter.
+        QVERIFY2(std::abs(view->zoomPercent() - zoom * (in ? 1.25 : 1 / 1.25)) <= 1, qPrintable(where));
+        // The point of the paper stays, to a pixel of the screen (across where the view can move so).
+        const PaperPoint after = paperAt(view, anchor, paper);
+        const double pixel = paper.height() / view->pageHeight();
+        QCOMPARE(after.page, point.page);
+        QVERIFY2(std::abs(after.points.y() - point.points.y()) <= pixel,
+                 qPrintable(where + QStringLiteral(": %1 pt down, was %2").arg(after.points.y()).arg(point.points.y())));
+        if (view->horizontalScrollBar()->maximum() > 0)
+            QVERIFY2(std::abs(after.points.x() - point.points.x()) <= pixel,
+                     qPrintable(where + QStringLiteral(": %1 pt across, was %2").arg(after.points.x()).arg(point.points.x())));
+        // What is in view after a step in was in view before, and the other way.
+        const QStringList shownAfter = wordsInView(view, pdf, paper);
+        const QStringList &fewer = in ? shownAfter : shown;
+        const QStringList &more = in ? shown : shownAfter;
+        QVERIFY2(!fewer.isEmpty(), qPrintable(where));
+        for (const QString &w : fewer)
+            QVERIFY2(more.contains(w), qPrintable(where + QStringLiteral(": «%1» in view %2 only, in view %3: %4")
+                                                               .arg(w, in ? QStringLiteral("after") : QStringLiteral("before"),
+                                                                    in ? QStringLiteral("before") : QStringLiteral("after"),
+                                                                    more.join(QLatin1Char(' ')))));
     }
 
     // Opened from a window on screens from 1366x768 (less a desktop's
@@ -659,22 +947,25 @@ private Q_SLOTS:
     }
 
     // An arrow key and a wheel's notch move the view as a viewer's do, down
-    // and across, at every zoom: at least a line of the screen's text, at
-    // most a quarter of the view for a key and half of it for a notch;
-    // further on the screen, and never further on paper, as the zoom grows.
+    // and across (the wheel with Shift across), at every zoom and only their
+    // way: at least a line of the screen's text, at most a quarter of the
+    // view for a key and half of it for a notch; further on the screen, and
+    // never further on paper, as the zoom grows.
     void scrollStepsFollowTheView_data()
     {
         QTest::addColumn<int>("direction");
-        QTest::addColumn<bool>("wheel");
-        QTest::newRow("down, key") << int(Qt::Vertical) << false;
-        QTest::newRow("down, wheel") << int(Qt::Vertical) << true;
-        QTest::newRow("across, key") << int(Qt::Horizontal) << false;
-        QTest::newRow("across, wheel") << int(Qt::Horizontal) << true;
+        QTest::addColumn<int>("input");
+        QTest::newRow("down, key") << int(Qt::Vertical) << int(Input::Key);
+        QTest::newRow("down, wheel") << int(Qt::Vertical) << int(Input::Wheel);
+        QTest::newRow("across, key") << int(Qt::Horizontal) << int(Input::Key);
+        QTest::newRow("across, wheel") << int(Qt::Horizontal) << int(Input::Wheel);
+        QTest::newRow("across, Shift+wheel") << int(Qt::Horizontal) << int(Input::ShiftWheel);
     }
     void scrollStepsFollowTheView()
     {
         const auto direction = Qt::Orientation(FETCHED(int, direction));
-        const bool wheel = FETCHED(bool, wheel);
+        const auto input = Input(FETCHED(int, input));
+        const bool wheel = input != Input::Key;
         PreviewWindow window(listDocument(1200, Orientation::Landscape));
         window.show();
         QVERIFY(QTest::qWaitForWindowActive(&window));
@@ -689,13 +980,15 @@ private Q_SLOTS:
             // Where the view can move a step either way.
             if (bar->maximum() >= extent) {
                 ++zooms;
-                const int pixels = moved(view, direction, wheel);
+                int aside = 0;
+                const int pixels = moved(view, direction, input, &aside);
                 const double onPaper = double(pixels) / view->zoomPercent();
                 const QString where = QStringLiteral("%1 px at %2 %, the view %3 px")
                                           .arg(pixels)
                                           .arg(view->zoomPercent())
                                           .arg(extent);
                 QVERIFY2(pixels >= view->fontMetrics().height(), qPrintable(where));
+                QVERIFY2(aside == 0, qPrintable(where + QStringLiteral(", %1 px the other way").arg(aside)));
                 QVERIFY2(pixels <= extent / (wheel ? 2 : 4), qPrintable(where));
                 QVERIFY2(pixels >= lastPixels, qPrintable(where));
                 // Rounding to the pixel aside (a notch is three steps).

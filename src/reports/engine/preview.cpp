@@ -23,9 +23,11 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace reports {
 
@@ -58,8 +60,12 @@ constexpr int kGap = 12;          // screen pixels round and between the pages
 constexpr double kZoomStep = 1.25;
 constexpr double kMinZoom = 0.05; // screen pixels a point
 constexpr double kMaxZoom = 20;
+// A wheel's notch, in eighths of a degree.
+constexpr int kNotch = 120;
 // The memory of one tile's picture: the largest tile's.
 constexpr qsizetype kTileBytes = qsizetype(PageView::kTileSide) * PageView::kTileSide * 4;
+// The most blocks of that size there are, under pictures or free.
+constexpr qsizetype kTileBlocks = PageView::kKeptPictureBytes / kTileBytes;
 // An arrow key moves the view by about two lines of the paper's text at the
 // zoom (a wheel's notch by three times that), within the bounds set in
 // updateScrollBars.
@@ -78,7 +84,9 @@ PageView::PageView(const Document *document, QPrinter *printer, QWidget *parent)
 {
     viewport()->setBackgroundRole(QPalette::Dark);
     viewport()->setAutoFillBackground(true);
-    images_.setMaxCost(kKeptPictureBytes);
+    // One block is left for the tile being painted, which takes its memory
+    // before the cache drops one to make room for it.
+    images_.setMaxCost((kTileBlocks - 1) * kTileBytes);
 }
 
 PageView::~PageView() = default;
@@ -99,6 +107,7 @@ QImage PageView::TileMemory::take(const QSize &size)
     Block *b = nullptr;
     if (free_.empty()) {
         b = new Block{this};
+        most_ = std::max(most_, ++blocks_);
     } else {
         b = free_.back();
         free_.pop_back();
@@ -111,10 +120,23 @@ QImage PageView::TileMemory::take(const QSize &size)
 void PageView::TileMemory::giveBack(void *block)
 {
     auto *b = static_cast<Block *>(block);
-    if (qsizetype(b->owner->free_.size() + 1) * kTileBytes <= kKeptPictureBytes)
-        b->owner->free_.push_back(b);
-    else
+    TileMemory *owner = b->owner;
+    if (owner->blocks_ <= kTileBlocks) {
+        owner->free_.push_back(b);
+    } else {
         delete b;
+        --owner->blocks_;
+    }
+}
+
+qsizetype PageView::TileMemory::bytes() const
+{
+    return blocks_ * kTileBytes;
+}
+
+qsizetype PageView::TileMemory::mostBytes() const
+{
+    return most_ * kTileBytes;
 }
 
 void PageView::updatePreview()
@@ -148,11 +170,23 @@ int PageView::currentPage() const
     const int count = pageCount();
     if (count == 0)
         return 0;
-    if (shownPage_ > 0 && verticalScrollBar()->value() == shownAt_)
+    const int top = verticalScrollBar()->value();
+    if (shownPage_ > 0 && top == shownAt_)
         return std::min(shownPage_, count);
-    const int step = pageSize().height() + kGap;
-    const int middle = verticalScrollBar()->value() + viewport()->height() / 2;
-    return std::clamp(middle / step + 1, 1, count);
+    // The page that shows the most of itself; small pages are wholly in view
+    // several at once, and of those the first, the one going to a page puts
+    // at the top.
+    const int bottom = top + viewport()->height();
+    const int step = pageHeight() + kGap;
+    int best = 1, most = std::numeric_limits<int>::min();
+    for (int page = std::max(1, top / step); page <= std::min(count, bottom / step + 1); ++page) {
+        const int shown = std::min(bottom, pageTop(page) + pageHeight()) - std::max(top, pageTop(page));
+        if (shown > most) {
+            best = page;
+            most = shown;
+        }
+    }
+    return best;
 }
 
 void PageView::setCurrentPage(int page)
@@ -214,6 +248,32 @@ int PageView::pageTop(int page) const
     return kGap + (page - 1) * (pageHeight() + kGap);
 }
 
+int PageView::pageLeft() const
+{
+    return std::max(kGap, (viewport()->width() - pageSize().width()) / 2);
+}
+
+PageView::Spot PageView::spotAt(const QPoint &at) const
+{
+    const int step = pageHeight() + kGap;
+    const int y = verticalScrollBar()->value() + at.y();
+    Spot spot;
+    spot.page = std::clamp(y / step, 0, std::max(0, pageCount() - 1));
+    const int below = y - spot.page * step;   // from the top of the gap above the page
+    spot.inGap = below < kGap;
+    spot.down = spot.inGap ? below : (below - kGap) / zoom_;
+    spot.across = (horizontalScrollBar()->value() + at.x() - pageLeft()) / zoom_;
+    return spot;
+}
+
+// Scrolls the spot to `at`, as near as the ends of the pages let it.
+void PageView::showSpot(const Spot &spot, const QPoint &at)
+{
+    const double y = spot.page * (pageHeight() + kGap) + (spot.inGap ? spot.down : kGap + spot.down * zoom_);
+    verticalScrollBar()->setValue(int(std::lround(y - at.y())));
+    horizontalScrollBar()->setValue(int(std::lround(pageLeft() + spot.across * zoom_ - at.x())));
+}
+
 int PageView::pageHeight() const
 {
     return pageSize().height();
@@ -237,12 +297,12 @@ bool PageView::canZoomOut() const
 
 void PageView::zoomIn()
 {
-    setZoom(zoom_ * kZoomStep, Fit::None);
+    setZoom(zoom_ * kZoomStep, Fit::None, viewport()->rect().center());
 }
 
 void PageView::zoomOut()
 {
-    setZoom(zoom_ / kZoomStep, Fit::None);
+    setZoom(zoom_ / kZoomStep, Fit::None, viewport()->rect().center());
 }
 
 void PageView::fitToWidth()
@@ -258,8 +318,9 @@ void PageView::fitInView()
 }
 
 // The rows in view stay in view: the row at the view's top is found on the
-// new pages, as far down it as before. A document without rows keeps its
-// share of the way down.
+// new pages, as far down it as before (in a row over pages, at the same
+// letters of its text). A document without rows keeps its share of the way
+// down.
 void PageView::setOrientation(QPageLayout::Orientation orientation)
 {
     QScrollBar *down = verticalScrollBar();
@@ -267,10 +328,9 @@ void PageView::setOrientation(QPageLayout::Orientation orientation)
     const double share = down->maximum() > 0 ? double(value) / down->maximum() : 0;
     PageLayout::RowPlace place;
     if (layout_ && pageCount() > 0 && value > 0) {
-        const int step = pageHeight() + kGap;
-        const int page = std::clamp((value - kGap) / step, 0, pageCount() - 1);
+        const Spot spot = spotAt(QPoint(0, 0));
         const double top = printer_->pageLayout().paintRect(QPageLayout::Point).top();
-        place = layout_->rowAt(page, (value - pageTop(page + 1)) / zoom_ - top);
+        place = layout_->rowAt(spot.page, (spot.inGap ? 0 : spot.down) - top);
     }
     printer_->setPageOrientation(orientation);
     updatePreview();
@@ -287,30 +347,32 @@ void PageView::setOrientation(QPageLayout::Orientation orientation)
     emit previewChanged();
 }
 
-void PageView::setZoom(double zoom, Fit fit)
+void PageView::setZoom(double zoom, Fit fit, const QPoint &at)
 {
-    // The page at the middle of the view stays there.
-    const int page = currentPage();
+    const Spot spot = spotAt(at);
     fit_ = fit;
     zoom_ = std::clamp(zoom, kMinZoom, kMaxZoom);
     images_.clear();
     updateScrollBars();
-    if (page > 0)
-        showPage(page);
+    if (pageCount() > 0)
+        showSpot(spot, at);
     viewport()->update();
     emit previewChanged();
 }
 
+// A fit or a new size of the view keeps what is at the view's top there, as
+// a page gone to.
 void PageView::refit()
 {
+    const QPoint top(viewport()->width() / 2, 0);
     const QSizeF points = pagePoints();
     if (fit_ == Fit::None || points.isEmpty()) {
-        setZoom(zoom_, fit_);
+        setZoom(zoom_, fit_, top);
         return;
     }
     const double across = (viewport()->width() - 2.0 * kGap) / points.width();
     const double down = (viewport()->height() - 2.0 * kGap) / points.height();
-    setZoom(fit_ == Fit::Width ? across : std::min(across, down), fit_);
+    setZoom(fit_ == Fit::Width ? across : std::min(across, down), fit_, top);
 }
 
 void PageView::updateScrollBars()
@@ -405,7 +467,7 @@ void PageView::paintEvent(QPaintEvent *event)
     const QSize page = pageSize();
     const int step = page.height() + kGap;
     const int top = verticalScrollBar()->value();
-    const int left = std::max(kGap, (viewport()->width() - page.width()) / 2) - horizontalScrollBar()->value();
+    const int left = pageLeft() - horizontalScrollBar()->value();
     const QRect shown = event->rect();
     const int first = std::max(0, (top + shown.top() - kGap) / step);
     const int last = std::min(count - 1, (top + shown.bottom()) / step);
@@ -438,6 +500,33 @@ void PageView::scrollContentsBy(int dx, int dy)
     // Only the strip the move uncovers is painted anew.
     viewport()->scroll(dx, dy);
     emit previewChanged();
+}
+
+// With Ctrl the wheel zooms a step a notch about the point under the mouse;
+// with Shift it scrolls across as far as it would down.
+void PageView::wheelEvent(QWheelEvent *event)
+{
+    if (event->modifiers() & Qt::ControlModifier) {
+        event->accept();
+        wheelTurn_ += event->angleDelta().y();
+        const int notches = wheelTurn_ / kNotch;
+        wheelTurn_ -= notches * kNotch;
+        const double zoom = std::clamp(zoom_ * std::pow(kZoomStep, notches), kMinZoom, kMaxZoom);
+        if (zoom != zoom_ && pageCount() > 0)
+            setZoom(zoom, Fit::None, event->position().toPoint());
+        return;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        // A scroll bar turns Shift into a page's step.
+        QWheelEvent across(event->position(), event->globalPosition(), event->pixelDelta().transposed(),
+                           event->angleDelta().transposed(), event->buttons(),
+                           event->modifiers() & ~Qt::ShiftModifier, event->phase(), event->inverted(),
+                           event->source());
+        QAbstractScrollArea::wheelEvent(&across);
+        event->setAccepted(across.isAccepted());
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
@@ -499,6 +588,8 @@ PreviewWindow::PreviewWindow(const Document &document, QWidget *parent)
     nextAction = pageAction(bar, QStringLiteral("go-next"), QStyle::SP_ArrowRight, QStringLiteral("Следующая страница"));
     lastAction = pageAction(bar, QStringLiteral("go-last"), QStyle::SP_MediaSkipForward,
                             QStringLiteral("Последняя страница"));
+    zoomInAction->setShortcuts({QKeySequence(QKeySequence::ZoomIn), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    zoomOutAction->setShortcuts(QKeySequence::ZoomOut);
     firstAction->setShortcuts({QKeySequence(Qt::Key_Home), QKeySequence(Qt::CTRL | Qt::Key_Home)});
     lastAction->setShortcuts({QKeySequence(Qt::Key_End), QKeySequence(Qt::CTRL | Qt::Key_End)});
     bar->addSeparator();

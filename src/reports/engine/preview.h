@@ -28,6 +28,8 @@ class PageLayout;
 // into view, so a list of a thousand pages opens as fast as its layout, and
 // only in tiles of the part in view, so that no zoom needs a picture of a
 // whole page: what is kept for repainting stays within kKeptPictureBytes.
+// A zoom step keeps the point of the paper at the view's middle (the wheel's
+// with Ctrl, the one under the mouse) where it is.
 class PageView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -39,7 +41,8 @@ public:
     void updatePreview();
     int pageCount() const;
     // From 1: the page last gone to while the view stays where that put it,
-    // otherwise the page at the middle of the view; 0 without pages.
+    // otherwise the page that shows the most of itself in the view (of equal
+    // ones the first), at every zoom; 0 without pages.
     int currentPage() const;
     void setCurrentPage(int page);
     // The pages before and after the current one; from the last page "next"
@@ -60,7 +63,11 @@ public:
     // A page is painted in tiles of at most this many screen pixels each
     // way, so that a view needs about the same pictures at every zoom.
     static constexpr int kTileSide = 512;
-    qsizetype keptPictureBytes() const { return images_.totalCost(); }
+    // The memory the tiles' pictures hold now (those kept for repainting
+    // and the free memory kept for the next ones), and the most they have
+    // held at once, a tile being painted included.
+    qsizetype keptPictureBytes() const { return memory_.bytes(); }
+    qsizetype mostPictureBytes() const { return memory_.mostBytes(); }
 
     // The page's size on the screen against its size on paper, in percent.
     int zoomPercent() const;
@@ -81,12 +88,26 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     enum class Fit { None, Width, Page };
+    // A point of the pages that outlasts a zoom: the page (from 0), how far
+    // down it in points, or in pixels for the gap above it (the gaps keep
+    // their size at every zoom), and how far across it in points.
+    struct Spot {
+        int page = 0;
+        double down = 0;
+        bool inGap = false;
+        double across = 0;
+    };
     QSizeF pagePoints() const;
     QSize pageSize() const;       // on the screen, at the zoom
-    void setZoom(double zoom, Fit fit);
+    int pageLeft() const;         // among the pages, where each begins across
+    Spot spotAt(const QPoint &at) const;                  // `at` in the view
+    void showSpot(const Spot &spot, const QPoint &at);
+    // The zoom changed, the point of the paper at `at` (in the view) kept there.
+    void setZoom(double zoom, Fit fit, const QPoint &at);
     void showPage(int page);
     void showPlace(int value, int page);
     void refit();
@@ -103,10 +124,15 @@ private:
     public:
         ~TileMemory();
         QImage take(const QSize &size);   // each side at most kTileSide
+        // Every block there is, under a picture or free; the most there were.
+        qsizetype bytes() const;
+        qsizetype mostBytes() const;
     private:
         struct Block;
         static void giveBack(void *block);
         std::vector<Block *> free_;
+        qsizetype blocks_ = 0;
+        qsizetype most_ = 0;
     };
 
     const Document *document_;
@@ -116,6 +142,7 @@ private:
     Fit fit_ = Fit::Width;
     int shownPage_ = 0;           // the page last gone to, and the scroll position that showed it
     int shownAt_ = -1;
+    int wheelTurn_ = 0;           // a wheel's turn with Ctrl short of a notch, in eighths of a degree
     // Before the tiles, which give their memory back to it when dropped.
     mutable TileMemory memory_;
     // Tiles of the pages at the zoom, by page and place on it.

@@ -433,12 +433,22 @@ public:
     int pageCount() const { return int(pages_.size()); }
     void paintPage(QPainter &p, int index) const;
     // Each body row or part of one on page `index`, top down: its table,
-    // row, top and height (layout pixels); stops when `row` returns true.
-    void eachRow(int index, const std::function<bool(int table, int row, double top, double height)> &row) const;
+    // row, top and height (layout pixels), and the part for a row over
+    // pages (null for a whole row); stops when `row` returns true.
+    void eachRow(int index, const std::function<bool(int table, int row, double top, double height,
+                                                     const RowPart *part)> &row) const;
     double points(double pixels) const { return pixels * 72.0 / dpi_; }
+    double pixels(double points) const { return points * dpi_ / 72.0; }
+    // How far down a row over pages a place is, by the row's longest text
+    // (the same letters whatever the width breaks them into lines): the
+    // share of its letters above `y` pixels below the top of the part; and
+    // the pixels below the part's top of the place at `share`, -1 when that
+    // place is on another part. -1 both for a row without text.
+    double shareAt(int table, const RowPart &part, double y) const;
+    double placeOf(int table, const RowPart &part, double share) const;
 
 private:
-    double pt(double points) const { return points * dpi_ / 72.0; }
+    double pt(double points) const { return pixels(points); }
     // The widest word a column is made wide enough for.
     double widestWord() const { return width_ * kWordShare - padding_.column(); }
     static double bodyPointsFor(const Document &d, double width);
@@ -466,6 +476,15 @@ private:
     void paintCell(QPainter &p, const Cell &c, const QRectF &r, RowKind kind, bool header, Align align,
                    const CellText &laid, int from = 0, int to = -1) const;
     void paintPart(QPainter &p, const Table &t, const RowPart &part, double y) const;
+    // The column of a body row's longest text, its lines, their height and
+    // their letters (none for a row without text).
+    struct LongestText {
+        int column = -1;
+        const QStringList *lines = nullptr;
+        double lineHeight = 0;
+        qsizetype letters = 0;
+    };
+    LongestText longestText(int table, int row) const;
 
     Document doc_;                // its own copy: a table may be laid out otherwise than built
     double dpi_ = kLayoutDpi;
@@ -1208,25 +1227,91 @@ void Layout::paintPage(QPainter &painter, int index) const
     painter.restore();
 }
 
-void Layout::eachRow(int index, const std::function<bool(int, int, double, double)> &row) const
+void Layout::eachRow(int index, const std::function<bool(int, int, double, double, const RowPart *)> &row) const
 {
     for (const TablePiece &piece : pages_[index].pieces) {
         const Table &t = doc_.tables[piece.table];
         const TableGeometry &g = geometry_[piece.table];
         double y = piece.y + (piece.withHeader && !t.header.isEmpty() ? g.headerHeight : 0);
         if (piece.lead.row >= 0) {
-            if (row(piece.table, piece.lead.row, y, piece.lead.height))
+            if (row(piece.table, piece.lead.row, y, piece.lead.height, &piece.lead))
                 return;
             y += piece.lead.height;
         }
         for (int r = piece.first; r <= piece.last; ++r) {
-            if (row(piece.table, r, y, g.bodyHeights[r]))
+            if (row(piece.table, r, y, g.bodyHeights[r], nullptr))
                 return;
             y += g.bodyHeights[r];
         }
-        if (piece.tail.row >= 0 && row(piece.table, piece.tail.row, y, piece.tail.height))
+        if (piece.tail.row >= 0 && row(piece.table, piece.tail.row, y, piece.tail.height, &piece.tail))
             return;
     }
+}
+
+// The letters of `lines` before line `line` (all of them for their count).
+qsizetype lettersBefore(const QStringList &lines, int line)
+{
+    qsizetype letters = 0;
+    for (int i = 0; i < line && i < lines.size(); ++i)
+        letters += lines[i].size();
+    return letters;
+}
+
+Layout::LongestText Layout::longestText(int table, int row) const
+{
+    const Table &t = doc_.tables[table];
+    const TableGeometry &g = geometry_[table];
+    const Row &cells = t.body[row];
+    const int n = t.columnCount();
+    LongestText longest;
+    qsizetype most = 0;
+    for (int c = 0; c < n && c < cells.cells.size(); ++c) {
+        const Cell &cell = cells.cells[c];
+        const qsizetype length = cell.vertical ? 0 : cell.text().size();
+        if (length > most) {
+            most = length;
+            const CellText &laid = g.bodyTexts[row * n + c];
+            longest = {c, &laid.lines, laid.face(faceOf(cell, cells.kind, row < g.headRows)).lineHeight(),
+                       lettersBefore(laid.lines, int(laid.lines.size()))};
+        }
+    }
+    return longest;
+}
+
+double Layout::shareAt(int table, const RowPart &part, double y) const
+{
+    const LongestText text = longestText(table, part.row);
+    if (text.letters == 0)
+        return -1;
+    const int c = text.column;
+    // The lines of a part begin under the cell's padding, from its top.
+    const double down = std::clamp((y - padding_.down() / 2) / text.lineHeight, 0.0, double(part.to[c] - part.from[c]));
+    const int line = part.from[c] + int(down);
+    const double inLine = line < text.lines->size() ? (down - int(down)) * text.lines->at(line).size() : 0;
+    return (lettersBefore(*text.lines, line) + inLine) / text.letters;
+}
+
+double Layout::placeOf(int table, const RowPart &part, double share) const
+{
+    const LongestText text = longestText(table, part.row);
+    if (text.letters == 0)
+        return -1;
+    const QStringList &lines = *text.lines;
+    const int c = text.column;
+    const double wanted = std::clamp(share, 0.0, 1.0) * text.letters;
+    // The line that holds the letter wanted, and how far into it.
+    int line = 0;
+    qsizetype before = 0;
+    while (line < lines.size() && before + lines[line].size() <= wanted) {
+        before += lines[line].size();
+        ++line;
+    }
+    const double inLine = line < lines.size() && !lines[line].isEmpty() ? (wanted - before) / lines[line].size() : 0;
+    // The text's end is on the part that prints its last line.
+    const int count = int(lines.size());
+    if (line < part.from[c] || (line >= part.to[c] && !(line >= count && part.to[c] >= count)))
+        return -1;
+    return padding_.down() / 2 + (std::min(line, count) - part.from[c] + inLine) * text.lineHeight;
 }
 
 } // namespace
@@ -1292,14 +1377,15 @@ PageLayout::RowPlace PageLayout::rowAt(int index, double points) const
 {
     const Layout &l = laid_->layout;
     RowPlace place;
+    const double y = l.pixels(points);
     for (int i = std::max(0, index); i < l.pageCount() && !place.valid(); ++i) {
         const bool here = i == index;
-        l.eachRow(i, [&](int table, int row, double top, double height) {
-            const double bottom = l.points(top + height);
-            if (here && bottom <= points)
+        l.eachRow(i, [&](int table, int row, double top, double height, const RowPart *part) {
+            if (here && top + height <= y)
                 return false;
-            const double from = l.points(top);
-            place = {table, row, here ? std::clamp((points - from) / std::max(1e-9, bottom - from), 0.0, 1.0) : 0};
+            const double down = here ? std::max(0.0, y - top) : 0;
+            const double share = part ? l.shareAt(table, *part, down) : -1;
+            place = {table, row, share >= 0 ? share : std::min(1.0, down / std::max(1e-9, height))};
             return true;
         });
     }
@@ -1309,13 +1395,19 @@ PageLayout::RowPlace PageLayout::rowAt(int index, double points) const
 bool PageLayout::find(const RowPlace &place, int *index, double *points) const
 {
     const Layout &l = laid_->layout;
-    bool found = false;
-    for (int i = 0; i < l.pageCount() && !found; ++i) {
-        l.eachRow(i, [&](int table, int row, double top, double height) {
+    // A row over pages is found on the part that holds its text at the
+    // place, else at its first part.
+    bool found = false, exact = false;
+    for (int i = 0; i < l.pageCount() && !exact; ++i) {
+        l.eachRow(i, [&](int table, int row, double top, double height, const RowPart *part) {
             if (table != place.table || row != place.row)
                 return false;
-            *index = i;
-            *points = l.points(top + place.within * height);
+            const double y = part ? l.placeOf(table, *part, place.within) : -1;
+            exact = y >= 0 || !part;
+            if (exact || !found) {
+                *index = i;
+                *points = l.points(top + (y >= 0 ? y : place.within * height));
+            }
             found = true;
             return true;
         });

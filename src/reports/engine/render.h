@@ -53,7 +53,8 @@ public:
     int pageCount() const;
 
     // A place among the document's rows that outlasts a new layout: a body
-    // row of a table and how far down it (0 its top, 1 its foot).
+    // row of a table and how far down it (0 its top, 1 its foot), for a row
+    // over pages by the letters of its longest text above the place.
     struct RowPlace {
         int table = -1;
         int row = -1;
@@ -64,8 +65,8 @@ public:
     // printable area (from 0), on that page or a later one (its top, for a
     // place above it); none past the last row.
     RowPlace rowAt(int index, double points) const;
-    // Where the place is: the page (from 0) where its row begins, and points
-    // down from the top of that page's printable area; false for no such row.
+    // Where the place is: the page (from 0) that holds it, and points down
+    // from the top of that page's printable area; false for no such row.
     bool find(const RowPlace &place, int *index, double *points) const;
 
     // Paints page `index` (from 0) with the painter's origin at the page's
