@@ -41,16 +41,6 @@ QStringList fieldsOf(const jet::Database &db, const QString &table)
     return out;
 }
 
-QStringList indexesOf(const jet::Database &db, const QString &table)
-{
-    QStringList out;
-    if (const auto def = db.tableDef(table)) {
-        for (const jet::IndexDef &i : def->indexes)
-            out << i.name + ' ' + i.fields + (i.primary ? " primary" : "");
-    }
-    return out;
-}
-
 QByteArray contents(const QString &path)
 {
     QFile f(path);

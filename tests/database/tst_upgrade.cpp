@@ -37,15 +37,6 @@ bool makeOldTemplate(const QString &path)
     return db->tableNames().size() == 43 && db->tableDef(QStringLiteral("child"))->indexes.size() == 1;
 }
 
-// "name fields" of the table's indexes.
-QStringList indexesOf(const jet::Database &db, const QString &table)
-{
-    QStringList out;
-    if (const std::optional<jet::TableDef> def = db.tableDef(table))
-        for (const jet::IndexDef &i : def->indexes)
-            out << i.name + ' ' + i.fields;
-    return out;
-}
 
 QString makeOldFile(const TestEnv &env, const QStringList &extraDdl = {})
 {
@@ -174,7 +165,7 @@ void TestUpgrade::oldFileIsBroughtUpToDate()
     QCOMPARE(rowsOf(*db, "select * from J_TEMP_REJ", {"idr"}).size(), 0);
     QCOMPARE(rowsOf(*db, "select * from room", {"idr"}).size(), 0);
     QCOMPARE(indexesOf(*db, "child"),
-             (QStringList{"PrimaryKey +IDCH", "OnRoll +status;+date_direction;+date_arrival"}));
+             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival"}));
 
     // A second opening finds nothing to do.
     const QStringList before = dump(*db);
@@ -273,7 +264,7 @@ void TestUpgrade::presentTablesAndFieldsAreLeftAlone()
     QCOMPARE(fieldOf(*db, "SOKR_ZNACH", "name")->size, 50);
     QCOMPARE(rowsOf(*db, "select * from j_attend", {"IDG", "statusUch"}),
              (QList<QVariantList>{{QVariant(), false}}));
-    QCOMPARE(indexesOf(*db, "child"), (QStringList{"PrimaryKey +IDCH", "ONROLL +status"}));
+    QCOMPARE(indexesOf(*db, "child"), (QStringList{"PrimaryKey +IDCH primary", "ONROLL +status"}));
 }
 
 // The conversion passes on old files (PARNAME and STATUS of an old file are
