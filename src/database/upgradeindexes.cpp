@@ -11,8 +11,13 @@ struct AddedIndex {
     jet::IndexDef index;
 };
 
+// The children on the roll of a period are a few ranges of the first three
+// fields; the rest are what the reports read of each, so that they never
+// read the table itself.
 const AddedIndex addedIndexes[] = {
-    {"CHILD", {QStringLiteral("OnRoll"), QStringLiteral("+status;+date_direction;+date_arrival")}},
+    {"CHILD",
+     {QStringLiteral("OnRoll"),
+      QStringLiteral("+status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth")}},
 };
 
 } // namespace

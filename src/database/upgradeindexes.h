@@ -9,8 +9,8 @@
 namespace database {
 
 // Adds the index by which the reports find the children on the roll of a
-// period (not released, or released on or after its first day) without
-// reading those of every year the file holds.
+// period (not released, or released on or after its first day), and read
+// them, without reading those of every year the file holds.
 StepResult runAddedIndexPass(jet::Database &db);
 
 } // namespace database

@@ -129,7 +129,7 @@ void TestOpenCheck::createModeMakesBaseAndKeyedTables()
     QCOMPARE(column(*db, "select * from INF", "appMajor"), QVariantList{QVariant()});
     QCOMPARE(indexesOf(*db, "J_DISP"), QStringList{"PrimaryKey +IDJD primary"});
     QCOMPARE(indexesOf(*db, "child"),
-             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival"}));
+             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth"}));
 }
 
 // Tables of the opened new file, field by field as the schema lists them:
@@ -152,7 +152,7 @@ void TestOpenCheck::openModeCompletesTheFile_data()
         "status 1 1 1", "direction 12 0 2", "date_direction 8 8 1",
         "date_issue 8 8 1", "number_lc 10 10 2", "proz 6 4 1", "svid_ofbirth 10 255 2",
         "police 10 255 2", "snils 10 255 2"}
-        << QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival"};
+        << QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth"};
     QTest::newRow("j_attend") << "j_attend" << QStringList{
         "IDJA 4 4 17", "IDCH 4 4 1", "jdate 8 8 1", "t 6 4 1", "ped 1 1 1", "koga 1 1 1",
         "comment 12 0 2", "status 4 4 1", "IDG 4 4 1", "statusUch 1 1 1", "VSHI 1 1 1",

@@ -165,7 +165,7 @@ void TestUpgrade::oldFileIsBroughtUpToDate()
     QCOMPARE(rowsOf(*db, "select * from J_TEMP_REJ", {"idr"}).size(), 0);
     QCOMPARE(rowsOf(*db, "select * from room", {"idr"}).size(), 0);
     QCOMPARE(indexesOf(*db, "child"),
-             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival"}));
+             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth"}));
 
     // A second opening finds nothing to do.
     const QStringList before = dump(*db);

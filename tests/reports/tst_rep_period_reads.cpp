@@ -573,9 +573,10 @@ private Q_SLOTS:
     }
 
     // In a file of ten years, the population of a period is found by the
-    // indexes alone: the children on its roll by their OnRoll index, never
-    // by reading every child the file ever had, and their moves by the index
-    // of child and date between the period's two bounds, never sorted.
+    // indexes alone: the children on its roll by their OnRoll index, which
+    // holds what is read of them, never by reading every child the file ever
+    // had, and their moves by the index of child and date between the
+    // period's two bounds, never sorted.
     void periodFoundByIndexes_data()
     {
         QTest::addColumn<QDate>("from");
@@ -608,6 +609,8 @@ private Q_SLOTS:
                      qPrintable(shown));
             if (sql.contains(QLatin1String("\"j_gchild\" AS \"h\"")))
                 QVERIFY2(!plan.filter(QStringLiteral("jgcdate>? AND jgcdate<?")).isEmpty(), qPrintable(shown));
+            for (const QString &step : plan.filter(QRegularExpression(QStringLiteral("^SEARCH child "))))
+                QVERIFY2(step.contains(QLatin1String("COVERING INDEX jxN_5_child_OnRoll")), qPrintable(shown));
         }
         QVERIFY(read >= 2);
     }
