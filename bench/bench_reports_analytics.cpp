@@ -89,9 +89,9 @@ struct Stay {
 // kLastYear, each place taken by one child after another: most come in the
 // first half of September and stay three to five years, to the end of May;
 // one in five leaves in the middle of a year, its place taken again within
-// two months. A place's children follow from the place alone, from a fixed
-// year long before any file's first, so that every file holds the same
-// children in the years it shares with another.
+// two months. A place's children follow from the place alone, from forty
+// years before kLastYear on, so that every file holds the same children in
+// the years it shares with another.
 QVector<Stay> Stays(int places)
 {
     constexpr int kFirstPlaceYear = kLastYear - 40;
