@@ -1,17 +1,22 @@
 // Times the attendance and morbidity reports on an institution of 150
-// children (or the count given as the first argument) in 8 groups, on two
+// places (or the count given as the first argument) in 8 groups, on two
 // files: one holding a single year up to 2023 and one holding ten years (or
-// the count given as the second argument) up to 2023. Every working day is
-// marked, an illness now and then, a move up in the middle of every
-// September. Each report is timed against the bare reading of the rows of its
-// period (children, groups, moves, days off, marks, illnesses) read to the
-// end without any figure computed, on the same file; the two files are timed
+// the count given as the second argument) up to 2023. Children come and go
+// as in a kindergarten: most come in September and stay three to five
+// years, some leave in the middle of a year and others take their places,
+// so that the file of ten years holds some three times the children of the
+// file of one; both hold the same children, marks and illnesses in 2023.
+// Every working day of a child's stay is marked, an illness now and then, a
+// move up in the middle of every September. Each report is timed against
+// the bare reading of the rows of its period (the children on the roll and
+// their group histories, groups, days off, marks, illnesses) read to the end
+// without any figure computed, on the same file; the two files are timed
 // round by round in turn, so that the one-year figures on both show whether
 // a report's cost follows the period asked for or the history the file holds.
 //
 // Last, every report's printed figures are shown as one checksum per report
 // and file, so that two builds run on the same data show whether their
-// reports agree.
+// reports agree; the figures of 2023 must agree between the two files.
 //
 // Each file is filled by a process of its own and opened here as the program
 // opens it. With
@@ -21,14 +26,15 @@
 // With DIVO_BENCH_CALLGRIND=1 (and valgrind on the PATH) the run ends with
 // the work itself, counted in instructions, which no load on the machine
 // disturbs: each report of 2023, the figures of March 2023 by groups and the
-// bare reading of the year's rows run in a process of their own under
-// callgrind, once untimed and once counted, and the bench prints each
-// report's work per row (its instructions against those of its rows read
-// bare) and the ten-year file's against the one-year file's. By hand, one
-// of those counts is
+// bare readings of the year's and of March's rows run in a process of their
+// own under callgrind, once untimed and once counted, and the bench prints
+// each report's work per row (its instructions against those of its rows
+// read bare) and the ten-year file's against the one-year file's. By hand,
+// one of those counts is
 //   valgrind --tool=callgrind --toggle-collect=divo_bench_counted_run
 //            bench_reports_analytics --count FILE.mdb annual
-// (bare, groups, categories, annual or month), its "Collected" line the count.
+// (bare, groups, categories, annual, monthbare or month), its "Collected"
+// line the count.
 #include "benchcount.h"
 #include "benchsetup.h"
 #include "benchtiming.h"
@@ -70,16 +76,63 @@ qint32 add(jet::Recordset &rs, const QString &key, const QList<QPair<QString, je
     return key.isEmpty() ? 1 : qint32(rs.field(key).toInt());
 }
 
-bool fill(jet::Database &db, int children, int firstYear, qint64 *marks)
+// One child's stay: its number (its name), the group it came into, the day
+// it came and the day it left (none while it is still there).
+struct Stay {
+    int number = 0;
+    int group = 0;
+    QDate arrival;
+    QDate leaving;
+};
+
+// The children of an institution of `places` places over the years up to
+// kLastYear, each place taken by one child after another: most come in the
+// first half of September and stay three to five years, to the end of May;
+// one in five leaves in the middle of a year, its place taken again within
+// two months. A place's children follow from the place alone, from forty
+// years before kLastYear on, so that every file holds the same children in
+// the years it shares with another.
+QVector<Stay> Stays(int places)
 {
-    QRandomGenerator random(20240315);
+    constexpr int kFirstPlaceYear = kLastYear - 40;
+    const QDate last(kLastYear, 12, 31);
+    QVector<Stay> stays;
+    for (int place = 0; place < places; ++place) {
+        QRandomGenerator random(quint32(7919 * (place + 1)));
+        // The first child of each place came in one of the first four Septembers.
+        QDate arrival = QDate(kFirstPlaceYear + int(random.bounded(4)), 9, 1).addDays(random.bounded(14));
+        for (int k = 0; arrival <= last; ++k) {
+            const int schoolYear = arrival.month() >= 9 ? arrival.year() : arrival.year() - 1;
+            QDate leaving(schoolYear + 3 + int(random.bounded(3)), 5, 31);
+            QDate next = QDate(leaving.year(), 9, 1).addDays(random.bounded(14));
+            if (random.bounded(5) == 0) {
+                leaving = arrival.addDays(30 + random.bounded(qint64(std::max<qint64>(1, arrival.daysTo(leaving) - 30))));
+                next = leaving.addDays(7 + random.bounded(53));
+            }
+            stays.append({place * 1000 + k + 1, place % kGroups, arrival, leaving > last ? QDate() : leaving});
+            arrival = next;
+        }
+    }
+    return stays;
+}
+
+// Fills the years from firstYear to kLastYear: the days off, the groups and
+// their categories, and every child whose stay meets those years, with its
+// group history from its arrival (a move up in the middle of every
+// September) and its marks and illnesses in those years. A child's marks of
+// a year follow from the child and the year alone, as its stay does: the
+// years two files share hold the same rows in both.
+bool fill(jet::Database &db, int children, int firstYear, qint64 *marks, int *rows)
+{
     db.beginTrans();
     auto open = [&](const char *table) {
         return db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(QLatin1String(table)),
                                 jet::RecordsetType::Dynaset);
     };
+    const QDate first(firstYear, 1, 1);
+    const QDate last(kLastYear, 12, 31);
     auto vih = open("vih");
-    for (QDate d(firstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1))
+    for (QDate d = first; d <= last; d = d.addDays(1))
         if (isDayOff(d))
             add(*vih, QString(), {{QStringLiteral("vdate"), d}});
     auto types = open("type_group");
@@ -93,7 +146,7 @@ bool fill(jet::Database &db, int children, int firstYear, qint64 *marks)
         group.append(add(*groups, QStringLiteral("IDG"), {{QStringLiteral("gname"), QStringLiteral("Группа %1").arg(g + 1)},
                                                           {QStringLiteral("IDTG"), category[g % 6]}}));
         add(*tgroup, QString(), {{QStringLiteral("IDG"), group[g]}, {QStringLiteral("IDTG1"), 0},
-                                 {QStringLiteral("IDTG2"), category[g % 6]}, {QStringLiteral("jtgdate"), QDate(firstYear, 1, 1)}});
+                                 {QStringLiteral("IDTG2"), category[g % 6]}, {QStringLiteral("jtgdate"), first}});
     }
     auto types_ill = open("type_ill");
     auto ills = open("ill");
@@ -107,41 +160,48 @@ bool fill(jet::Database &db, int children, int firstYear, qint64 *marks)
     auto history = open("j_gchild");
     auto attend = open("j_attend");
     auto cases = open("j_ill");
-    for (int i = 0; i < children; ++i) {
-        const int g = i % kGroups;
+    for (const Stay &s : Stays(children)) {
+        if (s.arrival > last || (s.leaving.isValid() && s.leaving < first))
+            continue;
+        ++*rows;
+        // Its group: the one it came into, one up every September since.
+        QVector<std::pair<QDate, int>> moves{{s.arrival, s.group}};
+        const QDate end = s.leaving.isValid() ? s.leaving : last;
+        const int schoolYear = s.arrival.month() >= 9 ? s.arrival.year() : s.arrival.year() - 1;
+        for (int y = schoolYear + 1; QDate(y, 9, 15) <= end; ++y)
+            moves.append({QDate(y, 9, 15), (moves.last().second + 1) % kGroups});
         const qint32 id = add(*child, QStringLiteral("IDCH"),
-                              {{QStringLiteral("fam"), QStringLiteral("Ребенок %1").arg(i + 1)},
-                               {QStringLiteral("IDG"), group[g]}, {QStringLiteral("date_arrival"), QDate(firstYear, 1, 1)},
-                               {QStringLiteral("date_ofbirth"), QDate(firstYear - 2, 1 + i % 12, 1)},
-                               {QStringLiteral("status"), false}});
-        // A move to the next group in the middle of every September.
-        int current = g;
-        add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), 0},
-                                  {QStringLiteral("IDG2"), group[current]}, {QStringLiteral("jgcdate"), QDate(firstYear, 1, 1)}});
-        for (int y = firstYear; y <= kLastYear; ++y) {
-            const int next = (current + 1) % kGroups;
-            add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), group[current]},
-                                      {QStringLiteral("IDG2"), group[next]}, {QStringLiteral("jgcdate"), QDate(y, 9, 15)}});
-            current = next;
-        }
-        QDate illUntil;
-        for (QDate d(firstYear, 1, 1); d <= QDate(kLastYear, 12, 31); d = d.addDays(1)) {
-            if (isDayOff(d))
-                continue;
-            int status = 1;
-            if (d <= illUntil) {
-                status = 2;
-            } else if (random.bounded(100) < 2) {
-                illUntil = d.addDays(2 + random.bounded(6));
-                add(*cases, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDI"), ill[random.bounded(10)]},
-                                        {QStringLiteral("date1"), d}, {QStringLiteral("date2"), illUntil}});
-                status = 2;
-            } else if (random.bounded(100) < 3) {
-                status = 3;
+                              {{QStringLiteral("fam"), QStringLiteral("Ребенок %1").arg(s.number)},
+                               {QStringLiteral("IDG"), group[moves.last().second]},
+                               {QStringLiteral("date_arrival"), s.arrival},
+                               {QStringLiteral("date_ofbirth"), s.arrival.addDays(-730 - s.number % 365)},
+                               {QStringLiteral("status"), s.leaving.isValid()},
+                               {QStringLiteral("date_direction"), s.leaving.isValid() ? jet::Value(s.leaving) : jet::Value()}});
+        for (int i = 0; i < moves.size(); ++i)
+            add(*history, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDG1"), i == 0 ? 0 : group[moves[i - 1].second]},
+                                      {QStringLiteral("IDG2"), group[moves[i].second]}, {QStringLiteral("jgcdate"), moves[i].first}});
+        for (int y = std::max(firstYear, s.arrival.year()); y <= end.year(); ++y) {
+            QRandomGenerator random(quint32(s.number * 4099 + y));
+            QDate illUntil;
+            for (QDate d = std::max(s.arrival, QDate(y, 1, 1)); d <= std::min(end, QDate(y, 12, 31)); d = d.addDays(1)) {
+                if (isDayOff(d))
+                    continue;
+                int status = 1;
+                if (d <= illUntil) {
+                    status = 2;
+                } else if (random.bounded(100) < 2) {
+                    // An illness ends within its year, so that a year's rows are its own.
+                    illUntil = std::min(d.addDays(2 + random.bounded(6)), QDate(y, 12, 31));
+                    add(*cases, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("IDI"), ill[random.bounded(10)]},
+                                            {QStringLiteral("date1"), d}, {QStringLiteral("date2"), illUntil}});
+                    status = 2;
+                } else if (random.bounded(100) < 3) {
+                    status = 3;
+                }
+                add(*attend, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("jdate"), d},
+                                         {QStringLiteral("status"), status}});
+                ++*marks;
             }
-            add(*attend, QString(), {{QStringLiteral("IDCH"), id}, {QStringLiteral("jdate"), d},
-                                     {QStringLiteral("status"), status}});
-            ++*marks;
         }
     }
     return db.commitTrans();
@@ -157,27 +217,38 @@ void check(bool ok, const QString &error)
     }
 }
 
-// The rows a report of [from, to] reads, each query read to its end; a query
-// that cannot run, or finds no rows where the file has them, fails the run.
+// The rows a report of [from, to] reads, each query read to its end: the
+// children on the roll in the period and the group histories of those
+// children, the groups and their categories, and the days off, marks and
+// illnesses of the period. A query that cannot run, or finds no rows where
+// the file has them, fails the run.
 void bareQueries(jet::Database &db, const QDate &from, const QDate &to)
 {
     const QString first = reports::analytics::Literal(from);
     const QString after = reports::analytics::Literal(to.addDays(1));
+    // As the children's OnRoll index finds them.
+    const QString onRoll = QStringLiteral("c.date_arrival < ") + after
+                           + QStringLiteral(" AND (c.status = False OR (c.status = True AND c.date_direction >= ") + first
+                           + QStringLiteral("))");
     // Each query, and whether the file surely has rows for it.
     const QList<std::pair<QString, bool>> sql{
-        {QStringLiteral("SELECT IDCH, fam, name_sh, otch, date_ofbirth, date_arrival, status, date_direction, IDG FROM child"),
+        {QStringLiteral("SELECT c.IDCH, c.fam, c.name_sh, c.otch, c.date_ofbirth, c.date_arrival, c.status, "
+                        "c.date_direction, c.IDG FROM child AS c WHERE ")
+             + onRoll,
          true},
         {QStringLiteral("SELECT IDG, gname, IDTG FROM groupp"), true},
         {QStringLiteral("SELECT IDTG, tgname FROM type_group"), false},
-        {QStringLiteral("SELECT IDCH, IDG1, IDG2, jgcdate FROM j_gchild WHERE jgcdate Is Not Null ORDER BY IDCH, jgcdate, IDJGC"),
-         false},
+        {QStringLiteral("SELECT h.IDCH, h.IDG1, h.IDG2, h.jgcdate FROM child AS c INNER JOIN j_gchild AS h ON h.IDCH = "
+                        "c.IDCH WHERE ")
+             + onRoll + QStringLiteral(" AND h.jgcdate Is Not Null"),
+         true},
         {QStringLiteral("SELECT IDG, IDTG1, IDTG2, jtgdate FROM j_tgroup WHERE jtgdate Is Not Null ORDER BY IDG, jtgdate, IDJTGR"),
          false},
         {QStringLiteral("SELECT vdate FROM vih WHERE vdate >= ") + first + QStringLiteral(" AND vdate < ") + after, false},
         {QStringLiteral("SELECT IDCH, jdate, status FROM j_attend WHERE jdate >= ") + first + QStringLiteral(" AND jdate < ")
              + after,
          true},
-        {QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date1 >= ") + first
+        {QStringLiteral("SELECT ji.IDJI, ji.IDCH, ji.IDI, ji.date1, ji.date2 FROM j_ill AS ji WHERE ji.date2 >= ") + first
              + QStringLiteral(" AND ji.date1 < ") + after + QStringLiteral(" ORDER BY ji.date1, ji.IDJI"),
          false}};
     for (const auto &[q, filled] : sql) {
@@ -223,11 +294,13 @@ int FillOnly(const QString &path, int children, int years)
     }
     auto db = jet::Database::open(path);
     qint64 marks = 0;
-    if (!db || !fill(*db, children, kLastYear - years + 1, &marks)) {
+    int rows = 0;
+    if (!db || !fill(*db, children, kLastYear - years + 1, &marks, &rows)) {
         out << "cannot fill " << path << Qt::endl;
         return 1;
     }
-    out << "filled " << QFileInfo(path).fileName() << ": " << marks << " attendance marks" << Qt::endl;
+    out << "filled " << QFileInfo(path).fileName() << ": " << rows << " children, " << marks << " attendance marks"
+        << Qt::endl;
     return 0;
 }
 
@@ -294,10 +367,11 @@ QVector<QVector<bench::Times>> CompareBlocks(QTextStream &out, const QVector<Blo
     return times;
 }
 
-// The works counted in instructions, by the name --count takes: the year's,
-// and last the month's (whose cost must not follow the history either).
+// The works counted in instructions, by the name --count takes: the year's
+// rows read bare and its reports, then March's rows read bare and its
+// figures (whose cost must not follow the history either).
 const QStringList kCounted{QStringLiteral("bare"), QStringLiteral("groups"), QStringLiteral("categories"),
-                           QStringLiteral("annual"), QStringLiteral("month")};
+                           QStringLiteral("annual"), QStringLiteral("monthbare"), QStringLiteral("month")};
 const QDate kMonthFrom(kLastYear, 3, 1);
 const QDate kMonthTo(kLastYear, 3, 31);
 
@@ -316,6 +390,8 @@ std::function<void()> CountedWork(jet::Database *db, const QString &name)
 {
     if (name == QLatin1String("bare"))
         return [db] { bareQueries(*db, QDate(kLastYear, 1, 1), QDate(kLastYear, 12, 31)); };
+    if (name == QLatin1String("monthbare"))
+        return [db] { bareQueries(*db, kMonthFrom, kMonthTo); };
     if (name == QLatin1String("month"))
         return MonthWork(db);
     if (name == QLatin1String("annual"))
@@ -362,33 +438,36 @@ double CountInstructions(const QString &path, const QString &name)
     return n;
 }
 
-// Each year's report against its rows read bare, by instructions, on each
-// file; then the ten-year file's against the one-year file's.
+// Each report of the year and the month's figures against their rows read
+// bare, by instructions, on each file; then the ten-year file's against the
+// one-year file's.
 void CountWork(QTextStream &out, const QStringList &paths, const QList<int> &years)
 {
-    out << "work counted in instructions (callgrind), 2023; each report against its rows read bare "
+    out << "work counted in instructions (callgrind), 2023 and March 2023; each report against its rows read bare "
            "(its work per row):"
         << Qt::endl;
+    const auto at = [](const QString &name) { return int(kCounted.indexOf(name)); };
     QVector<QVector<double>> counts;
     for (int f = 0; f < paths.size(); ++f) {
         QVector<double> n;
         for (const QString &name : kCounted)
             n.append(CountInstructions(paths[f], name));
         counts.append(n);
-        out << "  file of " << years[f] << (years[f] == 1 ? " year" : " years") << ": bare reading "
-            << QString::number(n[0] / 1e6, 'f', 1) << " M";
-        for (int i = 1; i < n.size(); ++i) {
-            out << "; " << kCounted[i] << " " << QString::number(n[i] / 1e6, 'f', 1) << " M";
-            // The month reads a twelfth of the rows read bare: no work per row.
-            if (kCounted[i] != QLatin1String("month"))
-                out << ", per row " << QString::number(n[i] / std::max(1.0, n[0]), 'f', 2);
+        out << "  file of " << years[f] << (years[f] == 1 ? " year:" : " years:");
+        for (int i = 0; i < n.size(); ++i) {
+            const bool bare = kCounted[i].endsWith(QLatin1String("bare"));
+            out << (i == 0 ? " " : "; ") << kCounted[i] << " " << QString::number(n[i] / 1e6, 'f', 1) << " M";
+            if (!bare) {
+                const double base = n[kCounted[i] == QLatin1String("month") ? at(QStringLiteral("monthbare")) : 0];
+                out << ", per row " << QString::number(n[i] / std::max(1.0, base), 'f', 2);
+            }
         }
         out << Qt::endl;
         for (double c : n)
             check(c > 0, QStringLiteral("callgrind counted nothing on ") + paths[f]);
     }
     out << "  file of " << years.last() << " years against the file of 1 year:";
-    for (int i = 1; i < kCounted.size(); ++i)
+    for (int i = 0; i < kCounted.size(); ++i)
         out << " " << kCounted[i] << " " << QString::number(counts.last()[i] / std::max(1.0, counts.first()[i]), 'f', 3);
     out << Qt::endl;
 }
@@ -471,6 +550,7 @@ int main(int argc, char **argv)
     out << "checksums of the printed figures (2023; analyses by categories, by groups; 5 years by categories, by "
            "groups; annual report):"
         << Qt::endl;
+    QList<QStringList> yearSums;   // those of 2023 alone, by file
     for (const History &h : files) {
         QStringList sums;
         for (int variant : {2, 3, 0, 1}) {
@@ -485,7 +565,9 @@ int main(int argc, char **argv)
         sums << Checksum(doc);
         out << "  file of " << h.years << (h.years == 1 ? " year: " : " years: ") << sums.join(QLatin1Char(' '))
             << Qt::endl;
+        yearSums.append(sums.mid(0, 2) + sums.mid(4));
     }
+    check(yearSums.first() == yearSums.last(), QStringLiteral("the figures of 2023 differ between the two files"));
 
     if (years >= 5) {
         jet::Database *db = files[1].db.get();

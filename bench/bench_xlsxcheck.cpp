@@ -2,8 +2,7 @@
 // the write it follows, on workbooks of 10,000 and 100,000 rows of 14 cells
 // (or the row counts given as arguments), and the save as the program makes
 // it (write, read-through, the name taken). Reports what the read-through
-// holds in memory: its own count (its buffers and the unpacker's state) and
-// how far the process's resident peak grows while it runs.
+// holds in memory: how far the process's resident peak grows while it runs.
 #include "benchtiming.h"
 #include "reports/engine/xlsxfile.h"
 
@@ -15,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <malloc.h>
 #include <xlsxwriter.h>
 
 namespace {
@@ -70,10 +70,13 @@ qint64 statusKilobytes(const QByteArray &field)
     return -1;
 }
 
-// How far the resident peak grows while work runs, in kilobytes: the peak
-// is set back to what the process holds first (Linux's clear_refs).
+// How far the resident peak grows while work runs, in kilobytes: the heap
+// gives its free pages back first, so that the work's blocks take new ones
+// even where they reuse blocks freed before, and the peak is set back to
+// what the process holds then (Linux's clear_refs).
 qint64 peakGrowth(const std::function<void()> &work)
 {
+    malloc_trim(0);
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
         return -1;
@@ -119,8 +122,8 @@ int main(int argc, char *argv[])
 
         reports::WorkbookCheck result;
         const qint64 growth = peakGrowth([&] { result = reports::CheckWorkbook(book); });
-        out << "  file " << QFileInfo(book).size() / 1024 << " KB; read-through holds " << result.memory / 1024
-            << " KB by its own count; resident peak grew by " << growth << " KB while it ran" << Qt::endl;
+        out << "  file " << QFileInfo(book).size() / 1024 << " KB; resident peak grew by " << growth
+            << " KB while the read-through ran" << Qt::endl;
         failed |= !result.whole;
     }
     if (failed)

@@ -3,6 +3,7 @@
 #include "core/filemessages.h"
 #include "database/schemacatalogue.h"
 #include "database/upgradefields.h"
+#include "database/upgradeindexes.h"
 #include "database/upgradetables.h"
 #include "platform/jet/jetcompare.h"
 #include "platform/jet/jetfiles.h"
@@ -89,7 +90,8 @@ QString unexpectedCheckFailureMessage()
 
 // ---- create mode -----------------------------------------------------------
 
-// The base tables with their indexes, the keyed tables and the one INF row.
+// The base tables with their indexes, the keyed tables, the added indexes
+// and the one INF row.
 StepResult buildNewFile(jet::Database &db)
 {
     const auto creationFailure = [&] { return UpgradeFailure{creationFailedMessage(db.lastError(), db.path())}; };
@@ -106,6 +108,8 @@ StepResult buildNewFile(jet::Database &db)
             }
         }
         if (StepResult failure = runKeyedTablePass(db))
+            return failure;
+        if (StepResult failure = runAddedIndexPass(db))
             return failure;
         auto inf = db.openRecordset(QStringLiteral("INF"), jet::RecordsetType::Dynaset);
         if (!inf || !inf->isOpen())
@@ -393,6 +397,8 @@ bool openMode(const QString &path, bool *damaged)
         failure = runRetypingPass(*db, newer);
     if (!failure)
         failure = runResizingPass(*db, newer);
+    if (!failure)
+        failure = runAddedIndexPass(*db);
     jet::Error passedOver;
     if (!failure) {
         codeIndicatorGroups(*db, &passedOver);

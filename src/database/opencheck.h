@@ -15,8 +15,8 @@ constexpr int AppMajor = 6;
 constexpr int AppMinor = 1;
 constexpr int AppRevision = 8;
 
-// Create mode (create = true) makes a new file at path with the base tables
-// and the keyed tables; open mode checks an existing file against the
+// Create mode (create = true) makes a new file at path with the base tables,
+// the keyed tables and the added indexes; open mode checks an existing file against the
 // catalogue, upgrades it and writes the version. Works on a connection of its
 // own; the caller must not hold the file open. Shows its own messages; false
 // means the file cannot be used. The file's pages are checked behind the

@@ -65,4 +65,15 @@ inline QVariantList column(jet::Database &db, const QString &sql, const QString 
     return values;
 }
 
+// "name fields" of every index of the table, " primary" after the primary one.
+inline QStringList indexesOf(const jet::Database &db, const QString &table)
+{
+    QStringList out;
+    if (const auto def = db.tableDef(table)) {
+        for (const jet::IndexDef &i : def->indexes)
+            out << i.name + ' ' + i.fields + (i.primary ? " primary" : "");
+    }
+    return out;
+}
+
 } // namespace dbfixture

@@ -41,16 +41,6 @@ QStringList fieldsOf(const jet::Database &db, const QString &table)
     return out;
 }
 
-QStringList indexesOf(const jet::Database &db, const QString &table)
-{
-    QStringList out;
-    if (const auto def = db.tableDef(table)) {
-        for (const jet::IndexDef &i : def->indexes)
-            out << i.name + ' ' + i.fields + (i.primary ? " primary" : "");
-    }
-    return out;
-}
-
 QByteArray contents(const QString &path)
 {
     QFile f(path);
@@ -138,6 +128,8 @@ void TestOpenCheck::createModeMakesBaseAndKeyedTables()
     QCOMPARE(column(*db, "select * from INF", "IDLU"), QVariantList{1});
     QCOMPARE(column(*db, "select * from INF", "appMajor"), QVariantList{QVariant()});
     QCOMPARE(indexesOf(*db, "J_DISP"), QStringList{"PrimaryKey +IDJD primary"});
+    QCOMPARE(indexesOf(*db, "child"),
+             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth"}));
 }
 
 // Tables of the opened new file, field by field as the schema lists them:
@@ -160,7 +152,7 @@ void TestOpenCheck::openModeCompletesTheFile_data()
         "status 1 1 1", "direction 12 0 2", "date_direction 8 8 1",
         "date_issue 8 8 1", "number_lc 10 10 2", "proz 6 4 1", "svid_ofbirth 10 255 2",
         "police 10 255 2", "snils 10 255 2"}
-        << QStringList{"PrimaryKey +IDCH primary"};
+        << QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth"};
     QTest::newRow("j_attend") << "j_attend" << QStringList{
         "IDJA 4 4 17", "IDCH 4 4 1", "jdate 8 8 1", "t 6 4 1", "ped 1 1 1", "koga 1 1 1",
         "comment 12 0 2", "status 4 4 1", "IDG 4 4 1", "statusUch 1 1 1", "VSHI 1 1 1",
@@ -275,7 +267,8 @@ void TestOpenCheck::openModeTotals()
     // 229 base fields, 28 in the keyed and 110 in the plain tables, 68 of the
     // 69 of the added-field pass (J_DISP_WAS.Years comes with its table) and
     // PARNAME, STATUS and RUKA from the conversion passes; one primary index
-    // on each base table but INF and on each keyed table.
+    // on each base table but INF and on each keyed table, and the added
+    // OnRoll index of the children.
     int fields = 0, indexes = 0;
     for (const QString &t : tables) {
         const auto def = db->tableDef(t);
@@ -288,10 +281,10 @@ void TestOpenCheck::openModeTotals()
         if (plain)
             QCOMPARE(def->indexes.size(), 0);
         else if (keyed || t != "INF")
-            QCOMPARE(def->indexes.size(), 1);
+            QCOMPARE(def->indexes.size(), t == "child" ? 2 : 1);
     }
     QCOMPARE(fields, 438);
-    QCOMPARE(indexes, 48);
+    QCOMPARE(indexes, 49);
     QCOMPARE(column(*db, "select * from INF", "appMajor"), QVariantList{6});
     QCOMPARE(column(*db, "select * from INF", "appMinor"), QVariantList{1});
     QCOMPARE(column(*db, "select * from INF", "appRevision"), QVariantList{8});

@@ -17,8 +17,9 @@ namespace {
 
 const QStringList addedTables{"FIXSTOIM", "J_DISP", "J_DISP_WAS", "J_ZDOR_SOTRUD", "SOKR_ZNACH", "J_PRIVIV_PERS"};
 
-// A file as an early version left it: only the 43 base tables (made once),
-// with a few fields that the catalogue does not list but old versions had.
+// A file as an early version left it: only the 43 base tables (made once)
+// with their primary indexes, with a few fields that the catalogue does not
+// list but old versions had.
 QString oldTemplate;
 
 bool makeOldTemplate(const QString &path)
@@ -30,9 +31,12 @@ bool makeOldTemplate(const QString &path)
         if (!db->deleteTable(t))
             return false;
     }
+    if (!db->execute(QStringLiteral("DROP INDEX OnRoll ON child;")))
+        return false;
     oldTemplate = path;
-    return db->tableNames().size() == 43;
+    return db->tableNames().size() == 43 && db->tableDef(QStringLiteral("child"))->indexes.size() == 1;
 }
+
 
 QString makeOldFile(const TestEnv &env, const QStringList &extraDdl = {})
 {
@@ -160,6 +164,8 @@ void TestUpgrade::oldFileIsBroughtUpToDate()
     QVERIFY(!fieldOf(*db, "param", "PARNAME2"));
     QCOMPARE(rowsOf(*db, "select * from J_TEMP_REJ", {"idr"}).size(), 0);
     QCOMPARE(rowsOf(*db, "select * from room", {"idr"}).size(), 0);
+    QCOMPARE(indexesOf(*db, "child"),
+             (QStringList{"PrimaryKey +IDCH primary", "OnRoll +status;+date_direction;+date_arrival;+IDG;+fam;+name_sh;+otch;+date_ofbirth"}));
 
     // A second opening finds nothing to do.
     const QStringList before = dump(*db);
@@ -229,8 +235,9 @@ void TestUpgrade::addingRddateKeepsQuantities()
              (QList<QVariantList>{{100.0}, {0.0}}));
 }
 
-// Tables whose name differs in case count as present, and fields likewise:
-// neither is created again, and no fix-up runs for a present field.
+// Tables whose name differs in case count as present, and fields and
+// indexes likewise: none is created again, and no fix-up runs for a present
+// field.
 void TestUpgrade::presentTablesAndFieldsAreLeftAlone()
 {
     TestEnv env;
@@ -238,7 +245,8 @@ void TestUpgrade::presentTablesAndFieldsAreLeftAlone()
         env, {"CREATE TABLE j_gchild ([IDJGC] COUNTER, [IDCH] INTEGER, [IDG1] INTEGER, [IDG2] INTEGER, "
               "[jgcdate] DATETIME);",
               "CREATE TABLE Sokr_Znach ([IDZNACH] COUNTER, [name] STRING(50), [shname] STRING(255));",
-              "ALTER TABLE j_attend ADD COLUMN STATUSUCH BIT;", "ALTER TABLE j_attend ADD COLUMN idg INTEGER;"});
+              "ALTER TABLE j_attend ADD COLUMN STATUSUCH BIT;", "ALTER TABLE j_attend ADD COLUMN idg INTEGER;",
+              "CREATE INDEX ONROLL ON child (status);"});
     QVERIFY(!path.isEmpty());
     {
         auto db = openDb(path);
@@ -256,6 +264,7 @@ void TestUpgrade::presentTablesAndFieldsAreLeftAlone()
     QCOMPARE(fieldOf(*db, "SOKR_ZNACH", "name")->size, 50);
     QCOMPARE(rowsOf(*db, "select * from j_attend", {"IDG", "statusUch"}),
              (QList<QVariantList>{{QVariant(), false}}));
+    QCOMPARE(indexesOf(*db, "child"), (QStringList{"PrimaryKey +IDCH primary", "ONROLL +status"}));
 }
 
 // The conversion passes on old files (PARNAME and STATUS of an old file are

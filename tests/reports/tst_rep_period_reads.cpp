@@ -15,6 +15,7 @@
 
 #include <QtTest>
 #include <functional>
+#include <sqlite3.h>
 
 using namespace reports;
 using namespace reports::analytics;
@@ -289,6 +290,36 @@ private:
                         .arg(status));
     }
 
+    // The statements `work` runs on the database, as SQLite is given them.
+    static QStringList statementsOf(const std::function<void()> &work)
+    {
+        QStringList statements;
+        sqlite3 *handle = core::Db->handle();
+        sqlite3_trace_v2(
+            handle, SQLITE_TRACE_STMT,
+            [](unsigned, void *list, void *stmt, void *) {
+                static_cast<QStringList *>(list)->append(QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt *>(stmt))));
+                return 0;
+            },
+            &statements);
+        work();
+        sqlite3_trace_v2(handle, 0, nullptr, nullptr);
+        return statements;
+    }
+    // The steps of SQLite's plan for the statement.
+    static QStringList planOf(const QString &sql)
+    {
+        sqlite3_stmt *stmt = nullptr;
+        QStringList plan;
+        if (sqlite3_prepare_v2(core::Db->handle(), ("EXPLAIN QUERY PLAN " + sql).toUtf8().constData(), -1, &stmt, nullptr)
+            != SQLITE_OK)
+            return {QStringLiteral("<not prepared>")};
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            plan << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 3)));
+        sqlite3_finalize(stmt);
+        return plan;
+    }
+
     static void compareStays(const QVector<Stay> &a, const QVector<Stay> &b)
     {
         const auto list = [](const QVector<Stay> &stays) {
@@ -539,6 +570,49 @@ private Q_SLOTS:
         }
         QVERIFY(moves[1] > moves[0]);
         QCOMPARE(figures[1], figures[0]);
+    }
+
+    // In a file of ten years, the population of a period is found by the
+    // indexes alone: the children on its roll by their OnRoll index, which
+    // holds what is read of them, never by reading every child the file ever
+    // had, and their moves by the index of child and date between the
+    // period's two bounds, never sorted.
+    void periodFoundByIndexes_data()
+    {
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::newRow("October and November 2023") << kOwnFrom << kOwnTo;
+        QTest::newRow("2019") << QDate(2019, 1, 1) << QDate(2019, 12, 31);
+    }
+    void periodFoundByIndexes()
+    {
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        core::CloseDatabase();
+        QVERIFY(createEmpty(*env, QStringLiteral("years.mdb")));
+        Kindergarten k;
+        QVERIFY(WriteKindergarten(true, &k));
+        Population period;
+        QString error;
+        bool loaded = false;
+        const QStringList statements = statementsOf([&] { loaded = period.load(*core::Db, from, to, &error); });
+        QVERIFY2(loaded, qPrintable(error));
+        QVERIFY(!period.children().isEmpty());
+        int read = 0;
+        for (const QString &sql : statements) {
+            if (!sql.contains(QLatin1String("\"child\"")) && !sql.contains(QLatin1String("\"j_gchild\"")))
+                continue;
+            ++read;
+            const QStringList plan = planOf(sql);
+            const QString shown = sql + QLatin1Char('\n') + plan.join(QLatin1Char('\n'));
+            QVERIFY2(plan.filter(QRegularExpression(QStringLiteral("^SCAN [^(]|TEMP B-TREE|<not prepared>"))).isEmpty(),
+                     qPrintable(shown));
+            if (sql.contains(QLatin1String("\"j_gchild\" AS \"h\"")))
+                QVERIFY2(!plan.filter(QStringLiteral("jgcdate>? AND jgcdate<?")).isEmpty(), qPrintable(shown));
+            for (const QString &step : plan.filter(QRegularExpression(QStringLiteral("^SEARCH child "))))
+                QVERIFY2(step.contains(QLatin1String("COVERING INDEX jxN_5_child_OnRoll")), qPrintable(shown));
+        }
+        QVERIFY(read >= 2);
     }
 
     // A misdated case is listed for a period when its dates touch it (the

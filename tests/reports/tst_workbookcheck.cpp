@@ -2,9 +2,12 @@
 // out as a zip writer lays them out, whole or with one fault each - a record
 // that does not agree with the data (a size that claims gigabytes among
 // them), a part cut short before it was packed, an archive cut short - and
-// what it holds in memory meanwhile. And a save whose temporary folder is
-// full names that folder. The temporary folders are small tmpfs mounts of
-// the test's own; where none can be mounted those cases skip.
+// what it holds in memory meanwhile, measured by counting every heap block
+// the process takes. Workbooks the program wrote, their headers changed
+// where zip readers look before they unpack a part, are taken as those
+// readers take them. And a save whose temporary folder is full names that
+// folder. The temporary folders are small tmpfs mounts of the test's own;
+// where none can be mounted those cases skip.
 #include "fileprobes.h"
 #include "smalldisk.h"
 #include "testenv.h"
@@ -15,11 +18,132 @@
 #include <QtEndian>
 #include <QtTest>
 
+#include <atomic>
+#include <cerrno>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <xlsxwriter.h>
 #include <zlib.h>
 
 using reports::WorkbookCheck;
+
+// The heap blocks the process takes and gives back while a count runs: what
+// a piece of work holds at once, whatever buffers it holds it in.
+namespace heapcount {
+
+std::atomic<bool> counting {false};
+std::atomic<qint64> held {0};
+std::atomic<qint64> peak {0};
+
+void took(qint64 bytes)
+{
+    const qint64 now = held.fetch_add(bytes) + bytes;
+    for (qint64 p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {
+    }
+}
+void gave(qint64 bytes)
+{
+    held.fetch_sub(bytes);
+}
+
+// The most bytes the work held at once beyond what was held before it.
+qint64 PeakOf(const std::function<void()> &work)
+{
+    held = 0;
+    peak = 0;
+    counting = true;
+    work();
+    counting = false;
+    return peak;
+}
+
+} // namespace heapcount
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator stands in for the C library's: its hooks count.
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*took)(const volatile void *, size_t),
+                                              void (*gave)(const volatile void *));
+size_t __sanitizer_get_allocated_size(const volatile void *block);
+}
+namespace heapcount {
+void tookHook(const volatile void *, size_t bytes)
+{
+    if (counting)
+        took(qint64(bytes));
+}
+void gaveHook(const volatile void *block)
+{
+    if (counting)
+        gave(qint64(__sanitizer_get_allocated_size(block)));
+}
+void Install()
+{
+    __sanitizer_install_malloc_and_free_hooks(tookHook, gaveHook);
+}
+} // namespace heapcount
+#else
+// The C library's allocation functions, replaced (as the library allows) by
+// ones that count each block at its usable size and hand on to its own.
+extern "C" {
+void *__libc_malloc(size_t);
+void *__libc_calloc(size_t, size_t);
+void *__libc_realloc(void *, size_t);
+void *__libc_memalign(size_t, size_t);
+void *__libc_valloc(size_t);
+void *__libc_pvalloc(size_t);
+void __libc_free(void *);
+}
+namespace heapcount {
+void *Took(void *block)
+{
+    if (block && counting)
+        took(qint64(malloc_usable_size(block)));
+    return block;
+}
+void Install() {}
+} // namespace heapcount
+extern "C" {
+void *malloc(size_t n) { return heapcount::Took(__libc_malloc(n)); }
+void *calloc(size_t n, size_t size) { return heapcount::Took(__libc_calloc(n, size)); }
+void *memalign(size_t alignment, size_t n) { return heapcount::Took(__libc_memalign(alignment, n)); }
+void *aligned_alloc(size_t alignment, size_t n) { return heapcount::Took(__libc_memalign(alignment, n)); }
+void *valloc(size_t n) { return heapcount::Took(__libc_valloc(n)); }
+void *pvalloc(size_t n) { return heapcount::Took(__libc_pvalloc(n)); }
+int posix_memalign(void **block, size_t alignment, size_t n)
+{
+    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0)
+        return EINVAL;
+    *block = heapcount::Took(__libc_memalign(alignment, n));
+    return *block ? 0 : ENOMEM;
+}
+void free(void *block)
+{
+    if (block && heapcount::counting)
+        heapcount::gave(qint64(malloc_usable_size(block)));
+    __libc_free(block);
+}
+void *realloc(void *block, size_t n)
+{
+    const qint64 before = block && heapcount::counting ? qint64(malloc_usable_size(block)) : 0;
+    void *moved = heapcount::Took(__libc_realloc(block, n));
+    // The old block is given back unless no room was found (a size of 0
+    // frees it).
+    if (moved || n == 0)
+        heapcount::gave(before);
+    return moved;
+}
+void *reallocarray(void *block, size_t n, size_t size)
+{
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(n, size, &bytes)) {
+        errno = ENOMEM;
+        return nullptr;
+    }
+    return realloc(block, bytes);
+}
+}
+#endif
 
 namespace {
 
@@ -67,8 +191,33 @@ void put32(QByteArray &b, quint32 v)
     put16(b, v & 0xffff);
     put16(b, v >> 16);
 }
+quint32 get16(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint16>(b.constData() + at); }
+void set16(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint16>(quint16(v), b.data() + at); }
 quint32 get32(const QByteArray &b, qsizetype at) { return qFromLittleEndian<quint32>(b.constData() + at); }
 void set32(QByteArray &b, qsizetype at, quint32 v) { qToLittleEndian<quint32>(v, b.data() + at); }
+
+// A part's two headers in an archive: the local one and its directory
+// entry; found through the end record, as zip readers find them.
+enum { kLocal = 1, kCentral = 2 };
+enum { kFlags, kVersion };
+struct Headers {
+    qsizetype local = 0;
+    qsizetype central = 0;
+};
+std::optional<Headers> headersOf(const QByteArray &b, const QByteArray &name)
+{
+    const qsizetype end = b.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > b.size())
+        return std::nullopt;
+    qsizetype at = get32(b, end + 16);
+    for (quint32 i = 0; i < get16(b, end + 10) && at + 46 <= b.size(); ++i) {
+        const qsizetype nameLength = get16(b, at + 28);
+        if (b.mid(at + 46, nameLength) == name)
+            return Headers{get32(b, at + 42), at};
+        at += 46 + nameLength + get16(b, at + 30) + get16(b, at + 32);
+    }
+    return std::nullopt;
+}
 
 // The parts packed one after another, the directory, the end record.
 Archive zipOf(const QVector<Part> &parts, Packing packing)
@@ -364,10 +513,11 @@ private slots:
         TestEnv env;
         const QString path = env.path(QStringLiteral("книга.xlsx"));
         QVERIFY(writeFile(path, archiveWith(fault, packing)));
-        const WorkbookCheck check = reports::CheckWorkbook(path);
+        WorkbookCheck check;
+        const qint64 held = heapcount::PeakOf([&] { check = reports::CheckWorkbook(path); });
         QCOMPARE(check.whole, whole);
         QCOMPARE(check.partCutShort, cutShort);
-        QVERIFY2(check.memory > 0 && check.memory <= kMemoryBound, qPrintable(QString::number(check.memory)));
+        QVERIFY2(held > 0 && held <= kMemoryBound, qPrintable(QString::number(held)));
         QVERIFY(workbookParts()[kSheet].content.size() > kMemoryBound);
     }
 
@@ -390,10 +540,92 @@ private slots:
         QVERIFY2(writeRows(path, rows, &error), qPrintable(error));
         const QByteArray written = contentOf(path);
         QVERIFY(writeFile(path, written.left(written.size() * keptPerMille / 1000)));
-        const WorkbookCheck check = reports::CheckWorkbook(path);
+        WorkbookCheck check;
+        const qint64 held = heapcount::PeakOf([&] { check = reports::CheckWorkbook(path); });
         QCOMPARE(check.whole, keptPerMille == 1000);
         QCOMPARE(check.partCutShort, false);
-        QVERIFY(check.memory <= kMemoryBound);
+        QVERIFY2(held <= kMemoryBound, qPrintable(QString::number(held)));
+    }
+
+    // Workbooks the program wrote, one part's flags or version needed to
+    // extract changed in its local header, its directory entry or both, each
+    // row with what Python's zipfile (testzip) and UnZip 6 (unzip -t) do
+    // with it, as tried on these files: they refuse an encrypted part
+    // (flag bit 0; zipfile also bits 5 and 6, a patched or strongly
+    // encrypted part) and a version later than they know (zipfile 6.3,
+    // UnZip 4.6); UnZip also refuses names marked UTF-8 in one header alone
+    // and sizes said to follow data that they do not follow. Neither reads
+    // the local header's flags for more, nor its version. The check takes a
+    // workbook whole when both readers read it and the two headers agree.
+    void takenAsZipReadersTakeIt_data()
+    {
+        QTest::addColumn<int>("headers");   // kLocal, kCentral or both
+        QTest::addColumn<int>("field");     // kFlags or kVersion
+        QTest::addColumn<int>("value");
+        QTest::addColumn<bool>("zipfile");
+        QTest::addColumn<bool>("unzip");
+        const auto row = [](const char *name, int headers, int field, int value, bool zipfile, bool unzip) {
+            QTest::newRow(name) << headers << field << value << zipfile << unzip;
+        };
+        const int both = kLocal | kCentral;
+        row("as written", both, kVersion, 20, true, true);
+        row("encrypted, both headers", both, kFlags, 0x1, false, false);
+        row("encrypted, directory", kCentral, kFlags, 0x1, false, false);
+        row("encrypted, local header", kLocal, kFlags, 0x1, true, true);
+        row("all flags, directory", kCentral, kFlags, 0xFFFF, false, false);
+        row("all flags, both headers", both, kFlags, 0xFFFF, false, false);
+        row("low flags byte flipped, directory", kCentral, kFlags, 0xFF, false, false);
+        row("low flags byte flipped, both headers", both, kFlags, 0xFF, false, false);
+        row("high flags byte flipped, directory", kCentral, kFlags, 0xFF00, true, false);
+        row("high flags byte flipped, both headers", both, kFlags, 0xFF00, true, true);
+        row("patched, both headers", both, kFlags, 0x20, false, true);
+        row("strongly encrypted, both headers", both, kFlags, 0x40, false, true);
+        row("strongly encrypted, local header", kLocal, kFlags, 0x40, true, true);
+        row("deflate options, both headers", both, kFlags, 0x6, true, true);
+        row("sizes after the data, both headers", both, kFlags, 0x8, true, false);
+        row("sizes after the data, local header", kLocal, kFlags, 0x8, true, false);
+        row("names in UTF-8, both headers", both, kFlags, 0x800, true, true);
+        row("names in UTF-8, local header", kLocal, kFlags, 0x800, true, false);
+        row("directory encrypted, both headers", both, kFlags, 0x2000, true, true);
+        row("version 1.0", both, kVersion, 10, true, true);
+        row("version 4.5", both, kVersion, 45, true, true);
+        row("version 4.6", both, kVersion, 46, true, true);
+        row("version 2.0 of Unix", both, kVersion, 0x314, true, true);
+        row("version 2.0 of Unix, directory", kCentral, kVersion, 0x314, true, true);
+        row("version 5.1", both, kVersion, 51, true, false);
+        row("version 6.3", both, kVersion, 63, true, false);
+        row("version 6.4", both, kVersion, 64, false, false);
+        row("version 8.4", both, kVersion, 84, false, false);
+        row("version 8.4, directory", kCentral, kVersion, 84, false, false);
+        row("version 8.4, local header", kLocal, kVersion, 84, true, true);
+    }
+    void takenAsZipReadersTakeIt()
+    {
+        QFETCH(int, headers);
+        QFETCH(int, field);
+        QFETCH(int, value);
+        QFETCH(bool, zipfile);
+        QFETCH(bool, unzip);
+        TestEnv env;
+        const QString path = env.path(QStringLiteral("книга.xlsx"));
+        QString error;
+        QVERIFY2(writeRows(path, 20, &error), qPrintable(error));
+        QByteArray book = contentOf(path);
+        const std::optional<Headers> sheet = headersOf(book, "xl/worksheets/sheet1.xml");
+        QVERIFY(sheet);
+        // Where the field lies in each header.
+        const qsizetype local = sheet->local + (field == kFlags ? 6 : 4);
+        const qsizetype central = sheet->central + (field == kFlags ? 8 : 6);
+        const quint32 written = field == kFlags ? 0 : 20;
+        QCOMPARE(get16(book, local), written);
+        QCOMPARE(get16(book, central), written);
+        if (headers & kLocal)
+            set16(book, local, quint32(value));
+        if (headers & kCentral)
+            set16(book, central, quint32(value));
+        QVERIFY(writeFile(path, book));
+        const bool agree = get16(book, local) == get16(book, central);
+        QCOMPARE(reports::CheckWorkbook(path).whole, zipfile && unzip && agree);
     }
 
     // What the read holds, seen from outside: the check runs in a process
@@ -474,6 +706,7 @@ int main(int argc, char *argv[])
 {
     if (argc == 3 && qstrcmp(argv[1], kCheckInLittleMemory) == 0)
         return checkInLittleMemory(argv[2]);
+    heapcount::Install();
     smalldisk::enterPrivateMounts();
     QApplication app(argc, argv);
     TestWorkbookCheck tc;

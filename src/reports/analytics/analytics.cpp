@@ -131,6 +131,16 @@ bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qin
 
 // --- Population -------------------------------------------------------------------
 
+// A history table: each row moves its owner from one state to another on a day.
+struct HistoryTable {
+    const char *table;
+    const char *owner;
+    const char *from;
+    const char *to;
+    const char *date;
+    const char *key;
+};
+
 namespace {
 
 // Before day zero a date's serial number falls as its time of day grows, so
@@ -141,49 +151,66 @@ QDate boundFrom(const QDate &since)
     return since > ui::dayZero().addDays(1) ? since : QDate();
 }
 
-// A history table: each row moves its owner from one state to another on a day.
-struct History {
-    const char *table;
-    const char *owner;
-    const char *from;
-    const char *to;
-    const char *date;
-    const char *key;
-};
+// Every owner of the history.
+QString ownersOf(const HistoryTable &h)
+{
+    return QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(QLatin1String(h.owner), QLatin1String(h.table));
+}
 
-// The dated rows of the history (owner, from, to, date) of the owners that
-// `owners` gives (a query of their keys; empty: every owner), by owner in
-// order of date, then key. With `since`, of each owner's rows only those
-// that say where it is from that day through `until`: the last one dated on
-// or before `since` (with any row of the same moment), those after it up to
-// `until`, and the first one dated after `until` (with any row of the same
-// moment), which tells, when it is the owner's first, where the owner was
-// before it. The rows before and after those decide nothing on those days.
-// The database finds the two bounding days once for each owner and reads the
-// rows between them by the index, whatever the years before and after.
-QString historySql(const History &h, const QString &owners, const QDate &since, const QDate &until)
+// The dated rows of the history (owner, from, to, date, key) of the owners
+// that `owners` gives (a query of their keys; empty: every owner). With
+// `since`, of each owner's rows only those that say where it is from that
+// day through `until`: the last one dated on or before `since` (with any row
+// of the same moment) and those after it up to `until`. The rows before and
+// after those decide nothing on those days, but for an owner whose history
+// begins after `until` (laterSql). The database finds the first of them
+// once for each owner and reads the rest by the index up to `until`,
+// whatever the years before and after. Those rows come in no order: the
+// owners do not come in key order, and ordering them would sort every row.
+QString historySql(const HistoryTable &h, const QString &owners, const QDate &since, const QDate &until)
 {
     const QLatin1String table(h.table);
     const QLatin1String owner(h.owner);
     const QLatin1String date(h.date);
-    const QString columns = QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4 FROM ")
-                                .arg(owner, QLatin1String(h.from), QLatin1String(h.to), date);
-    // Ordered by the owners' own key, the owners are walked first.
-    const auto order = [&](const char *by) {
-        return QStringLiteral(" ORDER BY %1.%2, h.%3, h.%4").arg(QLatin1String(by), owner, date, QLatin1String(h.key));
-    };
+    const QString columns = QStringLiteral("SELECT h.%1, h.%2, h.%3, h.%4, h.%5 FROM ")
+                                .arg(owner, QLatin1String(h.from), QLatin1String(h.to), date, QLatin1String(h.key));
     if (!since.isValid())
         return columns + QStringLiteral("%1 AS h WHERE h.%2 Is Not Null").arg(table, date)
-               + (owners.isEmpty() ? QString() : QStringLiteral(" AND h.%1 IN (%2)").arg(owner, owners)) + order("h");
+               + (owners.isEmpty() ? QString() : QStringLiteral(" AND h.%1 IN (%2)").arg(owner, owners))
+               + QStringLiteral(" ORDER BY h.%1, h.%2, h.%3").arg(owner, date, QLatin1String(h.key));
     const QString after = Literal(since.addDays(1));
-    const QString past = Literal(until.addDays(1));
     return columns
            + QStringLiteral("(%1) AS o INNER JOIN %2 AS h ON o.%3 = h.%3 WHERE h.%4 Is Not Null AND h.%4 >= "
-                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5) AND h.%4 <= "
-                            "Nz((SELECT Min(l.%4) FROM %2 AS l WHERE l.%3 = o.%3 AND l.%4 >= %6), %6)")
-                 .arg(owners.isEmpty() ? QStringLiteral("SELECT DISTINCT %1 FROM %2").arg(owner, table) : owners, table,
-                      owner, date, after, past)
-           + order("o");
+                            "Nz((SELECT Max(e.%4) FROM %2 AS e WHERE e.%3 = o.%3 AND e.%4 < %5), %5) AND h.%4 < %6")
+                 .arg(owners.isEmpty() ? ownersOf(h) : owners, table, owner, date, after, Literal(until.addDays(1)));
+}
+
+// The rows dated after `until` of the owners `keys` (none of whose rows came
+// up to it): the first of them (with any row of the same moment) tells
+// where such an owner was before it.
+QString laterSql(const HistoryTable &h, const QVector<qint32> &keys, const QDate &until)
+{
+    QStringList list;
+    for (qint32 key : keys)
+        list << QString::number(key);
+    return QStringLiteral("SELECT %1, %2, %3, %4, %5 FROM %6 WHERE %1 IN (%7) AND %4 >= %8")
+        .arg(QLatin1String(h.owner), QLatin1String(h.from), QLatin1String(h.to), QLatin1String(h.date),
+             QLatin1String(h.key), QLatin1String(h.table), list.join(QLatin1Char(',')), Literal(until.addDays(1)));
+}
+
+const HistoryTable kChildMoves{"j_gchild", "IDCH", "IDG1", "IDG2", "jgcdate", "IDJGC"};
+const HistoryTable kGroupCategories{"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"};
+
+// The keys a query of one column gives.
+bool readKeys(jet::Database &db, const QString &sql, QVector<qint32> *keys, QString *error)
+{
+    auto rs = Open(db, sql, error);
+    if (!rs)
+        return false;
+    for (; !rs->eof(); rs->moveNext())
+        keys->append(intOf(rs->field(0)));
+    rs->close();
+    return true;
 }
 
 } // namespace
@@ -199,13 +226,17 @@ bool Population::load(jet::Database &db, const QDate &from, const QDate &to, QSt
         return read(db, QStringLiteral("1 = 0"), QDate(), QDate(), error);
     // The roll's rule loosened where a date is empty or holds a time of day:
     // everybody OnRoll() may find on the roll is read, and OnRoll() decides.
+    // A Yes/No field holds True or False and nothing else, so that each case
+    // is a range of the children's OnRoll index (upgradeindexes.cpp): the
+    // children released before the period are not read at all.
+    const QString released = QStringLiteral(" OR (status = True AND date_direction ");
     // The histories through the day after the period: a mark whose time of
     // day carries it past midnight asks for that day's group.
     return read(db,
-                QStringLiteral("date_arrival < ") + Literal(to.addDays(1))
-                    + QStringLiteral(" AND (status Is Null OR status = 0 OR date_direction Is Null OR date_direction < ")
-                    + Literal(ui::dayZero().addDays(1)) + QStringLiteral(" OR date_direction >= ") + Literal(from)
-                    + QLatin1Char(')'),
+                QStringLiteral("date_arrival < ") + Literal(to.addDays(1)) + QStringLiteral(" AND (status = False")
+                    + released + QStringLiteral("Is Null)") + released + QStringLiteral("< ")
+                    + Literal(ui::dayZero().addDays(1)) + QLatin1Char(')') + released + QStringLiteral(">= ")
+                    + Literal(from) + QStringLiteral("))"),
                 boundFrom(since.isValid() ? qMin(since, from) : from), to.addDays(1), error);
 }
 
@@ -241,24 +272,72 @@ bool Population::read(jet::Database &db, const QString &children, const QDate &s
         m_categoryNames.insert(intOf(rs->field(0)), rs->field(1).toString().trimmed());
     rs->close();
 
-    return readHistory(db,
-                       historySql({"j_gchild", "IDCH", "IDG1", "IDG2", "jgcdate", "IDJGC"},
-                                  children.isEmpty() ? QString() : QStringLiteral("SELECT IDCH FROM child WHERE ") + children,
-                                  since, until),
-                       &m_childMoves, error)
-           && readHistory(db,
-                          historySql({"j_tgroup", "IDG", "IDTG1", "IDTG2", "jtgdate", "IDJTGR"}, QString(), since, until),
-                          &m_groupCategories, error);
+    // The owners of each history, for those whose rows all come after the
+    // span: the children read, and every group of the category history.
+    QVector<qint32> groups;
+    if (since.isValid() && !readKeys(db, ownersOf(kGroupCategories), &groups, error))
+        return false;
+    return readHistory(db, kChildMoves,
+                       children.isEmpty() ? QString() : QStringLiteral("SELECT IDCH FROM child WHERE ") + children,
+                       QVector<qint32>(m_children.keyBegin(), m_children.keyEnd()), since, until, &m_childMoves, error)
+           && readHistory(db, kGroupCategories, QString(), groups, since, until, &m_groupCategories, error);
 }
 
-bool Population::readHistory(jet::Database &db, const QString &sql, QHash<qint32, QVector<Move>> *out, QString *error)
+bool Population::readHistory(jet::Database &db, const HistoryTable &h, const QString &owners,
+                             const QVector<qint32> &keys, const QDate &since, const QDate &until,
+                             QHash<qint32, QVector<Move>> *out, QString *error)
 {
-    auto rs = Open(db, sql, error);
-    if (!rs)
+    struct Row {
+        qint32 owner;
+        double when;   // the date and time as stored, as the database orders them
+        qint32 key;
+        Move move;
+    };
+    const auto read = [&](const QString &sql, QVector<Row> *rows) {
+        auto rs = Open(db, sql, error);
+        if (!rs)
+            return false;
+        for (; !rs->eof(); rs->moveNext()) {
+            const jet::Value when = rs->field(3);
+            rows->append({intOf(rs->field(0)), when.toDouble(), intOf(rs->field(4)),
+                          {dateOf(when), intOf(rs->field(1)), intOf(rs->field(2))}});
+        }
+        rs->close();
+        return true;
+    };
+    // By owner, in order of date, then key.
+    const auto ordered = [](QVector<Row> *rows) {
+        const auto before = [](const Row &a, const Row &b) {
+            return a.owner != b.owner ? a.owner < b.owner : a.when != b.when ? a.when < b.when : a.key < b.key;
+        };
+        if (!std::is_sorted(rows->cbegin(), rows->cend(), before))
+            std::sort(rows->begin(), rows->end(), before);
+    };
+    QVector<Row> rows;
+    if (!read(historySql(h, owners, since, until), &rows))
         return false;
-    for (; !rs->eof(); rs->moveNext())
-        (*out)[intOf(rs->field(0))].append({dateOf(rs->field(3)), intOf(rs->field(1)), intOf(rs->field(2))});
-    rs->close();
+    ordered(&rows);
+    for (const Row &r : std::as_const(rows))
+        (*out)[r.owner].append(r.move);
+    if (!since.isValid())
+        return true;
+    QVector<qint32> later;
+    for (qint32 key : keys)
+        if (!out->contains(key))
+            later.append(key);
+    if (later.isEmpty())
+        return true;
+    rows.clear();
+    if (!read(laterSql(h, later, until), &rows))
+        return false;
+    // Of each owner's rows after the span, those of its first moment.
+    ordered(&rows);
+    for (qsizetype i = 0, first = 0; i < rows.size(); ++i) {
+        if (rows[i].owner != rows[first].owner)
+            first = i;
+        if (rows[i].when == rows[first].when)
+            (*out)[rows[i].owner].append(rows[i].move);
+    }
     return true;
 }
 

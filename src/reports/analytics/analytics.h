@@ -92,6 +92,8 @@ QString OnRollSql(const QString &prefix, const QDate &from, const QDate &to);
 // error text when the query fails.
 bool ReadRollDates(jet::Database &db, const QVector<qint32> &children, QHash<qint32, ChildInfo> *out, QString *error);
 
+struct HistoryTable;
+
 class Population {
 public:
     // Reads child, groupp, type_group, j_gchild and j_tgroup; false with the
@@ -140,8 +142,13 @@ private:
         qint32 from = 0;
         qint32 to = 0;
     };
-    // The rows of a history query (owner, from, to, date), by owner.
-    static bool readHistory(jet::Database &db, const QString &sql, QHash<qint32, QVector<Move>> *out, QString *error);
+    // The rows of a history (owner, from, to, date) of the owners `owners`
+    // gives (a query of their keys; empty: every owner), by owner in order
+    // of date, then key; with `since`, those that decide the days from it
+    // through `until`, `keys` holding the keys `owners` gives.
+    static bool readHistory(jet::Database &db, const HistoryTable &h, const QString &owners,
+                            const QVector<qint32> &keys, const QDate &since, const QDate &until,
+                            QHash<qint32, QVector<Move>> *out, QString *error);
     QHash<qint32, ChildInfo> m_children;
     QHash<qint32, QVector<Move>> m_childMoves;     // by date, then key
     QHash<qint32, QVector<Move>> m_groupCategories;

@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <sys/resource.h>
@@ -388,16 +387,10 @@ private:
 quint32 le16(const uchar *p) { return qFromLittleEndian<quint16>(p); }
 quint32 le32(const uchar *p) { return qFromLittleEndian<quint32>(p); }
 
-// zlib's raw inflate, the memory it takes for its state and window counted.
+// zlib's raw inflate.
 class Inflater {
 public:
-    Inflater()
-    {
-        z_.zalloc = &Inflater::allocate;
-        z_.zfree = &Inflater::release;
-        z_.opaque = this;
-        ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK;
-    }
+    Inflater() { ready_ = inflateInit2(&z_, -MAX_WBITS) == Z_OK; }
     ~Inflater()
     {
         if (ready_)
@@ -409,38 +402,10 @@ public:
     bool ready() const { return ready_; }
     z_stream &stream() { return z_; }
     bool reset() { return inflateReset(&z_) == Z_OK; }
-    qint64 peak() const { return peak_; }
 
 private:
-    // Each block starts with its size, for release to count it off.
-    static constexpr size_t kHeader = alignof(std::max_align_t);
-    static voidpf allocate(voidpf opaque, uInt items, uInt size)
-    {
-        auto *self = static_cast<Inflater *>(opaque);
-        const size_t n = size_t(items) * size;
-        auto *block = static_cast<char *>(std::malloc(n + kHeader));
-        if (!block)
-            return Z_NULL;
-        std::memcpy(block, &n, sizeof n);
-        self->held_ += qint64(n);
-        self->peak_ = std::max(self->peak_, self->held_);
-        return block + kHeader;
-    }
-    static void release(voidpf opaque, voidpf address)
-    {
-        if (!address)
-            return;
-        char *block = static_cast<char *>(address) - kHeader;
-        size_t n = 0;
-        std::memcpy(&n, block, sizeof n);
-        static_cast<Inflater *>(opaque)->held_ -= qint64(n);
-        std::free(block);
-    }
-
     z_stream z_ {};
     bool ready_ = false;
-    qint64 held_ = 0;
-    qint64 peak_ = 0;
 };
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
@@ -571,10 +536,16 @@ struct PartRecord {
     quint32 nameCrc = 0;
     quint16 nameLength = 0;
     quint16 method = 0;
+    quint16 version = 0;   // needed to extract
+    quint16 flags = 0;
 };
 // A workbook of this program has a dozen parts with short names.
 constexpr int kMaxParts = 256;
 constexpr qsizetype kMaxName = 256;
+// Parts no common reader unpacks: encrypted (bits 0 and 6) or patched
+// (bit 5), or needing a later version than 4.6, the latest UnZip 6 knows.
+constexpr quint32 kUnreadableFlags = 0x1 | 0x20 | 0x40;
+constexpr quint32 kLatestVersion = 46;
 
 // Unpacks the part's data that starts at the reader into content: packed
 // bytes, or to the end of the deflated stream when that is not known
@@ -630,10 +601,11 @@ bool unpack(ChunkReader &in, Inflater &inflater, char *out, quint32 method, qint
 // one after another from the start, each a local header and its data; the
 // directory after them with an entry for each part in the same order that
 // names where its local header is and agrees with what its header and data
-// said; the end record after the directory naming where the directory
+// said, its version needed and flags among them; the end record after the directory naming where the directory
 // starts, how long it is and how many entries it has, and its comment
 // ending the file. Each part's data unpacks to the size and checksum its
-// records give. The parts are written into temporary files first with
+// records give, and no part is one that common readers refuse to unpack
+// (kUnreadableFlags, kLatestVersion). The parts are written into temporary files first with
 // writes nobody checks: a part cut short by a full disk or a size limit is
 // packed as it is, in an archive whose own records agree, so only its
 // content shows it: its XML does not end in the closing tag of its root.
@@ -644,8 +616,6 @@ WorkbookCheck CheckWorkbook(const QString &path)
     Inflater inflater;
     const auto done = [&](bool whole) {
         check.whole = whole;
-        check.memory = qint64(2 * kChunk + sizeof(PartContent) + sizeof(std::array<PartRecord, kMaxParts>)
-                              + kMaxName) + inflater.peak();
         return check;
     };
     QFile file(path);
@@ -673,7 +643,11 @@ WorkbookCheck CheckWorkbook(const QString &path)
             return done(false);
         PartRecord &part = parts[size_t(count++)];
         part.offset = quint32(local);
-        const quint32 flags = le16(h + 6);
+        part.version = quint16(le16(h + 4));
+        part.flags = quint16(le16(h + 6));
+        // The version's high byte names the system that wrote it.
+        if ((part.flags & kUnreadableFlags) || (part.version & 0xff) > kLatestVersion)
+            return done(false);
         part.method = quint16(le16(h + 8));
         part.crc = le32(h + 14);
         part.packed = le32(h + 18);
@@ -687,7 +661,7 @@ WorkbookCheck CheckWorkbook(const QString &path)
 
         // Sizes and checksum follow the data when the header could not
         // give them.
-        const bool described = flags & 0x8;
+        const bool described = part.flags & 0x8;
         PartContent content(xml);
         qint64 packed = 0;
         if (!unpack(in, inflater, out.get(), part.method, described ? -1 : qint64(part.packed), content, &packed))
@@ -721,7 +695,8 @@ WorkbookCheck CheckWorkbook(const QString &path)
             return done(false);
         const PartRecord &part = parts[size_t(listed++)];
         const quint32 nameLength = le16(h + 28);
-        if (le16(h + 10) != part.method || le32(h + 16) != part.crc || le32(h + 20) != part.packed
+        if (le16(h + 6) != part.version || le16(h + 8) != part.flags || le16(h + 10) != part.method
+            || le32(h + 16) != part.crc || le32(h + 20) != part.packed
             || le32(h + 24) != part.size || nameLength != part.nameLength || le32(h + 42) != part.offset
             || !in.read(name, nameLength)
             || quint32(crc32(0L, reinterpret_cast<const Bytef *>(name), nameLength)) != part.nameCrc

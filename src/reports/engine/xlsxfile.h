@@ -18,7 +18,9 @@ namespace reports {
 
 // What a read through a written workbook found. Whole: the archive's
 // records agree with each other and with its parts' data (sizes and
-// checksums), and every XML part ends in the closing tag of its root.
+// checksums), no part is one that common zip readers refuse (encrypted, or
+// needing a later version than theirs), and every XML part ends in the
+// closing tag of its root.
 struct WorkbookCheck {
     bool whole = false;
     // A part whose content ends short of its root's closing tag in an
@@ -29,9 +31,6 @@ struct WorkbookCheck {
     qint64 largest = 0;
     // Where the part cut short ends: the bytes it got.
     qint64 cutAt = 0;
-    // The most memory the read held at once: its buffers and the
-    // unpacker's state, whatever sizes the archive claims.
-    qint64 memory = 0;
 };
 // Reads the workbook file at path once from start to end in chunks of a
 // fixed size; see WorkbookCheck.
