@@ -35,8 +35,9 @@ void rotate(const QString &log, const QString &backup)
     QFile::remove(temporary);
     if (!QFile::copy(log, temporary))
         return;
-    QFile::remove(backup);
-    if (QFile::rename(temporary, backup))
+    std::filesystem::rename(std::filesystem::path(temporary.toStdU16String()),
+                            std::filesystem::path(backup.toStdU16String()), ec);
+    if (!ec)
         QFile::remove(log);
 }
 

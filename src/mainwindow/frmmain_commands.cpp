@@ -36,6 +36,8 @@
 #include <QMdiArea>
 #include <QUrl>
 
+#include <filesystem>
+
 namespace mainwindow {
 namespace {
 
@@ -286,8 +288,10 @@ void frmMain::EnsureRemoteTool(const QString &path, const QString &address)
                        ui::Buttons::Ok, ui::Icon::Critical);
         return;
     }
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
+    // Replaced in one step: a kill leaves the old tool or the new one.
+    std::error_code renamed;
+    std::filesystem::rename(partial.toStdU16String(), path.toStdU16String(), renamed);
+    if (renamed) {
         QFile::remove(partial);
         ui::messageBox(QStringLiteral("Не удалось сохранить программу удаленного доступа."), ui::Buttons::Ok,
                        ui::Icon::Exclamation);

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <filesystem>
+
 namespace services {
 namespace {
 
@@ -69,8 +71,9 @@ bool replaceFile(const QString &source, const QString &target)
     QFile::remove(temporary);
     if (!QFile::copy(source, temporary))
         return false;
-    QFile::remove(target);
-    if (!QFile::rename(temporary, target)) {
+    std::error_code renamed;
+    std::filesystem::rename(temporary.toStdU16String(), target.toStdU16String(), renamed);
+    if (renamed) {
         QFile::remove(temporary);
         return false;
     }

@@ -419,9 +419,10 @@ std::unique_ptr<Database> Database::create(const QString &path, Error *error)
     std::unique_ptr<FileLock> lock = FileLock::acquire(path, true, error);
     if (!lock)
         return nullptr;
+    const FileId made = lock->id();
     std::unique_ptr<Impl> impl = openConnection(std::move(lock), path, true, CheckMode::Now, error);
     if (!impl) {
-        QFile::remove(path);
+        detail::RemoveIfStill(path, made);
         return nullptr;
     }
     return std::unique_ptr<Database>(new Database(std::move(impl)));

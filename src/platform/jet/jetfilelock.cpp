@@ -138,11 +138,15 @@ std::optional<FileId> IdOfDescriptor(int fd)
     return idOf(st);
 }
 
-void RemoveAndClose(int fd, const QString &path)
+void RemoveIfStill(const QString &path, const std::optional<FileId> &id)
 {
-    const std::optional<FileId> id = IdOfDescriptor(fd);
     if (id && IdOfPath(path, false) == id)
         ::unlink(QFile::encodeName(path).constData());
+}
+
+void RemoveAndClose(int fd, const QString &path)
+{
+    RemoveIfStill(path, IdOfDescriptor(fd));
     ::close(fd);
 }
 

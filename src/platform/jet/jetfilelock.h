@@ -39,8 +39,10 @@ struct FileId {
 std::optional<FileId> IdOfPath(const QString &path, bool followLinks = true);
 std::optional<FileId> IdOfDescriptor(int fd);
 
-// Removes the file open at fd while the name path still leads to it (a file
-// put at the name meanwhile stays); closes fd.
+// Removes the name path only while it still leads to the file id: a file
+// put at the name meanwhile stays.
+void RemoveIfStill(const QString &path, const std::optional<FileId> &id);
+// The same for the file open at fd; closes fd.
 void RemoveAndClose(int fd, const QString &path);
 
 // The calls that take the program's locks: the system's flock and fcntl,

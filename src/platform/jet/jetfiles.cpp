@@ -175,9 +175,7 @@ bool RenameAsNew(const QString &source, const QString &target, QString *why)
         if (err == 0) {
             // The work name goes only while it is a second name of the very
             // file that now has the target's.
-            const std::optional<FileId> linked = IdOfPath(target, false);
-            if (linked && IdOfPath(source, false) == linked)
-                ::unlink(QFile::encodeName(source).constData());
+            RemoveIfStill(source, IdOfPath(target, false));
         } else if (callRefused(err) || err == EMLINK) {
             return fail(why, QStringLiteral("Не удалось записать файл %1: диск, на котором он должен быть, не позволяет "
                                             "занять новое имя так, чтобы не заменить файл, появившийся под этим именем "
@@ -548,11 +546,16 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     // disk without links a copy read through the hold's own descriptor.
     std::optional<FileId> kept;
     QString keptPath = aside;
+    // The second name made here goes again only while the working name
+    // still leads to the content it keeps: no content loses its last name.
+    const auto dropSecondName = [&](const std::optional<FileId> &atWorkingName) {
+        if (IdOfPath(m_path, false) == atWorkingName)
+            RemoveIfStill(keptPath, kept);
+    };
     if (hardLink(m_path, aside) == 0) {
         kept = IdOfPath(aside, false);
         if (kept != m_hold->id()) {   // the working name led elsewhere meanwhile
-            if (kept)
-                ::unlink(QFile::encodeName(aside).constData());
+            dropSecondName(kept);
             return failAt(Failure::Step::KeepAside,
                           ui::fileProblem(ui::FileRole::WorkingDatabase, m_path, ui::FileCause::InUse));
         }
@@ -578,9 +581,8 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     ui::StopPoint("archive-restore-kept");
     if (!FinishWorkFile(*work, m_path, -1, &why) || !ReplaceFile(work->path(), m_path, &why)) {
         // The damaged file is still at the working name: its second name
-        // goes again, if it is still the one made here.
-        if (kept && IdOfPath(keptPath, false) == kept)
-            ::unlink(QFile::encodeName(keptPath).constData());
+        // goes again.
+        dropSecondName(m_hold->id());
         return failAt(Failure::Step::Replace, why);
     }
     // The work file's own mark goes with it; the hold's takes its place.

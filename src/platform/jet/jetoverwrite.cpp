@@ -273,13 +273,6 @@ int makeRecord(const Record &r, QString *path)
     return -1;
 }
 
-// Removes the file at path while it is still the one open at fd.
-void removeIfStill(int fd, const QString &path)
-{
-    if (IdOfPath(path, false) == IdOfDescriptor(fd))
-        ::unlink(QFile::encodeName(path).constData());
-}
-
 } // namespace
 
 QString detail::KeptCopyName(const QString &target, int n, int limit)
@@ -443,7 +436,7 @@ bool detail::OverwriteInPlace(const WorkFile &complete, const QString &target, Q
     }
     // The copy goes before its record: a kill in between leaves a notice
     // that may be needless, never a copy nobody is told of.
-    removeIfStill(kept->descriptor(), r.kept);
+    RemoveIfStill(r.kept, IdOfDescriptor(kept->descriptor()));
     SyncFolder(ui::dataFolder());
     RemoveAndClose(record, recordPath);
     SyncFolder(ui::dataFolder());

@@ -252,8 +252,7 @@ std::optional<FileId> writeRecord(const QString &workPath)
     ::close(fd);
     if (whole)
         return id;
-    if (id && IdOfPath(workPath + kRecord, false) == id)
-        ::unlink(name.constData());
+    RemoveIfStill(workPath + kRecord, id);
     errno = err;
     return std::nullopt;
 }
@@ -847,11 +846,9 @@ WorkFile::~WorkFile()
 {
     // Removed while still marked, and only while its name leads to this
     // very file: renamed away, the name is no longer its.
-    if (IdOfPath(m_path, false) == m_id)
-        ::unlink(QFile::encodeName(m_path).constData());
+    RemoveIfStill(m_path, m_id);
     // The record goes after the file it speaks for.
-    if (IdOfPath(m_path + kRecord, false) == m_recordId)
-        ::unlink(QFile::encodeName(m_path + kRecord).constData());
+    RemoveIfStill(m_path + kRecord, m_recordId);
     removeOrphan(m_path, Kind::Journal, std::nullopt);
     {
         OpenHere table;
