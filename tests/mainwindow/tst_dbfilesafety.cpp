@@ -33,7 +33,6 @@
 #include "platform/jet/jet.h"
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetfiles.h"
-#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/folders.h"
 #include "reports/engine/output.h"
 #include "platform/ui/modal.h"

@@ -3,6 +3,7 @@
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
 #include "platform/jet/jetfiles.h"
+#include "platform/jet/jetoverwrite.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/folders.h"
 #include "platform/ui/stoppoint.h"
@@ -89,12 +90,12 @@ bool backup(Database &db, const QString &targetPath, bool check, Error *error, b
     const bool inPlace = !work && target.exists()
                          && (workError.systemError == EACCES || workError.systemError == EPERM);
     const auto failedHere = [&](Error e) {
-        // (The size limit is every disk's for this file: told of the drive.)
-        const ui::FileCause cause = ui::diagnose(ui::dataFolder(), true,
-                                                 e.number == ErrDiskFull ? ui::FileCause::NoSpace
+        const QString inDataFolder =
+            !inPlace ? QString()
+                     : detail::DataFolderProblem(e.number == ErrDiskFull ? ui::FileCause::NoSpace
                                                                          : ui::causeOfErrno(e.systemError));
-        if (inPlace && cause != ui::FileCause::TooLarge) {
-            e.description = ui::fileProblemText(cause, ui::FileRole::DataFolder, ui::dataFolder());
+        if (!inDataFolder.isEmpty()) {
+            e.description = inDataFolder;
             e.described = true;
         }
         return failWith(error, e);

@@ -1,11 +1,14 @@
 #include "platform/jet/jetfilelock.h"
 
 #include "platform/jet/jetcache.h"
+#include "platform/jet/jetfileio.h"
 #include "platform/ui/fileerrors.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QMutex>
+#include <QRandomGenerator>
 #include <QSet>
 #include <cerrno>
 #include <fcntl.h>
@@ -199,6 +202,66 @@ bool AnyLockHeld(int fd)
     if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0)
         return true;
     return recordLockFound(fd, F_OFD_GETLK) || recordLockFound(fd, F_GETLK);
+}
+
+int MakeHeldFile(const QString &folder, const QString &prefix, const QByteArray &text, bool durable, QString *path)
+{
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *path = QDir(folder).filePath(prefix + QString::number(::getpid()) + QLatin1Char('-')
+                                      + QString::number(QRandomGenerator::system()->generate64(), 36));
+        const int fd = ::open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              0600);
+        if (fd < 0) {
+            err = errno;
+            if (err == EEXIST)
+                continue;
+            break;
+        }
+        if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
+            err = errno;
+            if (err == EWOULDBLOCK) {   // a clean-up has it, and removes it
+                ::close(fd);
+                continue;
+            }
+            RemoveAndClose(fd, *path);
+            break;
+        }
+        ssize_t written = 0;
+        while ((written = ::pwrite(fd, text.constData(), size_t(text.size()), 0)) < 0 && errno == EINTR) {
+        }
+        if (written != ssize_t(text.size()) || (durable && !SyncDescriptor(fd))) {
+            err = written < 0 || written == ssize_t(text.size()) ? errno : ENOSPC;
+            RemoveAndClose(fd, *path);
+            break;
+        }
+        if (IdOfPath(*path, false) != IdOfDescriptor(fd)) {   // let go by a clean-up before it was held here
+            ::close(fd);
+            continue;
+        }
+        if (durable && !SyncFolder(folder)) {
+            err = errno;
+            RemoveAndClose(fd, *path);
+            break;
+        }
+        return fd;
+    }
+    errno = err;
+    return -1;
+}
+
+int TakeUnheld(const QString &path, const LockCalls &calls)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
+        || calls.takeFlock(fd, LOCK_EX | LOCK_NB) != 0 || IdOfPath(path, false) != IdOfDescriptor(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 int OpenHeldFromWriters(const QString &path, ui::FileCause *cause)

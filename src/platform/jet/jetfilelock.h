@@ -120,6 +120,18 @@ public:
 // its mark is on, so one of the two is always seen.
 bool AnyLockHeld(int fd);
 
+// Makes a file of text at a new name folder/<prefix><pid>-<random>, held
+// by its flock until the descriptor returned is closed (durable: on the
+// disk, its folder too); -1 with errno set. A clean-up that takes it before
+// it is held here finds it empty or cut and lets it go: it is made again
+// under another name.
+int MakeHeldFile(const QString &folder, const QString &prefix, const QByteArray &text, bool durable, QString *path);
+
+// Opens the plain file of this user at path (not through a link) and takes
+// its flock, never waiting, so that its maker is known gone; -1 when it is
+// none, is held, or the name no longer leads to it.
+int TakeUnheld(const QString &path, const LockCalls &calls);
+
 // Opens the file at path for reading, held against writers until the
 // descriptor is closed: an flock shared with other readers (a copy of the
 // program holds its databases' exclusively) and a read lock on the bytes a

@@ -3,8 +3,8 @@
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfilelock.h"
-#include "platform/jet/jetfunctions.h"
 #include "platform/jet/jetoverwrite.h"
+#include "platform/jet/jetfunctions.h"
 #include "platform/ui/fileerrors.h"
 #include "platform/ui/stoppoint.h"
 
@@ -393,6 +393,13 @@ bool writeInto(const WorkFile &work, const Problem &problem,
 
 } // namespace
 
+QString detail::DataFolderProblem(ui::FileCause reported)
+{
+    const ui::FileCause cause = ui::diagnose(ui::dataFolder(), true, reported);
+    return cause == ui::FileCause::TooLarge ? QString()
+                                            : ui::fileProblemText(cause, ui::FileRole::DataFolder, ui::dataFolder());
+}
+
 bool WriteWhole(const QString &target, bool replace,
                 const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why,
                 bool ownerOnly)
@@ -421,9 +428,8 @@ bool WriteWhole(const QString &target, bool replace,
     // the one a failure there names, but for the size limit every disk has
     // for this file.
     const Problem problem = !inPlace ? problemOf(ui::FileRole::Target, file) : [&file](ui::FileCause reported) {
-        const ui::FileCause cause = ui::diagnose(ui::dataFolder(), true, reported);
-        return cause == ui::FileCause::TooLarge ? ui::fileProblemText(cause, ui::FileRole::Target, file)
-                                                : ui::fileProblemText(cause, ui::FileRole::DataFolder, ui::dataFolder());
+        const QString text = detail::DataFolderProblem(reported);
+        return !text.isEmpty() ? text : ui::fileProblemText(ui::FileCause::TooLarge, ui::FileRole::Target, file);
     };
     qint64 size = -1;
     if (!writeInto(*work, problem, write, &size, why))
@@ -562,17 +568,13 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     } else if (errno == EEXIST) {
         return failAt(Failure::Step::KeepAside, ui::fileProblem(ui::FileRole::Target, aside, ui::causeOfErrno(EEXIST)));
     } else {
-        kept = copyAside(aside, &why);
+        kept = copyAside(&keptPath, false, &why);
         // A disk that takes no new name without the risk of replacing one:
         // the copy goes to the data folder, the program's own, where every
         // disk allows it. (A file made at the name meanwhile stays.)
-        const QString asideName = QFileInfo(aside).fileName();
-        for (int n = 1; !kept && !inDataFolder(aside) && !QFileInfo::exists(aside) && n <= 100; ++n) {
-            keptPath = ui::dataPath(n == 1 ? asideName
-                                           : QFileInfo(asideName).completeBaseName() + QStringLiteral(" (%1).").arg(n)
-                                                 + QFileInfo(asideName).suffix());
-            if ((kept = copyAside(keptPath, &why)) || !QFileInfo::exists(keptPath))
-                break;
+        if (!kept && !inDataFolder(aside) && !QFileInfo::exists(aside)) {
+            keptPath = ui::dataPath(QFileInfo(aside).fileName());
+            kept = copyAside(&keptPath, true, &why);
         }
         if (!kept)
             return failAt(Failure::Step::KeepAside, why);
@@ -593,23 +595,33 @@ bool DamagedFileRestore::restoreFrom(const QString &archive, const QString &asid
     return true;
 }
 
-std::optional<FileId> DamagedFileRestore::copyAside(const QString &at, QString *why) const
+std::optional<FileId> DamagedFileRestore::copyAside(QString *at, bool nextFree, QString *why) const
 {
-    const std::unique_ptr<WorkFile> copy = workFileFor(at, WorkPurpose::Copy, why);
+    const std::unique_ptr<WorkFile> copy = workFileFor(*at, WorkPurpose::Copy, why);
     if (!copy || !copyBytes(m_hold->descriptor(), m_path, copy->descriptor(), copy->path(), why))
         return std::nullopt;
     const std::optional<FileId> id = IdOfDescriptor(copy->descriptor());
+    // Another folder needs a rename that refuses to replace, or a link.
+    if (!inDataFolder(*at))
+        return RenameAsNew(copy->path(), *at, why) ? id : std::nullopt;
     // The data folder is the program's own: there the name is taken in a
-    // way every disk allows, where another folder needs a rename that
-    // refuses to replace, or a link.
-    int err = 0;
-    if (inDataFolder(at) ? !RenameInOwnFolder(copy->path(), at, &err) : !RenameAsNew(copy->path(), at, why)) {
-        if (err != 0)
+    // way every disk allows (when nextFree, the next free number of it).
+    const QFileInfo planned(*at);
+    const QString suffix = planned.suffix().isEmpty() ? QString() : QLatin1Char('.') + planned.suffix();
+    for (int n = 1;; ++n) {
+        const QString name =
+            n == 1 ? *at : planned.dir().filePath(planned.completeBaseName() + QStringLiteral(" (%1)").arg(n) + suffix);
+        int err = 0;
+        if (RenameInOwnFolder(copy->path(), name, &err)) {
+            *at = name;
+            return id;
+        }
+        if (err != EEXIST || !nextFree || n == 100) {
             fail(why, ui::fileProblem(err == EEXIST ? ui::FileRole::Target : ui::FileRole::TargetFolder,
-                                      err == EEXIST ? at : QFileInfo(at).absolutePath(), ui::causeOfErrno(err)));
-        return std::nullopt;
+                                      err == EEXIST ? name : planned.absolutePath(), ui::causeOfErrno(err)));
+            return std::nullopt;
+        }
     }
-    return id;
 }
 
 } // namespace jet

@@ -88,18 +88,17 @@ public:
 // a writable file there is written over in place, whole or not at all (see
 // the definition). A run killed meanwhile leaves only a work file the next
 // command or start removes (or, killed while writing over in place, a
-// record that clean-up settles: jetoverwrite.h). A new file gets the mode FinishWorkFile gives.
+// record the next start tells of: jetoverwrite.h). A new file gets the mode
+// FinishWorkFile gives.
 bool WriteWhole(const QString &target, bool replace,
                 const std::function<bool(WholeFileOutput &output, QString *why)> &write, QString *why = nullptr,
                 bool ownerOnly = false);
 
 namespace detail {
-// Writes the complete file from (a work file in the data folder) over the
-// existing file target in place, whole or not at all, where target's folder
-// takes no new file (so no work file can take its name); false with why,
-// target as it was. A run broken off during the overwrite is settled by
-// the next clean-up of the data folder (jetoverwrite.h).
-bool OverwriteInPlace(const WorkFile &from, const QString &target, QString *why = nullptr);
+// In place, what is written first goes into the data folder: a failure
+// there is told of the data folder, but for the size limit, which every
+// disk has for the file. The data folder's text; empty for the size limit.
+QString DataFolderProblem(ui::FileCause reported);
 
 // For tests: stands in for the file system's answer to a rename that must
 // not replace, and to a hard link, at target: returns the errno the call is
@@ -109,8 +108,8 @@ void SetNoReplaceRenameAnswer(FileSystemAnswer answer);
 void SetLinkAnswer(FileSystemAnswer answer);
 } // namespace detail
 
-// A work file in the folder of target, once what killed runs left there
-// without an entry is gone; null (with the error) when the folder takes none.
+// A work file in the folder of target, once what killed runs left there is
+// gone (ClearLeftWorkFiles); null (with the error) when the folder takes none.
 std::unique_ptr<WorkFile> WorkFileBeside(const QString &target, WorkPurpose purpose, Error *error = nullptr);
 
 // A copy of the bytes of the closed file source in a work file in the folder
@@ -172,9 +171,10 @@ public:
 
 private:
     DamagedFileRestore(QString path, std::unique_ptr<detail::FileLock> hold);
-    // A copy of the damaged file at the name at; its identity, or nothing
-    // with why.
-    std::optional<detail::FileId> copyAside(const QString &at, QString *why) const;
+    // A copy of the damaged file at the name at (in the data folder, when
+    // nextFree, the next free number of it, left in at); its identity, or
+    // nothing with why.
+    std::optional<detail::FileId> copyAside(QString *at, bool nextFree, QString *why) const;
     static std::unique_ptr<DamagedFileRestore> holdIfDamaged(const QString &path,
                                                              std::unique_ptr<detail::FileLock> hold, Error *error);
     QString m_path;

@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
@@ -100,7 +99,7 @@ std::optional<Record> readRecord(const QByteArray &text)
     const bool earlier = text.startsWith(kEarlierHead);
     if (!(earlier || text.startsWith(kRecordHead)) || !text.endsWith(kRecordEnd))
         return std::nullopt;
-    const QList<QByteArray> lines = text.mid(kRecordHead.size()).chopped(kRecordEnd.size()).split('\n');
+    const QList<QByteArray> lines = text.mid((earlier ? kEarlierHead : kRecordHead).size()).chopped(kRecordEnd.size()).split('\n');
     if (lines.size() != (earlier ? 4 : 3) || !lines.last().isEmpty() || !lines.at(0).startsWith("target "))
         return std::nullopt;
     // "old <size> <digest> <kept>", or earlier "old <size> <digest> <work> <kept>".
@@ -128,22 +127,6 @@ QStringList leftInDataFolder()
                                        QDir::Files | QDir::Hidden | QDir::System);
     names.sort();
     return names;
-}
-
-// Opens the plain file of this user at path (not through a link) and takes
-// its flock, so that its maker is known gone; -1 when it is none, or held.
-int takeLeft(const QString &path)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-        || lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0 || IdOfPath(path, false) != IdOfDescriptor(fd)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 // What the file at fd holds, when it is no longer than a record may be.
@@ -222,57 +205,6 @@ QString noticeText(const Record &r, const QString &kept)
                                    + QDir::toNativeSeparators(kept) + QLatin1Char('.'));
 }
 
-// Makes the record r in the data folder, on the disk and held by its flock
-// until the descriptor returned is closed; -1 with errno set. A clean-up
-// that takes a record before its maker holds it finds it empty or cut and
-// lets it go: it is made again.
-int makeRecord(const Record &r, QString *path)
-{
-    const QByteArray text = recordText(r);
-    int err = EEXIST;
-    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        *path = ui::dataPath(kRecordPrefix + QString::number(::getpid()) + QLatin1Char('-')
-                             + QString::number(QRandomGenerator::system()->generate64(), 36));
-        const int fd = ::open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600);
-        if (fd < 0) {
-            err = errno;
-            if (err == EEXIST)
-                continue;
-            break;
-        }
-        if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
-            err = errno;
-            if (err == EWOULDBLOCK) {   // a clean-up has it, and removes it
-                ::close(fd);
-                continue;
-            }
-            RemoveAndClose(fd, *path);
-            break;
-        }
-        ssize_t written = 0;
-        while ((written = ::pwrite(fd, text.constData(), size_t(text.size()), 0)) < 0 && errno == EINTR) {
-        }
-        if (written != ssize_t(text.size()) || !SyncDescriptor(fd)) {
-            err = written < 0 || written == ssize_t(text.size()) ? errno : ENOSPC;
-            RemoveAndClose(fd, *path);
-            break;
-        }
-        if (IdOfPath(*path, false) != IdOfDescriptor(fd)) {   // let go by a clean-up before it was held here
-            ::close(fd);
-            continue;
-        }
-        if (!SyncFolder(ui::dataFolder())) {
-            err = errno;
-            RemoveAndClose(fd, *path);
-            break;
-        }
-        return fd;
-    }
-    errno = err;
-    return -1;
-}
-
 } // namespace
 
 QString detail::KeptCopyName(const QString &target, int n, int limit)
@@ -317,7 +249,7 @@ void TakeUnfinishedWriteNotices(const std::function<void(const QString &text)> &
 {
     for (const QString &name : leftInDataFolder()) {
         const QString path = ui::dataPath(name);
-        const int fd = takeLeft(path);
+        const int fd = TakeUnheld(path, lockCalls());
         if (fd < 0)
             continue;
         const std::optional<QByteArray> text = readSmall(fd);
@@ -401,7 +333,7 @@ bool detail::OverwriteInPlace(const WorkFile &complete, const QString &target, Q
         struct stat taken {};
         if (::lstat(QFile::encodeName(r.kept).constData(), &taken) == 0)
             continue;
-        if ((record = makeRecord(r, &recordPath)) < 0)
+        if ((record = MakeHeldFile(ui::dataFolder(), kRecordPrefix, recordText(r), true, &recordPath)) < 0)
             return letGo(errno);
         int err = 0;
         if (!RenameInOwnFolder(kept->path(), r.kept, &err)) {

@@ -24,6 +24,8 @@
 
 namespace jet {
 
+class WorkFile;
+
 // Passes to tell one text for each write broken off that a record in the
 // data folder names (and each text an earlier version left for the start);
 // each record or text goes once told. For the start.
@@ -31,14 +33,20 @@ void TakeUnfinishedWriteNotices(const std::function<void(const QString &text)> &
 
 namespace detail {
 
+// Writes the complete file from (a work file in the data folder) over the
+// existing file target in place; false with why, and target holds its old
+// content again, or the error names where the copy of it is.
+bool OverwriteInPlace(const WorkFile &from, const QString &target, QString *why = nullptr);
+
 // The names of the work files in folder that records left by an earlier
 // version still need (the old content of the write they name, until the
 // start has told of it); the clean-up of work files leaves them.
 QStringList NamesKeptByRecords(const QString &folder);
 
 // The name, in the data folder, of the copy of target's old content: its
-// name cut, never its date or extension, so that the whole name fits within
-// limit bytes; n > 1 numbers a second copy of the same second.
+// name cut, never its date, so that the whole name fits within limit bytes
+// (an extension too long to leave room is cut as part of the name); n > 1
+// numbers a second copy of the same second.
 QString KeptCopyName(const QString &target, int n = 1, int limit = 255);
 
 } // namespace detail

@@ -8,10 +8,8 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QtEndian>
@@ -447,20 +445,6 @@ std::optional<Entry> readEntry(int fd)
     return e;
 }
 
-// Opens the entry at path and takes its flock, never waiting; -1 when it
-// cannot be (its maker holds it), or the name no longer leads to it.
-int takeEntry(const QString &path, const LockCalls &calls)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return -1;
-    if (calls.takeFlock(fd, LOCK_EX | LOCK_NB) != 0 || IdOfPath(path, false) != IdOfDescriptor(fd)) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
 // The names in folder that start with prefix, read straight from the
 // folder (no look at each file); false when it could not be read whole.
 bool namesIn(const QString &folder, const QByteArray &prefix, QStringList *names)
@@ -533,7 +517,7 @@ int clearRecorded(const QString &entries, const QString &dataFolder, const QStri
         if (name.startsWith(QLatin1Char('.')))
             continue;
         const QString path = dir.filePath(name);
-        const int fd = takeEntry(path, calls);
+        const int fd = TakeUnheld(path, calls);
         if (fd < 0)
             continue;
         const std::optional<Entry> entry = readEntry(fd);
@@ -552,8 +536,13 @@ int clearRecorded(const QString &entries, const QString &dataFolder, const QStri
         const std::optional<FolderId> now = folderIdentity(entry->folder);
         bool cleared = false;
         if (now && sameFolder(entry->id, *now)) {
-            cleared = entry->work.isEmpty() ? sweepFolder(entry->folder, kept).cleared
-                                            : clearWorkFile(QDir(entry->folder).filePath(entry->work), kept, &removed);
+            if (entry->work.isEmpty()) {
+                const FolderSweep swept = sweepFolder(entry->folder, kept);
+                removed += swept.removed;
+                cleared = swept.cleared;
+            } else {
+                cleared = clearWorkFile(QDir(entry->folder).filePath(entry->work), kept, &removed);
+            }
             const std::optional<FolderId> after = folderIdentity(entry->folder);
             cleared = cleared && after && sameFolder(entry->id, *after);
         }
@@ -570,7 +559,7 @@ int clearRecorded(const QString &entries, const QString &dataFolder, const QStri
         return removed;
     std::sort(waiting.begin(), waiting.end(), std::greater<>());
     for (qsizetype i = kEntriesKept; i < waiting.size(); ++i) {
-        const int fd = takeEntry(waiting.at(i).second, calls);
+        const int fd = TakeUnheld(waiting.at(i).second, calls);
         if (fd >= 0)
             RemoveAndClose(fd, waiting.at(i).second);
     }
@@ -629,41 +618,7 @@ int makeEntry(const QString &workPath, QString *path)
     const QString entries = entriesFolder();
     if (!id || (::mkdir(QFile::encodeName(entries).constData(), 0700) != 0 && errno != EEXIST))
         return -1;
-    const QByteArray text = entryText(workPath, *id);
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        *path = QDir(entries).filePath(QString::fromLatin1(folderKey(folder)) + QString::number(::getpid())
-                                       + QLatin1Char('-')
-                                       + QString::number(QRandomGenerator::system()->generate64(), 36));
-        const int fd = ::open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            return -1;
-        }
-        // A clearing that took it before it was held here found it empty
-        // and let it go: it is made again under another name.
-        if (lockCalls().takeFlock(fd, LOCK_EX | LOCK_NB) != 0) {
-            const bool taken = errno == EWOULDBLOCK;
-            taken ? (void)::close(fd) : RemoveAndClose(fd, *path);
-            if (taken)
-                continue;
-            return -1;
-        }
-        ssize_t written = 0;
-        while ((written = ::pwrite(fd, text.constData(), size_t(text.size()), 0)) < 0 && errno == EINTR) {
-        }
-        if (written != ssize_t(text.size())) {
-            RemoveAndClose(fd, *path);
-            return -1;
-        }
-        if (IdOfPath(*path, false) != IdOfDescriptor(fd)) {
-            ::close(fd);
-            continue;
-        }
-        return fd;
-    }
-    return -1;
+    return MakeHeldFile(entries, QString::fromLatin1(folderKey(folder)), entryText(workPath, *id), false, path);
 }
 
 // Marks folder as holding a work file made without an entry.
@@ -730,7 +685,7 @@ void ClearLeftWorkFiles(const QString &folder)
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size != 0
         || ::unlink(QFile::encodeName(mark).constData()) != 0)
         return;
-    if (!sweepFolder(folder, std::nullopt, detail::NamesKeptByRecords(folder)).cleared)
+    if (!sweepFolder(folder, std::nullopt).cleared)
         markUnrecorded(folder);
 }
 
@@ -808,7 +763,7 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
         }
         // Removed by a clean-up that let the flock go just before it was taken here.
         if (!id || IdOfPath(path, false) != id) {
-            err = errno;
+            err = id ? EEXIST : errno;
             ::close(fd);
             forget();
             letEntryGo();

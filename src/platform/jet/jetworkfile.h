@@ -100,7 +100,8 @@ int RemoveRecordedWorkFiles(const QString &keep = QString());
 // Removes from folder what killed commands left there: what the entries of
 // that folder name, looked at by their names, and - where a work file was
 // made there without an entry (the folder is marked) - what a read through
-// the folder finds. For each command, before its work file is made.
+// the folder finds. For each command, before its work file is made, and
+// after it when the work file was made without an entry.
 void ClearLeftWorkFiles(const QString &folder);
 
 // RemoveRecordedWorkFiles on a thread of its own, which nobody waits for, nor

@@ -11,11 +11,9 @@
 #include "platform/jet/jetbackup.h"
 #include "platform/jet/jetcache.h"
 #include "platform/jet/jetfiles.h"
-#include "platform/jet/jetoverwrite.h"
 #include "platform/jet/jetworkfile.h"
 
 #include "platform/ui/folders.h"
-#include "platform/ui/stoppoint.h"
 
 #include "otherprocess.h"
 #include "support/childprocess.h"
@@ -930,16 +928,19 @@ void TestFiles::restoreSetsTheFileAsideWithoutLinks_data()
 {
     QTest::addColumn<bool>("inDataFolder");
     QTest::addColumn<bool>("taken");
-    QTest::newRow("in the data folder") << true << false;
-    QTest::newRow("in the data folder, the name taken meanwhile") << true << true;
-    QTest::newRow("in a folder of its own") << false << false;
-    QTest::newRow("in a folder of its own, the name taken meanwhile") << false << true;
+    QTest::addColumn<bool>("takenInData");   // the data folder's name, by an earlier damaged file
+    QTest::newRow("in the data folder") << true << false << false;
+    QTest::newRow("in the data folder, the name taken meanwhile") << true << true << false;
+    QTest::newRow("in a folder of its own") << false << false << false;
+    QTest::newRow("in a folder of its own, the name taken meanwhile") << false << true << false;
+    QTest::newRow("in a folder of its own, the data folder's name taken") << false << false << true;
 }
 
 void TestFiles::restoreSetsTheFileAsideWithoutLinks()
 {
     QFETCH(bool, inDataFolder);
     QFETCH(bool, taken);
+    QFETCH(bool, takenInData);
     detail::SetNoReplaceRenameAnswer([](const QString &) { return EINVAL; });
     detail::SetLinkAnswer([](const QString &) { return EPERM; });
     const auto answers = qScopeGuard([] {
@@ -950,12 +951,17 @@ void TestFiles::restoreSetsTheFileAsideWithoutLinks()
     const QString folder = inDataFolder ? ui::dataFolder() : dir.path();
     const QString path = QDir(folder).filePath(QStringLiteral("kelmo.mdb"));
     const QString aside = QDir(folder).filePath(QStringLiteral("kelmo повреждён.mdb"));
-    const QString inData = ui::dataPath(QStringLiteral("kelmo повреждён.mdb"));
+    const QString inDataName = ui::dataPath(QStringLiteral("kelmo повреждён.mdb"));
+    const QString inData = takenInData ? ui::dataPath(QStringLiteral("kelmo повреждён (2).mdb")) : inDataName;
     const auto removeAll = qScopeGuard([&] {
         QFile::remove(path);
         QFile::remove(aside);
+        QFile::remove(inDataName);
         QFile::remove(inData);
     });
+    const QByteArray earlier = "повреждённый файл с другого диска";
+    if (takenInData)
+        QVERIFY(writeFile(inDataName, earlier));
     const QString archive = dir.filePath(QStringLiteral("archive.mdb"));
     const QByteArray damaged = damagedWithArchive(m_database, path, archive);
     QVERIFY(!damaged.isEmpty());
@@ -973,6 +979,8 @@ void TestFiles::restoreSetsTheFileAsideWithoutLinks()
         QCOMPARE(keptAt, inData);
         QCOMPARE(contentOf(inData), damaged);
         QCOMPARE(rowCount(path), 150);
+        if (takenInData)
+            QCOMPARE(contentOf(inDataName), earlier);
     } else {
         QCOMPARE(failure.step, DamagedFileRestore::Failure::Step::KeepAside);
         QVERIFY2(failure.why.contains(inDataFolder ? QStringLiteral("уже существует") : QStringLiteral("не позволяет занять")),

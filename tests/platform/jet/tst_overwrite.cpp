@@ -4,8 +4,8 @@
 // once which file it was and where its old content is - naming only files
 // that exist - and no clean-up ever removes that copy.
 //
-// The test program is its own second process: "--overwrite <target> <kb>"
-// writes kb kilobytes over target in place, ended at the step DIVO_STOP_AT
+// The test program is its own second process: "--overwrite <target>" writes
+// the new content over target in place, ended at the step DIVO_STOP_AT
 // names or held at DIVO_PAUSE_AT; "--start" runs the start's clean-up and
 // prints how many writes it told of.
 #include "platform/jet/jetfiles.h"
