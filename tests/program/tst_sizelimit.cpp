@@ -138,11 +138,19 @@ struct Start {
 
 // Starts the executable on the working database set in the settings, its
 // file size limited to limit, and waits for its end: the start's probe
-// quits it once the main window is usable.
-Start startUnderLimit(rlim_t limit)
+// quits it once the main window is usable. threadHeldAtEnd: a thread of it
+// may still wait on a disk that does not answer when it ends.
+Start startUnderLimit(rlim_t limit, bool threadHeldAtEnd = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    // A sanitizer build's leak check stops every thread at the process's
+    // end, and a thread in a call such a disk does not answer cannot stop
+    // until it answers; without the check, the process's end ends the
+    // thread, as in the program as shipped.
+    if (threadHeldAtEnd)
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     environment.insert(QStringLiteral("DIVO_START_PROBE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("QT_PLUGIN_PATH"), QStringLiteral(DIVO_TEST_PLUGINS));
@@ -264,7 +272,7 @@ private slots:
         });
         QElapsedTimer time;
         time.start();
-        const Start start = startUnderLimit(RLIM_INFINITY);
+        const Start start = startUnderLimit(RLIM_INFINITY, true);
         const qint64 ms = time.elapsed();
         {
             const std::lock_guard<std::mutex> guard(mutex);

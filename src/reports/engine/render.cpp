@@ -910,13 +910,13 @@ void Layout::addTable(int index)
         y_ += captionHeight;
     }
 
-    TablePiece piece{index, y_, true, 0, -1};
+    TablePiece piece{index, y_, true, 0, -1, {}, {}};
     y_ += g.headerHeight;
     const double pageRoom = height_ - g.headerHeight;   // the body's room on a page of its own
     const auto nextPage = [&](int first) {
         pages_.last().pieces.append(piece);
         newPage();
-        piece = TablePiece{index, 0, true, first, first - 1};
+        piece = TablePiece{index, 0, true, first, first - 1, {}, {}};
         y_ = g.headerHeight;
     };
     // A row taller than a page begins where it is and goes on page after
