@@ -16,22 +16,18 @@
 #include "platform/ui/settings.h"
 #include "childprocess.h"
 #include "smalldisk.h"
+#include "unansweredfolder.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <condition_variable>
 #include <csignal>
-#include <fcntl.h>
 #include <iostream>
-#include <mutex>
 #include <sqlite3.h>
 #include <string>
-#include <sys/mount.h>
 #include <sys/resource.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -78,44 +74,6 @@ bool makeOlder(const QString &path)
     std::unique_ptr<jet::Database> db = jet::Database::open(path);
     return db && db->execute(QStringLiteral("UPDATE INF SET appMajor = 1, appMinor = 0, appRevision = 0"));
 }
-
-// A folder every look into which waits for an answer that does not come,
-// as on a network disk that has gone quiet: a FUSE file system that nobody
-// serves. Answered, every look fails at once.
-class UnansweredFolder {
-public:
-    explicit UnansweredFolder(const QString &folder) : folder_(QFile::encodeName(folder))
-    {
-        fd_ = ::open("/dev/fuse", O_RDWR | O_CLOEXEC);
-        if (fd_ < 0)
-            return;
-        const QByteArray options = "fd=" + QByteArray::number(fd_) + ",rootmode=40000,user_id="
-                                   + QByteArray::number(::getuid()) + ",group_id=" + QByteArray::number(::getgid());
-        mounted_ = ::mount("divo-test", folder_.constData(), "fuse", MS_NOSUID | MS_NODEV, options.constData()) == 0;
-    }
-    ~UnansweredFolder()
-    {
-        answer();
-        if (mounted_)
-            ::umount2(folder_.constData(), MNT_DETACH);
-    }
-    UnansweredFolder(const UnansweredFolder &) = delete;
-    UnansweredFolder &operator=(const UnansweredFolder &) = delete;
-
-    bool isMounted() const { return mounted_; }
-    void answer()
-    {
-        const std::lock_guard<std::mutex> guard(mutex_);
-        if (fd_ >= 0)
-            ::close(std::exchange(fd_, -1));
-    }
-
-private:
-    QByteArray folder_;
-    std::mutex mutex_;
-    int fd_ = -1;
-    bool mounted_ = false;
-};
 
 // "--leave <folder>": makes a work file in folder, as a command does, and
 // waits to be killed.
@@ -257,29 +215,16 @@ private slots:
             QCOMPARE(killed.line(), QStringLiteral("ready"));
             killed.kill();
         }
-        UnansweredFolder quiet(folder);
-        if (!quiet.isMounted())
-            QSKIP("no FUSE file system to be had here");
         // However the start goes, the folder answers in the end.
         constexpr int kQuietMs = 60000;
-        std::mutex mutex;
-        std::condition_variable over;
-        bool done = false;
-        std::thread answerer([&] {
-            std::unique_lock<std::mutex> lock(mutex);
-            over.wait_for(lock, std::chrono::milliseconds(kQuietMs), [&] { return done; });
-            quiet.answer();
-        });
+        UnansweredFolder quiet(folder, kQuietMs);
+        if (!quiet.isMounted())
+            QSKIP("no FUSE file system to be had here");
         QElapsedTimer time;
         time.start();
         const Start start = startUnderLimit(RLIM_INFINITY, true);
         const qint64 ms = time.elapsed();
-        {
-            const std::lock_guard<std::mutex> guard(mutex);
-            done = true;
-        }
-        over.notify_all();
-        answerer.join();
+        quiet.answer();
         QVERIFY2(start.exitedNormally && start.output.contains(QStringLiteral("ready ")), qPrintable(start.output));
         QVERIFY2(start.messages.isEmpty(), qPrintable(start.messages.join(QLatin1Char('\n'))));
         QVERIFY2(ms < kQuietMs / 2, qPrintable(QStringLiteral("the start took %1 ms").arg(ms)));

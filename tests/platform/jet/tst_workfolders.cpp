@@ -20,6 +20,7 @@
 #include "support/fileprobes.h"
 #include "support/hanginglocks.h"
 #include "support/smalldisk.h"
+#include "support/unansweredfolder.h"
 
 #include <QElapsedTimer>
 #include <QtTest>
@@ -64,13 +65,23 @@ int leaveChild(int count, const QStringList &folders)
     return 0;
 }
 
-// "--quit-while-clearing <folder>": starts the clearing of the recorded
-// folders, folder not answering, and ends once the clearing waits on it.
-int quitWhileClearingChild(const QString &folder)
+// Whether the clearing of the recorded folders is held: still running after
+// a time it never takes where every folder answers.
+bool waitsOnFolder()
 {
-    HangingLocks hanging(folder, 60000);
+    return !WaitForRecordedFolders(500);
+}
+
+// "--quit-while-clearing <folder> lock|all": starts the clearing of the
+// recorded folders, folder not answering (its locks, or every call, the
+// folder made so by the test), and ends once the clearing waits on it.
+int quitWhileClearingChild(const QString &folder, bool locksOnly)
+{
+    std::optional<HangingLocks> hanging;
+    if (locksOnly)
+        hanging.emplace(folder, 60000);
     ClearRecordedFoldersInBackground();
-    if (!HangingLocks::waitForEntry(20000))
+    if (locksOnly ? !HangingLocks::waitForEntry(20000) : !waitsOnFolder())
         return 2;
     std::cout << "hanging" << std::endl;
     return 0;
@@ -308,13 +319,18 @@ private slots:
     void aFolderThatDoesNotAnswerHoldsNothing_data()
     {
         QTest::addColumn<QString>("what");
-        QTest::newRow("a save elsewhere") << "save";
-        QTest::newRow("opening and closing a database") << "database";
-        QTest::newRow("quitting") << "quit";
+        QTest::addColumn<bool>("locksOnly");   // else every call into the folder waits
+        for (const bool locksOnly : {true, false}) {
+            const char *hang = locksOnly ? "its locks wait" : "every call waits";
+            QTest::addRow("a save elsewhere, %s", hang) << "save" << locksOnly;
+            QTest::addRow("opening and closing a database, %s", hang) << "database" << locksOnly;
+            QTest::addRow("quitting, %s", hang) << "quit" << locksOnly;
+        }
     }
     void aFolderThatDoesNotAnswerHoldsNothing()
     {
         QFETCH(QString, what);
+        QFETCH(bool, locksOnly);
         QTemporaryDir dir;
         const QString network = dir.filePath(QStringLiteral("сеть"));
         const QString sound = dir.filePath(QStringLiteral("документы"));
@@ -323,18 +339,35 @@ private slots:
         QVERIFY(makeDatabase(database));
         QVERIFY(leave(1, {network}));
         QCOMPARE(entryCount(), 1);
+        // Every call waits from here on, until answered.
+        std::optional<UnansweredFolder> quiet;
+        if (!locksOnly) {
+            if (!smalldisk::available())
+                QSKIP("no mount namespace here for a folder that does not answer");
+            quiet.emplace(network, 10000);
+            if (!quiet->isMounted())
+                QSKIP("no FUSE file system to be had here");
+        }
         QElapsedTimer time;
         if (what == QLatin1String("quit")) {
+            // A sanitizer build's leak check would wait at the end for the
+            // thread the folder holds, which the process's end ends.
+            const QByteArray options = qgetenv("ASAN_OPTIONS");
+            qputenv("ASAN_OPTIONS", options + ":detect_leaks=0");
+            const auto restore = qScopeGuard([&] { qputenv("ASAN_OPTIONS", options); });
             ChildProcess child;
-            QVERIFY(child.start({QStringLiteral("--quit-while-clearing"), network}));
+            QVERIFY(child.start({QStringLiteral("--quit-while-clearing"), network,
+                                 QString::fromLatin1(locksOnly ? "lock" : "all")}));
             QCOMPARE(child.line(30000), QStringLiteral("hanging"));
             time.start();
             QCOMPARE(child.finish(), 0);
         } else {
             {
-                HangingLocks hanging(network, 3000);
+                std::optional<HangingLocks> hanging;
+                if (locksOnly)
+                    hanging.emplace(network, 3000);
                 ClearRecordedFoldersInBackground();
-                QVERIFY(HangingLocks::waitForEntry(20000));
+                QVERIFY(locksOnly ? HangingLocks::waitForEntry(20000) : waitsOnFolder());
                 time.start();
                 if (what == QLatin1String("save")) {
                     QString why;
@@ -350,6 +383,8 @@ private slots:
             }
             const qint64 ms = time.elapsed();
             QVERIFY2(ms < 2000, qPrintable(QString::number(ms)));
+            if (quiet)
+                quiet->answer();
             QVERIFY(WaitForRecordedFolders(60000));
         }
         if (what == QLatin1String("quit")) {
@@ -410,8 +445,8 @@ int main(int argc, char **argv)
     const QStringList a = app.arguments();
     if (a.value(1) == QLatin1String("--leave") && a.size() >= 4)
         return leaveChild(a.at(2).toInt(), a.mid(3));
-    if (a.value(1) == QLatin1String("--quit-while-clearing") && a.size() == 3)
-        return quitWhileClearingChild(a.at(2));
+    if (a.value(1) == QLatin1String("--quit-while-clearing") && a.size() == 4)
+        return quitWhileClearingChild(a.at(2), a.at(3) == QLatin1String("lock"));
     if (a.value(1) == QLatin1String("--copy") && a.size() == 4)
         return copyChild(a.at(2), a.at(3));
     // The data folder (where work folders are recorded) is a temporary one,
