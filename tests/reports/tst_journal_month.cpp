@@ -502,9 +502,9 @@ private slots:
         s.month = 2;
         s.daysOff = {6, 7};
         s.director = QStringLiteral("Иванова А. Б.");
-        s.children = {{QStringLiteral("Акулов Пётр"), {"+", "Б", "Б", "+", "НП", "В", "В", "+"}},
-                      {QStringLiteral("Белова Мария"), {"+", "+", "", "П"}},
-                      {QStringLiteral("Волков Иван"), {}}};
+        s.children = {{QStringLiteral("Акулов Пётр"), {"+", "Б", "Б", "+", "НП", "В", "В", "+"}, {}},
+                      {QStringLiteral("Белова Мария"), {"+", "+", "", "П"}, {}},
+                      {QStringLiteral("Волков Иван"), {}, {}}};
         const Document d = BuildAttendanceSheet(s);
         // The head, the table and the foot share the form's columns.
         const int width = kFirstDay + 28 + 4;
