@@ -141,10 +141,9 @@ std::optional<FileId> IdOfDescriptor(int fd)
     return idOf(st);
 }
 
-void RemoveIfStill(const QString &path, const std::optional<FileId> &id)
+bool RemoveIfStill(const QString &path, const std::optional<FileId> &id)
 {
-    if (id && IdOfPath(path, false) == id)
-        ::unlink(QFile::encodeName(path).constData());
+    return id && IdOfPath(path, false) == id && ::unlink(QFile::encodeName(path).constData()) == 0;
 }
 
 void RemoveAndClose(int fd, const QString &path)

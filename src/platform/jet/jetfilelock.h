@@ -40,8 +40,8 @@ std::optional<FileId> IdOfPath(const QString &path, bool followLinks = true);
 std::optional<FileId> IdOfDescriptor(int fd);
 
 // Removes the name path only while it still leads to the file id: a file
-// put at the name meanwhile stays.
-void RemoveIfStill(const QString &path, const std::optional<FileId> &id);
+// put at the name meanwhile stays. Whether it was removed.
+bool RemoveIfStill(const QString &path, const std::optional<FileId> &id);
 // The same for the file open at fd; closes fd.
 void RemoveAndClose(int fd, const QString &path);
 

@@ -680,10 +680,12 @@ void ClearLeftWorkFiles(const QString &folder)
     struct stat st {};
     if (::lstat(QFile::encodeName(mark).constData(), &st) != 0)
         return;
-    // Gone first, so that a work file made without an entry meanwhile marks
-    // the folder again; made again when something stays.
+    // Only the program's own mark goes: an empty file of this user, still
+    // the one looked at. Gone first, so that a work file made without an
+    // entry meanwhile marks the folder again (its maker marks it before and
+    // after making it); made again when something stays.
     if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_size != 0
-        || ::unlink(QFile::encodeName(mark).constData()) != 0)
+        || !RemoveIfStill(mark, FileId{quint64(st.st_dev), quint64(st.st_ino)}))
         return;
     if (!sweepFolder(folder, std::nullopt).cleared)
         markUnrecorded(folder);
@@ -728,6 +730,10 @@ std::unique_ptr<WorkFile> WorkFile::create(const QString &target, WorkPurpose pu
                 continue;
             break;
         }
+        // Again now that the file is there: a clearing that took the mark
+        // away before it was made did not see it.
+        if (entry < 0 && !isDataFolder(folder))
+            markUnrecorded(folder);
         ui::StopPoint("work-file-opened");
         // The file's flock is held from its making until its mark is on: a
         // clean-up in another process takes the flock before it looks for the

@@ -15,6 +15,7 @@
 #include "platform/jet/jetfiles.h"
 #include "platform/jet/jetworkfile.h"
 #include "platform/ui/folders.h"
+#include "platform/ui/stoppoint.h"
 
 #include "support/childprocess.h"
 #include "support/fileprobes.h"
@@ -24,6 +25,7 @@
 
 #include <QElapsedTimer>
 #include <QtTest>
+#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -435,6 +437,71 @@ private slots:
         QCOMPARE(kept, newest);
         QCOMPARE(RemoveRecordedWorkFiles(), 0);
         QCOMPARE(entryCount(), 256);
+    }
+
+    // Where no entry can be had, a folder with a work file is marked by an
+    // empty file of the program's name. The next command there takes only
+    // that mark away; a file of the user's at that name stays as it is.
+    void onlyTheProgramsMarkGoes_data()
+    {
+        QTest::addColumn<QString>("made");
+        QTest::addColumn<bool>("goes");
+        QTest::newRow("the program's mark") << "mark" << true;
+        QTest::newRow("a file with something in it") << "text" << false;
+        QTest::newRow("a folder") << "folder" << false;
+        QTest::newRow("a link to an empty file") << "link" << false;
+    }
+    void onlyTheProgramsMarkGoes()
+    {
+        QFETCH(QString, made);
+        QFETCH(bool, goes);
+        QTemporaryDir dir;
+        const QString mark = dir.filePath(QStringLiteral("~divo-work-unrecorded"));
+        const QString empty = dir.filePath(QStringLiteral("пусто"));
+        QVERIFY(writeFile(empty, QByteArray()));
+        if (made == QLatin1String("mark"))
+            QVERIFY(writeFile(mark, QByteArray()));
+        else if (made == QLatin1String("text"))
+            QVERIFY(writeFile(mark, "заметки"));
+        else if (made == QLatin1String("folder"))
+            QVERIFY(QDir().mkdir(mark));
+        else
+            QVERIFY(QFile::link(empty, mark));
+        ClearLeftWorkFiles(dir.path());
+        QCOMPARE(QFileInfo(mark).exists() || QFileInfo(mark).isSymLink(), !goes);
+        if (made == QLatin1String("text"))
+            QCOMPARE(contentOf(mark), QByteArray("заметки"));
+        QVERIFY(QFileInfo::exists(empty));
+    }
+
+    // A command elsewhere that clears the folder between the marking and
+    // the making of a work file without an entry: the work file, once there,
+    // still has its mark, so that a kill then leaves nothing unmarked.
+    void aMarkTakenAwayMeanwhileComesBack()
+    {
+        QTemporaryDir dir;
+        const QString mark = dir.filePath(QStringLiteral("~divo-work-unrecorded"));
+        // No entry to be had: a file where the entries' folder would be.
+        QVERIFY(entries().removeRecursively());
+        QVERIFY(writeFile(entries().path(), "не папка"));
+        const auto restore = qScopeGuard([] {
+            ui::SetStopPointHook(nullptr);
+            QFile::remove(entries().path());
+        });
+        static QString folder;
+        folder = dir.path();
+        ui::SetStopPointHook([](const char *step) {
+            if (std::strcmp(step, "work-file-recorded") == 0) {
+                ui::SetStopPointHook(nullptr);
+                ClearLeftWorkFiles(folder);
+            }
+        });
+        std::unique_ptr<WorkFile> work = WorkFileBeside(dir.filePath(QStringLiteral("отчёт.pdf")), WorkPurpose::Document);
+        QVERIFY(work);
+        QVERIFY(QFileInfo::exists(mark));
+        work.reset();
+        QVERIFY(!QFileInfo::exists(mark));
+        QCOMPARE(workFiles(dir.path()), QStringList());
     }
 };
 
