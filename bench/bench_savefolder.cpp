@@ -13,6 +13,7 @@
 #include "platform/jet/jetworkfile.h"
 #include "platform/ui/folders.h"
 #include "reports/engine/output.h"
+#include "../tests/support/nameslist.h"
 
 #include <QApplication>
 #include <QDir>
@@ -24,19 +25,6 @@
 
 namespace {
 
-reports::Document onePage()
-{
-    reports::Document d;
-    d.formName = QStringLiteral("Список детей");
-    d.titleLines = {QStringLiteral("Список детей")};
-    reports::Table t;
-    t.columns = {{6, reports::Align::Right}, {40, reports::Align::Left}};
-    t.addHeader({QStringLiteral("№"), QStringLiteral("Фамилия, имя")});
-    for (int i = 1; i <= 20; ++i)
-        t.addRow({reports::Cell(QVariant(qint64(i))), QStringLiteral("Ребенок%1 Фамилия Имя").arg(i)});
-    d.tables.append(t);
-    return d;
-}
 
 bool fill(const QString &folder, int files)
 {
@@ -81,7 +69,7 @@ int main(int argc, char *argv[])
         sizes = {20000, 100000};
     QTemporaryDir dir;
     qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath(QStringLiteral("data"))));
-    const reports::Document form = onePage();
+    const reports::Document form = NamesList(20);
     const int rounds = bench::Rounds(31);
 
     struct Case {

@@ -35,6 +35,7 @@
 #include "platform/jet/jetfiles.h"
 #include "platform/ui/folders.h"
 #include "reports/engine/output.h"
+#include "support/nameslist.h"
 #include "platform/ui/modal.h"
 #include "platform/ui/process.h"
 #include "platform/ui/settings.h"
@@ -79,20 +80,6 @@ QString probeFromAnotherProcess(const QString &path)
 // "compact", "archive", "mail" (argument: the drive folder or the target),
 // or "offer" (the start's offer of the newest archive for path). True when
 // the command succeeded.
-// A printed form of a few rows, for the commands that write documents.
-reports::Document smallForm()
-{
-    reports::Document d;
-    d.formName = QStringLiteral("Список детей");
-    d.titleLines = {QStringLiteral("Список детей")};
-    reports::Table t;
-    t.columns = {{4, reports::Align::Right}, {30, reports::Align::Left}};
-    t.addHeader({reports::Cell(QStringLiteral("№")), reports::Cell(QStringLiteral("Фамилия, имя"))});
-    for (int i = 1; i <= 3; ++i)
-        t.addRow({reports::Cell(QString::number(i)), reports::Cell(QStringLiteral("Иванова Мария"))});
-    d.tables.append(t);
-    return d;
-}
 
 bool runCommand(const QString &command, const QString &path, const QString &argument)
 {
@@ -117,8 +104,8 @@ bool runCommand(const QString &command, const QString &path, const QString &argu
     else if (command == QLatin1String("create"))
         ok = database::CreateNewDatabase(argument, true);
     else if (command == QLatin1String("pdf") || command == QLatin1String("workbook"))
-        ok = command == QLatin1String("pdf") ? reports::WritePdf(smallForm(), argument, nullptr)
-                                             : reports::WriteWorkbook(smallForm(), argument, nullptr);
+        ok = command == QLatin1String("pdf") ? reports::WritePdf(NamesList(3), argument, nullptr)
+                                             : reports::WriteWorkbook(NamesList(3), argument, nullptr);
     setFileChooser(previous);
     return ok;
 }
@@ -968,7 +955,7 @@ private Q_SLOTS:
             RemoveLeftoverFiles(f.path);
         } else {
             QString why;
-            QVERIFY2(reports::WritePdf(smallForm(), f.env.path(QStringLiteral("other.pdf")), &why), qPrintable(why));
+            QVERIFY2(reports::WritePdf(NamesList(3), f.env.path(QStringLiteral("other.pdf")), &why), qPrintable(why));
         }
         // Other folders than the data folder are cleared apart from the start or command.
         QVERIFY(jet::WaitForRecordedFolders());
@@ -1051,8 +1038,8 @@ private Q_SLOTS:
         for (int time = 0; time < 2; ++time) {   // and again: nothing piles up
             if (command == QLatin1String("pdf") || command == QLatin1String("workbook")) {
                 QString why;
-                QVERIFY(!(command == QLatin1String("pdf") ? reports::WritePdf(smallForm(), target, &why)
-                                                          : reports::WriteWorkbook(smallForm(), target, &why)));
+                QVERIFY(!(command == QLatin1String("pdf") ? reports::WritePdf(NamesList(3), target, &why)
+                                                          : reports::WriteWorkbook(NamesList(3), target, &why)));
                 QCOMPARE(why, ui::fileProblemText(ui::FileCause::NoLocks, ui::FileRole::Target, target));
             } else {
                 ScriptedMessages boxes{ui::Button::Ok};

@@ -30,6 +30,7 @@
 #include "platform/ui/folders.h"
 #include "reports/engine/output.h"
 #include "reports/engine/xlsxfile.h"
+#include "support/nameslist.h"
 
 #include <QtTest>
 #include <optional>
@@ -66,20 +67,6 @@ FileCause causeOf(Home h)
     case Home::NearlyFull: return FileCause::NoSpace;
     }
     return FileCause::Unknown;
-}
-
-reports::Document form()
-{
-    reports::Document d;
-    d.formName = QStringLiteral("Список детей");
-    d.titleLines = {QStringLiteral("Список детей")};
-    reports::Table t;
-    t.columns = {{6, reports::Align::Right}, {40, reports::Align::Left}};
-    t.addHeader({QStringLiteral("№"), QStringLiteral("Фамилия, имя")});
-    for (int i = 1; i <= 200; ++i)
-        t.addRow({reports::Cell(QVariant(qint64(i))), QStringLiteral("Ребенок%1 Фамилия Имя").arg(i)});
-    d.tables.append(t);
-    return d;
 }
 
 // The working database, opened as Db: on the home disk when it is full
@@ -170,8 +157,8 @@ Outcome run(Save save, const QString &target)
         setFileChooser(previous);
         break;
     }
-    case Save::Pdf: o.ok = reports::WritePdf(form(), target, &o.message); break;
-    case Save::Workbook: o.ok = reports::WriteWorkbook(form(), target, &o.message); break;
+    case Save::Pdf: o.ok = reports::WritePdf(NamesList(200), target, &o.message); break;
+    case Save::Workbook: o.ok = reports::WriteWorkbook(NamesList(200), target, &o.message); break;
     }
     if (!boxes.shown().isEmpty())
         o.message = boxes.shown().last().text;
@@ -217,7 +204,7 @@ int pdfChild(const QString &dataFolder, const QString &target, bool refused)
     if (refused)
         locks.emplace(dataFolder);
     QString why;
-    return reports::WritePdf(form(), target, &why) ? 0 : 1;
+    return reports::WritePdf(NamesList(200), target, &why) ? 0 : 1;
 }
 
 } // namespace
@@ -317,7 +304,7 @@ private Q_SLOTS:
         QTemporaryDir measure;
         const QString probe = measure.filePath(QStringLiteral("проба.pdf"));
         QString why;
-        QVERIFY2(reports::WritePdf(form(), probe, &why), qPrintable(why));
+        QVERIFY2(reports::WritePdf(NamesList(200), probe, &why), qPrintable(why));
         // (A database of the sample's takes far more than 16 KB.)
         const qint64 leaveFree = save == Save::Pdf ? QFileInfo(probe).size() / 2 : 16 * 1024;
         HomeDisk f(home, home == Home::NearlyFull ? leaveFree : 0);
